@@ -1,0 +1,47 @@
+# Test helpers shared by every component.
+if(PD_TESTS)
+  enable_testing()
+  find_package(GTest REQUIRED)
+endif()
+if(PD_BENCHMARKS)
+  find_package(benchmark QUIET)
+endif()
+
+# Private folders so tests never touch a display or the user's settings.
+set(PD_TEST_HOME ${CMAKE_BINARY_DIR}/testenv)
+file(MAKE_DIRECTORY ${PD_TEST_HOME}/config ${PD_TEST_HOME}/runtime ${PD_TEST_HOME}/tmp)
+file(CHMOD ${PD_TEST_HOME}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
+set(PD_TEST_OUTPUT_DIR ${CMAKE_BINARY_DIR}/tests)
+
+# pd_test_env(<test>): the environment every test runs in.
+function(pd_test_env test)
+  set_tests_properties(${test} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${PD_TEST_HOME}/config;XDG_RUNTIME_DIR=${PD_TEST_HOME}/runtime;PD_BIN_DIR=${PD_BIN_DIR};PD_SOURCE_DIR=${CMAKE_SOURCE_DIR};PD_TEST_TMP=${PD_TEST_HOME}/tmp"
+    ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
+endfunction()
+
+# pd_add_gtest(<name> SOURCES ... LIBS ...): one test executable, one ctest entry.
+# LIBS names the main: GTest::gtest_main for plain tests, pd_qt_test_main for Qt ones.
+function(pd_add_gtest name)
+  if(NOT PD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PD_TEST_OUTPUT_DIR})
+  add_test(NAME ${name} COMMAND ${name})
+  pd_test_env(${name})
+endfunction()
+
+# pd_add_benchmark(<name> SOURCES ... LIBS ...): built, never registered with ctest.
+function(pd_add_benchmark name)
+  if(NOT PD_BENCHMARKS OR NOT benchmark_FOUND)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()

@@ -1,0 +1,66 @@
+#include "CaseFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+class CaseFileTest : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override
+    {
+        const char* tmp = std::getenv("PD_TEST_TMP");
+        dir = fs::path(tmp ? tmp : fs::temp_directory_path().string()) /
+              ("casefile_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "RunFolder");
+        std::ofstream(dir / "RunFolder" / "site.map") << "x";
+        std::ofstream(dir / "RunFolder" / "VESK.in") << "y";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+};
+
+TEST_F(CaseFileTest, FindsFilesAndFoldersWhateverTheCase)
+{
+    struct Case { const char* asked; const char* found; };
+    const Case cases[] = {
+        {"RunFolder/site.map", "RunFolder/site.map"},
+        {"RunFolder/SITE.MAP", "RunFolder/site.map"},
+        {"runfolder/Site.Map", "RunFolder/site.map"},
+        {"RUNFOLDER/vesk.in", "RunFolder/VESK.in"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pd::findFileNoCase((dir / c.asked).string()), (dir / c.found).string()) << c.asked;
+        EXPECT_TRUE(pd::fileExistsNoCase((dir / c.asked).string())) << c.asked;
+    }
+    EXPECT_EQ(pd::findFileNoCase((dir / "RunFolder/site.ext").string()), "");
+    EXPECT_FALSE(pd::fileExistsNoCase((dir / "RunFolder").string())); // a folder is not a file
+}
+
+TEST_F(CaseFileTest, NewFileKeepsItsNameInTheExistingFolder)
+{
+    EXPECT_EQ(pd::resolveFileNoCase((dir / "runfolder/NEW.txt").string()), (dir / "RunFolder/NEW.txt").string());
+    std::FILE* f = pd::fopenNoCase((dir / "RUNFOLDER/site.MAP").string(), "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(std::fgetc(f), 'x');
+    std::fclose(f);
+}
+
+TEST_F(CaseFileTest, RemoveTakesEverySpelling)
+{
+    std::ofstream(dir / "RunFolder" / "SITE.MAP") << "z";
+    EXPECT_TRUE(pd::removeFileNoCase((dir / "RunFolder/Site.map").string()));
+    EXPECT_FALSE(pd::fileExistsNoCase((dir / "RunFolder/site.map").string()));
+    EXPECT_TRUE(pd::fileExistsNoCase((dir / "RunFolder/vesk.IN").string()));
+}
+
+TEST(ProgramFolder, IsTheExecutablesFolder)
+{
+    EXPECT_TRUE(fs::exists(fs::path(pd::programFolder())));
+    EXPECT_FALSE(pd::programFolder().empty());
+}
