@@ -1,0 +1,293 @@
+#include "BatchRunner.h"
+#include "CaseFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace pd {
+namespace {
+
+std::string upper(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string trim(const std::string& s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
+        ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
+        --e;
+    return s.substr(b, e - b);
+}
+
+// A plain file name: no folder part, nothing a shell or the file system would read specially.
+bool isPlainName(const std::string& s)
+{
+    if (s.empty() || s == "." || s == "..")
+        return false;
+    return std::all_of(s.begin(), s.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '_' || c == '-' || c == '.';
+    });
+}
+
+bool parseCall(const std::string& rest, BatchCall& call)
+{
+    // rest: "<NAME>.exe", optionally followed by "<file" or "< file".
+    std::string prog = rest, input;
+    size_t lt = rest.find('<');
+    if (lt != std::string::npos) {
+        prog = trim(rest.substr(0, lt));
+        input = trim(rest.substr(lt + 1));
+        if (!isPlainName(input))
+            return false;
+    }
+    if (prog.size() < 5 || upper(prog.substr(prog.size() - 4)) != ".EXE")
+        return false;
+    std::string name = prog.substr(0, prog.size() - 4);
+    const auto& known = batchPrograms();
+    if (std::find(known.begin(), known.end(), upper(name)) == known.end())
+        return false;
+    call.program = name;
+    call.input = input;
+    return true;
+}
+
+void writeText(const fs::path& file, const std::string& text)
+{
+    fs::path tmp = file;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    std::error_code ec;
+    fs::rename(tmp, file, ec);
+}
+
+BatchResult finish(const fs::path& runFolder, bool ok, const std::string& message)
+{
+    writeText(runFolder / kBatchStatusName, std::string(ok ? "OK" : "FAILED") + "\n" + message + "\n");
+    return {ok, message};
+}
+
+// Runs one program with stdin from `input` (or /dev/null) and output to the log.
+// Returns the exit status, or 128 + signal, or -1 when it could not be started.
+int runProgram(const std::string& exe, const fs::path& runFolder, const std::string& input,
+               int logFd, std::string& why)
+{
+    int inFd = -1;
+    if (!input.empty()) {
+        std::string in = resolveFileNoCase((runFolder / input).string());
+        inFd = ::open(in.c_str(), O_RDONLY | O_CLOEXEC);
+        if (inFd < 0) {
+            why = "cannot open input file " + input;
+            return -1;
+        }
+    } else {
+        inFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    }
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        why = std::string("cannot start: ") + std::strerror(errno);
+        if (inFd >= 0)
+            ::close(inFd);
+        return -1;
+    }
+    if (pid == 0) {
+        if (::chdir(runFolder.c_str()) != 0)
+            _exit(126);
+        if (inFd >= 0)
+            ::dup2(inFd, 0);
+        ::dup2(logFd, 1);
+        ::dup2(logFd, 2);
+        char* const argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+        ::execv(exe.c_str(), argv);
+        _exit(127);
+    }
+    if (inFd >= 0)
+        ::close(inFd);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            why = "lost the program";
+            return -1;
+        }
+    }
+    if (WIFEXITED(status)) {
+        if (WEXITSTATUS(status) == 127) {
+            why = "cannot start";
+            return -1;
+        }
+        return WEXITSTATUS(status);
+    }
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+
+} // namespace
+
+const std::vector<std::string>& batchPrograms()
+{
+    static const std::vector<std::string> names = {"HEXLAR", "FENMAR", "OSTRA", "ZENDRIL",
+                                                   "VESK",   "MORVIK", "CONTOUR"};
+    return names;
+}
+
+BatchParse parseBatch(const std::string& text)
+{
+    BatchParse result;
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        std::string line = trim(raw);
+        std::string up = upper(line);
+        if (line.empty() || up == "ECHO OFF" || up == "CLS")
+            continue;
+        BatchCall call;
+        call.line = lineNo;
+        if (up.rfind("CALL ", 0) == 0 && parseCall(trim(line.substr(5)), call)) {
+            result.calls.push_back(call);
+            continue;
+        }
+        result.error = "line " + std::to_string(lineNo) + " not understood: \"" + line + "\"";
+        result.calls.clear();
+        return result;
+    }
+    return result;
+}
+
+BatchResult runBatch(const std::string& batchFile, const std::string& runFolderName,
+                     const std::string& programFolder)
+{
+    fs::path runFolder(runFolderName);
+    std::error_code ec;
+    fs::remove(runFolder / kBatchStatusName, ec);
+
+    std::string batchPath = findFileNoCase(batchFile);
+    if (batchPath.empty() && fs::path(batchFile).is_relative())
+        batchPath = findFileNoCase((runFolder / batchFile).string());
+    std::ifstream bin(batchPath, std::ios::binary);
+    if (batchPath.empty() || !bin)
+        return finish(runFolder, false, "batch file not found: " + batchFile);
+    std::stringstream text;
+    text << bin.rdbuf();
+
+    BatchParse parsed = parseBatch(text.str());
+    if (!parsed.error.empty())
+        return finish(runFolder, false, fs::path(batchFile).filename().string() + ": " + parsed.error);
+
+    std::string logPath = (runFolder / kBatchLogName).string();
+    int logFd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (logFd < 0)
+        return finish(runFolder, false, "cannot create " + logPath);
+
+    for (const BatchCall& call : parsed.calls) {
+        std::string exe = findFileNoCase((fs::path(programFolder) / call.program).string());
+        if (exe.empty() || !fs::is_regular_file(exe, ec)) {
+            ::close(logFd);
+            return finish(runFolder, false, "program not found: " + call.program + ".exe");
+        }
+        std::string why;
+        int rc = runProgram(exe, runFolder, call.input, logFd, why);
+        if (rc != 0) {
+            ::close(logFd);
+            if (rc < 0)
+                return finish(runFolder, false, call.program + ".exe: " + why);
+            return finish(runFolder, false,
+                          call.program + ".exe failed with exit status " + std::to_string(rc));
+        }
+    }
+    ::close(logFd);
+    return finish(runFolder, true, "finished");
+}
+
+int readBatchStatus(const std::string& runFolder, std::string* message)
+{
+    std::ifstream in(fs::path(runFolder) / kBatchStatusName);
+    if (!in)
+        return 0;
+    std::string first, second;
+    std::getline(in, first);
+    std::getline(in, second);
+    if (message)
+        *message = second;
+    return trim(first) == "OK" ? 1 : 2;
+}
+
+int startBatchDetached(const std::string& batchFile, const std::string& runFolder,
+                       const std::string& programFolder)
+{
+    std::string runner = findFileNoCase((fs::path(programFolder) / kBatchRunnerName).string());
+    std::string batch = findFileNoCase(batchFile);
+    std::error_code ec;
+    if (runner.empty() || batch.empty() || !fs::is_directory(runFolder, ec))
+        return 2;
+
+    // A pipe closed on exec tells whether the runner really started.
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return 0;
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return 0;
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        ::setsid();
+        pid_t grandchild = ::fork(); // the runner is nobody's child: no zombie is left
+        if (grandchild != 0)
+            _exit(grandchild < 0 ? 1 : 0);
+        if (::chdir(runFolder.c_str()) != 0) {
+            char c = 'd';
+            (void)!::write(fds[1], &c, 1);
+            _exit(1);
+        }
+        int devnull = ::open("/dev/null", O_RDWR);
+        if (devnull >= 0) {
+            ::dup2(devnull, 0);
+            ::dup2(devnull, 1);
+            ::dup2(devnull, 2);
+        }
+        const std::string progDir = programFolder;
+        char* const argv[] = {const_cast<char*>(runner.c_str()), const_cast<char*>(batch.c_str()),
+                              const_cast<char*>(progDir.c_str()), nullptr};
+        ::execv(runner.c_str(), argv);
+        char c = 'e';
+        (void)!::write(fds[1], &c, 1);
+        _exit(127);
+    }
+    ::close(fds[1]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    char c;
+    ssize_t n;
+    do {
+        n = ::read(fds[0], &c, 1);
+    } while (n < 0 && errno == EINTR);
+    ::close(fds[0]);
+    if (n > 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return 0;
+    return 42;
+}
+
+} // namespace pd

@@ -1,0 +1,59 @@
+#pragma once
+// Runs the batch files that the desktop program writes into a run folder.
+//
+// Only the lines the desktop writes are understood: "echo off", "cls", empty
+// lines and "call <PROGRAM>.exe" with an optional "<file" input redirection.
+// A program named in a call line is one of the suite's own console programs and
+// is taken from the program folder (never from the run folder or the PATH); it
+// is started directly, with no shell. The run stops at the first program that
+// fails. The programs' console output goes to BATCHRUN.LOG in the run folder;
+// the end status goes to BATCHRUN.STS, which is removed when a run starts, so a
+// run folder without it has a run going (or none started).
+
+#include <string>
+#include <vector>
+
+namespace pd {
+
+inline constexpr const char* kBatchLogName = "BATCHRUN.LOG";
+inline constexpr const char* kBatchStatusName = "BATCHRUN.STS";
+inline constexpr const char* kBatchRunnerName = "BATCHRUN";
+
+struct BatchCall {
+    int line = 0;          // 1-based line of the batch file
+    std::string program;   // as written, without ".exe"
+    std::string input;     // file for standard input, empty for none
+};
+
+struct BatchParse {
+    std::vector<BatchCall> calls;
+    std::string error;     // empty when every line is understood
+};
+
+// The programs a batch line may call (upper case).
+const std::vector<std::string>& batchPrograms();
+
+BatchParse parseBatch(const std::string& text);
+
+struct BatchResult {
+    bool ok = false;
+    std::string message;   // the status text written to BATCHRUN.STS
+};
+
+// Runs `batchFile` with `runFolder` as working folder, taking programs from
+// `programFolder`. Writes BATCHRUN.LOG and BATCHRUN.STS in the run folder.
+BatchResult runBatch(const std::string& batchFile, const std::string& runFolder,
+                     const std::string& programFolder);
+
+// Reads BATCHRUN.STS of a run folder: 0 no status (running or never run),
+// 1 finished well, 2 failed. `message` gets the status text.
+int readBatchStatus(const std::string& runFolder, std::string* message = nullptr);
+
+// Starts BATCHRUN from `programFolder` on `batchFile` in `runFolder`, detached:
+// nothing waits for it. Returns a shell-style result: above 32 when the runner
+// started, 2 when the batch file or the runner is missing, 0 when it could not
+// be started.
+int startBatchDetached(const std::string& batchFile, const std::string& runFolder,
+                       const std::string& programFolder);
+
+} // namespace pd

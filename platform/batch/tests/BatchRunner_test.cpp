@@ -1,0 +1,168 @@
+#include "BatchRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const fs::path& p, const std::string& text, bool executable = false)
+{
+    std::ofstream(p, std::ios::binary) << text;
+    if (executable)
+        fs::permissions(p, fs::perms::owner_all, fs::perm_options::add);
+}
+
+class BatchRunnerTest : public ::testing::Test {
+protected:
+    fs::path root, progs, run;
+    void SetUp() override
+    {
+        const char* tmp = std::getenv("PD_TEST_TMP");
+        root = fs::path(tmp ? tmp : fs::temp_directory_path().string()) /
+               (std::string("batch_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        progs = root / "bin";
+        run = root / "Quorvant";
+        fs::create_directories(progs);
+        fs::create_directories(run);
+        // Stand-in programs: each appends its name and its standard input to trace.txt.
+        for (const char* name : {"ZENDRIL", "VESK", "MORVIK"})
+            writeFile(progs / name,
+                      std::string("#!/bin/sh\necho ") + name + " >> trace.txt\ncat >> trace.txt\necho out-" +
+                          name + "\n",
+                      true);
+        writeFile(progs / "HEXLAR", "#!/bin/sh\necho HEXLAR >> trace.txt\nexit 3\n", true);
+    }
+    void TearDown() override { fs::remove_all(root); }
+};
+
+} // namespace
+
+TEST(BatchParse, AcceptsTheLinesTheDesktopWrites)
+{
+    const std::string flowpath = "echo off\r\ncls\r\n\r\ncall ZENDRIL.exe\r\ncall VESK.exe < VESK.pip\r\ncall MORVIK.exe\r\n";
+    pd::BatchParse p = pd::parseBatch(flowpath);
+    ASSERT_EQ(p.error, "");
+    ASSERT_EQ(p.calls.size(), 3u);
+    EXPECT_EQ(p.calls[1].program, "VESK");
+    EXPECT_EQ(p.calls[1].input, "VESK.pip");
+    EXPECT_EQ(p.calls[1].line, 5);
+
+    pd::BatchParse m = pd::parseBatch("echo off\ncls\ncall HEXLAR.exe\ncall FENMAR.exe <FENMAR.IN\ncall OSTRA.exe <OSTRA.IN\n");
+    ASSERT_EQ(m.error, "");
+    ASSERT_EQ(m.calls.size(), 3u);
+    EXPECT_EQ(m.calls[1].input, "FENMAR.IN");
+    EXPECT_EQ(pd::parseBatch("CALL contour.EXE\n").calls.size(), 1u);
+}
+
+TEST(BatchParse, RefusesAnythingElseNamingTheLine)
+{
+    const char* bad[] = {
+        "del *.*",                      // not a line the desktop writes
+        "call ../ZENDRIL.exe",          // a folder part
+        "call /bin/sh.exe",             // a path
+        "call sh.exe",                  // not one of our programs
+        "call VESK.exe < ../../etc/passwd",
+        "call VESK.exe & rm x",
+        "call VESK.exe > out.txt",
+        "call VESK",                    // no .exe
+        "call VESK.exe < VESK.pip extra words",
+    };
+    for (const char* line : bad) {
+        pd::BatchParse p = pd::parseBatch(std::string("echo off\n") + line + "\n");
+        EXPECT_TRUE(p.calls.empty()) << line;
+        EXPECT_NE(p.error.find("line 2"), std::string::npos) << line;
+        EXPECT_NE(p.error.find(line), std::string::npos) << line;
+    }
+}
+
+TEST_F(BatchRunnerTest, RunsEachProgramInTheRunFolderWithItsInput)
+{
+    writeFile(run / "VESK.pip", "answers\n");
+    writeFile(run / "RUN.bat", "echo off\r\ncls\r\n\r\ncall ZENDRIL.exe\r\ncall vesk.exe < vesk.PIP\r\ncall MORVIK.exe\r\n");
+    pd::BatchResult r = pd::runBatch((run / "RUN.bat").string(), run.string(), progs.string());
+    EXPECT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(readAll(run / "trace.txt"), "ZENDRIL\nVESK\nanswers\nMORVIK\n");
+    EXPECT_EQ(readAll(run / pd::kBatchLogName), "out-ZENDRIL\nout-VESK\nout-MORVIK\n");
+    std::string msg;
+    EXPECT_EQ(pd::readBatchStatus(run.string(), &msg), 1);
+    EXPECT_EQ(msg, "finished");
+}
+
+TEST_F(BatchRunnerTest, StopsAtTheFirstFailingProgram)
+{
+    writeFile(run / "Run.BAT", "echo off\ncls\ncall HEXLAR.exe\ncall VESK.exe\n");
+    pd::BatchResult r = pd::runBatch((run / "Run.BAT").string(), run.string(), progs.string());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "HEXLAR.exe failed with exit status 3");
+    EXPECT_EQ(readAll(run / "trace.txt"), "HEXLAR\n"); // VESK never ran
+    EXPECT_EQ(pd::readBatchStatus(run.string()), 2);
+}
+
+TEST_F(BatchRunnerTest, ReportsMissingProgramsFilesAndBadLines)
+{
+    struct Case { const char* batch; const char* message; };
+    const Case cases[] = {
+        {"call OSTRA.exe\n", "program not found: OSTRA.exe"},
+        {"call VESK.exe < VESK.pip\n", "VESK.exe: cannot open input file VESK.pip"},
+        {"echo off\nstart evil\n", "RUN.bat: line 2 not understood: \"start evil\""},
+    };
+    for (const Case& c : cases) {
+        writeFile(run / "RUN.bat", c.batch);
+        pd::BatchResult r = pd::runBatch((run / "RUN.bat").string(), run.string(), progs.string());
+        EXPECT_FALSE(r.ok) << c.batch;
+        EXPECT_EQ(r.message, c.message);
+        std::string msg;
+        EXPECT_EQ(pd::readBatchStatus(run.string(), &msg), 2);
+        EXPECT_EQ(msg, c.message);
+    }
+    pd::BatchResult r = pd::runBatch((run / "NONE.bat").string(), run.string(), progs.string());
+    EXPECT_FALSE(r.ok);
+}
+
+TEST_F(BatchRunnerTest, ProgramsComeOnlyFromTheProgramFolder)
+{
+    // A program of the same name in the run folder is never run.
+    writeFile(run / "ZENDRIL", "#!/bin/sh\necho impostor >> trace.txt\n", true);
+    fs::remove(progs / "ZENDRIL");
+    writeFile(run / "RUN.bat", "call ZENDRIL.exe\n");
+    pd::BatchResult r = pd::runBatch((run / "RUN.bat").string(), run.string(), progs.string());
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(fs::exists(run / "trace.txt"));
+}
+
+TEST_F(BatchRunnerTest, StartsDetachedAndLeavesItsStatus)
+{
+    fs::copy_file(BATCHRUN_EXE, progs / pd::kBatchRunnerName);
+    writeFile(run / "RUN.bat", "echo off\ncall ZENDRIL.exe\n");
+    fs::remove(run / pd::kBatchStatusName);
+    EXPECT_GT(pd::startBatchDetached((run / "run.BAT").string(), run.string(), progs.string()), 32);
+    int status = 0;
+    for (int i = 0; i < 200 && status == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        status = pd::readBatchStatus(run.string());
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(readAll(run / "trace.txt"), "ZENDRIL\n");
+
+    EXPECT_LE(pd::startBatchDetached((run / "MISSING.bat").string(), run.string(), progs.string()), 32);
+    EXPECT_LE(pd::startBatchDetached((run / "RUN.bat").string(), (root / "nofolder").string(), progs.string()), 32);
+    fs::remove(progs / pd::kBatchRunnerName);
+    EXPECT_LE(pd::startBatchDetached((run / "RUN.bat").string(), run.string(), progs.string()), 32);
+}
