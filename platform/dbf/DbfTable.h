@@ -1,0 +1,274 @@
+#pragma once
+// dBASE table engine: a table component that is re-pointed at many files.
+// Plain C++20, no Qt.
+//
+// Files
+//   A table is a dBASE III file (version byte 0x03, no memo) with any extension
+//   (".dbf", ".prj", ...). Field types on disk: C (1..254), N (width 1..20,
+//   decimals 0..15), D (8, "YYYYMMDD"), L (1). An I (integer) field is stored as
+//   a standard N 11.0 field and marked as I in the sidecar, so any dBASE reader
+//   sees an ordinary number.
+//   Beside each table lies a sidecar "<file name>.pdx" (e.g. "STATIONS.dbf.pdx",
+//   "Site.prj.pdx") that keeps what dBASE III cannot: the named index tags, the
+//   required flags and the I marks. It is a small text file of our own; it is
+//   found whatever the case of its name. A table without a sidecar opens fine
+//   (no tags, nothing required). Index orders are built in memory at open.
+//   Table and sidecar names are matched without regard to case.
+//
+// Writes and crash safety
+//   A table is never patched in place: it is written as a complete new file in
+//   the same folder, flushed with fsync, and renamed over the old one, so a crash
+//   at any moment leaves either the old or the new table whole.
+//   When the file is written:
+//   - applyUpdates(), emptyTable(), createTable(), addIndex(), flush(): at once;
+//   - a post or delete outside cached updates: at once, unless the table was
+//     rewritten very recently (within ~20 times the time the last rewrite took);
+//     then the change waits for the next post after that time, flush() or
+//     close(). A tight import loop thus costs a few rewrites, not one per row,
+//     and an interactive post reaches the disk at once;
+//   - close() (and the destructor) writes anything not yet written. Changes
+//     cached and not applied are never written; close() discards them.
+//
+// Locking
+//   open() locks the file exclusively (flock) for as long as the table is open.
+//   A table that is open in another process cannot be opened: open() throws
+//   DbfError ("... is in use by another program"), exactly like a missing file
+//   ("... file not found"). Callers show their own "could not open" message.
+//   Within one process, a second DbfTable opening a file that another DbfTable
+//   already has open shares the one in-memory table: each DbfTable keeps its own
+//   cursor, index tag, range and filter; a post through one is seen by the other
+//   at once; the file is written by the rules above and finally when the last of
+//   them closes. Nothing is lost and nothing blocks. One exception keeps cached
+//   updates sound: a table with cached updates on cannot share, i.e. open()
+//   throws DbfError ("in use") when cached updates are on and another DbfTable
+//   has the file open, or when the other one has cached updates on.
+//   The usual pattern (TableHasRecords leaves a table open; the next user
+//   re-points the same DbfTable) closes it first in setTableName() etc.
+//   Table-level operations (createTable, deleteTable, renameTable, a copy batch
+//   move onto it) refuse a file that is open anywhere.
+//
+// Errors
+//   Every failure throws pd::DbfError, whose message names the table file.
+//   Bad files (not dBASE III, damaged header, truncated, bad field), a number
+//   that does not fit its field, an unknown field or tag name, a call in the
+//   wrong state: all DbfError. Nothing is silently changed, except that a text
+//   longer than a C field is cut to the field's width (as the dBASE driver does)
+//   and an N value is rounded to the field's decimals.
+//   Numbers are written and read with '.' whatever the locale.
+//
+// Cursor (as in the desktop's dataset component)
+//   first/last/next/prior, eof/bof: after first() bof() is true; next() on the
+//   last record sets eof() and stays there; an empty view has both true. A walk
+//   is `for (t.first(); !t.eof(); t.next())`.
+//   Navigation, searches, setRange and applyUpdates post a pending edit first;
+//   cancel() and close() discard it. Field writes need edit(), insert() or
+//   append() first.
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace pd {
+
+class DbfError : public std::runtime_error {
+public:
+    DbfError(const std::string& table, const std::string& message);
+    // The table's file name (no folder), e.g. "STATIONS.dbf".
+    const std::string& table() const { return table_; }
+
+private:
+    std::string table_;
+};
+
+enum class DbfFieldType : char {
+    Character = 'C',
+    Numeric = 'N',
+    Date = 'D',
+    Logical = 'L',
+    Integer = 'I', // stored as N 11.0
+};
+
+struct DbfFieldDef {
+    std::string name;        // 1..10 characters: letters, digits, '_'; case kept as given
+    DbfFieldType type = DbfFieldType::Character;
+    int width = 0;           // C: 1..254; N: 1..20; D, L, I: ignored on create (8, 1, 11)
+    int decimals = 0;        // N only: 0..15, and below width - 1 when not 0
+    bool required = false;   // recorded with the table, not enforced
+};
+
+struct DbfIndexDef {
+    std::string name;        // tag name, e.g. "ByStnID" (matched without case)
+    std::string expression;  // one field name, or "A;B" for the key of A then B
+};
+
+// A date. year 0 means no date (a blank field).
+struct DbfDate {
+    int year = 0, month = 0, day = 0;
+    bool isNull() const { return year == 0; }
+    bool operator==(const DbfDate&) const = default;
+};
+
+enum class DbfTableType { Default, DBase }; // every table is dBASE
+
+enum class DbfState { Inactive, Browse, Edit, Insert };
+
+// Update kinds of cached rows; combine as a mask for setUpdateRecordTypes.
+enum DbfUpdateKind : unsigned {
+    DbfUnmodified = 1,
+    DbfModified = 2,
+    DbfInserted = 4,
+    DbfDeleted = 8,
+};
+
+struct DbfLocateOptions {
+    bool caseInsensitive = false;
+    bool partialKey = false; // the field's text starts with the value
+};
+
+class DbfTable {
+public:
+    DbfTable();
+    ~DbfTable(); // close() without throwing
+    DbfTable(const DbfTable&) = delete;
+    DbfTable& operator=(const DbfTable&) = delete;
+
+    // ---- Properties. Setting the folder, name or type closes an open table. ----
+    void setDatabaseName(const std::string& folder);
+    const std::string& databaseName() const;
+    void setTableName(const std::string& fileName); // with extension, e.g. "STATIONS.dbf"
+    const std::string& tableName() const;
+    void setTableType(DbfTableType type);
+    DbfTableType tableType() const;
+    // Empty for natural (stored) order. May be changed while open: the view is
+    // re-sorted, a range is cancelled and the cursor stays on its record.
+    // An unknown tag throws at open() (or at once when open).
+    void setIndexName(const std::string& tag);
+    const std::string& indexName() const;
+    // May be changed while open; switching off discards pending cached changes.
+    void setCachedUpdates(bool on);
+    bool cachedUpdates() const;
+
+    // The full path of the table: the existing file's spelling when one matches
+    // without case, otherwise folder + "/" + name.
+    std::string path() const;
+    bool exists() const;
+
+    // ---- Open and close ----
+    void open();  // throws DbfError (missing, in use, not a table we read, damaged)
+    void close(); // writes pending posts; discards a pending edit and cached changes
+    bool active() const;
+    DbfState state() const;
+
+    // ---- Structure ----
+    const std::vector<DbfFieldDef>& fields() const; // open only
+    int fieldCount() const;
+    int fieldIndex(const std::string& name) const;  // -1 when absent (no case)
+    bool hasField(const std::string& name) const;
+    std::vector<DbfIndexDef> indexDefs() const;     // open only
+
+    // ---- Walk (the view: active tag order, range and update-kind filter) ----
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool eof() const;
+    bool bof() const;
+    int recordCount() const; // rows in the view
+    bool isEmpty() const;
+
+    // ---- Field read (current record, or the edit buffer while editing) ----
+    // getString: C without trailing blanks; N and I as the shortest text of the
+    // number ("12.5"); D as "yyyy-mm-dd"; L as "True"/"False"; blank gives "".
+    std::string getString(const std::string& field) const;
+    double getDouble(const std::string& field) const; // blank gives 0
+    int getInt(const std::string& field) const;       // blank gives 0; N must be whole
+    bool getBool(const std::string& field) const;     // blank gives false
+    DbfDate getDate(const std::string& field) const;  // blank gives a null date
+    bool isNull(const std::string& field) const;      // the field is all blanks
+
+    // ---- Field write (needs edit, insert or append) ----
+    // setString: C cut to width; N and I parse the text ('.'); D takes
+    // "yyyy-mm-dd" or "yyyymmdd"; L takes T/F/Y/N/True/False/1/0 (no case);
+    // an empty or all-blank text clears the field.
+    void setString(const std::string& field, const std::string& value);
+    void setDouble(const std::string& field, double value);
+    void setInt(const std::string& field, long long value);
+    void setBool(const std::string& field, bool value);
+    void setDate(const std::string& field, const DbfDate& value); // null clears
+    void setNull(const std::string& field);
+
+    // ---- Editing ----
+    void insert();       // a new blank record; stored at the end of natural order
+    void append();       // the same
+    void edit();         // edit the current record (throws on an empty view)
+    void post();         // store the edit buffer; the cursor stays on that record
+    void cancel();       // drop the edit buffer
+    void deleteRecord(); // delete the current record; the cursor goes to the next one
+
+    // ---- Searches on the active tag (values are texts, one per tag field) ----
+    // Fewer values than tag fields compare only the leading fields. A C value is
+    // compared blank-padded to its width; D as "yyyy-mm-dd" or "yyyymmdd".
+    bool findKey(const std::vector<std::string>& values);     // exact; false leaves the cursor
+    void findNearest(const std::vector<std::string>& values); // first key >= values; past the
+                                                              // last key: the last record
+    // Rows whose key lies between start and end (inclusive, leading fields).
+    void setRange(const std::vector<std::string>& start, const std::vector<std::string>& end);
+    void cancelRange();
+    bool rangeActive() const;
+    // First row of the view, in view order, whose fields (names joined by ';')
+    // equal the values. C compares without trailing blanks; N, I, D, L compare
+    // as values. False leaves the cursor where it was.
+    bool locate(const std::string& fields, const std::vector<std::string>& values,
+                DbfLocateOptions options = {});
+
+    // ---- Cached updates ----
+    // With cached updates on, post and delete change only this table's cache;
+    // applyUpdates() writes them to the table and its file and clears the cache
+    // (it also commits, so commitUpdates() afterwards has nothing left to do).
+    void applyUpdates();
+    void commitUpdates();
+    void cancelUpdates();  // drop every cached change
+    void revertRecord();   // drop the cached change of the current record
+    bool updatesPending() const;
+    DbfUpdateKind updateStatus() const; // of the current record
+    // Which cached rows the view shows; default Unmodified | Modified | Inserted.
+    // Setting it moves the cursor to the first row.
+    void setUpdateRecordTypes(unsigned mask);
+    unsigned updateRecordTypes() const;
+
+    // ---- Table operations ----
+    // Creates the table (replacing an existing one, with its sidecar) from the
+    // field list and tags. The table must be closed and not open elsewhere.
+    void createTable(const std::vector<DbfFieldDef>& fields,
+                     const std::vector<DbfIndexDef>& indexes = {});
+    // Deletes every row at once (open or closed; cached changes are dropped).
+    void emptyTable();
+    void deleteTable();                          // closed; removes the sidecar too
+    void renameTable(const std::string& newName); // closed; afterwards tableName() is newName
+    // Adds (or redefines) a tag; open or closed.
+    void addIndex(const std::string& name, const std::string& expression);
+    // Writes pending posts now.
+    void flush();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+enum class DbfBatchMode {
+    Copy,   // dest (closed) is replaced by a table with the source's fields
+            // (required flags included, no tags) and the source's rows
+    Append, // the source's rows are appended to dest (open or closed)
+};
+
+// Moves the rows of the source's view (opened and closed again when it is
+// closed), in view order, matching fields by position. Returns the row count.
+int dbfBatchMove(DbfTable& source, DbfTable& dest, DbfBatchMode mode);
+
+// For tests: called in the middle of writing a table's new file (after part of
+// the rows, before the rename). nullptr (the default) calls nothing.
+void setDbfMidWriteHook(void (*hook)());
+
+} // namespace pd
