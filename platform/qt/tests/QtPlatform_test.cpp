@@ -1,0 +1,179 @@
+#include "DesktopOpen.h"
+#include "DialogSeam.h"
+#include "ProgramFolder.h"
+#include "Registry.h"
+#include "ScriptedDialogs.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+QString scratch(const char* name)
+{
+    QString base = qEnvironmentVariable("PD_TEST_TMP", QDir::tempPath());
+    QString dir = base + "/qtplatform_" + name;
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    return dir;
+}
+
+TEST(DialogSeam, WindowsFiltersBecomeQtNameFilters)
+{
+    EXPECT_EQ(pd::qtNameFilters("Text Files (*.txt; *.prn; *.dat; *.csv)|*.txt; *.prn; *.dat; *.csv|All Files (*.*)|*.*"),
+              (QStringList{"Text Files (*.txt; *.prn; *.dat; *.csv) (*.txt *.prn *.dat *.csv)", "All Files (*.*) (*.*)"}));
+    EXPECT_EQ(pd::qtNameFilters("Project (*.prj)|*.prj"), QStringList{"Project (*.prj) (*.prj)"});
+    EXPECT_TRUE(pd::qtNameFilters("").isEmpty());
+}
+
+TEST(ScriptedDialogs, AnswersInOrderAndRecordsTexts)
+{
+    pd::ScriptedDialogs dlg;
+    dlg.expectMessage("Hello.")
+        .expectQuestion("Overwrite A.TXT?", pd::Answer::No)
+        .expectInput("Name:", QString("abc"))
+        .expectFile(QString("/tmp/x.prj"))
+        .expectFile(std::nullopt);
+    pd::showMessage("Hello.");
+    EXPECT_EQ(pd::askYesNoCancel("Overwrite A.TXT?"), pd::Answer::No);
+    QString v;
+    EXPECT_TRUE(pd::inputQuery("Cap", "Name:", v));
+    EXPECT_EQ(v, "abc");
+    pd::FileDialog fd;
+    fd.request.title = "Select File to Open";
+    EXPECT_TRUE(fd.execute());
+    EXPECT_EQ(fd.fileName(), "/tmp/x.prj");
+    EXPECT_FALSE(fd.execute());
+    EXPECT_EQ(dlg.texts(), (QStringList{"Hello.", "Overwrite A.TXT?"}));
+    ASSERT_EQ(dlg.calls().size(), 5u);
+    EXPECT_EQ(dlg.calls()[3].file.title, "Select File to Open");
+    EXPECT_EQ(dlg.pending(), 0u);
+}
+
+TEST(ScriptedDialogs, UnscriptedOrWrongDialogFailsAndIsRefused)
+{
+    EXPECT_NONFATAL_FAILURE(
+        {
+            pd::ScriptedDialogs dlg;
+            EXPECT_EQ(pd::askYesNoCancel("Save changes?"), pd::Answer::Cancel);
+        },
+        "Dialog not scripted: question \"Save changes?\"");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            pd::ScriptedDialogs dlg;
+            dlg.expectMessage("One.");
+            pd::showError("Two.");
+            dlg.verifyAndClear();
+        },
+        "shown message \"Two.\"");
+    EXPECT_NONFATAL_FAILURE({ pd::ScriptedDialogs dlg; dlg.expectMessage("Never."); }, "was never shown");
+}
+
+class PaintsAMessage : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override { pd::showMessage("from paint"); }
+};
+
+TEST(DialogSeam, DialogDuringPaintIsRefused)
+{
+    EXPECT_NONFATAL_FAILURE(
+        {
+            pd::ScriptedDialogs dlg;
+            PaintsAMessage w;
+            w.resize(20, 20);
+            (void)w.grab();
+        },
+        "during a paint: \"from paint\"");
+}
+
+TEST(DialogSeam, RealFileDialogIsAQtWidgetWithTheRequest)
+{
+    QString dir = scratch("filedialog");
+    QFile f(dir + "/a.prj");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    QString seenTitle;
+    QStringList seenFilters;
+    QTimer::singleShot(0, [&] {
+        auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(fd, nullptr);
+        seenTitle = fd->windowTitle();
+        seenFilters = fd->nameFilters();
+        EXPECT_TRUE(fd->testOption(QFileDialog::DontUseNativeDialog));
+        fd->selectFile(dir + "/a.prj");
+        static_cast<QDialog*>(fd)->accept();
+    });
+    pd::FileDialogRequest r;
+    r.title = "Select File to Open";
+    r.filter = "Project (*.prj)|*.prj|All Files (*.*)|*.*";
+    r.initialDir = dir;
+    r.defaultExt = "prj";
+    pd::FileDialogResult res = pd::dialogs().file(r);
+    EXPECT_TRUE(res.ok);
+    EXPECT_EQ(res.fileName, dir + "/a.prj");
+    EXPECT_EQ(seenTitle, "Select File to Open");
+    EXPECT_EQ(seenFilters.size(), 2);
+}
+
+TEST(Registry, ValuesLiveUnderTheKeyPathAsGroups)
+{
+    QString dir = scratch("registry");
+    pd::setRegistryFolder(dir);
+    EXPECT_TRUE(pd::registryFileName().startsWith(dir));
+    pd::Registry reg;
+    const QString key = "Software\\Quillot\\KALDORIN\\V1.1";
+    EXPECT_FALSE(reg.OpenKey(key, false)) << "opening for reading must not create the key";
+    ASSERT_TRUE(reg.OpenKey(key, true));
+    EXPECT_FALSE(reg.ValueExists("LastProject"));
+    EXPECT_TRUE(reg.WriteString("LastProject", "/data/site/a b.prj"));
+    reg.CloseKey();
+    EXPECT_FALSE(reg.ValueExists("LastProject")) << "closed key";
+
+    ASSERT_TRUE(reg.OpenKey("software\\quillot\\kaldorin\\v1.1", false));
+    EXPECT_TRUE(reg.ValueExists("lastproject"));
+    EXPECT_EQ(reg.ReadString("LASTPROJECT"), "/data/site/a b.prj");
+    EXPECT_TRUE(reg.WriteString("lastProject", "C:\\x\\y.prj"));
+    EXPECT_EQ(reg.ReadString("LastProject"), "C:\\x\\y.prj");
+    EXPECT_EQ(reg.CurrentPath(), "Software/Quillot/KALDORIN/V1.1");
+    reg.CloseKey();
+
+    QFile file(pd::registryFileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains("[Software]")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Quillot\\KALDORIN\\V1.1\\LastProject") ||
+                text.contains("Quillot/KALDORIN/V1.1/LastProject"))
+        << text.toStdString();
+    EXPECT_EQ(file.fileName().count("LastProject"), 0);
+}
+
+TEST(DesktopOpen, MissingFolderOrFileFailsWithShellResults)
+{
+    QString dir = scratch("desktopopen");
+    EXPECT_EQ(pd::desktopOpenDocument("Okravn4.xls", dir + "/Okravin"), pd::kShellPathNotFound);
+    QDir().mkpath(dir + "/Okravin");
+    EXPECT_EQ(pd::desktopOpenDocument("Okravn4.xls", dir + "/Okravin"), pd::kShellFileNotFound);
+    EXPECT_EQ(pd::desktopOpenDocument(dir + "/nowhere/x.xls", {}), pd::kShellPathNotFound);
+}
+
+TEST(ProgramFolder, OverrideAndDefault)
+{
+    QString def = pd::programFolderPath();
+    EXPECT_FALSE(def.isEmpty());
+    EXPECT_FALSE(def.endsWith('/'));
+    pd::setProgramFolderOverride("/tmp/pf/");
+    EXPECT_EQ(pd::programFolderPath(), "/tmp/pf");
+    pd::setProgramFolderOverride({});
+    EXPECT_EQ(pd::programFolderPath(), def);
+}
+
+} // namespace
