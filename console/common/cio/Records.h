@@ -1,0 +1,97 @@
+#pragma once
+// Unformatted sequential records: each record is its payload framed by the
+// payload's byte length as a 4-byte little-endian integer before and after it.
+// Items inside a payload: 4-byte little-endian two's-complement integers,
+// 4-byte little-endian IEEE single reals, and fixed-length blank-padded text.
+
+#include "cio/TextIn.h"  // IoStat, IoError
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cio {
+
+// Builds the payload of one record.
+class RecordBuilder {
+public:
+    RecordBuilder& i32(std::int32_t v);
+    RecordBuilder& f32(float v);
+    // Text of exactly `width` bytes: cut or padded with blanks.
+    RecordBuilder& chars(std::string_view s, std::size_t width);
+    RecordBuilder& f32s(std::span<const float> a);
+    RecordBuilder& i32s(std::span<const std::int32_t> a);
+    const std::vector<unsigned char>& bytes() const { return b_; }
+    void clear() { b_.clear(); }
+private:
+    std::vector<unsigned char> b_;
+};
+
+class RecordWriter {
+public:
+    RecordWriter() = default;
+    ~RecordWriter();
+    RecordWriter(const RecordWriter&) = delete;
+    RecordWriter& operator=(const RecordWriter&) = delete;
+
+    // Creates or replaces the file (case-insensitive match of an existing name).
+    bool create(const std::string& path);
+    void mustCreate(const std::string& path);  // throws IoError
+    bool isOpen() const { return f_ != nullptr; }
+    const std::string& name() const { return name_; }
+
+    // Writes one framed record; throws IoError on a write failure.
+    void write(const RecordBuilder& r);
+    void write(std::span<const unsigned char> payload);
+    // Flushes and closes; throws IoError when a write failed.
+    void close();
+
+private:
+    std::FILE* f_ = nullptr;
+    std::string name_;
+};
+
+class RecordReader {
+public:
+    RecordReader() = default;
+    ~RecordReader();
+    RecordReader(const RecordReader&) = delete;
+    RecordReader& operator=(const RecordReader&) = delete;
+
+    bool open(const std::string& path);        // case-insensitive; false when missing
+    void mustOpen(const std::string& path);    // throws IoError
+    bool isOpen() const { return f_ != nullptr; }
+    void close();
+    bool rewind();
+    const std::string& name() const { return name_; }
+    const std::string& errorText() const { return err_; }
+
+    // Reads the next record whole. End: clean end of file before the record;
+    // Error: a truncated record or frames that disagree.
+    IoStat next();
+    // Index of the current record (1 for the first; 0 before any).
+    long recordNumber() const { return recNo_; }
+
+    // Cursor over the current record's payload. Each get returns false (and
+    // takes nothing) when the payload has fewer bytes left than the item needs.
+    std::size_t size() const { return payload_.size(); }
+    std::size_t remaining() const { return payload_.size() - cur_; }
+    bool getInt(std::int32_t& v);
+    bool getFloat(float& v);
+    bool getChars(std::string& s, std::size_t n);
+    bool getFloats(std::span<float> a);
+    bool getInts(std::span<std::int32_t> a);
+    const std::vector<unsigned char>& payload() const { return payload_; }
+
+private:
+    std::FILE* f_ = nullptr;
+    std::string name_, err_;
+    std::vector<unsigned char> payload_;
+    std::size_t cur_ = 0;
+    long recNo_ = 0;
+};
+
+} // namespace cio
