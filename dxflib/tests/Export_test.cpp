@@ -1,0 +1,273 @@
+// dxf_2_bin through the shared library, as the desktop program calls it:
+// paths, the up-to-date rule, results and files.
+
+#include "crellin.h"
+
+#include "DxfFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+namespace test = crellin::test;
+
+
+namespace {
+
+const std::string kDrawing = test::drawing("0\nLINE\n8\nA\n10\n0\n20\n0\n30\n0\n11\n10\n21\n5\n31\n0\n",
+                                           "0\nTABLE\n2\nLAYER\n70\n1\n0\nLAYER\n2\nA\n70\n0\n62\n3\n0\nENDTAB\n");
+const std::string kLineBytes = test::Bytes().i32(0).i32(3).f64(0).f64(0).f64(0).f64(10).f64(5).f64(0).str();
+const std::string kLineExtents = "0.000000\r\n10.000000\r\n0.000000\r\n5.000000\r\n";
+
+int convert(const fs::path& p) { return dxf_2_bin(p.string().c_str()); }
+
+void setMtime(const fs::path& p, const struct timespec& t)
+{
+    struct timespec times[2] = {t, t};
+    ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+}
+
+struct timespec mtimeOf(const fs::path& p)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(p.c_str(), &st), 0);
+    return st.st_mtim;
+}
+
+// A drawing older than any conversion of it (file times are coarse: files
+// written one after the other may share their last-write time).
+void writeDrawing(const fs::path& p, const std::string& text)
+{
+    test::writeFile(p, text);
+    setMtime(p, {1000000000, 0});
+}
+
+std::vector<std::string> filesIn(const fs::path& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class Export : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override { dir = test::scratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name()); }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir, ec);
+    }
+};
+
+} // namespace
+
+TEST_F(Export, WritesBothFilesInBothLineEndStyles)
+{
+    for (const char* eol : {"\n", "\r\n"}) {
+        writeDrawing(dir / "site.dxf", test::withEol(kDrawing, eol));
+        EXPECT_EQ(convert(dir / "site.dxf"), 1);
+        EXPECT_EQ(test::readFile(dir / "site.map"), kLineBytes);
+        EXPECT_EQ(test::readFile(dir / "site.ext"), kLineExtents);
+    }
+}
+
+TEST_F(Export, PathsAndExtensions)
+{
+    fs::create_directories(dir / "maps.v2");
+    for (const char* name : {"site.DXF", "maps.v2/site", "site.dwg", "plain", "maps.v2/b.Dxf"})
+        writeDrawing(dir / name, kDrawing);
+    struct Case { const char* path; int result; const char* map; };
+    const Case cases[] = {
+        {"site.DXF", 1, "site.map"},         // extension in any case; outputs in lower case
+        {"maps.v2/site", 0, nullptr},        // a point in a folder name only: refused
+        {"site.dwg", 0, nullptr},
+        {"plain", 1, "plain.map"},           // no point anywhere: the path whole
+        {"maps.v2/b.Dxf", 1, "maps.v2/b.map"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(convert(dir / c.path), c.result) << c.path;
+        if (c.map) {
+            EXPECT_EQ(test::readFile(dir / c.map), kLineBytes) << c.path;
+            fs::path ext = dir / c.map;
+            ext.replace_extension(".ext");
+            EXPECT_EQ(test::readFile(ext), kLineExtents) << c.path;
+        }
+    }
+    EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"maps.v2", "plain", "plain.ext", "plain.map", "site.DXF",
+                                                      "site.dwg", "site.ext", "site.map"}));
+    EXPECT_EQ(filesIn(dir / "maps.v2"), (std::vector<std::string>{"b.Dxf", "b.ext", "b.map", "site"}));
+    EXPECT_EQ(dxf_2_bin(nullptr), 0);
+}
+
+TEST_F(Export, EmptyPathIsRefused)
+{
+    const fs::path old = fs::current_path();
+    fs::current_path(dir);
+    EXPECT_EQ(dxf_2_bin(""), 0);
+    fs::current_path(old);
+    EXPECT_TRUE(filesIn(dir).empty()); // no ".map" in the working folder
+}
+
+TEST_F(Export, PathsLongerThan255Characters)
+{
+    fs::path deep = dir;
+    for (int i = 0; i < 12; ++i)
+        deep /= std::string(60, static_cast<char>('a' + i));
+    fs::create_directories(deep);
+    fs::path dxf = deep / (std::string(100, 'n') + ".dxf");
+    ASSERT_GT(dxf.string().size(), 800u);
+    writeDrawing(dxf, kDrawing);
+    EXPECT_EQ(convert(dxf), 1);
+    EXPECT_EQ(test::readFile(deep / (std::string(100, 'n') + ".map")), kLineBytes);
+    EXPECT_EQ(test::readFile(deep / (std::string(100, 'n') + ".ext")), kLineExtents);
+}
+
+TEST_F(Export, UpToDateRule)
+{
+    const fs::path dxf = dir / "site.dxf", map = dir / "site.map", ext = dir / "site.ext";
+    writeDrawing(dxf, kDrawing);
+    ASSERT_EQ(convert(dxf), 1);
+    // Converted again: the map carries the time of its conversion, not the drawing's.
+    test::writeFile(map, "stale");
+    EXPECT_EQ(convert(dxf), 1);
+    EXPECT_EQ(test::readFile(map), kLineBytes);
+
+    // Same last-write time as the drawing: nothing is touched.
+    test::writeFile(map, "kept");
+    test::writeFile(ext, "kept ext");
+    const struct timespec t = {1700000000, 123456700};
+    setMtime(dxf, t);
+    setMtime(map, t);
+    EXPECT_EQ(convert(dxf), 1);
+    EXPECT_EQ(test::readFile(map), "kept");
+    EXPECT_EQ(test::readFile(ext), "kept ext");
+    EXPECT_EQ(mtimeOf(map).tv_nsec, t.tv_nsec);
+
+    // Times differing by less than a second still differ.
+    setMtime(map, {t.tv_sec, t.tv_nsec + 100});
+    EXPECT_EQ(convert(dxf), 1);
+    EXPECT_EQ(test::readFile(map), kLineBytes);
+    EXPECT_EQ(test::readFile(ext), kLineExtents);
+
+    // Without an extents file the conversion runs whatever the times.
+    test::writeFile(map, "kept");
+    setMtime(map, t);
+    fs::remove(ext);
+    EXPECT_EQ(convert(dxf), 1);
+    EXPECT_EQ(test::readFile(map), kLineBytes);
+    EXPECT_EQ(test::readFile(ext), kLineExtents);
+}
+
+TEST_F(Export, OutputsFoundWhateverTheirCase)
+{
+    writeDrawing(dir / "Site.dxf", kDrawing);
+    test::writeFile(dir / "SITE.MAP", "old");
+    test::writeFile(dir / "SITE.EXT", "old");
+    EXPECT_EQ(convert(dir / "site.DXF"), 1); // the drawing is found too
+    EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"SITE.EXT", "SITE.MAP", "Site.dxf"}));
+    EXPECT_EQ(test::readFile(dir / "SITE.MAP"), kLineBytes);
+    EXPECT_EQ(test::readFile(dir / "SITE.EXT"), kLineExtents);
+}
+
+TEST_F(Export, MapThatCannotBeCreatedIsAFailure)
+{
+    writeDrawing(dir / "site.dxf", kDrawing);
+    fs::create_directory(dir / "site.map"); // in the way of the file
+    test::writeFile(dir / "site.ext", "old");
+    EXPECT_EQ(convert(dir / "site.dxf"), 0);
+    EXPECT_EQ(test::readFile(dir / "site.ext"), "old");
+    EXPECT_TRUE(fs::is_directory(dir / "site.map"));
+}
+
+TEST_F(Export, ExtentsThatCannotBeCreatedLeaveTheMap)
+{
+    writeDrawing(dir / "site.dxf", kDrawing);
+    fs::create_directory(dir / "site.ext");
+    EXPECT_EQ(convert(dir / "site.dxf"), 1);
+    EXPECT_EQ(test::readFile(dir / "site.map"), kLineBytes);
+    EXPECT_TRUE(fs::is_directory(dir / "site.ext"));
+}
+
+TEST_F(Export, DrawingThatCannotBeOpenedLeavesAnEmptyMap)
+{
+    test::writeFile(dir / "site.ext", "old");
+    EXPECT_EQ(convert(dir / "site.dxf"), 0);
+    EXPECT_TRUE(fs::exists(dir / "site.map"));
+    EXPECT_EQ(fs::file_size(dir / "site.map"), 0u);
+    EXPECT_EQ(test::readFile(dir / "site.ext"), "old");
+}
+
+TEST_F(Export, DrawingEndingBeforeItsEofMarker)
+{
+    const fs::path dxf = dir / "site.dxf";
+    // Ends after ENTITIES: no map, but the extents were written.
+    writeDrawing(dxf, kDrawing.substr(0, kDrawing.rfind("0\nEOF")));
+    EXPECT_EQ(convert(dxf), 0);
+    EXPECT_FALSE(fs::exists(dir / "site.map"));
+    EXPECT_EQ(test::readFile(dir / "site.ext"), kLineExtents);
+    // Ends inside ENTITIES: no map and no new extents.
+    test::writeFile(dir / "site.ext", "old");
+    writeDrawing(dxf, kDrawing.substr(0, kDrawing.find("11\n10")));
+    EXPECT_EQ(convert(dxf), 0);
+    EXPECT_FALSE(fs::exists(dir / "site.map"));
+    EXPECT_EQ(test::readFile(dir / "site.ext"), "old");
+    // A folder named like a drawing reads as nothing at all.
+    fs::create_directory(dir / "folder.dxf");
+    EXPECT_EQ(convert(dir / "folder.dxf"), 0);
+    EXPECT_FALSE(fs::exists(dir / "folder.map"));
+}
+
+TEST_F(Export, DrawingWithoutEntitiesSection)
+{
+    writeDrawing(dir / "site.dxf", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF\n");
+    EXPECT_EQ(convert(dir / "site.dxf"), 1);
+    EXPECT_EQ(fs::file_size(dir / "site.map"), 0u);
+    EXPECT_FALSE(fs::exists(dir / "site.ext"));
+}
+
+TEST_F(Export, SecondDrawingGetsOnlyItsOwnLayersAndExtents)
+{
+    writeDrawing(dir / "a.dxf", kDrawing);
+    writeDrawing(dir / "b.dxf", test::drawing("0\nPOINT\n8\nA\n10\n-4\n20\n6\n"));
+    EXPECT_EQ(convert(dir / "a.dxf"), 1);
+    EXPECT_EQ(convert(dir / "b.dxf"), 1);
+    EXPECT_EQ(test::readFile(dir / "b.map"), test::Bytes().i32(6).i32(0).f64(-4).f64(6).str());
+    EXPECT_EQ(test::readFile(dir / "b.ext"), "-4.000000\r\n-4.000000\r\n6.000000\r\n6.000000\r\n");
+}
+
+TEST(ExportSymbols, OnlyDxf2BinIsPublic)
+{
+    const char* bin = std::getenv("PD_BIN_DIR");
+    ASSERT_TRUE(bin);
+    const std::string lib = std::string(bin) + "/libCRELLIN.so";
+    void* h = ::dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_TRUE(h) << ::dlerror();
+    EXPECT_TRUE(::dlsym(h, "dxf_2_bin"));
+    ::dlclose(h);
+
+    std::string cmd = "nm -D --defined-only '" + lib + "' 2>/dev/null";
+    std::FILE* p = ::popen(cmd.c_str(), "r");
+    ASSERT_TRUE(p);
+    std::vector<std::string> symbols;
+    char line[512];
+    while (std::fgets(line, sizeof line, p)) {
+        std::string s(line);
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+            s.pop_back();
+        symbols.push_back(s.substr(s.rfind(' ') + 1));
+    }
+    int rc = ::pclose(p);
+    if (rc != 0 && symbols.empty())
+        GTEST_SKIP() << "nm is not available";
+    EXPECT_EQ(symbols, (std::vector<std::string>{"dxf_2_bin"}));
+}
