@@ -21,20 +21,21 @@ std::string formatI(std::int64_t v, int w, int m = -1);
 // minus sign ("-0.00").
 std::string formatF(double v, int w, int d);
 
-// Ew.d with scale factor k (Fortran kPEw.d) and e exponent digits:
+// Ew.d with scale factor k (Fortran kPEw.d) and e exponent digits (-1: not
+// given, i.e. two digits, or three without the letter beyond 99):
 //   k = 0: "0.", d digits, "E", sign, e digits          (0.123457E+02)
 //   k = 1: one non-zero digit, ".", d digits, "E"...   (1.235E+05, scaled form)
 // The leading 0 of the k = 0 form is dropped when the field has no room for it.
 // An exponent that needs more than e digits drops the letter ("0.1+100") and
 // overflows to asterisks when it needs more than e + 1. letter may be 'E' or 'D'.
-std::string formatE(double v, int w, int d, int k = 0, int e = 2, char letter = 'E');
+std::string formatE(double v, int w, int d, int k = 0, int e = -1, char letter = 'E');
 
 // Gw.d with scale factor k (Fortran kPGw.d): when the value rounded to d
 // significant digits has a magnitude in [0.1, 10^d), fixed form in the first
 // w - (e + 2) positions with d - n decimals (n = digits before the point) and
 // e + 2 blanks after it; otherwise the exponent form formatE(v, w, d, k, e).
 // Zero is written in fixed form with d - 1 decimals.
-std::string formatG(double v, int w, int d, int k = 0, int e = 2);
+std::string formatG(double v, int w, int d, int k = 0, int e = -1);
 
 // Infinity and NaN in any of the forms above: "Infinity"/"Inf" (with "-" or,
 // for forms that print a plus, nothing) and "NaN", right-justified; asterisks

@@ -1,0 +1,178 @@
+#include "cio/TextIn.h"
+#include "cio/TextOut.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using namespace cio;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path scratch(const std::string& name)
+{
+    const char* t = std::getenv("PD_TEST_TMP");
+    fs::path dir = fs::path(t ? t : "/tmp") / ("cio_textin_" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+} // namespace
+
+TEST(FreeForm, ReadsAcrossLinesAndDiscardsTheRest)
+{
+    TextIn in;
+    in.attachText("  5, 1\r\n\r\n 2.5 3\r\n  -4 extra words\r\n 7\r\n");
+    std::int32_t a = 0, b = 0;
+    float x = 0, y = 0;
+    double z = 0;
+    ASSERT_EQ(in.list(a, b), IoStat::Ok);
+    EXPECT_EQ(a, 5);
+    EXPECT_EQ(b, 1);
+    // the empty line holds no values; the read goes on over three lines
+    ASSERT_EQ(in.list(x, y, z), IoStat::Ok);
+    EXPECT_EQ(x, 2.5f);
+    EXPECT_EQ(y, 3.0f);
+    EXPECT_EQ(z, -4.0);
+    // "extra words" was discarded with the rest of its line
+    ASSERT_EQ(in.list(a), IoStat::Ok);
+    EXPECT_EQ(a, 7);
+    EXPECT_EQ(in.list(a), IoStat::End);
+}
+
+TEST(FreeForm, SeparatorsSlashRepeatAndNullValues)
+{
+    struct Case {
+        const char* text;
+        std::vector<float> want;
+    };
+    std::vector<Case> cases = {
+        {"1 2 3 4\n", {1, 2, 3, 4}},
+        {"1,2,3,4\n", {1, 2, 3, 4}},
+        {"1 , 2 ,3, 4\n", {1, 2, 3, 4}},
+        {"1\n2\n3\n4\n", {1, 2, 3, 4}},
+        {"1,\n2,3,4\n", {1, 2, 3, 4}},     // comma then line end is one separator
+        {"1 2 / 3 4\n", {1, 2, -9, -9}},    // slash ends the read
+        {"3*0.5 2\n", {0.5f, 0.5f, 0.5f, 2}},
+        {"1,,3,4\n", {1, -9, 3, 4}},        // null value
+        {"2* 3 4\n", {-9, -9, 3, 4}},       // r* null values
+        {"1.5E2 1.5d-1 .5 -5.\n", {150, 0.15f, 0.5f, -5}},
+    };
+    for (const auto& c : cases) {
+        TextIn in;
+        in.attachText(c.text);
+        std::vector<float> v(4, -9.0f);
+        ASSERT_EQ(in.list(v), IoStat::Ok) << c.text;
+        EXPECT_EQ(v, c.want) << c.text;
+    }
+}
+
+TEST(FreeForm, CharacterValues)
+{
+    struct Case {
+        const char* text;
+        std::size_t maxLen;
+        const char* want;
+    };
+    std::vector<Case> cases = {
+        {"FENMAR.MT3\r\n", 50, "FENMAR.MT3"},
+        {"GWELEVS.grd  trailing\n", 50, "GWELEVS.grd"},
+        {"VESK.ftl,other\n", 50, "VESK.ftl"},
+        {"dir/name.grd\n", 50, "dir"},  // an unquoted value ends at a slash
+        {"'my file.grd' x\n", 50, "my file.grd"},
+        {"\"a,b/c\"\n", 50, "a,b/c"},
+        {"'it''s'\n", 50, "it's"},
+        {"ABCDEFGHIJ\n", 4, "ABCD"},  // cut to its length
+        {"\n\n  name\n", 50, "name"},  // empty lines are passed over
+    };
+    for (const auto& c : cases) {
+        TextIn in;
+        in.attachText(c.text);
+        std::string s = "unset";
+        ASSERT_EQ(in.list(chars(s, c.maxLen)), IoStat::Ok) << c.text;
+        EXPECT_EQ(s, c.want) << c.text;
+    }
+    // mixed numbers and a name on one line
+    TextIn in;
+    in.attachText("3 'a b' 2.5\n");
+    std::int32_t n = 0;
+    std::string s;
+    float x = 0;
+    ASSERT_EQ(in.list(n, s, x), IoStat::Ok);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(s, "a b");
+    EXPECT_EQ(x, 2.5f);
+}
+
+TEST(FreeForm, ErrorsAndEndOfFile)
+{
+    TextIn in;
+    std::int32_t n = 0, m = 0;
+    float x = 0;
+    in.attachText("100.0 2\n");
+    EXPECT_EQ(in.list(n, m), IoStat::Error);  // a real where an integer is expected
+    in.attachText("abc\n");
+    EXPECT_EQ(in.list(x), IoStat::Error);
+    EXPECT_NE(in.describe(IoStat::Error).find("line 1"), std::string::npos);
+    in.attachText("1 2\n3\n");
+    ASSERT_EQ(in.list(n, m), IoStat::Ok);
+    EXPECT_EQ(in.list(n, m), IoStat::End);  // end of file inside the read
+    in.attachText("");
+    EXPECT_EQ(in.list(n), IoStat::End);
+    EXPECT_THROW(in.mustList(n), IoError);
+    // a read with no destinations still consumes one line
+    in.attachText("skip me\n5\n");
+    ASSERT_EQ(in.readList(InList()), IoStat::Ok);
+    ASSERT_EQ(in.list(n), IoStat::Ok);
+    EXPECT_EQ(n, 5);
+}
+
+TEST(TextFiles, LinesCaseInsensitiveNamesAndLongLines)
+{
+    fs::path dir = scratch("files");
+    {
+        std::ofstream f(dir / "HEXLAR.IN", std::ios::binary);
+        f << "5 1\r\n2.0 3.0\r\n0.5\r\nFENMAR.MT3\r\n";
+        std::string longLine(200000, '7');
+        f << longLine << "\nlast line without end";
+    }
+    TextIn in;
+    ASSERT_TRUE(in.open((dir / "HEXLAR.in").string()));
+    std::int32_t ncol = 0, nper = 0;
+    ASSERT_EQ(in.list(ncol, nper), IoStat::Ok);
+    EXPECT_EQ(ncol, 5);
+    std::string line;
+    ASSERT_EQ(in.readLine(line), IoStat::Ok);
+    EXPECT_EQ(line, "2.0 3.0");
+    ASSERT_EQ(in.skipLine(), IoStat::Ok);
+    std::string name;
+    ASSERT_EQ(in.list(chars(name, 50)), IoStat::Ok);
+    EXPECT_EQ(name, "FENMAR.MT3");
+    ASSERT_EQ(in.readLine(line), IoStat::Ok);
+    EXPECT_EQ(line.size(), 200000u);
+    ASSERT_EQ(in.readLine(line), IoStat::Ok);
+    EXPECT_EQ(line, "last line without end");
+    EXPECT_EQ(in.readLine(line), IoStat::End);
+    EXPECT_TRUE(in.rewind());
+    ASSERT_EQ(in.list(ncol, nper), IoStat::Ok);
+    EXPECT_EQ(in.lineNumber(), 1);
+
+    TextIn missing;
+    EXPECT_FALSE(missing.open((dir / "nothere.in").string()));
+    EXPECT_THROW(missing.mustOpen((dir / "nothere.in").string()), IoError);
+}
+
+TEST(FreeFormOutput, LinesBeginWithABlank)
+{
+    EXPECT_EQ(listText(3, 2.5f), " 3 2.50000000");
+    EXPECT_EQ(listText(" ERROR - number of cols or rows was ", "greater than the maximum number allowed."),
+              "  ERROR - number of cols or rows was greater than the maximum number allowed.");
+    EXPECT_EQ(listText("n =", 4), " n = 4");
+    ListLine wrap(30);
+    wrap << 1.0f << 2.0f << 3.0f << 4.0f;
+    EXPECT_EQ(wrap.str(), " 1.00000000 2.00000000\n 3.00000000 4.00000000");
+}
