@@ -1,0 +1,24 @@
+#!/bin/sh
+# Times the contour tracing in-process against contourpy on the same grids and
+# prints the time per level against the node count and the ratio of the two.
+#   console/contour/bench/run.sh [build folder]   (default: <repo>/build)
+set -eu
+HERE=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(cd "$HERE/../../.." && pwd)
+BUILD=${1:-$ROOT/build}
+
+# Debian's own Python, where apt installs contourpy (not a python3 earlier in PATH).
+PY=/usr/bin/python3
+if ! "$PY" -c 'import contourpy' 2>/dev/null; then
+    apt-get install -y -q python3-contourpy >/dev/null
+fi
+
+cmake --build "$BUILD" --target contour_bench >/dev/null 2>&1
+BENCH="$BUILD/bench/contour_bench"
+
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+"$BENCH" --write-grids "$WORK"
+"$BENCH" --benchmark_filter='BM_Trace' --benchmark_min_time=0.5 \
+    --benchmark_out="$WORK/drwcon.json" --benchmark_out_format=json >/dev/null 2>&1
+"$PY" "$HERE/compare.py" "$WORK/grids.txt" "$WORK/drwcon.json"
