@@ -1,5 +1,7 @@
 // The contour program run end to end in a scratch folder.
 
+#include "con.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -116,6 +118,22 @@ std::vector<BlnLine> parseBln(const std::string& text)
         out.push_back(std::move(b));
     }
     return out;
+}
+
+TEST(NodlocTest, CoordinatesAccumulateInSinglePrecision)
+{
+    const float delx[11] = {0, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f};
+    const float dely[2] = {0, 2.5f};
+    float xloc[11], yloc[2];
+    contour::nodloc(delx, dely, xloc, yloc, 11, 2, 0.0f, -1.0f);
+    float sum = 0.0f;
+    for (int i = 0; i < 11; ++i) {
+        EXPECT_EQ(xloc[i], sum) << i;
+        sum += 0.1f;
+    }
+    EXPECT_NE(xloc[10], 1.0f) << "the last node may differ from XMAX";
+    EXPECT_EQ(yloc[0], -1.0f);
+    EXPECT_EQ(yloc[1], 1.5f);
 }
 
 const char* kStart = " Contouring groundwater data...\n";
