@@ -30,9 +30,7 @@ RecordBuilder labelRecord(const LinkLabel& l)
 void LinkWriter::writeTerm(const LinkLabel& label, std::span<const float> cells)
 {
     w_.write(labelRecord(label));
-    RecordBuilder a;
-    a.f32s(cells);
-    w_.write(a);
+    w_.writeFloats(cells);
 }
 
 void LinkWriter::writePointTerm(const LinkLabel& label, std::span<const LinkPoint> entries)

@@ -112,6 +112,27 @@ void RecordWriter::write(std::span<const unsigned char> payload)
         throw IoError("write error on \"" + name_ + "\"");
 }
 
+void RecordWriter::writeFloats(std::span<const float> values)
+{
+    if constexpr (std::endian::native != std::endian::little) {
+        RecordBuilder b;
+        b.f32s(values);
+        write(b);
+        return;
+    }
+    if (!f_)
+        throw IoError("file \"" + name_ + "\" is not open for writing");
+    if (values.size() > 0x7fffffffu / 4)
+        throw IoError("record too long for \"" + name_ + "\"");
+    unsigned char len[4];
+    putLE32(len, static_cast<std::uint32_t>(4 * values.size()));
+    bool ok = std::fwrite(len, 1, 4, f_) == 4
+        && (values.empty() || std::fwrite(values.data(), 4, values.size(), f_) == values.size())
+        && std::fwrite(len, 1, 4, f_) == 4;
+    if (!ok)
+        throw IoError("write error on \"" + name_ + "\"");
+}
+
 void RecordWriter::close()
 {
     if (!f_)

@@ -46,6 +46,8 @@ public:
     // Writes one framed record; throws IoError on a write failure.
     void write(const RecordBuilder& r);
     void write(std::span<const unsigned char> payload);
+    // Writes one record of reals straight from the array (no copy).
+    void writeFloats(std::span<const float> values);
     // Flushes and closes; throws IoError when a write failed.
     void close();
 

@@ -124,8 +124,9 @@ TEST(Records, DamagedFilesAreErrors)
         RecordReader r;
         ASSERT_TRUE(r.open((dir / "d.bin").string()));
         EXPECT_EQ(r.next(), c.want) << c.what;
-        if (c.want == IoStat::Error)
+        if (c.want == IoStat::Error) {
             EXPECT_FALSE(r.errorText().empty()) << c.what;
+        }
     }
 }
 
