@@ -13,8 +13,11 @@ if ! "$PY" -c 'import contourpy' 2>/dev/null; then
     apt-get install -y -q python3-contourpy >/dev/null
 fi
 
-cmake --build "$BUILD" --target contour_bench >/dev/null 2>&1
 BENCH="$BUILD/bench/contour_bench"
+if ! cmake --build "$BUILD" --target contour_bench >/dev/null 2>&1; then
+    [ -x "$BENCH" ] || { echo "cannot build contour_bench in $BUILD" >&2; exit 1; }
+    echo "note: rebuild failed, timing the existing $BENCH" >&2
+fi
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
