@@ -127,6 +127,17 @@ struct DbfLocateOptions {
     bool partialKey = false; // the field's text starts with the value
 };
 
+enum class DbfBatchMode {
+    Copy,   // dest (closed) is replaced by a table with the source's fields
+            // (required flags included, no tags) and the source's rows
+    Append, // the source's rows are appended to dest (open or closed)
+};
+
+class DbfTable;
+// Moves the rows of the source's view (opened and closed again when it is
+// closed), in view order, matching fields by position. Returns the row count.
+int dbfBatchMove(DbfTable& source, DbfTable& dest, DbfBatchMode mode);
+
 class DbfTable {
 public:
     DbfTable();
@@ -253,19 +264,10 @@ public:
     void flush();
 
 private:
+    friend int dbfBatchMove(DbfTable&, DbfTable&, DbfBatchMode);
     struct Impl;
     std::unique_ptr<Impl> d;
 };
-
-enum class DbfBatchMode {
-    Copy,   // dest (closed) is replaced by a table with the source's fields
-            // (required flags included, no tags) and the source's rows
-    Append, // the source's rows are appended to dest (open or closed)
-};
-
-// Moves the rows of the source's view (opened and closed again when it is
-// closed), in view order, matching fields by position. Returns the row count.
-int dbfBatchMove(DbfTable& source, DbfTable& dest, DbfBatchMode mode);
 
 // For tests: called in the middle of writing a table's new file (after part of
 // the rows, before the rename). nullptr (the default) calls nothing.

@@ -1,0 +1,918 @@
+#include "DbfTable.h"
+
+#include <gtest/gtest.h>
+#include <shapefil.h>
+
+#include <atomic>
+#include <clocale>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace pd;
+
+namespace {
+
+std::string makeTempDir()
+{
+    static std::atomic<int> counter{0};
+    const char* base = std::getenv("PD_TEST_TMP");
+    fs::path dir = fs::path(base ? base : fs::temp_directory_path().string()) /
+                   ("dbf_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir.string();
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The rows of a table as libshp reads them: one vector of trimmed texts per row.
+std::vector<std::vector<std::string>> shpRows(const std::string& path)
+{
+    std::vector<std::vector<std::string>> out;
+    DBFHandle h = DBFOpen(path.c_str(), "rb");
+    if (!h)
+        return out;
+    int n = DBFGetRecordCount(h), nf = DBFGetFieldCount(h);
+    for (int r = 0; r < n; ++r) {
+        if (DBFIsRecordDeleted(h, r))
+            continue;
+        std::vector<std::string> row;
+        for (int f = 0; f < nf; ++f)
+            row.push_back(DBFReadStringAttribute(h, r, f));
+        out.push_back(row);
+    }
+    DBFClose(h);
+    return out;
+}
+
+std::vector<DbfFieldDef> eventFields()
+{
+    return {
+        {"RNC_ID", DbfFieldType::Character, 5, 0, true},
+        {"RNC_SDATE", DbfFieldType::Date, 0, 0, false},
+        {"RNC_FDATE", DbfFieldType::Date, 0, 0, false},
+        {"RNC_DESC", DbfFieldType::Character, 40, 0, true},
+        {"DEFAULT", DbfFieldType::Logical, 0, 0, false},
+        {"ORDER_FLD", DbfFieldType::Integer, 0, 0, false},
+        {"CONC", DbfFieldType::Numeric, 10, 3, false},
+    };
+}
+
+std::vector<DbfIndexDef> eventTags()
+{
+    return {{"ByRncID", "RNC_ID"}, {"ByRncSD", "RNC_SDATE"}, {"ByRncSFD", "RNC_SDATE;RNC_FDATE"},
+            {"ByRncDsc", "RNC_DESC"}, {"ByOrder", "ORDER_FLD"}};
+}
+
+struct EventRow {
+    const char *id, *start, *finish, *desc;
+    bool def;
+    int order;
+    const char* conc;
+};
+
+void addRows(DbfTable& t, const std::vector<EventRow>& rows)
+{
+    for (const auto& r : rows) {
+        t.append();
+        t.setString("RNC_ID", r.id);
+        t.setString("RNC_SDATE", r.start);
+        t.setString("rnc_fdate", r.finish);
+        t.setString("RNC_DESC", r.desc);
+        t.setBool("DEFAULT", r.def);
+        t.setInt("ORDER_FLD", r.order);
+        t.setString("CONC", r.conc);
+        t.post();
+    }
+}
+
+const std::vector<EventRow> kEvents = {
+    {"00003", "2001-05-02", "2001-05-09", "Spring 2001", false, 30, "1.5"},
+    {"00001", "1999-11-20", "", "fall 1999", true, -4, ""},
+    {"00002", "2001-05-02", "2001-05-03", "Spring 2001b", false, 7, "0.125"},
+    {"00007", "", "", "undated", false, 0, "-12.25"},
+};
+
+std::vector<std::string> walk(DbfTable& t, const std::string& field)
+{
+    std::vector<std::string> out;
+    for (t.first(); !t.eof(); t.next())
+        out.push_back(t.getString(field));
+    return out;
+}
+
+class Dbf : public ::testing::Test {
+protected:
+    std::string dir = makeTempDir();
+
+    void makeEvents(const std::string& name = "RND_CHEM.dbf")
+    {
+        DbfTable t;
+        t.setDatabaseName(dir);
+        t.setTableName(name);
+        t.createTable(eventFields(), eventTags());
+        t.open();
+        addRows(t, kEvents);
+        t.close();
+    }
+    void point(DbfTable& t, const std::string& name, const std::string& tag = "")
+    {
+        t.setDatabaseName(dir);
+        t.setTableName(name);
+        t.setIndexName(tag);
+    }
+};
+
+} // namespace
+
+TEST_F(Dbf, CreateWithTagsReopenAndReadWithLibshp)
+{
+    makeEvents();
+
+    // Reopen through another spelling of the name: structure, flags and tags are kept.
+    DbfTable t;
+    point(t, "rnd_chem.DBF");
+    t.open();
+    ASSERT_EQ(t.fieldCount(), 7);
+    const auto& f = t.fields();
+    EXPECT_EQ(f[0].name, "RNC_ID");
+    EXPECT_EQ(f[0].type, DbfFieldType::Character);
+    EXPECT_EQ(f[0].width, 5);
+    EXPECT_TRUE(f[0].required);
+    EXPECT_FALSE(f[1].required);
+    EXPECT_EQ(f[1].type, DbfFieldType::Date);
+    EXPECT_EQ(f[4].type, DbfFieldType::Logical);
+    EXPECT_EQ(f[5].type, DbfFieldType::Integer);
+    EXPECT_EQ(f[6].type, DbfFieldType::Numeric);
+    EXPECT_EQ(f[6].width, 10);
+    EXPECT_EQ(f[6].decimals, 3);
+    ASSERT_EQ(t.indexDefs().size(), 5u);
+    EXPECT_EQ(t.indexDefs()[2].name, "ByRncSFD");
+    EXPECT_EQ(t.indexDefs()[2].expression, "RNC_SDATE;RNC_FDATE");
+    EXPECT_EQ(t.recordCount(), 4);
+
+    t.first();
+    EXPECT_EQ(t.getString("rnc_id"), "00003");
+    EXPECT_EQ(t.getString("RNC_SDATE"), "2001-05-02");
+    EXPECT_EQ(t.getDate("RNC_SDATE"), (DbfDate{2001, 5, 2}));
+    EXPECT_EQ(t.getString("DEFAULT"), "False");
+    EXPECT_EQ(t.getInt("ORDER_FLD"), 30);
+    EXPECT_DOUBLE_EQ(t.getDouble("CONC"), 1.5);
+    EXPECT_EQ(t.getString("CONC"), "1.5");
+    t.next();
+    EXPECT_TRUE(t.isNull("RNC_FDATE"));
+    EXPECT_TRUE(t.getDate("RNC_FDATE").isNull());
+    EXPECT_TRUE(t.getBool("DEFAULT"));
+    EXPECT_TRUE(t.isNull("CONC"));
+    EXPECT_EQ(t.getString("CONC"), "");
+    t.close();
+
+    // The file is plain dBASE III: version 0x03, EOF mark, and libshp reads it.
+    std::string bytes = readFile(dir + "/RND_CHEM.dbf");
+    ASSERT_GT(bytes.size(), 32u);
+    EXPECT_EQ(uint8_t(bytes[0]), 0x03);
+    EXPECT_EQ(bytes.back(), '\x1A');
+    DBFHandle h = DBFOpen((dir + "/RND_CHEM.dbf").c_str(), "rb");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(DBFGetFieldCount(h), 7);
+    char name[12];
+    int width = 0, dec = 0;
+    DBFGetFieldInfo(h, 5, name, &width, &dec);
+    EXPECT_STREQ(name, "ORDER_FLD");
+    EXPECT_EQ(DBFGetNativeFieldType(h, 5), 'N');
+    EXPECT_EQ(width, 11);
+    EXPECT_EQ(dec, 0);
+    EXPECT_EQ(DBFGetNativeFieldType(h, 1), 'D');
+    EXPECT_EQ(DBFGetNativeFieldType(h, 4), 'L');
+    EXPECT_EQ(DBFGetFieldInfo(h, 6, name, &width, &dec), FTDouble);
+    EXPECT_EQ(dec, 3);
+    DBFClose(h);
+    auto rows = shpRows(dir + "/RND_CHEM.dbf");
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"00003", "20010502", "20010509", "Spring 2001", "F", "30", "1.500"}));
+    EXPECT_EQ(rows[3][5], "0");
+    EXPECT_EQ(rows[3][6], "-12.250");
+
+    // The sidecar is found whatever the case of its name.
+    fs::rename(dir + "/RND_CHEM.dbf.pdx", dir + "/RND_CHEM.DBF.PDX");
+    DbfTable again;
+    point(again, "RND_CHEM.dbf", "byrncdsc");
+    again.open();
+    EXPECT_EQ(again.indexDefs().size(), 5u);
+    EXPECT_EQ(walk(again, "RNC_DESC"),
+              (std::vector<std::string>{"Spring 2001", "Spring 2001b", "fall 1999", "undated"}));
+}
+
+TEST_F(Dbf, ReadsATableWrittenByLibshp)
+{
+    std::string path = dir + "/FOREIGN.dbf";
+    DBFHandle h = DBFCreate(path.c_str());
+    ASSERT_NE(h, nullptr);
+    DBFAddField(h, "NAME", FTString, 12, 0);
+    DBFAddField(h, "VALUE", FTDouble, 12, 4);
+    DBFWriteStringAttribute(h, 0, 0, "Benzene");
+    DBFWriteDoubleAttribute(h, 0, 1, 78.1118);
+    DBFWriteStringAttribute(h, 1, 0, "Toluene");
+    DBFWriteNULLAttribute(h, 1, 1);
+    DBFClose(h);
+
+    DbfTable t;
+    point(t, "foreign.DBF");
+    t.open();
+    ASSERT_EQ(t.recordCount(), 2);
+    EXPECT_EQ(t.getString("NAME"), "Benzene");
+    EXPECT_DOUBLE_EQ(t.getDouble("VALUE"), 78.1118);
+    t.next();
+    EXPECT_TRUE(t.isNull("VALUE"));
+    // No sidecar: no tags, and an unknown tag is refused at open.
+    EXPECT_TRUE(t.indexDefs().empty());
+    t.close();
+    t.setIndexName("ByName");
+    EXPECT_THROW(t.open(), DbfError);
+    t.setIndexName("");
+    t.addIndex("ByName", "NAME");
+    t.setIndexName("ByName");
+    t.open();
+    EXPECT_EQ(walk(t, "NAME"), (std::vector<std::string>{"Benzene", "Toluene"}));
+}
+
+TEST_F(Dbf, WalksInTagOrderSingleAndExpressionTags)
+{
+    makeEvents();
+    DbfTable t;
+    point(t, "RND_CHEM.dbf");
+    t.open();
+    EXPECT_EQ(walk(t, "RNC_ID"), (std::vector<std::string>{"00003", "00001", "00002", "00007"})); // natural
+
+    struct Case {
+        const char* tag;
+        std::vector<std::string> ids;
+    } cases[] = {
+        {"ByRncID", {"00001", "00002", "00003", "00007"}},
+        {"ByRncSD", {"00007", "00001", "00003", "00002"}},  // blank date first; ties in stored order
+        {"ByRncSFD", {"00007", "00001", "00002", "00003"}}, // then by finish date
+        {"ByOrder", {"00001", "00007", "00002", "00003"}},  // numbers: -4, 0, 7, 30
+    };
+    for (const auto& c : cases) {
+        t.setIndexName(c.tag);
+        EXPECT_EQ(walk(t, "RNC_ID"), c.ids) << c.tag;
+    }
+
+    // Cursor flags as the desktop's walks expect them.
+    t.setIndexName("ByRncID");
+    t.first();
+    EXPECT_TRUE(t.bof());
+    EXPECT_FALSE(t.eof());
+    t.prior();
+    EXPECT_TRUE(t.bof());
+    EXPECT_EQ(t.getString("RNC_ID"), "00001");
+    t.last();
+    EXPECT_TRUE(t.eof());
+    EXPECT_EQ(t.getString("RNC_ID"), "00007");
+    t.prior();
+    EXPECT_FALSE(t.eof());
+    EXPECT_EQ(t.getString("RNC_ID"), "00003");
+
+    // An edit that changes the key moves the record to its place; the cursor follows it.
+    t.setIndexName("ByOrder");
+    ASSERT_TRUE(t.locate("RNC_ID", {"00003"}));
+    t.edit();
+    t.setInt("ORDER_FLD", -100);
+    t.post();
+    EXPECT_EQ(t.getString("RNC_ID"), "00003");
+    EXPECT_EQ(walk(t, "RNC_ID"), (std::vector<std::string>{"00003", "00001", "00007", "00002"}));
+
+    // An empty view has both flags set.
+    t.setRange({"500"}, {"600"});
+    EXPECT_TRUE(t.eof());
+    EXPECT_TRUE(t.bof());
+    EXPECT_EQ(t.recordCount(), 0);
+}
+
+TEST_F(Dbf, NearestAndExactKeySearch)
+{
+    makeEvents();
+    DbfTable t;
+    point(t, "RND_CHEM.dbf", "ByRncID");
+    t.open();
+    t.findNearest({"00004"});
+    EXPECT_EQ(t.getString("RNC_ID"), "00007");
+    t.findNearest({"99999"}); // past the last key: the last record (the max-id lookup)
+    EXPECT_FALSE(t.eof());
+    EXPECT_EQ(t.getString("RNC_ID"), "00007");
+    t.findNearest({"0"});
+    EXPECT_EQ(t.getString("RNC_ID"), "00001");
+
+    EXPECT_TRUE(t.findKey({"00002"}));
+    EXPECT_EQ(t.getString("RNC_DESC"), "Spring 2001b");
+    EXPECT_FALSE(t.findKey({"00004"}));
+    EXPECT_EQ(t.getString("RNC_ID"), "00002"); // unchanged after a miss
+    EXPECT_FALSE(t.findKey({"0000"}));         // exact: a shorter text is not a hit
+
+    // Expression tag: both fields, or the leading one only.
+    t.setIndexName("ByRncSFD");
+    EXPECT_TRUE(t.findKey({"2001-05-02", "20010509"}));
+    EXPECT_EQ(t.getString("RNC_ID"), "00003");
+    EXPECT_TRUE(t.findKey({"2001-05-02"}));
+    EXPECT_EQ(t.getString("RNC_ID"), "00002");
+    t.findNearest({"2000-01-01"});
+    EXPECT_EQ(t.getString("RNC_ID"), "00002");
+
+    // Numeric tag.
+    t.setIndexName("ByOrder");
+    t.findNearest({"1"});
+    EXPECT_EQ(t.getInt("ORDER_FLD"), 7);
+    EXPECT_TRUE(t.findKey({"-4"}));
+    EXPECT_EQ(t.getString("RNC_ID"), "00001");
+
+    // No tag: a search is refused.
+    t.setIndexName("");
+    EXPECT_THROW(t.findNearest({"1"}), DbfError);
+
+    // Empty table: nearest leaves an empty view.
+    DbfTable e;
+    point(e, "EMPTY.dbf", "ById");
+    e.createTable({{"ID", DbfFieldType::Character, 5}}, {{"ById", "ID"}});
+    e.open();
+    e.findNearest({"99999"});
+    EXPECT_TRUE(e.eof());
+}
+
+TEST_F(Dbf, RangesRestrictWalksCountsAndLocate)
+{
+    DbfTable t;
+    point(t, "RNC00001.dbf");
+    t.createTable({{"STN_ID", DbfFieldType::Character, 5, 0, true},
+                   {"CHEM_ID", DbfFieldType::Character, 5, 0, true},
+                   {"CONC", DbfFieldType::Character, 15},
+                   {"UNIT_ID", DbfFieldType::Character, 5}},
+                  {{"ByStnID", "STN_ID"}, {"ByChemID", "CHEM_ID"}, {"ByUnitID", "UNIT_ID"}});
+    t.open();
+    const char* data[][3] = {{"00001", "00010", "1.2"}, {"00002", "00010", "<0.5"}, {"00001", "00011", "7"},
+                             {"00003", "00012", "3"},   {"00003", "00010", "9"}};
+    for (auto& r : data) {
+        t.append();
+        t.setString("STN_ID", r[0]);
+        t.setString("CHEM_ID", r[1]);
+        t.setString("CONC", r[2]);
+        t.setString("UNIT_ID", "00010");
+        t.post();
+    }
+    t.setIndexName("ByChemID");
+    t.setRange({"00010"}, {"00010"});
+    EXPECT_TRUE(t.rangeActive());
+    EXPECT_EQ(t.recordCount(), 3);
+    EXPECT_EQ(walk(t, "STN_ID"), (std::vector<std::string>{"00001", "00002", "00003"}));
+    EXPECT_TRUE(t.locate("STN_ID", {"00003"}));
+    EXPECT_EQ(t.getString("CONC"), "9");
+    EXPECT_FALSE(t.locate("CHEM_ID", {"00011"})); // outside the range
+    t.findNearest({"00011"});                        // past the range: its last record
+    EXPECT_EQ(t.getString("STN_ID"), "00003");
+    EXPECT_EQ(t.getString("CHEM_ID"), "00010");
+
+    // A row posted outside the range leaves the view.
+    t.append();
+    t.setString("STN_ID", "00004");
+    t.setString("CHEM_ID", "00013");
+    t.post();
+    EXPECT_EQ(t.recordCount(), 3);
+
+    t.setRange({"00011"}, {"00012"});
+    EXPECT_EQ(walk(t, "CHEM_ID"), (std::vector<std::string>{"00011", "00012"}));
+    t.cancelRange();
+    EXPECT_FALSE(t.rangeActive());
+    EXPECT_EQ(t.recordCount(), 6);
+}
+
+TEST_F(Dbf, LocateCaseInsensitivePartialAndTyped)
+{
+    makeEvents();
+    DbfTable t;
+    point(t, "RND_CHEM.dbf", "ByRncID");
+    t.open();
+    t.first();
+    struct Case {
+        const char* fields;
+        std::vector<std::string> values;
+        DbfLocateOptions opt;
+        const char* expect; // id found, or nullptr
+    } cases[] = {
+        {"RNC_DESC", {"SPRING 2001"}, {true, false}, "00003"},
+        {"RNC_DESC", {"SPRING 2001"}, {false, false}, nullptr},
+        {"RNC_DESC", {"Spring 2001  "}, {}, "00003"},
+        {"rnc_desc", {"spring"}, {true, true}, "00002"},
+        {"RNC_DESC", {"Spring"}, {false, false}, nullptr},
+        {"ORDER_FLD", {"7"}, {}, "00002"},
+        {"CONC", {"-12.25"}, {}, "00007"},
+        {"CONC", {""}, {}, "00001"},
+        {"RNC_SDATE", {"2001-05-02"}, {}, "00002"},
+        {"DEFAULT", {"True"}, {}, "00001"},
+        {"RNC_SDATE;RNC_FDATE", {"2001-05-02", "2001-05-09"}, {}, "00003"},
+        {"ORDER_FLD", {"abc"}, {}, nullptr},
+    };
+    for (const auto& c : cases) {
+        t.findKey({"00007"});
+        bool found = t.locate(c.fields, c.values, c.opt);
+        EXPECT_EQ(found, c.expect != nullptr) << c.fields << " " << c.values[0];
+        EXPECT_EQ(t.getString("RNC_ID"), c.expect ? c.expect : "00007") << c.fields << " " << c.values[0];
+    }
+    EXPECT_THROW(t.locate("NO_FIELD", {"x"}), DbfError);
+}
+
+TEST_F(Dbf, CachedUpdatesApplyCancelRevertAndKindFilter)
+{
+    makeEvents();
+    std::string path = dir + "/RND_CHEM.dbf";
+    DbfTable t;
+    point(t, "RND_CHEM.dbf", "ByRncID");
+    t.setCachedUpdates(true);
+    t.open();
+
+    ASSERT_TRUE(t.findKey({"00002"}));
+    t.edit();
+    t.setString("RNC_DESC", "changed");
+    t.post();
+    ASSERT_TRUE(t.findKey({"00003"}));
+    t.deleteRecord();
+    t.append();
+    t.setString("RNC_ID", "00008");
+    t.setString("RNC_DESC", "new");
+    t.post();
+    EXPECT_EQ(t.updateStatus(), DbfInserted);
+    EXPECT_TRUE(t.updatesPending());
+    EXPECT_EQ(walk(t, "RNC_ID"), (std::vector<std::string>{"00001", "00002", "00007", "00008"}));
+    t.flush(); // writes nothing of the cache
+    EXPECT_EQ(shpRows(path).size(), 4u);
+    EXPECT_EQ(shpRows(path)[2][3], "Spring 2001b");
+
+    // The kind filter shows the deleted row only; reverting it brings it back.
+    t.setUpdateRecordTypes(DbfDeleted);
+    EXPECT_EQ(walk(t, "RNC_ID"), (std::vector<std::string>{"00003"}));
+    t.setUpdateRecordTypes(DbfModified | DbfInserted);
+    EXPECT_EQ(walk(t, "RNC_ID"), (std::vector<std::string>{"00002", "00008"}));
+    t.setUpdateRecordTypes(DbfDeleted);
+    t.first();
+    EXPECT_EQ(t.updateStatus(), DbfDeleted);
+    t.revertRecord();
+    EXPECT_EQ(t.recordCount(), 0);
+    t.setUpdateRecordTypes(DbfUnmodified | DbfModified | DbfInserted);
+    EXPECT_EQ(walk(t, "RNC_ID"), (std::vector<std::string>{"00001", "00002", "00003", "00007", "00008"}));
+
+    // Revert one modified record only.
+    ASSERT_TRUE(t.findKey({"00002"}));
+    t.revertRecord();
+    EXPECT_EQ(t.getString("RNC_DESC"), "Spring 2001b");
+    EXPECT_EQ(t.updateStatus(), DbfUnmodified);
+    EXPECT_TRUE(t.updatesPending()); // the insert is still cached
+
+    // Apply writes the cache to the file (commit has nothing left).
+    ASSERT_TRUE(t.findKey({"00001"}));
+    t.edit();
+    t.setString("RNC_DESC", "applied");
+    t.applyUpdates();
+    t.commitUpdates();
+    EXPECT_FALSE(t.updatesPending());
+    auto rows = shpRows(path);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[1][3], "applied");
+    EXPECT_EQ(rows[4][0], "00008");
+
+    // Cancel drops every change since the apply.
+    t.first();
+    t.deleteRecord();
+    t.append();
+    t.setString("RNC_ID", "00009");
+    t.post();
+    t.cancelUpdates();
+    EXPECT_EQ(walk(t, "RNC_ID"), (std::vector<std::string>{"00001", "00002", "00003", "00007", "00008"}));
+
+    // Closing with cached changes pending discards them.
+    t.first();
+    t.deleteRecord();
+    t.close();
+    EXPECT_EQ(shpRows(path).size(), 5u);
+}
+
+TEST_F(Dbf, BatchMoveCopyAndAppend)
+{
+    makeEvents();
+    DbfTable src, tmp;
+    point(src, "RND_CHEM.dbf", "ByRncDsc");
+    point(tmp, "TEMPTABL.dbf");
+    tmp.createTable({{"TEMP_FLD", DbfFieldType::Character, 1}}); // the empty scratch layout
+    src.open();
+    src.setRange({"S"}, {"Sz"});
+    EXPECT_EQ(dbfBatchMove(src, tmp, DbfBatchMode::Copy), 2);
+    src.close();
+
+    // Copy: the source's fields (required flags too), the view's rows in view order, no tags.
+    tmp.open();
+    ASSERT_EQ(tmp.fieldCount(), 7);
+    EXPECT_TRUE(tmp.fields()[0].required);
+    EXPECT_EQ(tmp.fields()[5].type, DbfFieldType::Integer);
+    EXPECT_TRUE(tmp.indexDefs().empty());
+    EXPECT_EQ(walk(tmp, "RNC_ID"), (std::vector<std::string>{"00003", "00002"}));
+    tmp.close();
+    tmp.addIndex("ByRncID", "RNC_ID"); // callers add their tags again
+    tmp.setIndexName("ByRncID");
+    tmp.open();
+    EXPECT_EQ(walk(tmp, "RNC_ID"), (std::vector<std::string>{"00002", "00003"}));
+    tmp.close();
+
+    // Append by position into other names, widths and types.
+    DbfTable dst;
+    point(dst, "OTHER.dbf");
+    dst.createTable({{"A", DbfFieldType::Character, 3},
+                     {"B", DbfFieldType::Character, 10},
+                     {"C", DbfFieldType::Date},
+                     {"D", DbfFieldType::Character, 5},
+                     {"E", DbfFieldType::Character, 1},
+                     {"F", DbfFieldType::Numeric, 6, 1},
+                     {"G", DbfFieldType::Character, 8}});
+    dst.open();
+    dst.append();
+    dst.setString("A", "old");
+    dst.post();
+    dst.close();
+    src.setIndexName("ByRncID");
+    EXPECT_EQ(dbfBatchMove(src, dst, DbfBatchMode::Append), 4);
+    EXPECT_FALSE(src.active());
+    auto rows = shpRows(dir + "/OTHER.dbf");
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0][0], "old");
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"000", "1999-11-20", "", "fall", "T", "-4.0", ""}));
+    EXPECT_EQ(rows[2][6], "0.125");
+
+    // A number that does not fit the destination stops the move before any row is added.
+    DbfTable small;
+    point(small, "SMALL.dbf");
+    small.createTable({{"X", DbfFieldType::Character, 5}, {"Y", DbfFieldType::Character, 1},
+                       {"Z", DbfFieldType::Character, 1}, {"W", DbfFieldType::Character, 1},
+                       {"V", DbfFieldType::Character, 1}, {"U", DbfFieldType::Numeric, 1}});
+    EXPECT_THROW(dbfBatchMove(src, small, DbfBatchMode::Append), DbfError);
+    EXPECT_TRUE(shpRows(dir + "/SMALL.dbf").empty());
+}
+
+TEST_F(Dbf, NumbersThatDoNotFitAreRefusedTextIsCut)
+{
+    DbfTable t;
+    point(t, "NUMS.dbf");
+    t.createTable({{"N8", DbfFieldType::Numeric, 8, 0},
+                   {"N52", DbfFieldType::Numeric, 5, 2},
+                   {"I", DbfFieldType::Integer},
+                   {"C4", DbfFieldType::Character, 4},
+                   {"D", DbfFieldType::Date},
+                   {"L", DbfFieldType::Logical}});
+    t.open();
+    t.append();
+    t.setDouble("N8", 12345678);
+    t.setDouble("N52", -9.99);
+    t.setInt("I", -2147483647);
+    struct Bad {
+        const char* field;
+        const char* text;
+    } bad[] = {{"N8", "123456789"}, {"N52", "100"}, {"N52", "-10"}, {"I", "3.5"}, {"I", "2147483648"},
+               {"N8", "12abc"},     {"N8", "1e400"}, {"D", "2023-02-30"}, {"D", "yesterday"}, {"L", "maybe"}};
+    for (const auto& b : bad) {
+        try {
+            t.setString(b.field, b.text);
+            ADD_FAILURE() << b.field << " took " << b.text;
+        } catch (const DbfError& e) {
+            EXPECT_EQ(e.table(), "NUMS.dbf");
+            EXPECT_NE(std::string(e.what()).find("NUMS.dbf"), std::string::npos);
+        }
+    }
+    EXPECT_THROW(t.setDouble("N8", 1e300), DbfError);
+    EXPECT_THROW(t.setInt("N8", 123456789), DbfError);
+    EXPECT_THROW(t.setDouble("N8", std::nan("")), DbfError);
+    t.setString("C4", "ABCDEFG"); // cut to the width, as the dBASE driver does
+    t.setString("D", "20240229");
+    t.setString("L", "y");
+    t.post();
+
+    // Numbers keep '.' whatever the locale.
+    const char* locales[] = {"de_DE.UTF-8", "fr_FR.UTF-8", "C.UTF-8"};
+    for (const char* loc : locales)
+        if (std::setlocale(LC_ALL, loc))
+            break;
+    t.edit();
+    t.setString("N52", "1.255");
+    t.post();
+    std::setlocale(LC_ALL, "C");
+    t.close();
+    auto rows = shpRows(dir + "/NUMS.dbf");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"12345678", "1.25", "-2147483647", "ABCD", "20240229", "T"}));
+}
+
+TEST_F(Dbf, RequiredFlagsAreKeptNotEnforced)
+{
+    makeEvents();
+    DbfTable t;
+    point(t, "RND_CHEM.dbf");
+    t.open();
+    t.append();
+    t.post(); // a row with blank required fields stays storable
+    EXPECT_EQ(t.recordCount(), 5);
+    EXPECT_TRUE(t.isNull("RNC_ID"));
+}
+
+TEST_F(Dbf, SecondProcessCannotOpenAnOpenTable)
+{
+    makeEvents();
+    DbfTable t;
+    point(t, "RND_CHEM.dbf");
+    t.open();
+
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        DbfTable other;
+        other.setDatabaseName(dir);
+        other.setTableName("rnd_chem.dbf");
+        int code = 1;
+        try {
+            other.open();
+        } catch (const DbfError& e) {
+            code = std::string(e.what()).find("in use") != std::string::npos ? 0 : 2;
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child could open a table that is open here";
+
+    // The other way round: a child holds the table, this process is refused.
+    t.close();
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        DbfTable holder;
+        holder.setDatabaseName(dir);
+        holder.setTableName("RND_CHEM.dbf");
+        holder.open();
+        char c = 'x';
+        (void)!::write(ready[1], &c, 1);
+        (void)!::read(release[0], &c, 1);
+        holder.close();
+        ::_exit(0);
+    }
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    DbfTable mine;
+    point(mine, "RND_CHEM.dbf");
+    EXPECT_THROW(mine.open(), DbfError);
+    EXPECT_THROW(mine.createTable(eventFields()), DbfError);
+    EXPECT_THROW(mine.deleteTable(), DbfError);
+    ASSERT_EQ(::write(release[1], &c, 1), 1);
+    ::waitpid(child, &status, 0);
+    mine.open();
+    EXPECT_EQ(mine.recordCount(), 4);
+}
+
+TEST_F(Dbf, SecondOpenInOneProcessSharesTheTable)
+{
+    makeEvents();
+    // TableHasRecords leaves a table open ...
+    DbfTable general;
+    point(general, "RND_CHEM.dbf");
+    general.open();
+    EXPECT_GT(general.recordCount(), 0);
+
+    // ... and another component opens the same file: both work on one table.
+    DbfTable other;
+    point(other, "rnd_chem.dbf", "ByRncID");
+    other.open();
+    other.append();
+    other.setString("RNC_ID", "00000");
+    other.post();
+    EXPECT_EQ(general.recordCount(), 5);
+    general.last();
+    EXPECT_EQ(general.getString("RNC_ID"), "00000");
+    general.edit();
+    general.setString("RNC_DESC", "from general");
+    general.post();
+    other.first();
+    EXPECT_EQ(other.getString("RNC_DESC"), "from general");
+
+    // Table operations and cached updates refuse a shared file.
+    DbfTable third;
+    point(third, "RND_CHEM.dbf");
+    EXPECT_THROW(third.deleteTable(), DbfError);
+    third.setCachedUpdates(true);
+    EXPECT_THROW(third.open(), DbfError);
+    EXPECT_THROW(other.setCachedUpdates(true), DbfError);
+
+    other.close();
+    general.first();
+    general.edit();
+    general.setString("RNC_DESC", "last one");
+    general.post();
+    general.close();
+    auto rows = shpRows(dir + "/RND_CHEM.dbf");
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0][3], "last one");
+    EXPECT_EQ(rows[4][3], "from general");
+
+    // The usual pattern: re-pointing the same component closes it first.
+    general.open();
+    general.setTableName("OTHER.dbf");
+    EXPECT_FALSE(general.active());
+    third.setCachedUpdates(true);
+    third.open();
+    EXPECT_TRUE(third.active());
+}
+
+namespace {
+void killNow() { ::raise(SIGKILL); }
+} // namespace
+
+TEST_F(Dbf, KilledWhileRewritingLeavesTheOldTableWhole)
+{
+    makeEvents();
+    std::string before = readFile(dir + "/RND_CHEM.dbf");
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        DbfTable t;
+        t.setDatabaseName(dir);
+        t.setTableName("RND_CHEM.dbf");
+        t.open();
+        setDbfMidWriteHook(killNow);
+        t.append();
+        t.setString("RNC_ID", "91000");
+        t.setString("RNC_DESC", "row that never lands");
+        t.post(); // rewrites the table at once, and dies half-way
+        t.close();
+        ::_exit(3);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+
+    EXPECT_EQ(readFile(dir + "/RND_CHEM.dbf"), before);
+    EXPECT_EQ(shpRows(dir + "/RND_CHEM.dbf").size(), 4u);
+    DbfTable t;
+    point(t, "RND_CHEM.dbf");
+    t.open();
+    EXPECT_EQ(t.recordCount(), 4);
+    t.close();
+    // The half-written file is gone once the table has been opened again.
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find(".pdtmp-"), std::string::npos) << e.path();
+}
+
+TEST_F(Dbf, DamagedFilesGiveAClearError)
+{
+    makeEvents("GOOD.dbf");
+    std::string good = readFile(dir + "/GOOD.dbf");
+    size_t hdr = uint8_t(good[8]) | (uint8_t(good[9]) << 8);
+    size_t rlen = uint8_t(good[10]) | (uint8_t(good[11]) << 8);
+    auto with = [&](size_t at, char c) {
+        std::string s = good;
+        s[at] = c;
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* words;
+    } cases[] = {
+        {"EMPTY.dbf", "", "too short"},
+        {"TEXT.dbf", "STN_ID,STN_NAME\r\n00001,MW-1\r\n" + std::string(80, ' '), "not a dBASE table"},
+        {"MEMO.dbf", with(0, char(0x8B)), "level"},
+        {"DB7.dbf", with(0, char(0x04)), "level"},
+        {"TRUNC.dbf", good.substr(0, hdr + 2 * rlen + 3), "truncated"},
+        {"HDRLEN.dbf", with(9, char(0x7F)), "damaged header"},
+        {"RECLEN.dbf", with(10, char(good[10] + 1)), "damaged header"},
+        {"NOEND.dbf", with(hdr - 1, 'X'), "damaged header"},
+        {"TYPE.dbf", with(32 + 11, 'M'), "type"},
+        {"FLAG.dbf", with(hdr, 'Q'), "damaged record"},
+        {"NAME.dbf", with(32, '\0'), "damaged header"},
+    };
+    for (const auto& c : cases) {
+        writeFile(dir + "/" + c.name, c.bytes);
+        DbfTable t;
+        point(t, c.name);
+        try {
+            t.open();
+            ADD_FAILURE() << c.name << " opened";
+        } catch (const DbfError& e) {
+            std::string msg = e.what();
+            EXPECT_NE(msg.find(c.name), std::string::npos) << msg;
+            EXPECT_NE(msg.find(c.words), std::string::npos) << c.name << ": " << msg;
+        }
+        EXPECT_FALSE(t.active());
+    }
+
+    // A number field holding text is reported when read.
+    std::string bad = good;
+    size_t concOffset = 1 + 5 + 8 + 8 + 40 + 1 + 11;
+    bad.replace(hdr + concOffset, 10, "   12,5abc");
+    writeFile(dir + "/BADNUM.dbf", bad);
+    DbfTable t;
+    point(t, "BADNUM.dbf");
+    t.open();
+    EXPECT_THROW(t.getDouble("CONC"), DbfError);
+    EXPECT_EQ(t.getString("RNC_ID"), "00003");
+
+    // A missing table names itself too.
+    DbfTable missing;
+    point(missing, "NOWHERE.dbf");
+    try {
+        missing.open();
+        ADD_FAILURE();
+    } catch (const DbfError& e) {
+        EXPECT_EQ(e.table(), "NOWHERE.dbf");
+        EXPECT_NE(std::string(e.what()).find("not found"), std::string::npos);
+    }
+}
+
+TEST_F(Dbf, PostsReachTheDiskAndTightLoopsAreKeptOnClose)
+{
+    makeEvents();
+    std::string path = dir + "/RND_CHEM.dbf";
+    DbfTable t;
+    point(t, "RND_CHEM.dbf");
+    t.open();
+    t.first();
+    t.edit();
+    t.setString("RNC_DESC", "interactive");
+    t.post(); // a single post after a quiet spell is written at once
+    EXPECT_EQ(shpRows(path)[0][3], "interactive");
+
+    for (int i = 0; i < 2000; ++i) {
+        t.append();
+        t.setInt("ORDER_FLD", i);
+        t.post();
+    }
+    t.close();
+    auto rows = shpRows(path);
+    ASSERT_EQ(rows.size(), 2004u);
+    EXPECT_EQ(rows.back()[5], "1999");
+}
+
+TEST_F(Dbf, EmptyDeleteRenameAndPrjTables)
+{
+    DbfTable t;
+    point(t, "Site.prj");
+    t.createTable({{"PRJ_ID", DbfFieldType::Character, 5}, {"DMS_VERNO", DbfFieldType::Character, 10, 0, true}});
+    t.open();
+    t.append();
+    t.setString("DMS_VERNO", "2.1");
+    t.post();
+    t.close();
+    EXPECT_TRUE(fs::exists(dir + "/Site.prj"));
+    EXPECT_TRUE(fs::exists(dir + "/Site.prj.pdx"));
+
+    t.renameTable("Moved.prj");
+    EXPECT_EQ(t.tableName(), "Moved.prj");
+    EXPECT_FALSE(fs::exists(dir + "/Site.prj"));
+    EXPECT_TRUE(fs::exists(dir + "/Moved.prj.pdx"));
+    t.open();
+    EXPECT_TRUE(t.fields()[1].required);
+    EXPECT_EQ(t.getString("DMS_VERNO"), "2.1");
+    t.emptyTable();
+    EXPECT_EQ(t.recordCount(), 0);
+    t.close();
+    fs::copy_file(dir + "/Moved.prj", dir + "/check.dbf");
+    EXPECT_TRUE(shpRows(dir + "/check.dbf").empty());
+
+    t.deleteTable();
+    EXPECT_FALSE(fs::exists(dir + "/Moved.prj"));
+    EXPECT_FALSE(fs::exists(dir + "/Moved.prj.pdx"));
+    EXPECT_THROW(t.deleteTable(), DbfError);
+    EXPECT_THROW(t.open(), DbfError);
+
+    // Bad structures are refused before anything is written.
+    DbfTable bad;
+    point(bad, "BAD.dbf");
+    EXPECT_THROW(bad.createTable({{"TOO_LONG_NAME", DbfFieldType::Character, 5}}), DbfError);
+    EXPECT_THROW(bad.createTable({{"A", DbfFieldType::Character, 300}}), DbfError);
+    EXPECT_THROW(bad.createTable({{"A", DbfFieldType::Character, 5}, {"a", DbfFieldType::Character, 5}}), DbfError);
+    EXPECT_THROW(bad.createTable({{"A", DbfFieldType::Character, 5}}, {{"ByB", "B"}}), DbfError);
+    EXPECT_FALSE(fs::exists(dir + "/BAD.dbf"));
+}
