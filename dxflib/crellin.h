@@ -8,14 +8,19 @@
 extern "C" {
 #endif
 
-// Converts the drawing at `dxfPath` (NUL-terminated, any length).
-// Returns 1 when both files were written, or when <name>.map already carries
-// the drawing's last-write time and nothing had to be done.
-// Returns 0 when the path is not a ".dxf" (any case; nothing written), when
-// <name>.map cannot be created or written (no map left behind), when the
-// drawing cannot be opened (an empty <name>.map is left), or when the drawing
-// ends before its EOF marker (<name>.map is deleted).
-// Not reentrant: calls must not overlap.
+// Converts the drawing at `dxfPath` (NUL-terminated, any length; files are
+// found whatever the case of their names). <name> is the path cut at its last
+// "." when the rest is ".dxf" in any case, or the whole path when it has no ".".
+// Returns 1 when the drawing was read to its EOF marker (<name>.map written;
+// <name>.ext written when the drawing has an ENTITIES section), or when
+// <name>.map and <name>.ext exist and <name>.map carries the drawing's
+// last-write time (nothing touched).
+// Returns 0 when the path is empty or has another extension (nothing written),
+// when <name>.map cannot be created (nothing written) or written in full (it
+// is deleted), when the drawing cannot be opened (an empty <name>.map is
+// left), or when the drawing ends before its EOF marker (<name>.map deleted;
+// <name>.ext written if the ENTITIES section had ended).
+// Synchronous; calls on the same drawing must not overlap.
 __attribute__((visibility("default"))) int32_t dxf_2_bin(const char* dxfPath);
 
 #ifdef __cplusplus
