@@ -1020,9 +1020,11 @@ struct DbfTable::Impl {
 
     // Puts row `id` where it belongs in this view after a change; `hint` is its
     // old position when known. Leaves the cursor on it (or its neighbour).
-    void reposition(int id, int hint)
+    void reposition(int id, int hint, bool isNew = false)
     {
-        if (hint >= 0 && hint < int(order.size()) && order[size_t(hint)] == id)
+        if (isNew) {
+            // not in the view yet
+        } else if (hint >= 0 && hint < int(order.size()) && order[size_t(hint)] == id)
             order.erase(order.begin() + hint);
         else {
             auto it = std::find(order.begin(), order.end(), id);
@@ -1032,6 +1034,13 @@ struct DbfTable::Impl {
             }
         }
         if (st->rows[size_t(id)].kind != Gone && visible(id)) {
+            if (tag < 0 && (order.empty() || order.back() < id)) {
+                pos = int(order.size());
+                order.push_back(id);
+                bofF = eofF = false;
+                seen = st->version;
+                return;
+            }
             auto it = std::lower_bound(order.begin(), order.end(), id, [&](int a, int b) { return lessRow(a, b); });
             pos = int(it - order.begin());
             order.insert(it, id);
@@ -1096,7 +1105,8 @@ struct DbfTable::Impl {
             fail("the table is read-only");
         int id;
         int hint = -1;
-        if (state == DbfState::Insert) {
+        bool isNew = state == DbfState::Insert;
+        if (isNew) {
             Row r;
             r.data = buf;
             r.kind = cached ? Ins : Unmod;
@@ -1120,7 +1130,7 @@ struct DbfTable::Impl {
         changed();
         if (!cached)
             st->dirty = true;
-        reposition(id, hint);
+        reposition(id, hint, isNew);
         if (!cached)
             maybeWrite();
     }

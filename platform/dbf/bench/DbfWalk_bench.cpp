@@ -1,0 +1,148 @@
+// Walk of a 100,000-row table by an index tag, compared with a plain sequential
+// read of the same file through libshp in the same run.
+// Counter "x_libshp": the walk's time per pass divided by libshp's.
+#include "DbfTable.h"
+
+#include <benchmark/benchmark.h>
+#include <shapefil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRows = 100000;
+
+struct Fixture {
+    std::string dir;
+    double libshpSeconds = 0;
+
+    Fixture()
+    {
+        const char* base = std::getenv("PD_TEST_TMP");
+        dir = (fs::path(base ? base : fs::temp_directory_path().string()) /
+               ("dbf_bench_" + std::to_string(::getpid())))
+                  .string();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        pd::DbfTable t;
+        t.setDatabaseName(dir);
+        t.setTableName("STATIONS.dbf");
+        t.createTable({{"STN_ID", pd::DbfFieldType::Character, 5},
+                       {"STN_NAME", pd::DbfFieldType::Character, 30},
+                       {"ALPH_ORD", pd::DbfFieldType::Character, 100},
+                       {"X", pd::DbfFieldType::Numeric, 15, 3},
+                       {"SELECT_FLD", pd::DbfFieldType::Logical}},
+                      {{"ByStnNM", "STN_NAME"}});
+        t.open();
+        std::mt19937 rng(7);
+        char id[8];
+        for (int i = 0; i < kRows; ++i) {
+            t.append();
+            std::snprintf(id, sizeof id, "%05d", i % 100000);
+            t.setString("STN_ID", id);
+            t.setString("STN_NAME", "MW-" + std::to_string(rng() % 1000000));
+            t.setString("ALPH_ORD", "MW" + std::to_string(rng()));
+            t.setDouble("X", double(rng() % 100000000) / 1000.0);
+            t.setBool("SELECT_FLD", (i & 1) != 0);
+            t.post();
+        }
+        t.close();
+        // Baseline: best of a few plain sequential reads.
+        libshpSeconds = 1e9;
+        for (int k = 0; k < 5; ++k) {
+            auto t0 = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(readWithLibshp());
+            libshpSeconds = std::min(libshpSeconds,
+                                     std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        }
+    }
+    ~Fixture() { fs::remove_all(dir); }
+
+    size_t readWithLibshp() const
+    {
+        DBFHandle h = DBFOpen((dir + "/STATIONS.dbf").c_str(), "rb");
+        size_t sum = 0;
+        int n = DBFGetRecordCount(h);
+        for (int r = 0; r < n; ++r)
+            sum += std::string(DBFReadStringAttribute(h, r, 1)).size();
+        DBFClose(h);
+        return sum;
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+size_t walk(pd::DbfTable& t)
+{
+    size_t sum = 0;
+    for (t.first(); !t.eof(); t.next())
+        sum += t.getString("STN_NAME").size();
+    return sum;
+}
+
+void BM_LibshpSequentialRead(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(f.readWithLibshp());
+    state.counters["rows"] = kRows;
+}
+BENCHMARK(BM_LibshpSequentialRead)->Unit(benchmark::kMillisecond);
+
+// Open (lock, read, sort by the tag), walk the whole table in tag order, close.
+void BM_OpenAndWalkByTag(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    double total = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        pd::DbfTable t;
+        t.setDatabaseName(f.dir);
+        t.setTableName("STATIONS.dbf");
+        t.setIndexName("ByStnNM");
+        t.open();
+        benchmark::DoNotOptimize(walk(t));
+        t.close();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    state.counters["x_libshp"] = total / double(state.iterations()) / f.libshpSeconds;
+}
+BENCHMARK(BM_OpenAndWalkByTag)->Unit(benchmark::kMillisecond);
+
+// The walk alone on an open table.
+void BM_WalkByTag(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    pd::DbfTable t;
+    t.setDatabaseName(f.dir);
+    t.setTableName("STATIONS.dbf");
+    t.setIndexName("ByStnNM");
+    t.open();
+    double total = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(walk(t));
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    state.counters["x_libshp"] = total / double(state.iterations()) / f.libshpSeconds;
+}
+BENCHMARK(BM_WalkByTag)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
