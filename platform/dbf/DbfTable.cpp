@@ -285,15 +285,16 @@ int replaceFile(const std::string& table, const std::string& path, const std::st
 void removeLeftovers(const std::string& path)
 {
     std::string folder = folderOf(path);
-    std::string prefix = "." + fileNameOf(path) + kTempMark;
+    std::string prefixes[] = {"." + fileNameOf(path) + kTempMark, "." + fileNameOf(path) + kSidecarExt + kTempMark};
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return;
     std::vector<std::string> gone;
     while (dirent* e = ::readdir(dir)) {
         std::string n = e->d_name;
-        if (n.size() == prefix.size() + 6 && equalNoCase(std::string_view(n).substr(0, prefix.size()), prefix))
-            gone.push_back(folder + "/" + n);
+        for (const std::string& prefix : prefixes)
+            if (n.size() == prefix.size() + 6 && equalNoCase(std::string_view(n).substr(0, prefix.size()), prefix))
+                gone.push_back(folder + "/" + n);
     }
     ::closedir(dir);
     for (const auto& g : gone)
@@ -1114,9 +1115,13 @@ struct DbfTable::Impl {
             id = int(st->rows.size()) - 1;
         } else {
             id = editRow;
-            Row& r = st->rows[size_t(id)];
-            if (r.kind == Gone || r.kind == Del)
+            if (id < 0 || id >= int(st->rows.size()) || st->rows[size_t(id)].kind == Gone ||
+                st->rows[size_t(id)].kind == Del) {
+                state = DbfState::Browse;
+                buf.clear();
                 fail("the record being edited was deleted");
+            }
+            Row& r = st->rows[size_t(id)];
             if (cached && r.kind == Unmod) {
                 r.base = r.data;
                 r.kind = Mod;

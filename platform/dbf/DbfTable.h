@@ -241,7 +241,10 @@ public:
     void applyUpdates();
     void commitUpdates();
     void cancelUpdates();  // drop every cached change
-    void revertRecord();   // drop the cached change of the current record
+    // Drops the cached change of the current record. When that takes the record
+    // out of the view (e.g. a reverted deletion under a Deleted-only filter), the
+    // cursor is on the record that followed it, as after deleteRecord().
+    void revertRecord();
     bool updatesPending() const;
     DbfUpdateKind updateStatus() const; // of the current record
     // Which cached rows the view shows; default Unmodified | Modified | Inserted.

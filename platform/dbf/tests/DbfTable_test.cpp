@@ -745,6 +745,27 @@ TEST_F(Dbf, SecondOpenInOneProcessSharesTheTable)
     EXPECT_TRUE(third.active());
 }
 
+TEST_F(Dbf, SharedTableEmptiedUnderAnEditIsReported)
+{
+    makeEvents();
+    DbfTable a, b;
+    point(a, "RND_CHEM.dbf", "ByRncID");
+    point(b, "RND_CHEM.dbf");
+    a.open();
+    b.open();
+    a.last();
+    a.edit();
+    a.setString("RNC_DESC", "lost in the emptying");
+    b.emptyTable();
+    EXPECT_THROW(a.post(), DbfError);
+    EXPECT_EQ(a.state(), DbfState::Browse);
+    EXPECT_EQ(a.recordCount(), 0);
+    EXPECT_TRUE(a.eof());
+    a.close();
+    b.close();
+    EXPECT_TRUE(shpRows(dir + "/RND_CHEM.dbf").empty());
+}
+
 namespace {
 void killNow() { ::raise(SIGKILL); }
 } // namespace
