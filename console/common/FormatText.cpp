@@ -558,8 +558,36 @@ bool convert(const std::string& norm, long approxExp, T& out)
 
 } // namespace
 
+// Plain decimal text ("-12.5", "1.5e3", ".5") that from_chars reads as it is.
+template <class T>
+bool fastReal(std::string_view t, int d, T& out)
+{
+    if (t.empty() || t.size() > 64)
+        return false;
+    bool point = false, expo = false;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        char c = t[i];
+        if (c >= '0' && c <= '9') continue;
+        if (c == '.' && !point && !expo) { point = true; continue; }
+        if ((c == 'e' || c == 'E') && !expo && i > 0) { expo = true; continue; }
+        if (c == '-' && (i == 0 || t[i - 1] == 'e' || t[i - 1] == 'E')) continue;
+        if (c == '+' && i > 0 && (t[i - 1] == 'e' || t[i - 1] == 'E')) continue;
+        return false;
+    }
+    if (!point && d > 0)
+        return false;  // implied decimals
+    T v{};
+    auto r = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size())
+        return false;
+    out = v;
+    return true;
+}
+
 bool parseRealField(std::string_view field, int d, float& out)
 {
+    if (fastReal(field, d, out))
+        return true;
     std::string norm;
     long ax;
     return normalizeReal(field, d, norm, ax) && convert(norm, ax, out);
@@ -567,6 +595,8 @@ bool parseRealField(std::string_view field, int d, float& out)
 
 bool parseRealField(std::string_view field, int d, double& out)
 {
+    if (fastReal(field, d, out))
+        return true;
     std::string norm;
     long ax;
     return normalizeReal(field, d, norm, ax) && convert(norm, ax, out);
