@@ -1,11 +1,22 @@
 // KALDORIN's entry routine.
-#include <QApplication>
-#include <QMessageBox>
+#include "Application.h"
+#include "MainForm.h"
+#include "StartupForms.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    MainUnitInitialization();
+    pd::Application app(argc, argv);
     QApplication::setApplicationName("Pelk DozaRor");
-    QMessageBox::information(nullptr, "Pelk DozaRor", "KALDORIN is being built: its main window is not there yet.");
-    return 0;
+    app.setQuitOnLastWindowClosed(false);
+    CreateStartupForms();
+    QObject::connect(MainForm, &QObject::destroyed, &app, [] {
+        MainForm = nullptr;
+        QCoreApplication::quit();
+    });
+    MainForm->showMaximized();
+    MainForm->activateWindow();
+    int rc = app.exec();
+    DestroyStartupForms();
+    return rc;
 }

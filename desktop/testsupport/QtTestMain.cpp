@@ -1,5 +1,8 @@
-// Test main for the desktop: a QApplication on the offscreen platform, then GoogleTest.
-#include <QApplication>
+// Test main for the desktop: the program's application class on the offscreen
+// platform with the built-in defaults set, then GoogleTest.
+#include "Application.h"
+#include "StartupForms.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +13,8 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     unsetenv("DISPLAY");
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    MainUnitInitialization();
+    pd::Application app(argc, argv);
+    QApplication::setApplicationName("Pelk DozaRor");
     return RUN_ALL_TESTS();
 }

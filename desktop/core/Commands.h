@@ -1,0 +1,40 @@
+#pragma once
+// Routines of windows that other units build: the main window's menus call
+// them by name. A unit registers its routines once at start-up (see
+// RegisterWindowCommands in StartupForms.cpp); a command nobody registered
+// does nothing and reports false.
+
+#include <QString>
+
+#include <functional>
+
+void RegisterCommand(const QString& name, std::function<void()> fn);
+void UnregisterCommand(const QString& name);
+bool HasCommand(const QString& name);
+// Runs the command; false when none is registered.
+bool RunCommand(const QString& name);
+
+// Routines with an argument.
+struct TCommandHooks {
+    // Project > New (True) / Open (False): PM_OpenClick.
+    std::function<void(bool isNew)> PM_OpenClick;
+    // Diagram > New (True) / Open (False): DM_OpenPropertyFile.
+    std::function<void(bool isNew)> DM_OpenPropertyFile;
+    // The text import wizard on a chosen file.
+    std::function<void(const QString& fileName)> StartImportWizard;
+    // Sets the groupings editor's group type combo (0 stations, 1 chemicals, 2 flowpaths).
+    std::function<void(int itemIndex)> SetGroupingsType;
+};
+TCommandHooks& CommandHooks();
+
+// ---- Open routines of the MDI windows (each does nothing while its window is
+// open; a window not yet registered does nothing at all).
+void SiteMapFormOpen();
+void MapFormOpen();
+void PropertyFormOpen();
+void TrendsCvsTFormOpen();
+void TrendsCvsXFormOpen();
+void FO_TracerFormOpen();
+void FO_BuschekFormOpen();
+void EPAscoresheetFormOpen();
+void QuorvantisInputFormOpen();

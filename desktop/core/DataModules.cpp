@@ -1,0 +1,5 @@
+#include "DataModules.h"
+
+TProjBaseDM* ProjBaseDM = nullptr;
+TGlobalBaseDM* GlobalBaseDM = nullptr;
+TDozaRorDM* DozaRorDM = nullptr;

@@ -1,0 +1,65 @@
+#include "ShellUtils.h"
+
+#include "CaseFile.h"
+#include "DesktopOpen.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+int defaultDocumentHandler(const QString& file, const QString&, const QString& folder, int)
+{
+    return pd::desktopOpenDocument(file, folder);
+}
+
+int refusedBatch(const QString&, const QString&, const QString&, int)
+{
+    return pd::kShellNoAssociation;
+}
+
+TShellHandler g_document = defaultDocumentHandler;
+TShellHandler g_batch = refusedBatch;
+
+} // namespace
+
+void SetDocumentHandler(TShellHandler handler)
+{
+    g_document = handler ? std::move(handler) : TShellHandler(defaultDocumentHandler);
+}
+
+void SetBatchHandler(TShellHandler handler)
+{
+    g_batch = handler ? std::move(handler) : TShellHandler(refusedBatch);
+}
+
+int ExecuteFile(const QString& file, const QString& params, const QString& folder, int showMode)
+{
+    if (file.trimmed().toLower().endsWith(".bat"))
+        return g_batch(file, params, folder, showMode);
+    return g_document(file, params, folder, showMode);
+}
+
+void CopyFile(const QString& source, const QString& dest)
+{
+    QString src = QString::fromStdString(pd::findFileNoCase(source.toStdString()));
+    QFile in(src);
+    if (src.isEmpty() || !QFileInfo(src).isFile() || !in.open(QIODevice::ReadOnly))
+        throw ECopyFileError(("Cannot open file " + source).toStdString());
+    QString target = dest;
+    QString existing = QString::fromStdString(pd::findFileNoCase(dest.toStdString()));
+    if (!existing.isEmpty() && QFileInfo(existing).isDir())
+        target = QDir(existing).filePath(QFileInfo(src).fileName());
+    target = QString::fromStdString(pd::resolveFileNoCase(target.toStdString()));
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw ECopyFileError(("Cannot create file " + target).toStdString());
+    QByteArray buf;
+    while (!(buf = in.read(1 << 16)).isEmpty()) {
+        if (out.write(buf) != buf.size())
+            throw ECopyFileError(("Cannot create file " + target).toStdString());
+    }
+    if (in.error() != QFileDevice::NoError)
+        throw ECopyFileError(("Cannot open file " + source).toStdString());
+}

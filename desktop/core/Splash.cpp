@@ -1,0 +1,113 @@
+#include "Splash.h"
+
+#include "JpegImage.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+
+bool TitleFormRunning = true;
+int TitleFormStep = 1;
+TTitleForm* TitleForm = nullptr;
+TAboutKaldorinForm* AboutKaldorinForm = nullptr;
+
+namespace {
+
+void centreOnScreen(QWidget* w)
+{
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        QRect area = s->availableGeometry();
+        w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+    }
+}
+
+} // namespace
+
+QImage SplashPicture(const QString& name)
+{
+    QImage img = LoadJpegFile(":/kaldorin/" + name);
+    if (img.isNull())
+        qWarning("KALDORIN: picture %s could not be decoded", qPrintable(name));
+    return img;
+}
+
+TStretchImage::TStretchImage(const QImage& image, QWidget* parent) : QWidget(parent), Image(image) {}
+
+void TStretchImage::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (Image.isNull())
+        p.fillRect(rect(), Qt::black);
+    else
+        p.drawImage(rect(), Image);
+}
+
+TTitleForm::TTitleForm(QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName("TitleForm");
+    setWindowTitle("Pelk DozaRor V1.1");
+    setFixedSize(635, 475);
+    KaldorinImage = new TStretchImage(SplashPicture("KaldorinSplash.jpg"), this);
+    LuxorelImage = new TStretchImage(SplashPicture("LuxorelSplash.jpg"), this);
+    QuorvantisImage = new TStretchImage(SplashPicture("QuorvantisSplash.jpg"), this);
+    for (TStretchImage* img : {KaldorinImage, LuxorelImage, QuorvantisImage})
+        img->setGeometry(rect());
+    KaldorinImage->setObjectName("KaldorinImage");
+    LuxorelImage->setObjectName("LuxorelImage");
+    QuorvantisImage->setObjectName("QuorvantisImage");
+    LuxorelImage->hide();
+    QuorvantisImage->hide();
+    centreOnScreen(this);
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1500);
+    connect(Timer1, &QTimer::timeout, this, [this] { OnTimer(); });
+    Timer1->start();
+    show();
+}
+
+void TTitleForm::OnTimer()
+{
+    if (!TitleFormRunning) {
+        Timer1->stop();
+        close();
+        return;
+    }
+    raise();
+    activateWindow();
+    Timer1->setInterval(1500);
+    switch (TitleFormStep) {
+    case 1:
+        KaldorinImage->show();
+        QuorvantisImage->hide();
+        break;
+    case 2:
+        KaldorinImage->hide();
+        LuxorelImage->show();
+        QuorvantisImage->hide();
+        break;
+    case 3:
+        KaldorinImage->hide();
+        LuxorelImage->hide();
+        QuorvantisImage->show();
+        TitleFormRunning = false;
+        break;
+    default:
+        break;
+    }
+    ++TitleFormStep;
+}
+
+TAboutKaldorinForm::TAboutKaldorinForm(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint)
+{
+    setObjectName("AboutKaldorinForm");
+    setWindowTitle("About KALDORIN V2.1");
+    setFixedSize(623, 454);
+    AboutKaldorinImage = new TStretchImage(SplashPicture("AboutKaldorin.jpg"), this);
+    AboutKaldorinImage->setObjectName("AboutKaldorinImage");
+    AboutKaldorinImage->setGeometry(rect());
+    centreOnScreen(this);
+}

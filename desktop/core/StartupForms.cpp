@@ -1,0 +1,107 @@
+#include "StartupForms.h"
+
+#include "Commands.h"
+#include "DataModules.h"
+#include "Declare.h"
+#include "MainForm.h"
+#include "Splash.h"
+
+void MainUnitInitialization()
+{
+    SetBuiltInDefaults();
+}
+
+// Creates the start-up windows and data modules in the program's order. Each
+// dialog is created at its own line by the unit that builds it; the MDI
+// windows are made on demand by their open routines.
+void CreateStartupForms()
+{
+    MainForm = new TMainForm;
+    MainForm->setAttribute(Qt::WA_DeleteOnClose);
+    //  2 StnLabelForm
+    ProjBaseDM = new TProjBaseDM;
+    //  4 AxesListForm
+    //  5 StationsListForm
+    //  6 RoundsListForm
+    //  7 RangeSelectionForm
+    //  8 CHEMbaseForm
+    //  9 UNITbaseForm
+    // 10 ProjectDescForm
+    // 11 ProjStationsForm
+    // 12 ProjCoordsForm
+    // 13 ProjGWElevRoundsForm
+    // 14 ProjMCLsForm
+    // 15 CreateProjectForm
+    GlobalBaseDM = new TGlobalBaseDM;
+    // 17 ProjGroupingItemsForm
+    // 18 ProjChemicalsForm
+    // 19 ProjGWElevRoundsDescForm
+    // 20 GWElevRoundForm
+    // 21 ProjRegionsForm
+    // 22 ProjRegionsDescForm
+    // 23 RegionsDataForm
+    // 24 MapExtentsForm
+    // 25 ImportForm3
+    // 26 ImportForm2
+    // 27 ImportForm1
+    // 28 ImportCoordsForm
+    // 29 ImportConcForm
+    // 30 ReplaceSeriesForm
+    // 31 ProjGroupingsForm
+    // 32 GrpItemNameForm
+    // 33 ProjTemplateItemsForm
+    // 34 ImportForm4
+    // 35 ImportStatusForm
+    TitleForm = new TTitleForm; // visible at once, steps on its own timer
+    // 37 TitleTextBoxForm
+    // 38 DxfPenIDForm
+    AboutKaldorinForm = new TAboutKaldorinForm(MainForm);
+    // 40 FO_SequentialForm
+    // 41 LinePropertiesForm
+    // 42 SymbolPropertiesForm
+    // 43 VelocityConvertForm
+    // 44 RateConversionForm
+    // 45 CASNoForm
+    // 46 CHEMbaseInsertForm
+    // 47 REFbaseForm
+    // 48 REFbaseInsertForm
+    // 49 CHEMbaseOrganicsForm
+    // 50 CHEMbaseInorganicsForm
+    // 51 ProjRoundsForm
+    // 52 RoundSingleColumnForm
+    // 53 ProjRoundsDescForm
+    DozaRorDM = new TDozaRorDM;
+    // 55 QuorvantisGridForm
+    // 56 QuorvantisFlowpathForm
+    // 57 QuorvantisStationsForm
+    // 58 QuorvantisTimeSaveForm
+    // 59 QuorvantisObsNodeForm
+    // 60 ExportDMSForm
+    // 61 QuorvantisCheckForm
+    // 62 ProgressForm
+    // 63 QuorvantisInputMapForm
+    // 64 QuorvantisOutputMapForm
+    // 65 KaldorinModelSeriesForm
+    RegisterWindowCommands();
+}
+
+void DestroyStartupForms()
+{
+    delete DozaRorDM;
+    DozaRorDM = nullptr;
+    delete TitleForm;
+    TitleForm = nullptr;
+    delete GlobalBaseDM;
+    GlobalBaseDM = nullptr;
+    delete ProjBaseDM;
+    ProjBaseDM = nullptr;
+    AboutKaldorinForm = nullptr; // freed with the main window
+    delete MainForm;
+}
+
+void RegisterWindowCommands()
+{
+    // Each unit that builds a window registers its routines here, e.g.
+    //   RegisterCommand("TrendsCvsTFormOpen", TrendsCvsTFormOpenImpl);
+    //   CommandHooks().PM_OpenClick = ProjectOpenOrNew;
+}
