@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the DXF reader fuzz target with libFuzzer (clang, ASan, UBSan) and runs
 # it for a bounded time. Not part of the default build.
-#   dxflib/fuzz/run.sh [seconds]     (default 180)
+#   dxflib/fuzz/run.sh [seconds] [libFuzzer options...]     (default 180 s)
 # New corpus entries and any crash files go to $FUZZ_OUT (default /tmp/crellin-fuzz).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 src=$here/../src
 seconds=${1:-180}
+[ $# -gt 0 ] && shift
 out=${FUZZ_OUT:-/tmp/crellin-fuzz}
 mkdir -p "$out/corpus"
 
@@ -31,4 +32,4 @@ cd "$out"
 exec ./fuzz_dxf corpus "$here/corpus" \
   -dict="$here/dxf.dict" \
   -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-  -print_final_stats=1
+  -print_final_stats=1 "$@"
