@@ -1115,8 +1115,9 @@ struct DbfTable::Impl {
             id = int(st->rows.size()) - 1;
         } else {
             id = editRow;
-            if (id < 0 || id >= int(st->rows.size()) || st->rows[size_t(id)].kind == Gone ||
-                st->rows[size_t(id)].kind == Del) {
+            const size_t count = st->rows.size();
+            const bool present = id >= 0 && size_t(id) < count;
+            if (!present || st->rows[size_t(id)].kind == Gone || st->rows[size_t(id)].kind == Del) {
                 state = DbfState::Browse;
                 buf.clear();
                 fail("the record being edited was deleted");
