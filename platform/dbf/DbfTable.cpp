@@ -1700,7 +1700,7 @@ void DbfTable::edit()
     d->sync();
     int id = d->currentRow();
     if (id < 0)
-        d->fail("there is no record to edit");
+        return insert(); // as the dataset component does on an empty view
     if (d->st->readOnly)
         d->fail("the table is read-only");
     d->buf = d->st->rows[size_t(id)].data;

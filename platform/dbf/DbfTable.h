@@ -213,7 +213,7 @@ public:
     // ---- Editing ----
     void insert();       // a new blank record; stored at the end of natural order
     void append();       // the same
-    void edit();         // edit the current record (throws on an empty view)
+    void edit();         // edit the current record; on an empty view: insert()
     void post();         // store the edit buffer; the cursor stays on that record
     void cancel();       // drop the edit buffer
     void deleteRecord(); // delete the current record; the cursor goes to the next one

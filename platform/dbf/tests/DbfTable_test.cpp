@@ -635,6 +635,29 @@ TEST_F(Dbf, RequiredFlagsAreKeptNotEnforced)
     EXPECT_TRUE(t.isNull("RNC_ID"));
 }
 
+TEST_F(Dbf, EditOnAnEmptyTableInsertsAndMovingPostsAPendingEdit)
+{
+    DbfTable t;
+    point(t, "TMP.dbf");
+    t.createTable({{"A", DbfFieldType::Character, 5}});
+    t.open();
+    t.edit();
+    EXPECT_EQ(t.state(), DbfState::Insert);
+    t.setString("A", "one");
+    t.first(); // posts
+    EXPECT_EQ(t.state(), DbfState::Browse);
+    EXPECT_EQ(t.recordCount(), 1);
+    t.edit();
+    t.setString("A", "two");
+    t.cancel();
+    EXPECT_EQ(t.getString("A"), "one");
+    EXPECT_THROW(t.setString("A", "x"), DbfError); // not in edit mode
+    t.edit();
+    t.setString("A", "three");
+    t.close(); // a pending edit is dropped
+    EXPECT_EQ(shpRows(dir + "/TMP.dbf"), (std::vector<std::vector<std::string>>{{"one"}}));
+}
+
 TEST_F(Dbf, SecondProcessCannotOpenAnOpenTable)
 {
     makeEvents();
