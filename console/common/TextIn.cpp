@@ -4,16 +4,18 @@
 #include "cio/detail.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
 namespace cio {
 
-namespace {
-constexpr std::size_t kChunk = 1 << 16;
+TextIn::~TextIn()
+{
+    close();
+    std::free(gbuf_);
 }
-
-TextIn::~TextIn() { close(); }
 
 TextIn::TextIn(TextIn&& o) noexcept { *this = std::move(o); }
 
@@ -31,6 +33,9 @@ TextIn& TextIn::operator=(TextIn&& o) noexcept
         memory_ = std::exchange(o.memory_, false);
         lineNo_ = o.lineNo_;
         err_ = std::move(o.err_);
+        std::free(gbuf_);
+        gbuf_ = std::exchange(o.gbuf_, nullptr);
+        gcap_ = std::exchange(o.gcap_, 0);
     }
     return *this;
 }
@@ -59,7 +64,7 @@ void TextIn::attach(std::FILE* f, std::string name, bool own)
     f_ = f;
     own_ = own;
     name_ = std::move(name);
-    buf_.assign(kChunk, 0);
+    buf_.clear();
     pos_ = len_ = 0;
     eof_ = false;
     memory_ = false;
@@ -112,23 +117,7 @@ bool TextIn::rewind()
 
 bool TextIn::fill()
 {
-    if (memory_ || eof_ || !f_)
-        return false;
-    // keep the unread tail
-    if (pos_ > 0) {
-        std::memmove(buf_.data(), buf_.data() + pos_, len_ - pos_);
-        len_ -= pos_;
-        pos_ = 0;
-    }
-    if (len_ == buf_.size())
-        buf_.resize(buf_.size() * 2);
-    std::size_t n = std::fread(buf_.data() + len_, 1, buf_.size() - len_, f_);
-    if (n == 0) {
-        eof_ = true;
-        return false;
-    }
-    len_ += n;
-    return true;
+    return false;
 }
 
 IoStat TextIn::readLine(std::string& line)
@@ -137,6 +126,26 @@ IoStat TextIn::readLine(std::string& line)
     if (!isOpen()) {
         err_ = "file \"" + name_ + "\" is not open";
         return IoStat::Error;
+    }
+    if (!memory_) {
+        // Files and streams line by line, so that a terminal or a pipe is never
+        // read ahead of the line asked for.
+        ssize_t n = ::getline(&gbuf_, &gcap_, f_);
+        if (n < 0) {
+            if (std::ferror(f_)) {
+                err_ = "read error on \"" + name_ + "\"";
+                return IoStat::Error;
+            }
+            return IoStat::End;
+        }
+        std::size_t len = std::size_t(n);
+        if (len > 0 && gbuf_[len - 1] == '\n')
+            --len;
+        if (len > 0 && gbuf_[len - 1] == '\r')
+            --len;
+        line.assign(gbuf_, len);
+        ++lineNo_;
+        return IoStat::Ok;
     }
     std::size_t scanFrom = pos_;
     for (;;) {
@@ -180,9 +189,15 @@ IoStat TextIn::skipLine()
 
 bool TextIn::atEnd()
 {
-    if (pos_ < len_)
-        return false;
-    return !fill();
+    if (memory_)
+        return pos_ >= len_;
+    if (!f_)
+        return true;
+    int c = std::getc(f_);
+    if (c == EOF)
+        return true;
+    std::ungetc(c, f_);
+    return false;
 }
 
 std::string TextIn::describe(IoStat st) const

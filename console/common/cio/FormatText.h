@@ -89,6 +89,9 @@ public:
     OutList& add(int v) { v_.emplace_back(std::int64_t(v)); return *this; }
     OutList& add(long v) { v_.emplace_back(std::int64_t(v)); return *this; }
     OutList& add(long long v) { v_.emplace_back(std::int64_t(v)); return *this; }
+    OutList& add(unsigned v) { v_.emplace_back(std::int64_t(v)); return *this; }
+    OutList& add(unsigned long v) { v_.emplace_back(std::int64_t(v)); return *this; }
+    OutList& add(unsigned long long v) { v_.emplace_back(std::int64_t(v)); return *this; }
     OutList& add(float v) { v_.emplace_back(v); return *this; }
     OutList& add(double v) { v_.emplace_back(v); return *this; }
     OutList& add(bool v) { v_.emplace_back(v); return *this; }

@@ -114,7 +114,7 @@ private:
     static void addTo(InList& l, std::vector<double>& a) { l.add(std::span<double>(a)); }
     static void addTo(InList& l, std::vector<std::int32_t>& a) { l.add(std::span<std::int32_t>(a)); }
 
-    bool fill();  // refill the byte buffer; false at end of data
+    bool fill();  // memory texts: false at the end of the data
 
     std::FILE* f_ = nullptr;
     bool own_ = false;
@@ -126,6 +126,8 @@ private:
     long lineNo_ = 0;
     std::string err_;
     std::string line_;  // scratch
+    char* gbuf_ = nullptr;  // getline buffer (files and streams)
+    std::size_t gcap_ = 0;
 };
 
 } // namespace cio

@@ -22,6 +22,9 @@ public:
     ListLine& operator<<(int v) { return item(listInt(v), false); }
     ListLine& operator<<(long v) { return item(listInt(v), false); }
     ListLine& operator<<(long long v) { return item(listInt(v), false); }
+    ListLine& operator<<(unsigned v) { return item(listInt(std::int64_t(v)), false); }
+    ListLine& operator<<(unsigned long v) { return item(listInt(std::int64_t(v)), false); }
+    ListLine& operator<<(unsigned long long v) { return item(listInt(std::int64_t(v)), false); }
     ListLine& operator<<(float v) { return item(listReal(v), false); }
     ListLine& operator<<(double v) { return item(listDouble(v), false); }
     ListLine& operator<<(bool v) { return item(v ? "T" : "F", false); }

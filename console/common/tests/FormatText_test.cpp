@@ -138,6 +138,21 @@ TEST(FormatText, FormattedReadsReversionAndShortLines)
     ASSERT_EQ(in.readLine(rest), IoStat::Ok);
     EXPECT_EQ(rest, "  99");
 
+    // "(15I5)" reads 20 whole numbers from two lines of 15 and 5.
+    {
+        std::string t;
+        for (int k = 1; k <= 20; ++k) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "%5d", -k);
+            t += buf;
+            if (k == 15) t += "\n";
+        }
+        in.attachText(t + "\n");
+        std::vector<std::int32_t> ib(20);
+        ASSERT_EQ(in.readFormatted(Format("(15I5)"), InList().add(std::span<std::int32_t>(ib))), IoStat::Ok);
+        for (int k = 0; k < 20; ++k) EXPECT_EQ(ib[std::size_t(k)], -(k + 1));
+    }
+
     // Implied decimals, X, slash, A.
     in.attachText("xxxxx12345  name \n   7\n");
     float f = 0;

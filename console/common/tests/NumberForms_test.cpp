@@ -68,6 +68,7 @@ TEST(NumberForms, ExponentForms)
 {
     checkAll({
         {"E15.6 data file value", formatE(12.3457f, 15, 6), "   0.123457E+02"},
+        {"E15.5 post file value", formatE(12.3457f, 15, 5), "    0.12346E+02"},
         {"E13.6", formatE(12.3456f, 13, 6), " 0.123456E+02"},
         {"E14.6 negative small", formatE(-1.0e-5f, 14, 6), " -0.100000E-04"},
         {"E12.4 rounds", formatE(123456.0f, 12, 4), "  0.1235E+06"},
@@ -108,6 +109,10 @@ TEST(NumberForms, GeneralForms)
         {"1PG11.4 of 9999.9: exponent form with d+1 digits", formatG(9999.9f, 11, 4, 1), " 9.9999E+03"},
         {"1PG11.4 of -3.25", formatG(-3.25f, 11, 4, 1), " -3.250    "},
         {"G11.4 of NaN", formatG(std::nan(""), 11, 4), "        NaN"},
+        // print code 12 (scaled G11.4) and 2 (scaled G13.6) of 1.0E30 and of 0
+        {"1PG11.4 of 1e30", formatG(1.0e30f, 11, 4, 1), " 1.0000E+30"},
+        {"1PG13.6 of -1e30", formatG(-1.0e30f, 13, 6, 1), "-1.000000E+30"},
+        {"1PG10.3 of zero", formatG(0.0f, 10, 3, 1), "  0.00    "},
     });
 }
 

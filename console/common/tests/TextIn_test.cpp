@@ -176,3 +176,23 @@ TEST(FreeFormOutput, LinesBeginWithABlank)
     wrap << 1.0f << 2.0f << 3.0f << 4.0f;
     EXPECT_EQ(wrap.str(), " 1.00000000 2.00000000\n 3.00000000 4.00000000");
 }
+
+TEST(TextFiles, StreamsAreReadLineByLine)
+{
+    std::FILE* p = popen("printf '5 6\\r\\n  name.txt  \\n7'", "r");
+    ASSERT_NE(p, nullptr);
+    TextIn in;
+    in.attach(p, "pipe");
+    std::int32_t a = 0, b = 0;
+    std::string s;
+    ASSERT_EQ(in.list(a, b), IoStat::Ok);
+    EXPECT_EQ(b, 6);
+    ASSERT_EQ(in.list(chars(s, 80)), IoStat::Ok);
+    EXPECT_EQ(s, "name.txt");
+    EXPECT_FALSE(in.atEnd());
+    ASSERT_EQ(in.list(a), IoStat::Ok);
+    EXPECT_EQ(a, 7);
+    EXPECT_TRUE(in.atEnd());
+    EXPECT_EQ(in.list(a), IoStat::End);
+    pclose(p);
+}
