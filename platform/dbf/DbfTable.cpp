@@ -32,7 +32,7 @@ namespace {
 
 void (*g_midWriteHook)() = nullptr;
 
-constexpr const char* kSidecarExt = ".pdx";
+constexpr const char* kSidecarExt = kDbfSidecarSuffix;
 constexpr const char* kSidecarMagic = "PDDBF-SIDECAR 1";
 constexpr const char* kTempMark = ".pdtmp-";
 
@@ -89,18 +89,10 @@ bool numberAbsent(std::string_view s)
     return true;
 }
 
-// Cuts UTF-8 text to at most `width` bytes without splitting a character.
+// Texts are bytes: a text longer than its field is cut at the field's width.
 std::string cutToWidth(const std::string& s, size_t width)
 {
-    if (s.size() <= width)
-        return s;
-    size_t n = width;
-    size_t k = n;
-    while (k > 0 && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80 && n - k < 3)
-        --k;
-    if (k < n && (static_cast<unsigned char>(s[k]) & 0xC0) == 0xC0)
-        n = k; // s[n] continues the character starting at s[k]
-    return s.substr(0, n);
+    return s.size() <= width ? s : s.substr(0, width);
 }
 
 // Parses a number written with '.', optional sign, no other text.

@@ -55,6 +55,8 @@
 //   longer than a C field is cut to the field's width (as the dBASE driver does)
 //   and an N value is rounded to the field's decimals.
 //   Numbers are written and read with '.' whatever the locale.
+//   Texts are stored as the bytes given (the caller picks the code page) and
+//   cut at the field's width in bytes.
 //
 // Cursor (as in the desktop's dataset component)
 //   first/last/next/prior, eof/bof: after first() bof() is true; next() on the
@@ -71,6 +73,9 @@
 #include <vector>
 
 namespace pd {
+
+// The sidecar of a table is its file name followed by this suffix.
+inline constexpr const char* kDbfSidecarSuffix = ".pdx";
 
 class DbfError : public std::runtime_error {
 public:

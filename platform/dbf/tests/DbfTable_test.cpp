@@ -603,7 +603,9 @@ TEST_F(Dbf, NumbersThatDoNotFitAreRefusedTextIsCut)
     EXPECT_THROW(t.setDouble("N8", 1e300), DbfError);
     EXPECT_THROW(t.setInt("N8", 123456789), DbfError);
     EXPECT_THROW(t.setDouble("N8", std::nan("")), DbfError);
-    t.setString("C4", "ABCDEFG"); // cut to the width, as the dBASE driver does
+    t.setString("C4", "\xE9\xB0" "DEFG"); // bytes, cut to the width as the dBASE driver does
+    EXPECT_EQ(t.getString("C4"), "\xE9\xB0" "DE");
+    t.setString("C4", "ABCDEFG");
     t.setString("D", "20240229");
     t.setString("L", "y");
     t.post();
