@@ -469,6 +469,14 @@ TEST(PostFile, CellsGoToTheFileOfTheirZone)
     EXPECT_EQ(r.out, " 1 2 1 2 1\n");
     EXPECT_EQ(readText(d.path("first.pst")), "");
     EXPECT_EQ(readText(d.path("second.pst")), "      1.0000     25.0000    0.12346E+02\n");
+
+    // Two acceptors given one file name write into the one file.
+    d.idrdx[2] = 20;
+    r = d.post({"same", "SAME"}, 1, 5, 2, 2, 1, 1);
+    EXPECT_EQ(r.out, " 1 2 1 1 1\n 2 2 1 2 2\n");
+    EXPECT_EQ(readText(d.path("same.pst")),
+              "      1.0000     25.0000    0.12346E+02\n"
+              "      3.0000     25.0000    0.00000E+00\n");
 }
 
 TEST(PostFile, ViewsAndTheWaterTable)
