@@ -1,0 +1,105 @@
+#pragma once
+// Test helpers of the core routines: a dialog seam that records messages, a
+// scratch folder per test, and small dBASE fixture tables.
+
+#include "DialogSeam.h"
+#include "GeneralUtils.h"
+#include "ProgramFolder.h"
+
+#include <DbfTable.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+// Records every message; questions answer No, other dialogs Cancel.
+class RecordingDialogs : public pd::DialogSeam {
+public:
+    RecordingDialogs() { previous_ = pd::installDialogs(this); }
+    ~RecordingDialogs() override { pd::installDialogs(previous_); }
+    QStringList messages;
+
+    void message(pd::MessageKind, const QString& text, const QString&) override { messages << text; }
+    pd::Answer question(pd::MessageKind, const QString& text, pd::Buttons, const QString&) override
+    {
+        messages << text;
+        return pd::Answer::No;
+    }
+    bool input(const QString&, const QString&, QString&) override { return false; }
+    pd::FileDialogResult file(const pd::FileDialogRequest&) override { return {}; }
+    bool folder(const QString&, QString&) override { return false; }
+    bool font(const QString&, QFont&, QColor*) override { return false; }
+    bool color(const QString&, QColor&) override { return false; }
+    bool print(QPrinter*) override { return false; }
+    bool printerSetup(QPrinter*) override { return false; }
+
+private:
+    pd::DialogSeam* previous_ = nullptr;
+};
+
+// A fresh folder under PD_TEST_TMP (or /tmp) for one test.
+inline QString MakeScratchFolder(const QString& name)
+{
+    const char* base = std::getenv("PD_TEST_TMP");
+    QDir root(QString::fromLocal8Bit(base ? base : "/tmp"));
+    const QString path = root.filePath(QStringLiteral("core_") + name + QLatin1Char('_')
+                                       + QString::number(QCoreApplication::applicationPid()));
+    QDir(path).removeRecursively();
+    QDir().mkpath(path);
+    return path;
+}
+
+inline pd::DbfFieldDef C(const char* name, int width)
+{
+    pd::DbfFieldDef f;
+    f.name = name;
+    f.type = pd::DbfFieldType::Character;
+    f.width = width;
+    return f;
+}
+
+inline pd::DbfFieldDef I(const char* name)
+{
+    pd::DbfFieldDef f;
+    f.name = name;
+    f.type = pd::DbfFieldType::Integer;
+    return f;
+}
+
+// Creates folder/name with the fields and tags and the rows (texts in field order).
+inline void MakeTable(const QString& folder, const QString& name, const std::vector<pd::DbfFieldDef>& fields,
+                      const std::vector<pd::DbfIndexDef>& tags, const std::vector<std::vector<std::string>>& rows)
+{
+    pd::DbfTable t;
+    t.setDatabaseName(folder.toStdString());
+    t.setTableName(name.toStdString());
+    t.createTable(fields, tags);
+    t.open();
+    for (const auto& row : rows) {
+        t.append();
+        for (size_t i = 0; i < row.size() && i < fields.size(); ++i)
+            t.setString(fields[i].name, row[i]);
+        t.post();
+    }
+    t.close();
+}
+
+inline int RowCount(const QString& folder, const QString& name)
+{
+    pd::DbfTable t;
+    t.setDatabaseName(folder.toStdString());
+    t.setTableName(name.toStdString());
+    t.open();
+    const int n = t.recordCount();
+    t.close();
+    return n;
+}
