@@ -306,6 +306,7 @@ struct Row {
 struct Field {
     DbfFieldDef def;
     char disk = 'C'; // C, N, D, L
+    char typeByte = 0; // as read from the file ('F' stays 'F'); 0: the type's own letter
     int offset = 0;  // within Row::data
 };
 
@@ -535,7 +536,7 @@ void parseTable(Store& st, const std::string& bytes)
     if (hdr < 32 + 32 + 1 || hdr > size)
         throw DbfError(t, "damaged header (header length " + std::to_string(hdr) + ")");
     std::vector<DbfFieldDef> defs;
-    std::vector<char> disk;
+    std::vector<char> disk, typeBytes;
     size_t p = 32;
     for (;; p += 32) {
         if (p >= hdr)
@@ -569,7 +570,6 @@ void parseTable(Store& st, const std::string& bytes)
             break;
         case 'N':
         case 'F':
-            type = 'N';
             d.type = DbfFieldType::Numeric;
             d.decimals = dec;
             if (width < 1 || width > 20 || dec > 15 || (dec > 0 && dec > width - 2))
@@ -593,7 +593,8 @@ void parseTable(Store& st, const std::string& bytes)
             if (equalNoCase(o.name, name))
                 throw DbfError(t, "damaged header (field " + name + " appears twice)");
         defs.push_back(d);
-        disk.push_back(type);
+        disk.push_back(type == 'F' ? 'N' : type);
+        typeBytes.push_back(type);
     }
     if (defs.empty())
         throw DbfError(t, "damaged header (no fields)");
@@ -612,6 +613,7 @@ void parseTable(Store& st, const std::string& bytes)
         Field fl;
         fl.def = defs[i];
         fl.disk = disk[i];
+        fl.typeByte = typeBytes[i];
         fl.offset = offset;
         offset += defs[i].width;
         st.fields.push_back(fl);
@@ -736,7 +738,7 @@ std::string headerBytes(const std::vector<Field>& fields, int recLen, uint32_t n
     for (size_t i = 0; i < fields.size(); ++i) {
         char* f = h.data() + 32 + 32 * i;
         std::memcpy(f, fields[i].def.name.data(), std::min<size_t>(10, fields[i].def.name.size()));
-        f[11] = fields[i].disk;
+        f[11] = fields[i].typeByte ? fields[i].typeByte : fields[i].disk;
         f[16] = char(fields[i].def.width);
         f[17] = char(fields[i].def.decimals);
     }

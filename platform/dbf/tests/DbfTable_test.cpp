@@ -252,6 +252,22 @@ TEST_F(Dbf, ReadsATableWrittenByLibshp)
     t.setIndexName("ByName");
     t.open();
     EXPECT_EQ(walk(t, "NAME"), (std::vector<std::string>{"Benzene", "Toluene"}));
+    t.close();
+
+    // A float (F) field reads as a number and keeps its type letter when rewritten.
+    std::string bytes = readFile(path);
+    ASSERT_EQ(bytes[32 + 32 + 11], 'N');
+    bytes[32 + 32 + 11] = 'F';
+    writeFile(path, bytes);
+    t.open();
+    t.first();
+    t.edit();
+    t.setDouble("VALUE", 2.5);
+    t.post();
+    t.close();
+    bytes = readFile(path);
+    EXPECT_EQ(bytes[32 + 32 + 11], 'F');
+    EXPECT_EQ(shpRows(path)[0][1], "2.5000");
 }
 
 TEST_F(Dbf, WalksInTagOrderSingleAndExpressionTags)
