@@ -13,6 +13,9 @@
 //   required flags and the I marks. It is a small text file of our own; it is
 //   found whatever the case of its name. A table without a sidecar opens fine
 //   (no tags, nothing required). Index orders are built in memory at open.
+//   Tag order: C by bytes (upper case before lower case), N and I by value, D by
+//   date, L false before true; a blank field comes first; equal keys keep their
+//   stored order. An expression tag "A;B" orders by A, then by B.
 //   Table and sidecar names are matched without regard to case.
 //
 // Writes and crash safety
