@@ -300,7 +300,13 @@ TEST_F(ProjectTablesTest, HalogensAndReferences)
     DefineREFbaseArrays(error);
     EXPECT_TRUE(error);
     EXPECT_EQ(RefCount, 0);
-    EXPECT_EQ(dialogs.messages.size(), 1);
+    QFile::remove(globalFolder + "/CHEMbase.dbf");
+    DefineHALObaseArrays(error);
+    EXPECT_TRUE(error);
+    EXPECT_EQ(HalogenCount, 0);
+    EXPECT_EQ(dialogs.messages,
+              QStringList({"ERROR: Could not open REFbase.dbf - file may be missing or in use by another program.",
+                           "ERROR: Could not open CHEMbase.dbf - file may be missing or in use by another program."}));
 }
 
 // ------------------------------------------------------------ scratch and id tables

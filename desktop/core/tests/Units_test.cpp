@@ -211,3 +211,25 @@ TEST_F(UnitsTest, GapsAndEmptyTables)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UnitsTest, MoreUnitsThanTheListsHoldAreRefused)
+{
+    loadAll();
+    std::vector<std::vector<std::string>> rows;
+    for (int k = 1; k <= MaxUnits + 1; ++k)
+        rows.push_back({std::to_string(k), IntToIDString(k).toStdString(), "LENGTH", "u", "00001", "1.0"});
+    MakeTable(folder, "LN_UNITS.dbf", kUnitFields, kUnitTags, rows);
+    RecordingDialogs dialogs;
+    bool error = false;
+    DefineUnitArrays(error);
+    EXPECT_TRUE(error);
+    EXPECT_EQ(LengthUnitCount, 2); // previous lists kept, nothing written past them
+    EXPECT_EQ(LengthUnitID[1], "00022");
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith("ERROR:  Length Units Database holds 201 units"));
+    EXPECT_EQ(ConcUnitCount, 4);
+}
+
+} // namespace
