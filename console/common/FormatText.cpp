@@ -359,7 +359,7 @@ std::string editOut(const FormatItem& e, const OutValue& v, int scale)
             return std::string(std::size_t(w - 1), ' ') + (std::get<bool>(v) ? "T" : "F");
         }
         switch (e.letter) {
-        case 'F': return formatF(dv, w, e.d);
+        case 'F': return formatF(scale != 0 ? dv * std::pow(10.0, scale) : dv, w, e.d);
         case 'E': return formatE(dv, w, e.d, scale, e.e, 'E');
         case 'D': return formatE(dv, w, e.d, scale, e.e, 'D');
         case 'S': return formatE(dv, w, e.d, 1, e.e, 'E');

@@ -11,7 +11,9 @@
 //   rLw          logical (T/F)
 //   nX           skip n positions (input) / n blanks (output)
 //   Tn, TLn, TRn position to column n / move left or right n
-//   kP           scale factor for the following E, D and G edits (output)
+//   kP           scale factor for the rest of the format (output only): E, D
+//                and G in exponent form keep k digits before the point, F
+//                writes the value times 10^k; ignored on input
 //   /            end of record (next line)
 //   :            stop when no items are left (output)
 //   'text', "text", nHtext   literal (output only)
