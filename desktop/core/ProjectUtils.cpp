@@ -1,6 +1,7 @@
 // Project arrays, list-editing protocol, association lists, natural sort key.
 #include "ProjectUtils.h"
 
+#include "DataModules.h"
 #include "Declare.h"
 #include "GeneralUtils.h"
 #include "NumberFormat.h"
@@ -283,19 +284,33 @@ pd::DbfFieldDef charField(const char* name, int width, bool required = false)
     return f;
 }
 
+// The data module's tables; a table of our own while there is no data module.
+pd::DbfTable& projectTable(pd::DbfTable TProjBaseDM::*member)
+{
+    static TProjBaseDM fallback;
+    return ProjBaseDM != nullptr ? ProjBaseDM->*member : fallback.*member;
+}
+
+QString tempTableName()
+{
+    return TempTableName.isEmpty() ? QStringLiteral("TEMPTABL.dbf") : TempTableName;
+}
+
 } // namespace
 
-void CreateGeneralTempTable(pd::DbfTable& table)
+void CreateGeneralTempTable(pd::DbfTable*)
 {
-    pointAtProjectTable(table, TempTableName.isEmpty() ? QStringLiteral("TEMPTABL.dbf") : TempTableName);
+    pd::DbfTable& table = projectTable(&TProjBaseDM::GeneralTable);
+    pointAtProjectTable(table, tempTableName());
     if (table.exists())
         table.deleteTable();
     table.createTable({charField("TEMP_FLD", 1)});
 }
 
-void DeleteTempTable(pd::DbfTable& table)
+void DeleteTempTable()
 {
-    pointAtProjectTable(table, TempTableName.isEmpty() ? QStringLiteral("TEMPTABL.dbf") : TempTableName);
+    pd::DbfTable& table = projectTable(&TProjBaseDM::GeneralTable);
+    pointAtProjectTable(table, tempTableName());
     if (table.exists())
         table.deleteTable();
 }
@@ -312,16 +327,18 @@ void BatchCopyTable(pd::DbfTable& source, pd::DbfTable& dest)
     source.close();
 }
 
-void CreateDeletedRecordsTable(pd::DbfTable& table)
+void CreateDeletedRecordsTable()
 {
+    pd::DbfTable& table = projectTable(&TProjBaseDM::DeletedRecordsTable);
     pointAtProjectTable(table, QStringLiteral("DelRecs.dbf"));
     if (table.exists())
         table.deleteTable();
     table.createTable({charField("ID_FIELD", 5, true), charField("ID_NAME", 30, true)});
 }
 
-void CreateInsertedRecordsTable(pd::DbfTable& table)
+void CreateInsertedRecordsTable()
 {
+    pd::DbfTable& table = projectTable(&TProjBaseDM::InsertedRecordsTable);
     pointAtProjectTable(table, QStringLiteral("InsRecs.dbf"));
     if (table.exists())
         table.deleteTable();

@@ -48,15 +48,18 @@ bool IsChemicalAProperty(const QString& chemID);
 
 // ------------------------------------------------------------ scratch tables
 // The project's scratch table TEMPTABL.dbf made empty (one field TEMP_FLD C 1)
-// through `table` (the project data module's GeneralTable).
-void CreateGeneralTempTable(pd::DbfTable& table);
-void DeleteTempTable(pd::DbfTable& table);
+// through the project data module's GeneralTable; the argument is not used.
+void CreateGeneralTempTable(pd::DbfTable* unused = nullptr);
+inline void CreateGeneralTempTable(pd::DbfTable&) { CreateGeneralTempTable(); }
+// Deletes TEMPTABL.dbf when it exists (through the same GeneralTable).
+void DeleteTempTable();
 // Dest is replaced by a copy of Source when Source has records.
 void BatchCopyTable(pd::DbfTable& source, pd::DbfTable& dest);
 // DelRecs.dbf (ID_FIELD C 5, ID_NAME C 30) / InsRecs.dbf (ID_FIELD C 5) of the
-// project folder, made empty through the given table component.
-void CreateDeletedRecordsTable(pd::DbfTable& table);
-void CreateInsertedRecordsTable(pd::DbfTable& table);
+// project folder made empty, through the data module's DeletedRecordsTable /
+// InsertedRecordsTable.
+void CreateDeletedRecordsTable();
+void CreateInsertedRecordsTable();
 
 // ------------------------------------------------------------ edit list
 inline constexpr int MaxEditList = 10000;

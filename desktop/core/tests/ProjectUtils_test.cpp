@@ -315,7 +315,7 @@ TEST_F(ProjectTablesTest, ScratchAndIdTables)
 {
     pd::DbfTable general;
     TempTableName = "TEMPTABL.dbf";
-    CreateGeneralTempTable(general);
+    CreateGeneralTempTable(general); // the argument is not used
     {
         pd::DbfTable t;
         t.setDatabaseName(projectFolder.toStdString());
@@ -326,20 +326,24 @@ TEST_F(ProjectTablesTest, ScratchAndIdTables)
         EXPECT_EQ(t.fields()[0].width, 1);
         t.close();
     }
-    CreateGeneralTempTable(general); // replaces the existing one
-    DeleteTempTable(general);
+    EXPECT_FALSE(general.active());
+    EXPECT_EQ(general.tableName(), "");
+    CreateGeneralTempTable(); // replaces the existing one
+    DeleteTempTable();
     EXPECT_FALSE(QFile::exists(projectFolder + "/TEMPTABL.dbf"));
-    DeleteTempTable(general); // nothing to delete
+    DeleteTempTable(); // nothing to delete
 
     pd::DbfTable ids;
-    CreateDeletedRecordsTable(ids);
+    CreateDeletedRecordsTable();
+    SetTableProperties(ids, projectFolder, "DelRecs.dbf", "");
     ids.open();
     ASSERT_EQ(ids.fieldCount(), 2);
     EXPECT_EQ(ids.fields()[1].name, "ID_NAME");
     EXPECT_EQ(ids.fields()[1].width, 30);
     EXPECT_TRUE(ids.fields()[0].required);
     ids.close();
-    CreateInsertedRecordsTable(ids);
+    CreateInsertedRecordsTable();
+    SetTableProperties(ids, projectFolder, "InsRecs.dbf", "");
     ids.open();
     EXPECT_EQ(ids.fieldCount(), 1);
     EXPECT_EQ(ids.recordCount(), 0);
