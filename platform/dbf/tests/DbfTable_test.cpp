@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -977,4 +979,71 @@ TEST_F(Dbf, EmptyDeleteRenameAndPrjTables)
     EXPECT_THROW(bad.createTable({{"A", DbfFieldType::Character, 5}, {"a", DbfFieldType::Character, 5}}), DbfError);
     EXPECT_THROW(bad.createTable({{"A", DbfFieldType::Character, 5}}, {{"ByB", "B"}}), DbfError);
     EXPECT_FALSE(fs::exists(dir + "/BAD.dbf"));
+}
+
+// Random edits against a plain model: tag order, counts, cached apply and cancel.
+TEST_F(Dbf, RandomEditsMatchAModel)
+{
+    DbfTable t;
+    point(t, "RAND.dbf", "ByKey");
+    t.createTable({{"ID", DbfFieldType::Integer}, {"KEY", DbfFieldType::Character, 3}},
+                  {{"ByKey", "KEY;ID"}});
+    std::mt19937 rng(12345);
+    std::map<int, std::string> stored, model; // id -> key
+    int nextId = 1;
+    auto expected = [&](const std::map<int, std::string>& m) {
+        std::vector<std::pair<std::string, int>> v;
+        for (auto& [id, key] : m)
+            v.emplace_back(key, id);
+        std::sort(v.begin(), v.end());
+        std::vector<std::string> ids;
+        for (auto& p : v)
+            ids.push_back(std::to_string(p.second));
+        return ids;
+    };
+    for (int round = 0; round < 6; ++round) {
+        bool cached = round % 2 == 1;
+        t.setCachedUpdates(cached);
+        t.open();
+        for (int step = 0; step < 150; ++step) {
+            int op = int(rng() % 3);
+            std::string key(1, char('A' + rng() % 5));
+            if (op == 0 || model.empty()) {
+                t.append();
+                t.setInt("ID", nextId);
+                t.setString("KEY", key);
+                t.post();
+                model[nextId++] = key;
+            } else {
+                auto it = model.begin();
+                std::advance(it, rng() % model.size());
+                ASSERT_TRUE(t.findKey({it->second, std::to_string(it->first)}));
+                if (op == 1) {
+                    t.edit();
+                    t.setString("KEY", key);
+                    t.post();
+                    it->second = key;
+                } else {
+                    t.deleteRecord();
+                    model.erase(it);
+                }
+            }
+            ASSERT_EQ(t.recordCount(), int(model.size()));
+        }
+        ASSERT_EQ(walk(t, "ID"), expected(model));
+        if (cached && round == 3) {
+            t.cancelUpdates();
+            model = stored;
+            ASSERT_EQ(walk(t, "ID"), expected(model));
+        } else if (cached) {
+            t.applyUpdates();
+        }
+        t.close();
+        stored = model;
+        // What reached the file, read back independently.
+        std::map<int, std::string> onDisk;
+        for (auto& row : shpRows(dir + "/RAND.dbf"))
+            onDisk[std::stoi(row[0])] = row[1];
+        ASSERT_EQ(onDisk, stored) << "round " << round;
+    }
 }
