@@ -141,6 +141,8 @@ void post(cio::TextOut& con, const std::string& folder, int NCOL, int NROW, int 
 // The whole run: answers from `in`, prompts and messages to `con`, relative file
 // names taken inside `folder` (empty: the working folder). Returns normally at
 // a normal end; error stops leave through cio::stop (cio::StopRun) or cio::IoError.
+// A requested state that is not found, when the user does not search again,
+// ends the run through cio::stop(1).
 void ostra(cio::TextIn& in, cio::TextOut& con, const std::string& folder = {});
 
 // The output name of an answer: its first min(length, 12) characters and the

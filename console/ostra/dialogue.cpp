@@ -5,6 +5,7 @@
 #include "Ostra.h"
 
 #include "cio/NumberForms.h"
+#include "cio/Program.h"
 
 #include <cmath>
 #include <memory>
@@ -223,7 +224,7 @@ void ostra(cio::TextIn& in, cio::TextOut& con, const std::string& folder)
         ask.prompt({" Cannot find the specified total elapsed time or step number.",
                     " Try again (Y/N)? "});
         if (!ask.yes())
-            return;
+            cio::stop(1);  // the requested state is not in the file
         rewindUcn();
     }
 
@@ -401,7 +402,7 @@ void ostra(cio::TextIn& in, cio::TextOut& con, const std::string& folder)
                     break;
                 ask.prompt({" End of the unformatted file reached.   Re-search from the beginning (Y/N)? "});
                 if (!ask.yes())
-                    return;
+                    cio::stop(1);
                 rewindUcn();
             }
         }

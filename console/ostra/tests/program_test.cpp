@@ -219,11 +219,17 @@ TEST(Program, StateNotFoundAsksToSearchAgain)
     EXPECT_EQ(readText(dir + "/a.dat").substr(20, 15), "   0.101000E+03");
     EXPECT_EQ(readText(dir + "/b.dat").substr(20, 15), "   0.100000E+01");
 
-    // No: the run ends there without output.
+    // No: the run ends there without output, as a failed run.
     r = runInProcess(dir, answers({"FENMAR.SDB", "FENMAR.RDB", "FENMAR.UCN", "FENMAR.CNF", "15",
                                    "N", "1 1 1"}));
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(lines(r.out).back(), " Try again (Y/N)? ");
+    r = runInProcess(dir, answers({"FENMAR.SDB", "FENMAR.RDB", "FENMAR.UCN", "FENMAR.CNF", "10",
+                                   "1 1 1", "1 1 1", "2", "1", "1", "c", "Y", "Y", "10", "N", "N"}));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(lines(r.out).back(),
+              " End of the unformatted file reached.   Re-search from the beginning (Y/N)? ");
+    EXPECT_EQ(readText(dir + "/c.dat").substr(20, 15), "   0.100000E+01");
 }
 
 TEST(Program, EndOfInputEndsTheRun)
