@@ -1,0 +1,96 @@
+#include "ShellUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+struct Recorder {
+    QStringList calls;
+    TShellHandler handler(const QString& tag, int result)
+    {
+        return [this, tag, result](const QString& f, const QString& p, const QString& d, int s) {
+            calls << QString("%1 %2|%3|%4|%5").arg(tag, f, p, d).arg(s);
+            return result;
+        };
+    }
+};
+
+TEST(ExecuteFile, BatchFilesNeverReachTheDesktop)
+{
+    Recorder rec;
+    SetDocumentHandler(rec.handler("doc", 42));
+    SetBatchHandler(rec.handler("bat", 33));
+    EXPECT_EQ(ExecuteFile("FENMAR.TXT", "", "/run/", SW_SHOWNORMAL), 42);
+    EXPECT_EQ(ExecuteFile("Run.BAT", "", "/run/FENMAR/", SW_SHOWMAXIMIZED), 33);
+    EXPECT_EQ(ExecuteFile("RUN.bat", "", "/run/Contour/", SW_SHOWMAXIMIZED), 33);
+    EXPECT_EQ(ExecuteFile("/a path with blanks/and a very long name/" + QString(300, 'x') + ".xls", "p", "", 1), 42);
+    ASSERT_EQ(rec.calls.size(), 4);
+    EXPECT_EQ(rec.calls[0], "doc FENMAR.TXT||/run/|1");
+    EXPECT_EQ(rec.calls[1], "bat Run.BAT||/run/FENMAR/|3");
+    EXPECT_TRUE(rec.calls[2].startsWith("bat RUN.bat"));
+    EXPECT_TRUE(rec.calls[3].contains(QString(300, 'x') + ".xls|p||1")) << "paths reach the handler whole";
+
+    // Without a batch runner a batch file is refused with a failure result.
+    SetBatchHandler({});
+    rec.calls.clear();
+    EXPECT_LE(ExecuteFile("Run.bat", "", "/run/", SW_SHOWMAXIMIZED), 32);
+    EXPECT_TRUE(rec.calls.isEmpty());
+    SetDocumentHandler({});
+}
+
+class CopyFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = qEnvironmentVariable("PD_TEST_TMP", QDir::tempPath()) + "/maincore_copyfile";
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir + "/sub");
+    }
+    QString dir;
+};
+
+TEST_F(CopyFileTest, CopiesBytesAndReportsFailures)
+{
+    QByteArray data;
+    for (int i = 0; i < 200000; ++i)
+        data.append(char(i * 7));
+    {
+        QFile f(dir + "/HEAD.grd");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+    CopyFile(dir + "/head.GRD", dir + "/GWELEVS.grd");
+    QFile out(dir + "/GWELEVS.grd");
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll(), data);
+    out.close();
+
+    // A folder as destination takes the source's name; an existing file is replaced.
+    CopyFile(dir + "/HEAD.grd", dir + "/sub");
+    EXPECT_EQ(QFileInfo(dir + "/sub/HEAD.grd").size(), data.size());
+    {
+        QFile f(dir + "/small.txt");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("abc");
+    }
+    CopyFile(dir + "/small.txt", dir + "/GWELEVS.grd");
+    EXPECT_EQ(QFileInfo(dir + "/GWELEVS.grd").size(), 3);
+
+    try {
+        CopyFile(dir + "/missing.grd", dir + "/x.grd");
+        FAIL() << "no exception";
+    } catch (const ECopyFileError& e) {
+        EXPECT_EQ(std::string(e.what()), ("Cannot open file " + dir + "/missing.grd").toStdString());
+    }
+    try {
+        CopyFile(dir + "/small.txt", dir + "/nofolder/x.grd");
+        FAIL() << "no exception";
+    } catch (const ECopyFileError& e) {
+        EXPECT_EQ(std::string(e.what()), ("Cannot create file " + dir + "/nofolder/x.grd").toStdString());
+    }
+}
+
+} // namespace
