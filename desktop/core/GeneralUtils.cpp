@@ -940,6 +940,11 @@ void SplitColorToRGB(const QColor& color, int& red, int& green, int& blue)
     red = c;
 }
 
+void SplitColorToRGB(quint32 color, int& red, int& green, int& blue)
+{
+    SplitColorToRGB(TColorToQColor(color), red, green, blue);
+}
+
 int GetLineStyleIndex(Qt::PenStyle penStyle)
 {
     for (int i = 1; i <= LineStyleCount; ++i)

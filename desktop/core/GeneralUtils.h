@@ -160,6 +160,8 @@ void GetAngleFromEdit(const QLineEdit* edit, double& radians, bool& error);
 double NormalizeAngle(double radians);
 void SetEditAngle(QLineEdit* edit, double radians);
 void SplitColorToRGB(const QColor& color, int& red, int& green, int& blue);
+// A colour as the platform keeps it ($00BBGGRR, or a system colour, resolved first).
+void SplitColorToRGB(quint32 color, int& red, int& green, int& blue);
 int GetLineStyleIndex(Qt::PenStyle penStyle);
 Qt::PenStyle GetLineStyleFromIndex(int index);
 void SetItemIndexForSymbolComboBox(QComboBox* comboBox, int shapeIndex, bool filled);

@@ -265,6 +265,10 @@ TEST(Misc, IdsColoursStylesSymbols)
     EXPECT_EQ(r, 10);
     EXPECT_EQ(g, 20);
     EXPECT_EQ(b, 30);
+    SplitColorToRGB(TColor(0x00FF8001), r, g, b); // $00BBGGRR
+    EXPECT_EQ(r, 0x01);
+    EXPECT_EQ(g, 0x80);
+    EXPECT_EQ(b, 0xFF);
 
     EXPECT_EQ(GetLineStyleIndex(Qt::DotLine), 3);
     EXPECT_EQ(GetLineStyleIndex(Qt::DashDotLine), 1);
