@@ -1,0 +1,295 @@
+#include "ProjectDesc.h"
+
+#include "CreateProjectForm.h"
+#include "DataModules.h"
+#include "Declare.h"
+#include "GeneralUtils.h"
+#include "MainForm.h"
+#include "ProjectSchema.h"
+#include "SiteMapForm.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TProjectDescForm* ProjectDescForm = nullptr;
+
+namespace {
+
+struct TDescField {
+    const char* field;
+    const char* label;
+    int width;
+};
+
+const TDescField kDescFields[] = {
+    {"PRJ_REFNO", "Project Reference No:", 15}, {"PRJ_NAME", "Project Name:", 50},
+    {"PRJ_DESC", "Project Description:", 50},   {"PRJ_LOCTN", "Project Location:", 50},
+    {"PRJ_CLIENT", "Client:", 50},              {"PRJ_MGR", "Project Manager:", 30},
+};
+
+QString TempName()
+{
+    return TempTableName.isEmpty() ? QStringLiteral("TEMPTABL.dbf") : TempTableName;
+}
+
+QString PrjFileName()
+{
+    return QFileInfo(ProjectFileName).fileName();
+}
+
+void PointAtPrj(pd::DbfTable& table)
+{
+    SetTableProperties(table, ProjectFolder(), PrjFileName(), QString());
+}
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+QString ProjectNameForPanel(const QString& prjName)
+{
+    return prjName.trimmed().isEmpty() ? QStringLiteral("Project Name Not Defined") : prjName;
+}
+
+TProjectDescForm::TProjectDescForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("ProjectDescForm");
+    setWindowTitle("Project Description");
+    setModal(true);
+    auto* top = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    QLineEdit** edits[] = {&ProjRefDBEdit, &ProjNameDBEdit, &ProjDescDBEdit,
+                           &ProjLocDBEdit, &ProjClientDBEdit, &ProjMgrDBEdit};
+    const char* names[] = {"ProjRefDBEdit", "ProjNameDBEdit", "ProjDescDBEdit",
+                           "ProjLocDBEdit", "ProjClientDBEdit", "ProjMgrDBEdit"};
+    for (int i = 0; i < 6; ++i) {
+        auto* e = new QLineEdit;
+        e->setObjectName(names[i]);
+        e->setMaxLength(kDescFields[i].width);
+        e->setMinimumWidth(300);
+        form->addRow(kDescFields[i].label, e);
+        *edits[i] = e;
+    }
+    top->addLayout(form);
+    auto* buttons = new QHBoxLayout;
+    OKBtn = new QPushButton("OK");
+    OKBtn->setObjectName("OKBtn");
+    CancelBtn = new QPushButton("Cancel");
+    CancelBtn->setObjectName("CancelBtn");
+    HelpBtn = new QPushButton("Help");
+    HelpBtn->setObjectName("HelpBtn");
+    HelpBtn->setEnabled(false);
+    buttons->addStretch();
+    for (QPushButton* b : {OKBtn, CancelBtn, HelpBtn}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    top->addLayout(buttons);
+    connect(OKBtn, &QPushButton::clicked, this, [this] {
+        OKBtnClick();
+        accept();
+    });
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TProjectDescForm::~TProjectDescForm()
+{
+    if (ProjectDescForm == this)
+        ProjectDescForm = nullptr;
+}
+
+void TProjectDescForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+static QLineEdit* const* EditsOf(TProjectDescForm* f)
+{
+    static QLineEdit* edits[6];
+    edits[0] = f->ProjRefDBEdit;
+    edits[1] = f->ProjNameDBEdit;
+    edits[2] = f->ProjDescDBEdit;
+    edits[3] = f->ProjLocDBEdit;
+    edits[4] = f->ProjClientDBEdit;
+    edits[5] = f->ProjMgrDBEdit;
+    return edits;
+}
+
+void TProjectDescForm::FormShow()
+{
+    pd::DbfTable& prj = ProjBaseDM->ProjectTable;
+    PointAtPrj(prj);
+    OpenTable(prj, TableOpenError);
+    QLineEdit* const* edits = EditsOf(this);
+    tableOpen_ = !TableOpenError;
+    for (int i = 0; i < 6; ++i)
+        edits[i]->clear();
+    if (!tableOpen_) {
+        OKBtn->setEnabled(false);
+        return;
+    }
+    OKBtn->setEnabled(true);
+    prj.first();
+    if (prj.eof()) {
+        prj.append();
+        ProjRefDBEdit->setFocus();
+        return;
+    }
+    for (int i = 0; i < 6; ++i)
+        if (prj.hasField(kDescFields[i].field))
+            edits[i]->setText(FieldText(prj, kDescFields[i].field).trimmed());
+    if (FieldTextTrimmed(prj, "PRJ_REFNO").isEmpty())
+        ProjRefDBEdit->setFocus();
+    else if (FieldTextTrimmed(prj, "PRJ_NAME").isEmpty())
+        ProjNameDBEdit->setFocus();
+    else
+        OKBtn->setFocus();
+    prj.edit();
+}
+
+void TProjectDescForm::OKBtnClick()
+{
+    pd::DbfTable& prj = ProjBaseDM->ProjectTable;
+    if (!tableOpen_ || !prj.active())
+        return;
+    QLineEdit* const* edits = EditsOf(this);
+    QString name;
+    try {
+        if (prj.state() == pd::DbfState::Browse)
+            prj.edit();
+        for (int i = 0; i < 6; ++i)
+            if (prj.hasField(kDescFields[i].field))
+                SetFieldText(prj, kDescFields[i].field, edits[i]->text());
+        prj.post();
+        prj.first();
+        name = FieldText(prj, "PRJ_NAME");
+    } catch (const std::exception& e) {
+        ShowMessage(QString::fromStdString(e.what()));
+        return;
+    }
+    if (MainForm)
+        MainForm->SetPanelText(0, ProjectNameForPanel(name));
+    if (SiteMapFormIsOpen && SiteMapForm)
+        SiteMapForm->RebuildSiteMapTitle();
+}
+
+void TProjectDescForm::FormClose()
+{
+    hide();
+    ProjBaseDM->ProjectTable.close();
+    tableOpen_ = false;
+}
+
+void TProjectDescForm::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}
+
+TProjectDescForm* GetProjectDescForm()
+{
+    if (!ProjectDescForm)
+        ProjectDescForm = new TProjectDescForm(MainForm);
+    return ProjectDescForm;
+}
+
+bool CreateProjectDescTable()
+{
+    const QString folder = ProjectFolder();
+    pd::DbfTable& prj = ProjBaseDM->ProjectTable;
+    ProjectDescBackupMade = false;
+    PointAtPrj(prj);
+    try {
+        if (prj.exists()) {
+            OpenTable(prj, TableOpenError);
+            if (TableOpenError)
+                return false;
+            pd::DbfTable& temp = ProjBaseDM->GeneralTable;
+            SetTableProperties(temp, folder, TempName(), QString());
+            if (temp.exists())
+                temp.deleteTable();
+            DeleteTableFiles(folder, TempName());
+            temp.createTable(ProjectDescFields(TProjDescRequired::VersionOnly));
+            pd::dbfBatchMove(prj, temp, pd::DbfBatchMode::Append);
+            temp.close();
+            PointAtPrj(prj);
+            prj.emptyTable();
+            ProjectDescBackupMade = true;
+        } else {
+            DeleteTableFiles(folder, PrjFileName()); // a sidecar left without its table
+            prj.createTable(ProjectDescFields(TProjDescRequired::None));
+        }
+    } catch (const std::exception& e) {
+        prj.close();
+        ShowMessage(QString::fromStdString(e.what()));
+        if (ProjectDescBackupMade)
+            CopyTempToProjDescTable();
+        ProjectDescBackupMade = false;
+        return false;
+    }
+    prj.close();
+
+    const bool ok = GetProjectDescForm()->exec() == QDialog::Accepted;
+    if (ok) {
+        PointAtPrj(prj);
+        OpenTable(prj, TableOpenError);
+        if (TableOpenError)
+            return false;
+        prj.first();
+        if (prj.eof())
+            prj.append();
+        else
+            prj.edit();
+        SetFieldText(prj, "DMS_VERNO", CurrentDatabaseVersion);
+        prj.post();
+        const QString name = FieldText(prj, "PRJ_NAME");
+        if (MainForm)
+            MainForm->SetPanelText(0, ProjectNameForPanel(name));
+        prj.close();
+        return true;
+    }
+    if (ProjectDescBackupMade) {
+        CopyTempToProjDescTable();
+        ProjectDescBackupMade = false;
+    } else {
+        prj.close();
+        DeleteTableFiles(folder, PrjFileName());
+    }
+    return false;
+}
+
+void CopyTempToProjDescTable()
+{
+    WaitCursor wait;
+    const QString folder = ProjectFolder();
+    pd::DbfTable temp;
+    SetTableProperties(temp, folder, TempName(), QString());
+    OpenTable(temp, TableOpenError);
+    if (TableOpenError)
+        return;
+    pd::DbfTable& prj = ProjBaseDM->ProjectTable;
+    PointAtPrj(prj);
+    try {
+        if (prj.exists())
+            prj.deleteTable();
+        DeleteTableFiles(folder, PrjFileName());
+        prj.createTable(ProjectDescFields(TProjDescRequired::AllButMap));
+        pd::dbfBatchMove(temp, prj, pd::DbfBatchMode::Append);
+        prj.close();
+        temp.close();
+        temp.deleteTable();
+    } catch (const std::exception& e) {
+        temp.close();
+        prj.close();
+        ShowMessage(QString::fromStdString(e.what()));
+    }
+}

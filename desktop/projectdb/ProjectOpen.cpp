@@ -1,0 +1,313 @@
+#include "ProjectOpen.h"
+
+#include "Commands.h"
+#include "CreateProjectForm.h"
+#include "DataModules.h"
+#include "Declare.h"
+#include "FileDialogs.h"
+#include "GeneralUtils.h"
+#include "MainForm.h"
+#include "ProjectDesc.h"
+#include "ProjectSchema.h"
+#include "ProjectUtils.h"
+#include "RefreshFlags.h"
+#include "SiteMapForm.h"
+#include "Units.h"
+
+#include <CaseFile.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+TRangeSelectionSettings RangeSelectionSettings;
+
+// LoadRangeSelectionSettings that tells whether the .prj could be read.
+bool LoadRangeSelectionSettingsChecked();
+
+namespace {
+
+const QString kProjectFilter = QStringLiteral("Project (*.prj)|*.prj|All Files (*.*)|*.*");
+
+bool FileExists(const QString& path)
+{
+    return !path.trimmed().isEmpty() && pd::fileExistsNoCase(path.toStdString());
+}
+
+QString UpperFileName(const QString& path)
+{
+    return ExtractFileName(path).trimmed().toUpper();
+}
+
+// A .prj file, STATIONS.dbf or CHEMLIST.dbf in the folder (any case).
+bool FolderHoldsProject(const QString& folder)
+{
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& f : files) {
+        const QString lower = f.toLower();
+        if (lower.endsWith(QLatin1String(".prj")) || lower == QLatin1String("stations.dbf") ||
+            lower == QLatin1String("chemlist.dbf"))
+            return true;
+    }
+    return false;
+}
+
+pd::FileDialog& ProjectDialog()
+{
+    static pd::FileDialog local{pd::FileDialogRequest::Mode::Open};
+    return MainForm ? MainForm->OpenProjectDialog : local;
+}
+
+void PointAtPrj(pd::DbfTable& table)
+{
+    SetTableProperties(table, ProjectFolder(), QFileInfo(ProjectFileName).fileName(), QString());
+}
+
+// Runs the project dialog and its questions; false when the command ends.
+bool ChooseProjectFile(bool isNew, QString& path)
+{
+    pd::FileDialog& dlg = ProjectDialog();
+    dlg.request.mode = pd::FileDialogRequest::Mode::Open;
+    dlg.request.title = isNew ? QStringLiteral("Select Directory and Enter New Project Name")
+                              : QStringLiteral("Select Project to Open");
+    dlg.request.defaultExt = QStringLiteral("prj");
+    dlg.request.filter = kProjectFilter;
+    dlg.request.fileMustExist = false;
+    dlg.request.overwritePrompt = false;
+    if (AppRegistry.OpenKey(RegistryKeyPath, false)) {
+        if (AppRegistry.ValueExists(RV_LastProject)) {
+            const QString last = AppRegistry.ReadString(RV_LastProject);
+            dlg.request.initialDir = ExtractFileDir(last);
+            dlg.request.fileName = isNew ? QString() : ExtractFileName(last);
+        } else {
+            AppRegistry.WriteString(RV_LastProject, QString());
+            dlg.request.initialDir.clear();
+            dlg.request.fileName.clear();
+        }
+    } else {
+        dlg.request.fileName.clear();
+    }
+    AppRegistry.CloseKey();
+
+    for (;;) {
+        if (!dlg.execute())
+            return false;
+        path = dlg.fileName();
+        if (path.size() > MaxProjectFileNameLength) {
+            ShowMessage(QStringLiteral("The project path is longer than %1 characters; please choose a shorter one.")
+                            .arg(MaxProjectFileNameLength));
+            continue;
+        }
+        if (!isNew) {
+            if (FileExists(path))
+                return true;
+            ShowMessage(UpperFileName(path) + QStringLiteral(" could not be found."));
+            continue;
+        }
+        OverwriteProject = false;
+        QString question;
+        if (FileExists(path)) {
+            OverwriteProject = true;
+            question = QStringLiteral("Overwrite ") + UpperFileName(path) + QStringLiteral("?");
+        } else if (FolderHoldsProject(ExtractFileDir(path))) {
+            OverwriteProject = true;
+            question = QStringLiteral(
+                "A project already exists in this directory. Do you wish to delete this existing project?");
+        } else {
+            return true;
+        }
+        bool again = false;
+        for (const QString& q :
+             {question, QStringLiteral("Are you sure that you wish to delete this existing Project?")}) {
+            const pd::Answer a = pd::askYesNoCancel(q);
+            if (a == pd::Answer::Yes)
+                continue;
+            if (a == pd::Answer::No) {
+                dlg.request.fileName.clear();
+                ShowMessage("Please select a directory that does not contain an existing Project.");
+                again = true;
+                break;
+            }
+            return false;
+        }
+        if (!again)
+            return true;
+    }
+}
+
+void NewProject()
+{
+    ProjectCreated = true;
+    if (!CreateProjectDescTable()) {
+        ProjectCreated = false;
+        ShowMessage(OverwriteProject ? QStringLiteral("New Project was not created.  Original Project was left intact.")
+                                     : QStringLiteral("New Project was not created."));
+        return;
+    }
+    RangeSelectionSettings = TRangeSelectionSettings{0, 1, 0, 0};
+    SaveRangeSelectionSettings();
+    GetCreateProjectForm()->exec();
+    ProjBaseDM->ProjectTable.close();
+    if (!ProjectCreated)
+        return;
+    DeleteTableFiles(ProjectFolder(), TempTableName.isEmpty() ? QStringLiteral("TEMPTABL.dbf") : TempTableName);
+    ProjectDescBackupMade = false;
+    if (!TSiteMapForm::SiteMapFormOpen())
+        return;
+    LoadProjectArrays();
+}
+
+void OpenProject()
+{
+    if (!LoadRangeSelectionSettingsChecked())
+        return;
+    if (!TSiteMapForm::SiteMapFormOpen())
+        return;
+    LoadProjectArrays();
+}
+
+} // namespace
+
+// ---- Range-selection settings ----------------------------------------------------------
+
+QString RangeSelectionText(const TRangeSelectionSettings& s)
+{
+    return QString::number(s.Stations) + QString::number(s.MinMax) + QString::number(s.Rounds) +
+           QString::number(s.Regions);
+}
+
+TRangeSelectionSettings ParseRangeSelectionText(const QString& text)
+{
+    const QString t = text.trimmed();
+    const int items[4] = {2, 2, 3, 3};
+    int v[4];
+    if (t.size() != 4)
+        return {};
+    for (int i = 0; i < 4; ++i) {
+        if (!t[i].isDigit() || t[i].digitValue() >= items[i])
+            return {};
+        v[i] = t[i].digitValue();
+    }
+    return TRangeSelectionSettings{v[0], v[1], v[2], v[3]};
+}
+
+void SaveRangeSelectionSettings()
+{
+    pd::DbfTable& prj = ProjBaseDM->ProjectTable;
+    PointAtPrj(prj);
+    OpenTable(prj, TableOpenError);
+    if (TableOpenError)
+        return;
+    try {
+        prj.first();
+        if (!prj.eof()) {
+            prj.edit();
+            SetFieldText(prj, "SITEMAP_FL", RangeSelectionText(RangeSelectionSettings));
+            prj.post();
+        }
+    } catch (const std::exception& e) {
+        ShowMessage(QString::fromStdString(e.what()));
+    }
+    prj.close();
+}
+
+bool LoadRangeSelectionSettingsChecked()
+{
+    pd::DbfTable& prj = ProjBaseDM->ProjectTable;
+    PointAtPrj(prj);
+    OpenTable(prj, TableOpenError);
+    if (TableOpenError)
+        return false;
+    QString text;
+    prj.first();
+    if (!prj.eof() && prj.hasField("SITEMAP_FL"))
+        text = FieldText(prj, "SITEMAP_FL");
+    prj.close();
+    RangeSelectionSettings = ParseRangeSelectionText(text);
+    return true;
+}
+
+void LoadRangeSelectionSettings()
+{
+    LoadRangeSelectionSettingsChecked();
+}
+
+// ---- Load -----------------------------------------------------------------------------------
+
+bool LoadProjectArrays()
+{
+    ClearRefreshFlags();
+    if (!UpdateProjectDatabaseVersion())
+        return false;
+    GetProjectCoordUnitID(ProjectCoordUnitID);
+    DefineUnitArrays(TableOpenError);
+    if (TableOpenError) {
+        ShowMessage("ERROR in Unit arrays - opening of Project Database was aborted.");
+        return false;
+    }
+    DefineHALObaseArrays(TableOpenError);
+    if (TableOpenError) {
+        ShowMessage("ERROR in HALObase arrays - opening of Project Database was aborted.");
+        return false;
+    }
+    DefineREFbaseArrays(TableOpenError);
+    if (TableOpenError) {
+        ShowMessage("ERROR in REFbase arrays - opening of Project Database was aborted.");
+        return false;
+    }
+    DefineProjectChemicalArrays(TableOpenError);
+    if (TableOpenError) {
+        ShowMessage("ERROR in Chemical array - opening of Project Database was aborted.");
+        return false;
+    }
+    return true;
+}
+
+// ---- Commands --------------------------------------------------------------------------------
+
+void CloseProjectWindow()
+{
+    if (!SiteMapForm)
+        return;
+    if (MainForm && MainForm->FindChild(TChildKind::SiteMap)) {
+        MainForm->CloseChild(TChildKind::SiteMap);
+    } else {
+        TSiteMapForm* form = SiteMapForm;
+        form->close();
+        SiteMapForm = nullptr;
+        form->deleteLater();
+    }
+}
+
+void PM_OpenClick(bool isNew)
+{
+    QString path;
+    if (!ChooseProjectFile(isNew, path))
+        return;
+    WriteRegistryString(RV_LastProject, path);
+    CloseProjectWindow();
+    ProjectFileName = path.left(MaxProjectFileNameLength);
+    if (isNew)
+        NewProject();
+    else
+        OpenProject();
+}
+
+void PM_CloseClick()
+{
+    CloseProjectWindow();
+}
+
+void RegisterProjectDbCommands()
+{
+    GetProjectDescForm();
+    GetCreateProjectForm();
+    CommandHooks().PM_OpenClick = PM_OpenClick;
+    RegisterCommand("SiteMapFormOpen", [] { TSiteMapForm::SiteMapFormOpen(); });
+    RegisterCommand("SiteMapForm.SB_ProjectClick", [] {
+        if (SiteMapForm)
+            SiteMapForm->SB_ProjectClick();
+    });
+    RegisterCommand("SaveRangeSelectionSettings", SaveRangeSelectionSettings);
+    RegisterCommand("LoadRangeSelectionSettings", LoadRangeSelectionSettings);
+}

@@ -1,0 +1,354 @@
+#include "SiteMapForm.h"
+
+#include "CreateProjectForm.h"
+#include "DataModules.h"
+#include "Declare.h"
+#include "GeneralUtils.h"
+#include "MainForm.h"
+#include "ProjectDesc.h"
+#include "ProjectUtils.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TSiteMapForm* SiteMapForm = nullptr;
+QString SiteMapTitle;
+QString SiteMapStnTemplateID = QStringLiteral("00000");
+int SiteMapZoomLevel = 0;
+bool SiteMapDragging = false;
+bool SiteMapSkipPaint = false;
+
+namespace {
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QProgressBar* MainProgressBar()
+{
+    return MainForm ? MainForm->ProgressBar : nullptr;
+}
+
+void StepBar()
+{
+    if (QProgressBar* bar = MainProgressBar())
+        bar->setValue(std::min(bar->maximum(), bar->value() + 10));
+}
+
+void SetBar(int value)
+{
+    if (QProgressBar* bar = MainProgressBar())
+        bar->setValue(value);
+}
+
+void ResetBar()
+{
+    if (QProgressBar* bar = MainProgressBar()) {
+        bar->setValue(0);
+        bar->hide();
+    }
+}
+
+QString Panel0()
+{
+    return MainForm ? MainForm->PanelText(0) : QString();
+}
+
+QToolButton* SpeedButton(const char* name, const QString& hint, bool visible = true)
+{
+    auto* b = new QToolButton;
+    b->setObjectName(name);
+    b->setToolTip(hint);
+    b->setFixedSize(25, 25);
+    b->setVisible(visible);
+    return b;
+}
+
+QGroupBox* ButtonGroup(const QString& caption, std::initializer_list<std::pair<const char*, QToolButton*>> rows)
+{
+    auto* box = new QGroupBox(caption);
+    auto* layout = new QVBoxLayout(box);
+    for (const auto& [label, button] : rows) {
+        auto* row = new QWidget;
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(new QLabel(label));
+        h->addStretch();
+        h->addWidget(button);
+        if (button->isHidden())
+            row->hide();
+        layout->addWidget(row);
+    }
+    return box;
+}
+
+} // namespace
+
+TSiteMapForm::TSiteMapForm(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("SiteMapForm");
+    setWindowTitle("Project Database");
+
+    SB_Project = SpeedButton("SB_Project", "Edit Project Description");
+    SB_Templates = SpeedButton("SB_Templates", QString());
+    SB_Import = SpeedButton("SB_Import", "Import text files with stations, coords, and/or chemistry data");
+    SB_Stations = SpeedButton("SB_Stations", "Edit stations list");
+    SB_Coords = SpeedButton("SB_Coords", "Edit station coordinates");
+    SB_GWElevs = SpeedButton("SB_GWElevs", QString(), false);
+    SB_ProjChemicals = SpeedButton("SB_ProjChemicals", "Edit project chemical list");
+    SB_ProjMCLs = SpeedButton("SB_ProjMCLs", "Edit project MCLs");
+    SB_RndData = SpeedButton("SB_RndData", "Edit chemistry monitoring events");
+    SB_RegData = SpeedButton("SB_RegData", "Edit regional concentrations");
+    SB_CHEMbase = SpeedButton("SB_CHEMbase", "Edit CHEMbase");
+    SB_UNITbase = SpeedButton("SB_UNITbase", "Edit UNITbase");
+
+    LeftPanel = new QWidget;
+    LeftPanel->setObjectName("LeftPanel");
+    LeftPanel->setFixedWidth(159);
+    auto* left = new QVBoxLayout(LeftPanel);
+    ProjectGroupBox = ButtonGroup("Project", {{"Description:", SB_Project}, {"Templates:", SB_Templates},
+                                              {"Import:", SB_Import}});
+    StationsGroupBox = ButtonGroup("Monitoring Stations", {{"Station List:", SB_Stations},
+                                                           {"Coordinates:", SB_Coords},
+                                                           {"GW Elevs:", SB_GWElevs}});
+    ChemistryGroupBox = ButtonGroup("Chemistry", {{"Chemical List:", SB_ProjChemicals}, {"MCLs:", SB_ProjMCLs},
+                                                  {"Events:", SB_RndData}, {"Regions:", SB_RegData}});
+    GlobalGroupBox = ButtonGroup("Global Lists", {{"CHEMbase:", SB_CHEMbase}, {"UNITbase:", SB_UNITbase}});
+    GlobalGroupBox->hide();
+    for (QGroupBox* g : {ProjectGroupBox, StationsGroupBox, ChemistryGroupBox, GlobalGroupBox})
+        left->addWidget(g);
+    left->addStretch();
+
+    TopPanel = new QWidget;
+    TopPanel->setObjectName("TopPanel");
+    TopPanel->setFixedHeight(113);
+    auto* topLayout = new QHBoxLayout(TopPanel);
+    SB_SiteMapFont = SpeedButton("SB_SiteMapFont", "Station Label Font");
+    SB_SiteMapFont->setText("A");
+    RefreshBtn = new QPushButton("Refresh");
+    RefreshBtn->setObjectName("RefreshBtn");
+    BaseMapEditBox = new QLineEdit;
+    BaseMapEditBox->setObjectName("BaseMapEditBox");
+    SB_BaseMap = SpeedButton("SB_BaseMap", QString());
+    StnGrpComboBox = new QComboBox;
+    StnGrpComboBox->setObjectName("StnGrpComboBox");
+    StnGrpComboBox->addItem("All Stations");
+    StnGrpComboBox->setCurrentIndex(0);
+    topLayout->addWidget(SB_SiteMapFont);
+    topLayout->addWidget(RefreshBtn);
+    topLayout->addWidget(new QLabel("Base Map:"));
+    topLayout->addWidget(BaseMapEditBox, 1);
+    topLayout->addWidget(SB_BaseMap);
+    topLayout->addWidget(new QLabel("Stations Template:"));
+    topLayout->addWidget(StnGrpComboBox);
+
+    PaintBox = new QWidget;
+    PaintBox->setObjectName("PaintBox");
+    PaintBox->setMinimumSize(100, 100);
+
+    auto* right = new QVBoxLayout;
+    right->setContentsMargins(0, 0, 0, 0);
+    right->addWidget(TopPanel);
+    right->addWidget(PaintBox, 1);
+    auto* main = new QHBoxLayout(this);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->addWidget(LeftPanel);
+    main->addLayout(right, 1);
+
+    connect(SB_Project, &QToolButton::clicked, this, &TSiteMapForm::SB_ProjectClick);
+    connect(RefreshBtn, &QPushButton::clicked, this, &TSiteMapForm::PaintSiteMap);
+    if (MainForm) {
+        connect(MainForm, &TMainForm::ChildActivated, this, [this](QWidget* form, TChildKind) {
+            if (form == this)
+                FormActivate();
+            else if (active_)
+                FormDeactivate();
+        });
+    }
+}
+
+TSiteMapForm::~TSiteMapForm()
+{
+    if (SiteMapForm == this)
+        SiteMapForm = nullptr;
+}
+
+bool TSiteMapForm::UpdateProjectSettings(void (*step)(int tableNo))
+{
+    struct Count {
+        pd::DbfTable* table;
+        const char* name;
+        int* count;
+    };
+    const Count counts[] = {
+        {&ProjBaseDM->StationsTable, "STATIONS.dbf", &StationCount},
+        {&ProjBaseDM->TemplateDescTable, "TMP_STN.dbf", &StnTemplateCount},
+        {&ProjBaseDM->CoordsDescTable, "COORDSYS.dbf", &CoordSysCount},
+        {&ProjBaseDM->ChemListTable, "CHEMLIST.dbf", &ChemicalCount},
+        {&ProjBaseDM->ChemGrpDescTable, "GRP_CHEM.dbf", &ChemGroupCount},
+        {&ProjBaseDM->ChemRndDescTable, "RND_CHEM.dbf", &ChemRoundCount},
+        {&ProjBaseDM->RegGrpDescTable, "GRP_REG.dbf", &RegionCount},
+        {&ProjBaseDM->ProjMCLTable, "GRP_MCL.dbf", &MCLGroupCount},
+    };
+    InitializeProjectVars();
+    if (step)
+        step(0);
+    int n = 0;
+    for (const Count& c : counts) {
+        ++n;
+        SetTableProperties(*c.table, ProjectFolder(), c.name, QString());
+        OpenTable(*c.table, TableOpenError);
+        if (TableOpenError) {
+            InitializeProjectVars();
+            return false;
+        }
+        *c.count = c.table->recordCount();
+        c.table->close();
+        if (step)
+            step(n);
+    }
+    return true;
+}
+
+bool TSiteMapForm::SiteMapFormOpen()
+{
+    if (SiteMapFormIsOpen)
+        return true;
+    {
+        WaitCursor wait;
+        if (QProgressBar* bar = MainProgressBar()) {
+            bar->setRange(0, 100);
+            bar->setValue(0);
+            if (MainForm)
+                MainForm->StatusBarDrawPanel();
+            bar->show();
+        }
+        StepBar();
+
+        // The project name into status panel 0.
+        pd::DbfTable& prj = ProjBaseDM->ProjectTable;
+        SetTableProperties(prj, ProjectFolder(), QFileInfo(ProjectFileName).fileName(), QString());
+        OpenTable(prj, TableOpenError);
+        if (TableOpenError) {
+            ResetBar();
+            return false;
+        }
+        prj.first();
+        QString panel;
+        if (prj.eof())
+            panel = QStringLiteral("Project Not Defined");
+        else
+            panel = ProjectNameForPanel(prj.hasField("PRJ_NAME") ? FieldText(prj, "PRJ_NAME") : QString());
+        prj.close();
+
+        const bool counted = UpdateProjectSettings([](int tableNo) {
+            if (tableNo <= 6)
+                StepBar();
+            else if (tableNo == 7)
+                SetBar(90);
+            else
+                SetBar(100);
+        });
+        ResetBar();
+        if (!counted)
+            return false;
+        if (MainForm)
+            MainForm->SetPanelText(0, panel);
+
+        auto* form = new TSiteMapForm;
+        SiteMapForm = form;
+        SiteMapFormIsOpen = true;
+        if (MainForm) {
+            MainForm->SetMenuOptions(true);
+            QMdiSubWindow* frame = MainForm->AddMdiChild(form, TChildKind::SiteMap);
+            frame->showMaximized();
+        }
+    }
+    SiteMapForm->RebuildSiteMapTitle();
+    SiteMapZoomLevel = 0;
+    SiteMapDragging = false;
+    SiteMapSkipPaint = false;
+    return true;
+}
+
+void TSiteMapForm::CloseProject()
+{
+    SiteMapFormIsOpen = false;
+    if (MainForm) {
+        MainForm->SetPanelText(0, QString());
+        if (PropertyFormIsOpen)
+            MainForm->CloseChild(TChildKind::RDProperties);
+        MainForm->SetMenuOptions(false);
+    }
+}
+
+void TSiteMapForm::closeEvent(QCloseEvent* event)
+{
+    if (SiteMapFormIsOpen && SiteMapForm == this)
+        CloseProject();
+    event->accept();
+}
+
+void TSiteMapForm::FormActivate()
+{
+    active_ = true;
+    if (!MainForm)
+        return;
+    TMainForm::SetMenuVisible(MainForm->DiagramsMenu, ProjectShowsDiagramsMenu);
+    TMainForm::SetMenuVisible(MainForm->PelkDozaRorMenu, ProjectShowsPelkDozaRorMenu);
+    TMainForm::SetMenuVisible(MainForm->QuorvantisMenu, ProjectShowsQuorvantisMenu);
+    for (QMenu* m : {MainForm->ProjectMenu, MainForm->GlobalMenu, MainForm->StationsMenu, MainForm->ChemistryMenu})
+        TMainForm::SetMenuVisible(m, true);
+}
+
+void TSiteMapForm::FormDeactivate()
+{
+    active_ = false;
+    if (!MainForm)
+        return;
+    for (QMenu* m : {MainForm->ProjectMenu, MainForm->GlobalMenu, MainForm->StationsMenu, MainForm->ChemistryMenu})
+        TMainForm::SetMenuVisible(m, false);
+}
+
+void TSiteMapForm::SB_ProjectClick()
+{
+    CreateGeneralTempTable();
+    const bool ok = GetProjectDescForm()->exec() == QDialog::Accepted;
+    CreateGeneralTempTable();
+    if (ok) {
+        SaveSiteBaseMapSpecs();
+        PaintSiteMap();
+        SiteMapSkipPaint = true;
+    }
+}
+
+void TSiteMapForm::RebuildSiteMapTitle()
+{
+    const QString item = StnGrpComboBox->currentText().trimmed();
+    const QString panel = Panel0();
+    if (panel.toUpper() == QLatin1String("PROJECT NAME NOT DEFINED"))
+        SiteMapTitle = item;
+    else
+        SiteMapTitle = panel.trimmed() + QStringLiteral("  (") + item + QStringLiteral(")");
+}
+
+void TSiteMapForm::SaveSiteBaseMapSpecs()
+{
+    // SiteMap.set belongs to the site map; written once the map is built.
+}
+
+void TSiteMapForm::PaintSiteMap()
+{
+    PaintBox->update();
+}

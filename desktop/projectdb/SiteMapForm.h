@@ -1,0 +1,70 @@
+#pragma once
+// The project window: the MDI child that exists exactly while a project is
+// open. Opening it reads the project name and the record counts; closing it
+// ends the project. Its left panel holds the buttons of the project editors,
+// the rest the site map.
+
+#include <QString>
+#include <QWidget>
+
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+class TSiteMapForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TSiteMapForm(QWidget* parent = nullptr);
+    ~TSiteMapForm() override;
+
+    // ---- Controls ----------------------------------------------------------------
+    QWidget *LeftPanel, *TopPanel, *PaintBox;
+    QGroupBox *ProjectGroupBox, *StationsGroupBox, *ChemistryGroupBox, *GlobalGroupBox;
+    QToolButton *SB_Project, *SB_Templates, *SB_Import, *SB_Stations, *SB_Coords, *SB_GWElevs, *SB_ProjChemicals,
+        *SB_ProjMCLs, *SB_RndData, *SB_RegData, *SB_CHEMbase, *SB_UNITbase, *SB_SiteMapFont, *SB_BaseMap;
+    QPushButton* RefreshBtn;
+    QLineEdit* BaseMapEditBox;
+    QComboBox* StnGrpComboBox;
+
+    // ---- Opening and closing -------------------------------------------------------
+    // Opens the project window for ProjectFileName. Does nothing (and returns
+    // true) while it is open. False, with no window made, when the project's
+    // tables cannot be read.
+    static bool SiteMapFormOpen();
+    // Fills the eight record counts from the project tables; false (counts 0)
+    // when one cannot be opened. `step` is called before the first table and
+    // after each one.
+    static bool UpdateProjectSettings(void (*step)(int tableNo) = nullptr);
+    // The project-closing steps (run when the window closes).
+    void CloseProject();
+
+    void FormActivate();
+    void FormDeactivate();
+
+    // ---- Buttons -------------------------------------------------------------------
+    void SB_ProjectClick();
+
+    // ---- Map ------------------------------------------------------------------------
+    // SiteMapTitle from status panel 0 and the chosen station template.
+    void RebuildSiteMapTitle();
+    // Write SiteMap.set and paint the map.
+    void SaveSiteBaseMapSpecs();
+    void PaintSiteMap();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool active_ = false;
+};
+
+extern TSiteMapForm* SiteMapForm;
+
+// Window state of the site map.
+extern QString SiteMapTitle;
+extern QString SiteMapStnTemplateID;
+extern int SiteMapZoomLevel;
+extern bool SiteMapDragging;
+extern bool SiteMapSkipPaint;

@@ -1,0 +1,238 @@
+#pragma once
+// Test helpers of the project database: a scratch program folder with small
+// global tables, a project folder, a driver for modal windows, and readers of
+// a table's layout on disk.
+
+#include "CreateProjectForm.h"
+#include "DataModules.h"
+#include "Declare.h"
+#include "GeneralUtils.h"
+#include "ProgramFolder.h"
+#include "ProjectDesc.h"
+#include "ProjectOpen.h"
+#include "Registry.h"
+#include "SiteMapForm.h"
+
+#include <DbfTable.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace projdb_test {
+
+inline pd::DbfFieldDef Fc(const char* name, int width)
+{
+    pd::DbfFieldDef f;
+    f.name = name;
+    f.type = pd::DbfFieldType::Character;
+    f.width = width;
+    return f;
+}
+
+inline pd::DbfFieldDef Fi(const char* name)
+{
+    pd::DbfFieldDef f;
+    f.name = name;
+    f.type = pd::DbfFieldType::Integer;
+    return f;
+}
+
+inline void MakeTable(const QString& folder, const QString& name, const std::vector<pd::DbfFieldDef>& fields,
+                      const std::vector<pd::DbfIndexDef>& tags, const std::vector<std::vector<std::string>>& rows)
+{
+    pd::DbfTable t;
+    t.setDatabaseName(folder.toStdString());
+    t.setTableName(name.toStdString());
+    t.createTable(fields, tags);
+    t.open();
+    for (const auto& row : rows) {
+        t.append();
+        for (size_t i = 0; i < row.size() && i < fields.size(); ++i)
+            t.setString(fields[i].name, row[i]);
+        t.post();
+    }
+    t.close();
+}
+
+// Every row of a table as texts in field order ("|" between fields).
+inline std::vector<std::string> Rows(const QString& folder, const QString& name, const std::string& tag = {})
+{
+    pd::DbfTable t;
+    t.setDatabaseName(folder.toStdString());
+    t.setTableName(name.toStdString());
+    t.setIndexName(tag);
+    t.open();
+    std::vector<std::string> rows;
+    for (t.first(); !t.eof(); t.next()) {
+        std::string r;
+        for (int i = 0; i < t.fieldCount(); ++i)
+            r += (i ? "|" : "") + t.getString(t.fields()[i].name);
+        rows.push_back(r);
+    }
+    t.close();
+    return rows;
+}
+
+inline QStringList FilesIn(const QString& folder)
+{
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    QStringList tables;
+    for (const QString& f : files)
+        if (!f.endsWith(".pdx", Qt::CaseInsensitive))
+            tables << f;
+    return tables;
+}
+
+// The small global tables the project load reads.
+inline void MakeGlobalTables(const QString& prog)
+{
+    const std::vector<pd::DbfFieldDef> unitFields = {Fi("ORDER_FLD"), Fc("UNIT_ID", 5), Fc("UNIT_TYPE", 30),
+                                                     Fc("UNIT_NAME", 30), Fc("UNIT_BASE", 5), Fc("UNIT_CONV", 15)};
+    const std::vector<pd::DbfIndexDef> unitTags = {{"ByOrdFld", "ORDER_FLD"}};
+    MakeTable(prog, "CN_UNITS.dbf", unitFields, unitTags,
+              {{"1", "00010", "MASS CONCENTRATION", "mg/L", "00010", "1.0"},
+               {"2", "00011", "MASS CONCENTRATION", "ug/L", "00010", "1.0E-03"}});
+    MakeTable(prog, "LN_UNITS.dbf", unitFields, unitTags, {{"1", "00022", "LENGTH", "m", "00022", "1.0"}});
+    MakeTable(prog, "TM_UNITS.dbf", unitFields, unitTags, {{"1", "00103", "TIME", "day", "00103", "1.0"}});
+    MakeTable(prog, "CHEMbase.dbf",
+              {Fc("G_CHEMID", 5), Fc("SHORT_NAME", 30), Fc("PARAM_ID", 5), Fi("ZMR_INDEX")},
+              {{"ByChemID", "G_CHEMID"}},
+              {{"00001", "TCE", "00001", ""}, {"00002", "Chloride", "00002", "12"}});
+    MakeTable(prog, "CHB00001.dbf", {Fc("G_CHEMID", 5), Fc("MW", 15), Fc("NHALOGENS", 10), Fc("HALO_ID", 5)},
+              {{"ByChemID", "G_CHEMID"}}, {{"00001", "131.4", "3", "00002"}});
+    MakeTable(prog, "CHB00002.dbf", {Fc("G_CHEMID", 5), Fc("MW", 15)}, {{"ByChemID", "G_CHEMID"}},
+              {{"00002", "35.45"}});
+    MakeTable(prog, "REFbase.dbf", {Fc("REF_ID", 5), Fc("SHORT_NAME", 50)}, {{"BySName", "SHORT_NAME"}},
+              {{"00001", "Howard 1990"}});
+}
+
+// Acts on modal windows as they come up: each expected window (by object
+// name) gets its action. A modal window nobody expects is rejected after a
+// while and fails the test.
+class ModalDriver : public QObject {
+public:
+    ModalDriver()
+    {
+        connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
+        timer_.start(5);
+    }
+    ~ModalDriver() override
+    {
+        timer_.stop();
+        EXPECT_TRUE(queue_.empty()) << "modal windows expected but not shown: " << queue_.size();
+    }
+    void Expect(const QString& objectName, std::function<void(QWidget*)> action)
+    {
+        queue_.push_back({objectName, std::move(action)});
+    }
+    size_t Pending() const { return queue_.size(); }
+
+private:
+    struct Entry {
+        QString name;
+        std::function<void(QWidget*)> action;
+    };
+    void Poll()
+    {
+        if (busy_)
+            return;
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w) {
+            unexpected_.invalidate();
+            return;
+        }
+        if (!queue_.empty() && queue_.front().name == w->objectName()) {
+            Entry e = std::move(queue_.front());
+            queue_.pop_front();
+            busy_ = true;
+            e.action(w);
+            busy_ = false;
+            return;
+        }
+        if (!unexpected_.isValid())
+            unexpected_.start();
+        else if (unexpected_.elapsed() > 3000) {
+            ADD_FAILURE() << "unexpected modal window " << w->objectName().toStdString();
+            unexpected_.invalidate();
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->done(QDialog::Rejected);
+        }
+    }
+    QTimer timer_;
+    std::deque<Entry> queue_;
+    bool busy_ = false;
+    QElapsedTimer unexpected_;
+};
+
+// Fills the description window's boxes and presses OK (or Cancel).
+inline std::function<void(QWidget*)> DescAnswer(const QString& refNo, const QString& name, bool ok = true)
+{
+    return [refNo, name, ok](QWidget* w) {
+        auto* f = static_cast<TProjectDescForm*>(w);
+        f->ProjRefDBEdit->setText(refNo);
+        f->ProjNameDBEdit->setText(name);
+        (ok ? f->OKBtn : f->CancelBtn)->click();
+    };
+}
+
+// Presses Start (or Cancel) in the creation window.
+inline std::function<void(QWidget*)> CreationAnswer(bool start = true)
+{
+    return [start](QWidget* w) {
+        auto* f = static_cast<TCreateProjectForm*>(w);
+        (start ? f->StartBtn : f->CancelBtn)->click();
+    };
+}
+
+class ProjDbTest : public ::testing::Test {
+protected:
+    QString root, prog, proj;
+
+    void SetUp() override
+    {
+        SetBuiltInDefaults();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = qEnvironmentVariable("PD_TEST_TMP", QDir::tempPath()) + "/projdb_" + info->test_suite_name() + "_" +
+               info->name() + "_" + QString::number(QCoreApplication::applicationPid());
+        QDir(root).removeRecursively();
+        prog = root + "/prog";
+        proj = root + "/proj";
+        for (const QString& d : {prog, proj, root + "/settings"})
+            QDir().mkpath(d);
+        pd::setRegistryFolder(root + "/settings");
+        pd::setProgramFolderOverride(prog);
+        MakeGlobalTables(prog);
+        if (!ProjBaseDM)
+            ProjBaseDM = new TProjBaseDM;
+        if (!GlobalBaseDM)
+            GlobalBaseDM = new TGlobalBaseDM;
+        ProjectFileName = proj + "/Site.prj";
+    }
+    void TearDown() override
+    {
+        CloseProjectWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TCreateProjectForm::AfterCreationStep = {};
+        pd::setProgramFolderOverride({});
+        ProjBaseDM->ProjectTable.close();
+        ProjBaseDM->GeneralTable.close();
+    }
+};
+
+} // namespace projdb_test
