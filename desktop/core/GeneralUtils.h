@@ -111,13 +111,14 @@ void GetProjectCoordUnitID(QString& unitID);
 void GetChemicalMCL(const QString& chemID, bool& found, QString& conc, QString& unitID);
 QString GetStationConcInRound(const QString& stnID, const QString& chemID, const QString& roundID,
                               const QString& toUnitID);
-// Raises EScaleInvalid-free silent abort: throws SilentAbort when a station or
-// coordinate is missing or not numeric.
+// A missing station, or a blank or non-numeric coordinate, throws SilentAbort:
+// the calling command ends without a message.
 double GetStationSeparationDistance(const QString& stnID1, const QString& stnID2);
 void GetCurrentStationCoords(pd::DbfTable& coordsTable, double& x, double& y, bool& valid);
 void GetStationCoordExtents(double& xMin, double& xMax, double& yMin, double& yMax);
 
-// A silent abort of the calling operation (no message).
+// A silent abort of the calling command (no message). Command handlers catch
+// it and simply return.
 struct SilentAbort {};
 
 // ------------------------------------------------------------ validation
