@@ -1,0 +1,31 @@
+#pragma once
+// The layouts of the global tables as data/schema.txt gives them, and their CSV sources.
+
+#include <DbfTable.h>
+
+#include <string>
+#include <vector>
+
+namespace pd {
+
+struct GlobalTableSchema {
+    std::string file;    // e.g. "CHEMbase.dbf"
+    std::string source;  // e.g. "CHEMbase.csv"
+    std::vector<DbfFieldDef> fields;
+    std::vector<DbfIndexDef> tags;
+    // Fields filled with the natural sort key of another field: (field, from).
+    std::vector<std::pair<std::string, std::string>> derived;
+};
+
+// Reads schema.txt; throws std::runtime_error naming the line on a fault.
+std::vector<GlobalTableSchema> readGlobalSchema(const std::string& schemaFile);
+
+// A CSV source: the header's column names and the rows. Lines starting with '#' are
+// comments; fields may be quoted with '"' (a doubled quote inside stands for one).
+struct CsvTable {
+    std::vector<std::string> header;
+    std::vector<std::vector<std::string>> rows;
+};
+CsvTable readCsv(const std::string& file);
+
+} // namespace pd
