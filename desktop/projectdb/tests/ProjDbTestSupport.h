@@ -7,6 +7,7 @@
 #include "DataModules.h"
 #include "Declare.h"
 #include "GeneralUtils.h"
+#include "MainForm.h"
 #include "ProgramFolder.h"
 #include "ProjectDesc.h"
 #include "ProjectOpen.h"
@@ -30,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
 #include <functional>
 #include <string>
 #include <vector>
@@ -223,6 +225,10 @@ protected:
         if (!GlobalBaseDM)
             GlobalBaseDM = new TGlobalBaseDM;
         ProjectFileName = proj + "/Site.prj";
+        SiteMapFormIsOpen = false;
+        mainForm = std::make_unique<TMainForm>();
+        MainForm = mainForm.get();
+        mainForm->show();
     }
     void TearDown() override
     {
@@ -232,7 +238,11 @@ protected:
         pd::setProgramFolderOverride({});
         ProjBaseDM->ProjectTable.close();
         ProjBaseDM->GeneralTable.close();
+        mainForm.reset();
+        MainForm = nullptr;
+        SiteMapFormIsOpen = false;
     }
+    std::unique_ptr<TMainForm> mainForm;
 };
 
 } // namespace projdb_test

@@ -1,0 +1,265 @@
+// Project > New: the folder questions, the description, the creation window
+// with Cancel and Stop, overwriting an existing project.
+#include "ProjDbTestSupport.h"
+#include "ProjectSchema.h"
+#include "ScriptedDialogs.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+
+using namespace projdb_test;
+
+namespace {
+
+const QString kNotCreated = "New Project was not created.";
+const QString kNotCreatedIntact = "New Project was not created.  Original Project was left intact.";
+const QString kCreated = "New Project created successfully!";
+const QString kExists = "A project already exists in this directory. Do you wish to delete this existing project?";
+const QString kSure = "Are you sure that you wish to delete this existing Project?";
+const QString kPickOther = "Please select a directory that does not contain an existing Project.";
+
+} // namespace
+
+class ProjectNewTest : public ProjDbTest {
+protected:
+    QString prjPath() const { return proj + "/Site.prj"; }
+
+    // A complete New of Site.prj named `name`, with a station added afterwards.
+    void MakeProject(const QString& name)
+    {
+        {
+            pd::ScriptedDialogs dlg;
+            ModalDriver modal;
+            dlg.expectFile(prjPath()).expectMessage(kCreated);
+            modal.Expect("ProjectDescForm", DescAnswer("R-1", name));
+            modal.Expect("CreateProjectForm", CreationAnswer());
+            PM_OpenClick(true);
+        }
+        ASSERT_TRUE(SiteMapFormIsOpen);
+        PM_CloseClick();
+        pd::DbfTable t;
+        t.setDatabaseName(proj.toStdString());
+        t.setTableName("STATIONS.dbf");
+        t.open();
+        t.append();
+        t.setString("STN_ID", "00001");
+        t.setString("STN_NAME", "MW-1");
+        t.post();
+        t.close();
+    }
+    std::string PrjName() { return Rows(proj, "Site.prj").at(0); }
+};
+
+TEST_F(ProjectNewTest, NewProjectIsCreatedAndOpened)
+{
+    {
+        pd::ScriptedDialogs dlg;
+        ModalDriver modal;
+        dlg.expectFile([&](const pd::FileDialogRequest& r) {
+               EXPECT_EQ(r.title, "Select Directory and Enter New Project Name");
+               EXPECT_EQ(r.defaultExt, "prj");
+               EXPECT_EQ(r.filter, "Project (*.prj)|*.prj|All Files (*.*)|*.*");
+               return pd::FileDialogResult{true, prjPath(), 1};
+           })
+            .expectMessage(kCreated);
+        modal.Expect("ProjectDescForm", DescAnswer("R-1", "Site A"));
+        modal.Expect("CreateProjectForm", CreationAnswer());
+        PM_OpenClick(true);
+    }
+    EXPECT_TRUE(SiteMapFormIsOpen);
+    ASSERT_NE(SiteMapForm, nullptr);
+    EXPECT_EQ(MainForm->PanelText(0), "Site A");
+    EXPECT_EQ(SiteMapTitle, "Site A  (All Stations)");
+    EXPECT_EQ(ProjectFileName, prjPath());
+    EXPECT_EQ(Rows(proj, "Site.prj"),
+              std::vector<std::string>({"|R-1|Site A|||||2.2|0100|"}));
+    EXPECT_EQ(FilesIn(proj).size(), 25); // the .prj and the 24 tables; no scratch table
+    EXPECT_FALSE(TableFileExists(proj, "TEMPTABL.dbf"));
+    EXPECT_EQ(CoordSysCount, 1);
+    EXPECT_EQ(MCLGroupCount, 1);
+    EXPECT_EQ(StationCount, 0);
+    EXPECT_EQ(MainForm->ChemicalListComboBox->itemText(0), "None");
+    EXPECT_EQ(RangeSelectionSettings.MinMax, 1);
+    EXPECT_TRUE(MainForm->PM_Close->isEnabled());
+    pd::Registry reg;
+    ASSERT_TRUE(reg.OpenKey(RegistryKeyPath, false));
+    EXPECT_EQ(reg.ReadString("LastProject"), prjPath());
+}
+
+TEST_F(ProjectNewTest, FolderWithAProjectAsksTwiceAndNoPicksAgain)
+{
+    MakeTable(proj, "STATIONS.dbf", {Fc("STN_ID", 5)}, {}, {{"00009"}});
+    pd::ScriptedDialogs dlg;
+    dlg.expectFile(prjPath())
+        .expectQuestion(kExists, pd::Answer::No)
+        .expectMessage(kPickOther)
+        .expectFile(prjPath())
+        .expectQuestion(kExists, pd::Answer::Yes)
+        .expectQuestion(kSure, pd::Answer::No)
+        .expectMessage(kPickOther)
+        .expectFile(prjPath())
+        .expectQuestion(kExists, pd::Answer::Cancel);
+    PM_OpenClick(true);
+    EXPECT_FALSE(SiteMapFormIsOpen);
+    EXPECT_EQ(FilesIn(proj), QStringList({"STATIONS.dbf"}));
+    EXPECT_EQ(Rows(proj, "STATIONS.dbf"), std::vector<std::string>({"00009"}));
+}
+
+TEST_F(ProjectNewTest, CancelledDescriptionLeavesNoProjectFile)
+{
+    pd::ScriptedDialogs dlg;
+    ModalDriver modal;
+    dlg.expectFile(prjPath()).expectMessage(kNotCreated);
+    modal.Expect("ProjectDescForm", DescAnswer("R", "X", false));
+    PM_OpenClick(true);
+    EXPECT_FALSE(SiteMapFormIsOpen);
+    EXPECT_TRUE(FilesIn(proj).isEmpty());
+}
+
+TEST_F(ProjectNewTest, OverwriteCancelledKeepsTheOldProject)
+{
+    MakeProject("Old");
+    for (bool cancelInCreation : {false, true}) {
+        pd::ScriptedDialogs dlg;
+        ModalDriver modal;
+        dlg.expectFile(prjPath())
+            .expectQuestion("Overwrite SITE.PRJ?", pd::Answer::Yes)
+            .expectQuestion(kSure, pd::Answer::Yes)
+            .expectMessage(kNotCreatedIntact);
+        modal.Expect("ProjectDescForm", DescAnswer("R-2", "New", cancelInCreation));
+        if (cancelInCreation)
+            modal.Expect("CreateProjectForm", CreationAnswer(false));
+        PM_OpenClick(true);
+        EXPECT_FALSE(SiteMapFormIsOpen);
+        EXPECT_EQ(PrjName(), "|R-1|Old|||||2.2|0100|");
+        EXPECT_EQ(Rows(proj, "STATIONS.dbf"), std::vector<std::string>({"00001|MW-1|||"}));
+        EXPECT_FALSE(TableFileExists(proj, "TEMPTABL.dbf"));
+        EXPECT_EQ(FilesIn(proj).size(), 25);
+    }
+}
+
+TEST_F(ProjectNewTest, StopInAFreshFolderRemovesTheNumberedStepsTables)
+{
+    struct Case {
+        int stopAfter;
+        QStringList left;
+    };
+    const Case cases[] = {
+        {20, {"RND_GWE.dbf", "StnA_RNG.dbf", "StnA_TMF.dbf", "TMP_FLWP.dbf"}},
+        {4, {}},
+    };
+    for (const Case& c : cases) {
+        QDir(proj).removeRecursively();
+        QDir().mkpath(proj);
+        int lastStep = 0;
+        TCreateProjectForm::AfterCreationStep = [&](int step) {
+            lastStep = step;
+            if (step == c.stopAfter)
+                CreateProjectForm->StopBtn->click();
+        };
+        pd::ScriptedDialogs dlg;
+        ModalDriver modal;
+        dlg.expectFile(prjPath()).expectQuestion("Abandon Project creation?", pd::Answer::Yes);
+        modal.Expect("ProjectDescForm", DescAnswer("R", "X"));
+        modal.Expect("CreateProjectForm", CreationAnswer());
+        PM_OpenClick(true);
+        EXPECT_EQ(lastStep, 22);
+        EXPECT_FALSE(SiteMapFormIsOpen);
+        QStringList expected = c.left;
+        expected.sort(Qt::CaseInsensitive);
+        EXPECT_EQ(FilesIn(proj), expected) << "stop after " << c.stopAfter;
+        EXPECT_EQ(MainForm->PanelText(0), "");
+    }
+}
+
+TEST_F(ProjectNewTest, StopWhileOverwritingPutsTheOldProjectBack)
+{
+    MakeProject("Old");
+    QFile notes(proj + "/notes.txt");
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("keep");
+    notes.close();
+    MakeTable(proj, "RND_GWE.dbf", {Fc("RNG_ID", 5)}, {}, {{"00003"}}); // the old project's events
+    const QStringList before = FilesIn(proj);
+
+    TCreateProjectForm::AfterCreationStep = [&](int step) {
+        if (step == 20)
+            CreateProjectForm->StopBtn->click();
+    };
+    pd::ScriptedDialogs dlg;
+    ModalDriver modal;
+    dlg.expectFile(prjPath())
+        .expectQuestion("Overwrite SITE.PRJ?", pd::Answer::Yes)
+        .expectQuestion(kSure, pd::Answer::Yes)
+        .expectQuestion("Abandon Project creation?", pd::Answer::Yes);
+    modal.Expect("ProjectDescForm", DescAnswer("R-2", "New"));
+    modal.Expect("CreateProjectForm", CreationAnswer());
+    PM_OpenClick(true);
+
+    EXPECT_FALSE(SiteMapFormIsOpen);
+    EXPECT_EQ(FilesIn(proj), before);
+    EXPECT_EQ(PrjName(), "|R-1|Old|||||2.2|0100|");
+    EXPECT_EQ(Rows(proj, "STATIONS.dbf"), std::vector<std::string>({"00001|MW-1|||"}));
+    EXPECT_EQ(Rows(proj, "RND_GWE.dbf"), std::vector<std::string>({"00003"}));
+    EXPECT_EQ(QDir(proj).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+TEST_F(ProjectNewTest, CompletedOverwriteReplacesOnlyTheProjectTables)
+{
+    MakeProject("Old");
+    MakeTable(proj, "RNC00001.dbf", {Fc("STN_ID", 5)}, {}, {{"00001"}});
+    QFile notes(proj + "/notes.txt");
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    {
+        pd::ScriptedDialogs dlg;
+        ModalDriver modal;
+        dlg.expectFile(prjPath())
+            .expectQuestion("Overwrite SITE.PRJ?", pd::Answer::Yes)
+            .expectQuestion(kSure, pd::Answer::Yes)
+            .expectMessage(kCreated);
+        modal.Expect("ProjectDescForm", DescAnswer("R-2", "New"));
+        modal.Expect("CreateProjectForm", CreationAnswer());
+        PM_OpenClick(true);
+    }
+    EXPECT_TRUE(SiteMapFormIsOpen);
+    EXPECT_EQ(PrjName(), "|R-2|New|||||2.2|0100|");
+    EXPECT_TRUE(Rows(proj, "STATIONS.dbf").empty());
+    EXPECT_EQ(Rows(proj, "RNC00001.dbf").size(), 1u);
+    EXPECT_TRUE(QFile::exists(proj + "/notes.txt"));
+    EXPECT_EQ(FilesIn(proj).size(), 27);
+    EXPECT_EQ(QDir(proj).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+TEST_F(ProjectNewTest, StaleScratchTableNeverBecomesTheProjectFile)
+{
+    // A scratch table of some earlier editing, in a folder without a .prj.
+    const std::vector<std::vector<std::string>> stale = {{"00001", "MW-1"}};
+    for (int how = 0; how < 3; ++how) { // 0 description cancelled, 1 creation cancelled, 2 stopped
+        QDir(proj).removeRecursively();
+        QDir().mkpath(proj);
+        MakeTable(proj, "TEMPTABL.dbf", {Fc("STN_ID", 5), Fc("STN_NAME", 30)}, {}, stale);
+        TCreateProjectForm::AfterCreationStep = [&](int step) {
+            if (how == 2 && step == 3)
+                CreateProjectForm->StopBtn->click();
+        };
+        pd::ScriptedDialogs dlg;
+        ModalDriver modal;
+        dlg.expectFile(prjPath());
+        modal.Expect("ProjectDescForm", DescAnswer("R", "X", how != 0));
+        if (how == 0)
+            dlg.expectMessage(kNotCreated);
+        if (how == 1) {
+            modal.Expect("CreateProjectForm", CreationAnswer(false));
+            dlg.expectMessage(kNotCreated);
+        }
+        if (how == 2) {
+            modal.Expect("CreateProjectForm", CreationAnswer());
+            dlg.expectQuestion("Abandon Project creation?", pd::Answer::Yes);
+        }
+        PM_OpenClick(true);
+        EXPECT_FALSE(TableFileExists(proj, "Site.prj")) << how;
+        EXPECT_EQ(FilesIn(proj), QStringList({"TEMPTABL.dbf"})) << how;
+        EXPECT_EQ(Rows(proj, "TEMPTABL.dbf"), std::vector<std::string>({"00001|MW-1"}));
+    }
+}
