@@ -98,8 +98,10 @@ TMdiChildFrame::TMdiChildFrame(QWidget* form, TChildKind kind) : Kind(kind)
 void TMdiChildFrame::closeEvent(QCloseEvent* event)
 {
     QMdiSubWindow::closeEvent(event);
-    if (event->isAccepted())
+    if (event->isAccepted() && !Closed) {
         Closed = true;
+        emit FrameClosed(Kind);
+    }
 }
 
 // ---- Main window -----------------------------------------------------------------
@@ -486,7 +488,7 @@ QMdiSubWindow* TMainForm::AddMdiChild(QWidget* form, TChildKind kind)
 {
     auto* frame = new TMdiChildFrame(form, kind);
     MdiArea->addSubWindow(frame);
-    connect(frame, &QObject::destroyed, this, [this, kind] { OnChildClosed(kind); });
+    connect(frame, &TMdiChildFrame::FrameClosed, this, &TMainForm::OnChildClosed);
     frame->show();
     MdiArea->setActiveSubWindow(frame);
     return frame;
@@ -544,7 +546,8 @@ void TMainForm::OnSubWindowActivated(QMdiSubWindow* window)
     if (!frame || frame->Closed)
         return; // the frame itself lost the focus: the menus stay as they are
     TMdiChildFrame* previous = ActiveFrame;
-    if (previous && previous != frame && previous->Kind == TChildKind::SiteMap && frame->Kind != TChildKind::SiteMap) {
+    if (previous && previous != frame && !previous->Closed && previous->Kind == TChildKind::SiteMap &&
+        frame->Kind != TChildKind::SiteMap) {
         for (QMenu* m : {ProjectMenu, GlobalMenu, StationsMenu, ChemistryMenu})
             SetMenuVisible(m, false);
     }

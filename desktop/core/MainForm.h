@@ -46,6 +46,10 @@ public:
     bool Closed = false;
     QPointer<QMenu> FileMenu;
 
+signals:
+    // The window accepted its close.
+    void FrameClosed(TChildKind kind);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 };
