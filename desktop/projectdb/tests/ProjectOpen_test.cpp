@@ -1,0 +1,307 @@
+// Project > Open: the file loop, the upgrade of older databases, the load
+// steps and their failures, tables held by another program, the
+// range-selection digits.
+#include "ProjDbTestSupport.h"
+#include "ProjectSchema.h"
+#include "ProjectUtils.h"
+#include "RefreshFlags.h"
+#include "ScriptedDialogs.h"
+#include "Units.h"
+
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QMdiArea>
+#include <QProgressBar>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+
+using namespace projdb_test;
+
+namespace {
+
+const QString kOpenFailed = " - file may be missing or in use by another program.";
+
+// A child process that holds a table file locked, as another program would.
+class LockHolder {
+public:
+    explicit LockHolder(const QString& path)
+    {
+        int toChild[2], fromChild[2];
+        if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0)
+            return;
+        const std::string p = path.toStdString();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(toChild[1]);
+            ::close(fromChild[0]);
+            const int fd = ::open(p.c_str(), O_RDWR);
+            char ok = (fd >= 0 && ::flock(fd, LOCK_EX) == 0) ? 'y' : 'n';
+            (void)!::write(fromChild[1], &ok, 1);
+            char c;
+            (void)!::read(toChild[0], &c, 1); // until the parent closes its end
+            ::_exit(0);
+        }
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        release_ = toChild[1];
+        char ok = 'n';
+        (void)!::read(fromChild[0], &ok, 1);
+        ::close(fromChild[0]);
+        locked_ = ok == 'y';
+    }
+    ~LockHolder()
+    {
+        if (release_ >= 0)
+            ::close(release_);
+        if (pid_ > 0)
+            ::waitpid(pid_, nullptr, 0);
+    }
+    bool locked() const { return locked_; }
+
+private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+    bool locked_ = false;
+};
+
+std::map<QString, QByteArray> Snapshot(const QStringList& folders)
+{
+    std::map<QString, QByteArray> files;
+    for (const QString& folder : folders) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            f.open(QIODevice::ReadOnly);
+            files[f.fileName()] = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
+        }
+    }
+    return files;
+}
+
+} // namespace
+
+class ProjectOpenTest : public ProjDbTest {
+protected:
+    QString prjPath() const { return proj + "/Site.prj"; }
+
+    // A project of database version `version`: the .prj, the tables of the
+    // creation steps (with2_2: also the four version-2.2 tables), two stations
+    // and one chemistry event.
+    void MakeProjectFiles(const QString& version, bool with2_2, const QString& siteMapFl = "0100")
+    {
+        MakeTable(proj, "Site.prj", ProjectDescFields(TProjDescRequired::None), {},
+                  {{"", "R-1", "Old Site", "", "", "", "", version.toStdString(), siteMapFl.toStdString(), ""}});
+        for (const TCreationStep& s : ProjectCreationSteps())
+            if (!s.Table.Name.isEmpty())
+                CreateTableFromSchema(proj, s.Table);
+        if (with2_2)
+            for (const TTableSchema& t : Version22Tables())
+                CreateTableFromSchema(proj, t);
+        AddRows("STATIONS.dbf", {"STN_ID", "STN_NAME"}, {{"00001", "MW-1"}, {"00002", "MW-2"}});
+        AddRows("RND_CHEM.dbf", {"RNC_ID", "RNC_DESC"}, {{"00001", "Spring"}});
+        AddRows("CHEMLIST.dbf", {"CHEM_ID", "CHEM_SNAME", "G_CHEMID", "D_UNITID", "ALPH_ORD"},
+                {{"00001", "TCE", "00001", "00011", "TCE"}});
+    }
+    void AddRows(const QString& table, const std::vector<std::string>& fields,
+                 const std::vector<std::vector<std::string>>& rows)
+    {
+        pd::DbfTable t;
+        t.setDatabaseName(proj.toStdString());
+        t.setTableName(table.toStdString());
+        t.open();
+        for (const auto& row : rows) {
+            t.append();
+            for (size_t i = 0; i < row.size(); ++i)
+                t.setString(fields[i], row[i]);
+            t.post();
+        }
+        t.close();
+    }
+    void Open(const std::vector<QString>& messages = {})
+    {
+        pd::ScriptedDialogs dlg;
+        dlg.expectFile(prjPath());
+        for (const QString& m : messages)
+            dlg.expectMessage(m);
+        PM_OpenClick(false);
+    }
+};
+
+TEST_F(ProjectOpenTest, OpenLoadsTheProject)
+{
+    MakeProjectFiles("2.2", true, "1021");
+    RefreshFlags[1][1] = true;
+    {
+        pd::ScriptedDialogs dlg;
+        dlg.expectFile([&](const pd::FileDialogRequest& r) {
+               EXPECT_EQ(r.title, "Select Project to Open");
+               return pd::FileDialogResult{true, proj + "/Nope.prj", 1};
+           })
+            .expectMessage("NOPE.PRJ could not be found.")
+            .expectFile(prjPath());
+        PM_OpenClick(false);
+    }
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    EXPECT_EQ(MainForm->PanelText(0), "Old Site");
+    EXPECT_FALSE(RefreshFlags[1][1]);
+    EXPECT_EQ(StationCount, 2);
+    EXPECT_EQ(ChemRoundCount, 1);
+    EXPECT_EQ(ChemicalCount, 1);
+    EXPECT_EQ(ProjectCoordUnitID, "00022");
+    EXPECT_EQ(ConcUnitCount, 2);
+    EXPECT_EQ(HalogenCount, 1);
+    EXPECT_EQ(RefCount, 1);
+    EXPECT_EQ(MainForm->ChemicalListComboBox->itemText(0), "TCE");
+    EXPECT_DOUBLE_EQ(ProjChemMW[1], 131.4);
+    EXPECT_EQ(RangeSelectionText(RangeSelectionSettings), "1021");
+    EXPECT_TRUE(MainForm->PM_Close->isEnabled());
+
+    // The next Open starts in the last project's folder with its file name.
+    TSiteMapForm* first = SiteMapForm;
+    {
+        pd::ScriptedDialogs dlg;
+        dlg.expectFile([&](const pd::FileDialogRequest& r) {
+            EXPECT_EQ(r.initialDir, proj);
+            EXPECT_EQ(r.fileName, "Site.prj");
+            return pd::FileDialogResult{true, prjPath(), 1};
+        });
+        PM_OpenClick(false);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(SiteMapFormIsOpen);
+    EXPECT_NE(SiteMapForm, nullptr);
+    EXPECT_NE(SiteMapForm, first);
+    EXPECT_EQ(MainForm->MdiArea->subWindowList().size(), 1);
+
+    PM_CloseClick();
+    EXPECT_FALSE(SiteMapFormIsOpen);
+    EXPECT_EQ(MainForm->PanelText(0), "");
+    EXPECT_FALSE(MainForm->PM_Close->isEnabled());
+}
+
+TEST_F(ProjectOpenTest, Version21IsUpgradedWithItsDataKept)
+{
+    MakeProjectFiles("2.1", false);
+    const auto stations = Rows(proj, "STATIONS.dbf");
+    Open();
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    EXPECT_EQ(Rows(proj, "Site.prj"), std::vector<std::string>({"|R-1|Old Site|||||2.2|0100|"}));
+    for (const char* t : {"StnA_RNG.dbf", "StnA_TMF.dbf"})
+        EXPECT_EQ(Rows(proj, t, "ByID"), std::vector<std::string>({"00001|", "00002|"})) << t;
+    EXPECT_TRUE(Rows(proj, "RND_GWE.dbf").empty());
+    EXPECT_TRUE(Rows(proj, "TMP_FLWP.dbf").empty());
+    EXPECT_EQ(Rows(proj, "STATIONS.dbf"), stations);
+    EXPECT_EQ(Rows(proj, "RND_CHEM.dbf").size(), 1u);
+    EXPECT_EQ(FilesIn(proj).size(), 25);
+}
+
+TEST_F(ProjectOpenTest, UpgradeNeverDestroysDataOfTheNewerTables)
+{
+    for (const QString version : {QString(""), QString("  "), QString("x")}) {
+        QDir(proj).removeRecursively();
+        QDir().mkpath(proj);
+        MakeProjectFiles(version, true);
+        AddRows("RND_GWE.dbf", {"RNG_ID", "RNG_DESC"}, {{"00001", "March"}});
+        AddRows("TMP_FLWP.dbf", {"TMF_ID", "TMF_DESC"}, {{"00001", "Path A"}});
+        AddRows("StnA_RNG.dbf", {"ID_FLD", "ASSOC_ID"}, {{"00001", ".1."}});
+        Open();
+        PM_CloseClick();
+        EXPECT_EQ(Rows(proj, "RND_GWE.dbf").size(), 1u);
+        EXPECT_EQ(Rows(proj, "TMP_FLWP.dbf").size(), 1u);
+        EXPECT_EQ(Rows(proj, "StnA_RNG.dbf", "ByID"), std::vector<std::string>({"00001|.1.", "00002|"}));
+        EXPECT_EQ(Rows(proj, "StnA_TMF.dbf", "ByID"), std::vector<std::string>({"00001|", "00002|"}));
+        EXPECT_EQ(Rows(proj, "Site.prj").at(0), "|R-1|Old Site|||||2.2|0100|");
+    }
+}
+
+TEST_F(ProjectOpenTest, VersionComparison)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"2.1", true}, {"2.2", false}, {" 2.2 ", false}, {"", true}, {"abc", true},
+        {"2", true},   {"2.10", false}, {"10.0", false}, {"3", false},
+    };
+    for (const auto& [v, below] : cases)
+        EXPECT_EQ(DatabaseVersionBelow(v, "2.2"), below) << v;
+}
+
+TEST_F(ProjectOpenTest, EachLoadFailureStopsWithItsMessage)
+{
+    struct Case {
+        const char* missing;
+        const char* abort;
+    };
+    const Case cases[] = {
+        {"CN_UNITS.dbf", "ERROR in Unit arrays - opening of Project Database was aborted."},
+        {"CHEMbase.dbf", "ERROR in HALObase arrays - opening of Project Database was aborted."},
+        {"REFbase.dbf", "ERROR in REFbase arrays - opening of Project Database was aborted."},
+        {"CHB00002.dbf", "ERROR in Chemical array - opening of Project Database was aborted."},
+    };
+    MakeProjectFiles("2.2", true);
+    for (const Case& c : cases) {
+        MakeGlobalTables(prog);
+        QFile::remove(prog + "/" + c.missing);
+        RefCount = -7;
+        ChemicalListComboBox()->clear();
+        Open({QString("ERROR: Could not open ") + c.missing + kOpenFailed, c.abort});
+        EXPECT_TRUE(SiteMapFormIsOpen) << c.missing; // the window stays open
+        if (QString(c.missing) != "CHB00002.dbf")
+            EXPECT_EQ(ChemicalListComboBox()->count(), 0) << c.missing; // later loads did not run
+        if (QString(c.missing) == "CN_UNITS.dbf" || QString(c.missing) == "CHEMbase.dbf")
+            EXPECT_EQ(RefCount, -7);
+        PM_CloseClick();
+    }
+}
+
+TEST_F(ProjectOpenTest, TableHeldByAnotherProgram)
+{
+    MakeProjectFiles("2.2", true);
+    // A global table: its load step fails, the window stays, nothing changes.
+    {
+        const auto before = Snapshot({proj, prog});
+        LockHolder lock(prog + "/REFbase.dbf");
+        ASSERT_TRUE(lock.locked());
+        Open({"ERROR: Could not open REFbase.dbf" + kOpenFailed,
+              "ERROR in REFbase arrays - opening of Project Database was aborted."});
+        EXPECT_TRUE(SiteMapFormIsOpen);
+        PM_CloseClick();
+        EXPECT_EQ(Snapshot({proj, prog}), before);
+    }
+    // A project table: the project window is not made.
+    for (const char* table : {"CHEMLIST.dbf", "Site.prj"}) {
+        const auto before = Snapshot({proj, prog});
+        LockHolder lock(proj + "/" + table);
+        ASSERT_TRUE(lock.locked());
+        Open({QString("ERROR: Could not open ") + table + kOpenFailed});
+        EXPECT_FALSE(SiteMapFormIsOpen) << table;
+        EXPECT_EQ(SiteMapForm, nullptr);
+        EXPECT_EQ(MainForm->MdiArea->subWindowList().size(), 0);
+        EXPECT_FALSE(MainForm->ProgressBar->isVisible());
+        EXPECT_EQ(Snapshot({proj, prog}), before);
+    }
+}
+
+TEST_F(ProjectOpenTest, RangeSelectionDigits)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"0100", "0100"}, {"1121", "1121"}, {" 0012 ", "0012"}, {"12", "1111"}, {"", "1111"},
+        {"01000", "1111"}, {"ab12", "1111"}, {"2000", "1111"}, {"0030", "1111"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(RangeSelectionText(ParseRangeSelectionText(text)), expected) << text;
+
+    MakeProjectFiles("2.2", true, "12");
+    LoadRangeSelectionSettings();
+    EXPECT_EQ(RangeSelectionText(RangeSelectionSettings), "1111");
+    RangeSelectionSettings = {1, 0, 2, 1};
+    SaveRangeSelectionSettings();
+    EXPECT_EQ(Rows(proj, "Site.prj").at(0), "|R-1|Old Site|||||2.2|1021|");
+    RangeSelectionSettings = {};
+    LoadRangeSelectionSettings();
+    EXPECT_EQ(RangeSelectionText(RangeSelectionSettings), "1021");
+}
