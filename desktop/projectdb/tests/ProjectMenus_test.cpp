@@ -1,0 +1,177 @@
+// New, Open, Close and the description editor driven through the main
+// window's menus, and the project window's menu switching.
+#include "Commands.h"
+#include "ProjDbTestSupport.h"
+#include "ScriptedDialogs.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+using namespace projdb_test;
+
+class ProjectMenusTest : public ProjDbTest {
+protected:
+    void SetUp() override
+    {
+        ProjDbTest::SetUp();
+        RegisterProjectDbCommands();
+    }
+    void TearDown() override
+    {
+        CommandHooks() = TCommandHooks{};
+        for (const char* c : {"SiteMapFormOpen", "SiteMapForm.SB_ProjectClick", "SaveRangeSelectionSettings",
+                              "LoadRangeSelectionSettings"})
+            UnregisterCommand(c);
+        ProjDbTest::TearDown();
+    }
+    QString prjPath() const { return proj + "/Site.prj"; }
+    bool visible(QMenu* m) const { return TMainForm::MenuVisible(m); }
+
+    void NewThroughMenu(const QString& name)
+    {
+        pd::ScriptedDialogs dlg;
+        ModalDriver modal;
+        dlg.expectFile(prjPath()).expectMessage("New Project created successfully!");
+        modal.Expect("ProjectDescForm", DescAnswer("R-1", name));
+        modal.Expect("CreateProjectForm", CreationAnswer());
+        MainForm->PM_New->trigger();
+    }
+    std::string PrjRow() { return Rows(proj, "Site.prj").at(0); }
+};
+
+TEST_F(ProjectMenusTest, NewCloseOpenThroughTheMenus)
+{
+    EXPECT_FALSE(MainForm->PM_Close->isEnabled());
+    EXPECT_FALSE(visible(MainForm->StationsMenu));
+    NewThroughMenu("Site A");
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    QMdiSubWindow* frame = MainForm->FindChild(TChildKind::SiteMap);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->widget(), SiteMapForm);
+    EXPECT_EQ(SiteMapForm->windowTitle(), "Project Database");
+    EXPECT_TRUE(MainForm->PM_Close->isEnabled());
+    EXPECT_TRUE(MainForm->PM_Description->isEnabled());
+    EXPECT_TRUE(visible(MainForm->StationsMenu));
+    EXPECT_TRUE(visible(MainForm->ChemistryMenu));
+    EXPECT_EQ(MainForm->PanelText(0), "Site A");
+
+    MainForm->PM_Close->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(SiteMapFormIsOpen);
+    EXPECT_EQ(SiteMapForm, nullptr);
+    EXPECT_EQ(MainForm->FindChild(TChildKind::SiteMap), nullptr);
+    EXPECT_EQ(MainForm->PanelText(0), "");
+    EXPECT_FALSE(MainForm->PM_Close->isEnabled());
+    EXPECT_FALSE(visible(MainForm->StationsMenu));
+    EXPECT_TRUE(visible(MainForm->ProjectMenu));
+    EXPECT_EQ(FilesIn(proj).size(), 25); // closing touches no table
+
+    {
+        pd::ScriptedDialogs dlg;
+        dlg.expectFile(prjPath());
+        MainForm->PM_Open->trigger();
+    }
+    EXPECT_TRUE(SiteMapFormIsOpen);
+    EXPECT_EQ(MainForm->PanelText(0), "Site A");
+    EXPECT_EQ(SiteMapTitle, "Site A  (All Stations)");
+}
+
+TEST_F(ProjectMenusTest, ProjectWindowSwitchesTheMenus)
+{
+    NewThroughMenu("Site A");
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    auto* other = new QWidget;
+    other->setWindowTitle("Trend Analysis:  C vs. T");
+    QMdiSubWindow* trend = MainForm->AddMdiChild(other, TChildKind::CvsT);
+    MainForm->MdiArea->setActiveSubWindow(trend);
+    for (QMenu* m : {MainForm->ProjectMenu, MainForm->GlobalMenu, MainForm->StationsMenu, MainForm->ChemistryMenu})
+        EXPECT_FALSE(visible(m)) << m->objectName().toStdString();
+
+    MainForm->MdiArea->setActiveSubWindow(MainForm->FindChild(TChildKind::SiteMap));
+    for (QMenu* m : {MainForm->ProjectMenu, MainForm->GlobalMenu, MainForm->StationsMenu, MainForm->ChemistryMenu,
+                     MainForm->DiagramsMenu, MainForm->PelkDozaRorMenu, MainForm->QuorvantisMenu})
+        EXPECT_TRUE(visible(m)) << m->objectName().toStdString();
+
+    // Closing the project leaves the other window open.
+    MainForm->PM_Close->trigger();
+    EXPECT_NE(MainForm->FindChild(TChildKind::CvsT), nullptr);
+    EXPECT_FALSE(SiteMapFormIsOpen);
+}
+
+TEST_F(ProjectMenusTest, DescriptionEditorOkAndCancel)
+{
+    NewThroughMenu("Site A");
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    const std::string before = PrjRow();
+
+    // Cancel keeps the row as it was.
+    {
+        ModalDriver modal;
+        modal.Expect("ProjectDescForm", [](QWidget* w) {
+            auto* f = static_cast<TProjectDescForm*>(w);
+            EXPECT_EQ(f->ProjNameDBEdit->text(), "Site A");
+            EXPECT_EQ(f->focusWidget(), f->OKBtn); // reference and name filled
+            f->ProjNameDBEdit->setText("Changed");
+            f->CancelBtn->click();
+        });
+        MainForm->PM_Description->trigger();
+    }
+    EXPECT_EQ(PrjRow(), before);
+    EXPECT_EQ(MainForm->PanelText(0), "Site A");
+
+    // OK stores the boxes; the panel and the map title follow.
+    {
+        ModalDriver modal;
+        modal.Expect("ProjectDescForm", [](QWidget* w) {
+            auto* f = static_cast<TProjectDescForm*>(w);
+            f->ProjNameDBEdit->setText("Renamed");
+            f->ProjClientDBEdit->setText("ACME");
+            f->ProjMgrDBEdit->setText(QString(40, 'm')); // the box holds 30
+            f->OKBtn->click();
+        });
+        MainForm->PM_Description->trigger();
+    }
+    EXPECT_EQ(PrjRow(), "|R-1|Renamed|||ACME|" + std::string(30, 'm') + "|2.2|0100|");
+    EXPECT_EQ(MainForm->PanelText(0), "Renamed");
+    EXPECT_EQ(SiteMapTitle, "Renamed  (All Stations)");
+    EXPECT_TRUE(Rows(proj, "TEMPTABL.dbf").empty()); // the scratch table made empty again
+
+    // A name of blanks.
+    {
+        ModalDriver modal;
+        modal.Expect("ProjectDescForm", [](QWidget* w) {
+            auto* f = static_cast<TProjectDescForm*>(w);
+            f->ProjNameDBEdit->setText("   ");
+            f->OKBtn->click();
+        });
+        MainForm->PM_Description->trigger();
+    }
+    EXPECT_EQ(MainForm->PanelText(0), "Project Name Not Defined");
+    EXPECT_EQ(SiteMapTitle, "All Stations");
+}
+
+TEST_F(ProjectMenusTest, DescriptionOfAProjectFileWithoutARow)
+{
+    NewThroughMenu("Site A");
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    {
+        pd::DbfTable t;
+        t.setDatabaseName(proj.toStdString());
+        t.setTableName("Site.prj");
+        t.emptyTable();
+    }
+    ModalDriver modal;
+    modal.Expect("ProjectDescForm", [](QWidget* w) {
+        auto* f = static_cast<TProjectDescForm*>(w);
+        EXPECT_EQ(f->ProjRefDBEdit->text(), "");
+        EXPECT_EQ(f->focusWidget(), f->ProjRefDBEdit);
+        f->ProjRefDBEdit->setText("R-9");
+        f->ProjNameDBEdit->setText("Fresh");
+        f->OKBtn->click();
+    });
+    MainForm->PM_Description->trigger();
+    EXPECT_EQ(Rows(proj, "Site.prj"), std::vector<std::string>({"|R-9|Fresh|||||||"}));
+    EXPECT_EQ(MainForm->PanelText(0), "Fresh");
+}
