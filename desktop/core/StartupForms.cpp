@@ -4,6 +4,7 @@
 #include "DataModules.h"
 #include "Declare.h"
 #include "MainForm.h"
+#include "ProjectOpen.h"
 #include "Splash.h"
 
 void MainUnitInitialization()
@@ -101,7 +102,6 @@ void DestroyStartupForms()
 
 void RegisterWindowCommands()
 {
-    // Each unit that builds a window registers its routines here, e.g.
-    //   RegisterCommand("TrendsCvsTFormOpen", TrendsCvsTFormOpenImpl);
-    //   CommandHooks().PM_OpenClick = ProjectOpenOrNew;
+    // Each unit that builds windows registers its routines here.
+    RegisterProjectDbCommands();
 }
