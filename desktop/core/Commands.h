@@ -4,6 +4,23 @@
 // RegisterWindowCommands in StartupForms.cpp); a command nobody registered
 // does nothing and reports false.
 
+// The names the main window runs:
+//   open routines   SiteMapFormOpen, MapFormOpen, PropertyFormOpen, TrendsCvsTFormOpen,
+//                   TrendsCvsXFormOpen, FO_TracerFormOpen, FO_BuschekFormOpen,
+//                   EPAscoresheetFormOpen, QuorvantisInputFormOpen
+//   project window  SiteMapForm.<button>: SB_ProjectClick, SB_GroupingsClick, SB_TemplatesClick,
+//                   SB_StationsClick, SB_CoordsClick, SB_GWElevsClick, SB_ProjChemicalsClick,
+//                   SB_ProjMCLsClick, SB_RndDataClick, SB_RegDataClick, SB_CHEMbaseClick,
+//                   SB_UNITbaseClick (CHEMbase and UNITbase are offered without a project too)
+//   diagram file    DM_SaveClick, DM_SaveAsClick, DM_DxfPensClick, CommitPropertyFormPages,
+//                   SavePropertiesFile
+//   dialogs         FO_SequentialForm.ShowModal, VelocityConvertForm.ShowModal,
+//                   RateConversionForm.ShowModal, ProjGroupingsForm.ShowModal,
+//                   CreateGeneralTempTable
+//   model windows   QuorvantisInputForm.{NewFile, OpenFile, SaveFile, SaveFileAs,
+//                   RunQuorvantisSimulation, IMPM_PrinterSetupClick, PrintMap},
+//                   QuorvantisOutputForm.{PrintMap, PrintChart, ExportDataTable}
+
 #include <QString>
 
 #include <functional>
