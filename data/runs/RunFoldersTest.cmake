@@ -1,0 +1,45 @@
+cmake_minimum_required(VERSION 3.25)
+# Test of InstallRunFiles.cmake on a scratch program folder:
+#   cmake -DSRC=<data/runs> -DWORK=<scratch folder> -P RunFoldersTest.cmake
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}/Quorvant")
+# A file the user changed, spelt in another case, is kept.
+file(WRITE "${WORK}/Quorvant/zendril.IN" "changed\n")
+
+execute_process(COMMAND "${CMAKE_COMMAND}" -DSRC=${SRC} -DDEST=${WORK} -P "${SRC}/InstallRunFiles.cmake"
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "InstallRunFiles.cmake failed: ${rc}")
+endif()
+
+foreach(folder FENMAR Quorvant Contour)
+  if(NOT IS_DIRECTORY "${WORK}/${folder}")
+    message(FATAL_ERROR "run folder ${folder} missing")
+  endif()
+endforeach()
+foreach(f FENMAR/FENMAR.RDB Quorvant/VESK.pip)
+  file(READ "${SRC}/${f}" want HEX)
+  file(READ "${WORK}/${f}" got HEX)
+  if(NOT want STREQUAL got)
+    message(FATAL_ERROR "${f} not copied")
+  endif()
+endforeach()
+if(EXISTS "${WORK}/Quorvant/ZENDRIL.in")
+  message(FATAL_ERROR "ZENDRIL.in copied beside the user's zendril.IN")
+endif()
+file(READ "${WORK}/Quorvant/zendril.IN" kept)
+if(NOT kept STREQUAL "changed\n")
+  message(FATAL_ERROR "the user's zendril.IN was replaced")
+endif()
+
+# A second run copies a file that went missing and keeps the rest.
+file(REMOVE "${WORK}/FENMAR/FENMAR.RDB")
+file(WRITE "${WORK}/Quorvant/VESK.pip" "mine\n")
+execute_process(COMMAND "${CMAKE_COMMAND}" -DSRC=${SRC} -DDEST=${WORK} -P "${SRC}/InstallRunFiles.cmake")
+if(NOT EXISTS "${WORK}/FENMAR/FENMAR.RDB")
+  message(FATAL_ERROR "missing FENMAR.RDB not copied again")
+endif()
+file(READ "${WORK}/Quorvant/VESK.pip" pip)
+if(NOT pip STREQUAL "mine\n")
+  message(FATAL_ERROR "VESK.pip replaced")
+endif()

@@ -1,0 +1,15 @@
+#pragma once
+// Error stop of the stand-in engine.
+#include <string>
+
+namespace vesk {
+class Io;
+}
+
+namespace fenmar {
+
+// Writes " ERROR: <message>" to the console and the listing and ends the run
+// with a non-zero status.
+[[noreturn]] void fail(vesk::Io& io, const std::string& message);
+
+} // namespace fenmar
