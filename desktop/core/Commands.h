@@ -15,8 +15,7 @@
 //   diagram file    DM_SaveClick, DM_SaveAsClick, DM_DxfPensClick, CommitPropertyFormPages,
 //                   SavePropertiesFile
 //   dialogs         FO_SequentialForm.ShowModal, VelocityConvertForm.ShowModal,
-//                   RateConversionForm.ShowModal, ProjGroupingsForm.ShowModal,
-//                   CreateGeneralTempTable
+//                   RateConversionForm.ShowModal, ProjGroupingsForm.ShowModal
 //   model windows   QuorvantisInputForm.{NewFile, OpenFile, SaveFile, SaveFileAs,
 //                   RunQuorvantisSimulation, IMPM_PrinterSetupClick, PrintMap},
 //                   QuorvantisOutputForm.{PrintMap, PrintChart, ExportDataTable}

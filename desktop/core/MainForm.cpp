@@ -4,6 +4,7 @@
 #include "Declare.h"
 #include "FileDialogs.h"
 #include "ProgramFolder.h"
+#include "ProjectUtils.h"
 #include "ShellUtils.h"
 #include "Splash.h"
 
@@ -775,9 +776,9 @@ void TMainForm::MM_FlowpathsClick()
         return;
     }
     GroupingsFormMode = "TEMPLATE";
-    RunCommand("CreateGeneralTempTable");
+    CreateGeneralTempTable();
     RunCommand("ProjGroupingsForm.ShowModal");
-    RunCommand("CreateGeneralTempTable");
+    CreateGeneralTempTable();
 }
 
 void TMainForm::RunWorkbook(const QString& folderName, const QString& document, const QString& errorText)
