@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -122,6 +124,26 @@ TEST(DialogSeam, RealFileDialogIsAQtWidgetWithTheRequest)
     EXPECT_EQ(res.fileName, dir + "/a.prj");
     EXPECT_EQ(seenTitle, "Select File to Open");
     EXPECT_EQ(seenFilters.size(), 2);
+}
+
+TEST(DialogSeam, RealQuestionBoxAnswersWithTheButtonPressed)
+{
+    QString seenText, seenCaption;
+    int buttons = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seenText = box->text();
+        seenCaption = box->windowTitle();
+        buttons = int(box->buttons().size());
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(pd::dialogs().question(pd::MessageKind::Confirmation, "Overwrite A.KRD?", pd::Buttons::YesNoCancel,
+                                     "Pelk DozaRor"),
+              pd::Answer::No);
+    EXPECT_EQ(seenText, "Overwrite A.KRD?");
+    EXPECT_EQ(seenCaption, "Pelk DozaRor");
+    EXPECT_EQ(buttons, 3);
 }
 
 TEST(Registry, ValuesLiveUnderTheKeyPathAsGroups)
