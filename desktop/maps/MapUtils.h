@@ -1,0 +1,159 @@
+#pragma once
+// Drawing primitives shared by every map: the world-to-screen transform, the
+// extents rules and fitting, the binary base map (read once, drawn from its
+// records), the check of a converted base map, and the small routines for
+// background, margin mask, frame, title, circle symbols and station labels.
+//
+// World coordinates grow northwards; device coordinates are integer pixels
+// growing downwards. Colours are platform colour values ($00BBGGRR).
+
+#include "Declare.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QFont>
+#include <QPoint>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QPainter;
+
+// ------------------------------------------------------------ transform
+// The five values every map routine takes together.
+struct TMapTransform {
+    double XMin = 0.0;     // world x at the frame's left edge
+    double YMax = 0.0;     // world y at the frame's top edge
+    double XOffset = 0.0;  // device position of the frame's top-left corner
+    double YOffset = 0.0;
+    double Scale = 0.0;    // pixels per world unit
+};
+
+// The device rectangle that shows the extents.
+struct TMapFrame {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+// A world rectangle.
+struct TMapExtents {
+    double XMin = 0.0, XMax = 0.0, YMin = 0.0, YMax = 0.0;
+    bool operator==(const TMapExtents&) const = default;
+};
+
+// Rounds half away from zero (2.5 -> 3, -2.5 -> -3); clamped to a range a
+// painter can take, NaN gives 0.
+int RoundHalfAway(double value);
+
+// X = round((x - XMin) * Scale + XOffset), Y = round((YMax - y) * Scale + YOffset).
+void WorldToScreen(int& X, int& Y, double XOffset, double YOffset, double x, double y, double XMin, double YMax,
+                   double Scale);
+QPoint WorldToScreen(const TMapTransform& t, double x, double y);
+
+// World coordinates of a device pixel (the inverse of the transform).
+double ScreenToWorldX(const TMapTransform& t, double p);
+double ScreenToWorldY(const TMapTransform& t, double q);
+
+// Usable extents: not all four strictly within 0.00001 of zero, XMin < XMax
+// and YMin < YMax.
+bool MapExtentsUsable(double xMin, double xMax, double yMin, double yMax);
+bool MapExtentsUsable(const TMapExtents& e);
+
+// Fits the extents into a W x H area with the fill fraction F (0.7 for maps).
+// False (transform and frame untouched) when the area is too small to hold
+// the fraction or the extents are unusable.
+bool FitMapExtents(int W, int H, double F, const TMapExtents& e, TMapTransform& t, TMapFrame& frame);
+
+// ------------------------------------------------------------ base map
+// The drawing colour of a base-map colour index (anything unknown is black).
+TColor BaseMapColor(int32_t index);
+
+// One drawable record of a base-map file (lines, circles, texts).
+struct TBaseMapRecord {
+    int32_t Kind = 0;        // 0 line, 2 circle, 4 text
+    int32_t Color = 0;       // colour index as stored
+    double X1 = 0, Y1 = 0;   // line start, circle centre, text insertion point
+    double X2 = 0, Y2 = 0;   // line end
+    double Radius = 0;       // circle
+    double Height = 0;       // text
+    double Rotation = 0;     // text, radians
+    QByteArray Text;         // text bytes, up to the first zero byte
+};
+
+// Longest base-map text the drawing keeps; longer texts are cut.
+inline constexpr int MaxBaseMapTextLength = 320;
+
+// A base-map file read once. Every record is checked against the file's size;
+// a damaged file loads nothing and reports where it is damaged.
+class TBaseMap {
+public:
+    // Reads the file. False with `error` (a message for the user) when the
+    // file cannot be opened or is damaged; the map is then empty.
+    bool Load(const QString& mapFileName, QString& error);
+    // Reads from memory (the same checks).
+    bool Parse(const QByteArray& bytes, const QString& mapFileName, QString& error);
+    void Clear();
+    bool IsEmpty() const { return Records.empty(); }
+    QString FileName;
+    std::vector<TBaseMapRecord> Records;
+    int RecordCount = 0;     // every record in the file, drawn or not
+};
+
+// Draws the records with the transform. Circles get the radius
+// trunc(radius * RadiusNumerator / RadiusDenominator) pixels; texts use
+// `textFont` (the base-map text font) scaled to their height.
+void DrawBaseMap(const TBaseMap& map, QPainter& canvas, int RadiusNumerator, const TMapTransform& t,
+                 double RadiusDenominator, const QFont& textFont, const QColor& textColor);
+
+// Checks the result of a conversion: the drawing, the extents file and the
+// map file must exist (messages as the user knows them). The map file is read
+// too: a damaged one is reported and the check fails. When `parsed` is given
+// it receives the map read by the check.
+void CheckBaseMapFiles(bool& OK, const QString& DxfName, const QString& ExtName, const QString& MapName,
+                       TBaseMap* parsed = nullptr);
+
+// Reads the four extents of an extents file (one real per line). False when
+// the file cannot be opened or a line is missing or no number.
+bool ReadExtentsFile(const QString& extName, TMapExtents& e);
+
+// The converted files of a drawing: the path less its extension followed by
+// ".EXT" / ".MAP" (found whatever the case of the names on disk).
+QString BaseMapExtFileName(const QString& dxfPath);
+QString BaseMapMapFileName(const QString& dxfPath);
+// True when a file matches the name whatever its case.
+bool MapFileExists(const QString& path);
+// The spelling of an existing file (or the name itself).
+QString ResolveMapFile(const QString& path);
+
+// ------------------------------------------------------------ drawing
+// A font and its colour, as the template labels keep them.
+struct TMapFont {
+    QFont Font;
+    QColor Color = Qt::black;
+};
+
+// Font height as the platform gives it: negative pixel height of the
+// character for a font given in points, positive for one given in pixels.
+int FontHeight(const QFont& font, const QPainter& canvas);
+
+// Writes `text` with its top-left corner at (x, y), turned by `escapement`
+// tenths of a degree counter-clockwise about that corner.
+void TextOutRotated(QPainter& canvas, int x, int y, const QString& text, int escapement = 0);
+
+// Escapement of an angle in radians: round(angle * 180 / pi * 10).
+int AngleToEscapement(double radians);
+
+void DrawFilledRectangle(QPainter& canvas, TColor PenColor, TColor BrushColor, int X1, int Y1, int X2, int Y2,
+                         int PenWidth);
+void DrawMapFrameAndMargins(QPainter& canvas, int AreaLeft, int AreaTop, int AreaRight, int AreaBottom,
+                            const TMapFrame& frame, TColor FramePenColor, TColor MaskColor, int FramePenWidth);
+void DrawMapFrame(QPainter& canvas, int X1, int Y1, int X2, int Y2, TColor PenColor, int PenWidth);
+void DrawMapTitle(QPainter& canvas, const QString& Title, const TMapFont& font, int DrawingWidth, double Scale,
+                  double TopMargin);
+void DrawPrintedMapTitle(QPainter& canvas, const QString& Title, const TMapFont& font, int DrawingWidth,
+                         double Scale, double TopMargin);
+void DrawCircleSymbol(QPainter& canvas, int Radius, TColor PenColor, double x, double y, const TMapTransform& t,
+                      TColor BrushColor, Qt::BrushStyle BrushStyle);
+void DrawStationLabel(QPainter& canvas, const TMapFont& font, const QString& Text, double x, double y,
+                      const TMapTransform& t, double Angle, int Offset);

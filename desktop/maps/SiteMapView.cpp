@@ -1,0 +1,787 @@
+#include "SiteMapView.h"
+
+#include "DataModules.h"
+#include "Declare.h"
+#include "DialogSeam.h"
+#include "FileDialogs.h"
+#include "GeneralUtils.h"
+#include "MainForm.h"
+#include "MapExtentsForm.h"
+#include "NumberFormat.h"
+#include "SiteMapForm.h"
+
+#include <crellin.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+
+#include <cmath>
+#include <optional>
+
+QString SiteMapBaseMapFile = QStringLiteral("NONE");
+QString SiteMapExtFile, SiteMapMapFile;
+bool SiteMapBaseMapValid = false;
+double SiteMapXMin = 0.0, SiteMapXMax = 0.0, SiteMapYMin = 0.0, SiteMapYMax = 0.0;
+double SiteMapPanOffset = 0.0;
+std::array<QString, 1000> SiteMapTemplateIDs;
+TZoomHistory SiteMapZoomHistory;
+
+namespace {
+
+std::optional<TFontSpec> gLabelFont;
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+TMapFont FromLabel(const QLabel* label, const TFontDefault& fallback)
+{
+    if (label)
+        return {label->font(), TMainForm::LabelColor(label)};
+    const TFontSpec s = TFontSpec::FromDefault(fallback);
+    return {s.ToQFont(), s.ToQColor()};
+}
+
+TMapFont ToMapFont(const TFontSpec& s)
+{
+    return {s.ToQFont(), s.ToQColor()};
+}
+
+void DrawStations(QPainter& p, const std::vector<TMapStation>& stations, const TMapTransform& t, int radius,
+                  int labelOffset)
+{
+    const TMapFont font = ToMapFont(SiteMapLabelFont());
+    for (const TMapStation& s : stations) {
+        DrawCircleSymbol(p, radius, 0x800000, s.X, s.Y, t, 0x800000, Qt::SolidPattern);
+        DrawStationLabel(p, font, s.Name, s.X, s.Y, t, 0.0, labelOffset);
+    }
+}
+
+QString RoundedText(double v)
+{
+    return QString::number(RoundHalfAway(v));
+}
+
+} // namespace
+
+// ------------------------------------------------------------ fonts
+
+TFontSpec SiteMapLabelFont()
+{
+    if (!gLabelFont) {
+        if (MainForm && MainForm->SiteMapStnLabel)
+            gLabelFont = TFontSpec::FromQFont(MainForm->SiteMapStnLabel->font(),
+                                              TMainForm::LabelColor(MainForm->SiteMapStnLabel));
+        else
+            gLabelFont = TFontSpec::FromDefault(SiteMapStnLabelFont);
+    }
+    return *gLabelFont;
+}
+
+void SetSiteMapLabelFont(const TFontSpec& font)
+{
+    gLabelFont = font;
+    if (MainForm && MainForm->SiteMapStnLabel) {
+        MainForm->SiteMapStnLabel->setFont(font.ToQFont());
+        QPalette pal = MainForm->SiteMapStnLabel->palette();
+        pal.setColor(QPalette::WindowText, font.ToQColor());
+        MainForm->SiteMapStnLabel->setPalette(pal);
+    }
+}
+
+TMapFont SiteMapTitleMapFont()
+{
+    return FromLabel(MainForm ? MainForm->SiteMapTitleLabel : nullptr, SiteMapTitleFont);
+}
+
+TMapFont BaseMapTextMapFont()
+{
+    return FromLabel(MainForm ? MainForm->BaseMapTextLabel : nullptr, TFontDefault{"Arial", 8, clBlack});
+}
+
+// ------------------------------------------------------------ template list
+
+void FillStnGrpComboBox(QComboBox* comboBox)
+{
+    const QSignalBlocker block(comboBox);
+    pd::DbfTable table;
+    SetTableProperties(table, ProjectFolder(), QStringLiteral("TMP_STN.dbf"), QStringLiteral("ByGrpDsc"));
+    comboBox->clear();
+    int selected = -1;
+    int k = 0;
+    if (table.exists()) {
+        OpenTable(table, TableOpenError);
+        if (!TableOpenError) {
+            for (table.first(); !table.eof() && k < 999; table.next(), ++k) {
+                comboBox->addItem(FieldText(table, QStringLiteral("TMS_DESC")));
+                SiteMapTemplateIDs[k] = FieldTextTrimmed(table, QStringLiteral("TMS_ID"));
+                if (SiteMapTemplateIDs[k] == SiteMapStnTemplateID.trimmed())
+                    selected = k;
+            }
+            table.close();
+        }
+    }
+    comboBox->addItem(QStringLiteral("All Stations"));
+    SiteMapTemplateIDs[k] = QStringLiteral("00000");
+    if (selected < 0) {
+        selected = k;
+        SiteMapStnTemplateID = QStringLiteral("00000");
+    }
+    comboBox->setCurrentIndex(selected);
+}
+
+// ------------------------------------------------------------ the view
+
+TSiteMapView::TSiteMapView(QWidget* parent) : QWidget(parent), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    setObjectName("PaintBox");
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(100, 100);
+
+    SiteMapPopupMenu = new QMenu(this);
+    SiteMapPopupMenu->setObjectName("SiteMapPopupMenu");
+    SMPM_PrinterSetup = SiteMapPopupMenu->addAction("Printer Set&up");
+    SMPM_Print = SiteMapPopupMenu->addAction("&Print");
+    SiteMapPopupMenu->addSeparator();
+    SMPM_Export = SiteMapPopupMenu->addAction("E&xport");
+    SMPM_Export->setVisible(false);
+    QAction* hiddenSeparator = SiteMapPopupMenu->addSeparator();
+    hiddenSeparator->setVisible(false);
+    SMPM_Close = SiteMapPopupMenu->addAction("&Close");
+    connect(SMPM_PrinterSetup, &QAction::triggered, this, [this] { SMPM_PrinterSetupClick(); });
+    connect(SMPM_Print, &QAction::triggered, this, [this] { SMPM_PrintClick(); });
+    connect(SMPM_Export, &QAction::triggered, this,
+            [] { pd::showMessage(QStringLiteral("Site Map export program under development.")); });
+    connect(SMPM_Close, &QAction::triggered, this, [this] { emit closeRequested(); });
+}
+
+TSiteMapView::~TSiteMapView() = default;
+
+QString TSiteMapView::StatusText(int panel) const
+{
+    return panel >= 0 && panel < 3 ? status_[panel] : QString();
+}
+
+void TSiteMapView::SetStatus(int panel, const QString& text)
+{
+    status_[panel] = text;
+    if (MainForm)
+        MainForm->SetPanelText(panel, text);
+}
+
+void TSiteMapView::AttachBaseMapEditBox(QLineEdit* box)
+{
+    baseMapBox_ = box;
+    if (box)
+        box->setText(ownBoxText_);
+}
+
+QString TSiteMapView::BaseMapBoxText() const
+{
+    return baseMapBox_ ? baseMapBox_->text() : ownBoxText_;
+}
+
+void TSiteMapView::SetBaseMapBoxText(const QString& text)
+{
+    ownBoxText_ = text;
+    if (baseMapBox_)
+        baseMapBox_->setText(text);
+}
+
+void TSiteMapView::AttachPanOffsetEditBox(QLineEdit* box)
+{
+    panOffsetBox_ = box;
+}
+
+// ------------------------------------------------------------ opening
+
+void TSiteMapView::InitializeSiteMapSettings()
+{
+    SiteMapXMin = SiteMapXMax = SiteMapYMin = SiteMapYMax = 0.0;
+    SiteMapPanOffset = 0.0;
+}
+
+void TSiteMapView::OpenSiteMapSettings()
+{
+    InitializeSiteMapSettings();
+    LoadSiteBaseMapSpecs();
+    if (SiteMapPanOffset < 1)
+        SiteMapPanOffset = DefaultPanOffset;
+    if (SiteMapBaseMapFile != QLatin1String("NONE") && MapFileExists(SiteMapBaseMapFile)) {
+        SetBaseMapBoxText(SiteMapBaseMapFile.trimmed());
+        SiteMapExtFile = BaseMapExtFileName(BaseMapBoxText());
+        SiteMapMapFile = BaseMapMapFileName(BaseMapBoxText());
+    } else {
+        SiteMapBaseMapFile = QStringLiteral("NONE");
+        SetBaseMapBoxText(QString());
+    }
+}
+
+void TSiteMapView::FinishSiteMapOpening()
+{
+    CheckBaseMapFiles(SiteMapBaseMapValid, BaseMapBoxText(), SiteMapExtFile, SiteMapMapFile, &baseMap_);
+    CheckMapExtents();
+    setCursor(Qt::ArrowCursor);
+    zoomMode_ = false;
+    SiteMapSkipPaint = false;
+    if (panOffsetBox_) {
+        const QSignalBlocker block(panOffsetBox_);
+        panOffsetBox_->setText(RoundedText(SiteMapPanOffset));
+    }
+    PaintSiteMap();
+}
+
+// ------------------------------------------------------------ settings file
+
+void TSiteMapView::LoadSiteBaseMapSpecs()
+{
+    TSiteMapSettings s;
+    s.XMin = SiteMapXMin;
+    s.XMax = SiteMapXMax;
+    s.YMin = SiteMapYMin;
+    s.YMax = SiteMapYMax;
+    s.PanOffset = SiteMapPanOffset;
+    s.LabelFont = SiteMapLabelFont();
+    const QString path = SiteMapSettingsPath();
+    switch (ReadSiteMapSettings(path, s)) {
+    case TSettingsRead::Missing:
+        SiteMapBaseMapFile = QStringLiteral("NONE");
+        SiteMapStnTemplateID = QStringLiteral("00000");
+        SaveSiteBaseMapSpecs();
+        return;
+    case TSettingsRead::Unreadable:
+        pd::showMessage(path + QStringLiteral(" could not be read - the site map starts with its default settings."));
+        SiteMapBaseMapFile = QStringLiteral("NONE");
+        SiteMapStnTemplateID = QStringLiteral("00000");
+        return;
+    case TSettingsRead::Read: break;
+    }
+    SiteMapBaseMapFile = s.BaseMapFile;
+    SiteMapXMin = s.XMin;
+    SiteMapXMax = s.XMax;
+    SiteMapYMin = s.YMin;
+    SiteMapYMax = s.YMax;
+    SiteMapPanOffset = s.PanOffset;
+    SiteMapStnTemplateID = s.StnTemplateID;
+    SetSiteMapLabelFont(s.LabelFont);
+    if (!MapFileExists(SiteMapBaseMapFile))
+        SiteMapBaseMapFile = QStringLiteral("NONE");
+    if (SiteMapStnTemplateID.trimmed().isEmpty())
+        SiteMapStnTemplateID = QStringLiteral("00000");
+}
+
+void TSiteMapView::SaveSiteBaseMapSpecs()
+{
+    TSiteMapSettings s;
+    s.BaseMapFile = SiteMapBaseMapFile;
+    s.XMin = SiteMapXMin;
+    s.XMax = SiteMapXMax;
+    s.YMin = SiteMapYMin;
+    s.YMax = SiteMapYMax;
+    s.PanOffset = SiteMapPanOffset;
+    s.StnTemplateID = SiteMapStnTemplateID;
+    s.LabelFont = SiteMapLabelFont();
+    const QString path = SiteMapSettingsPath();
+    if (!WriteSiteMapSettings(path, s))
+        pd::showMessage(path + QStringLiteral(" could not be written."));
+}
+
+// ------------------------------------------------------------ extents
+
+void TSiteMapView::LoadBaseMapRecords()
+{
+    baseMap_.Clear();
+    if (!SiteMapBaseMapValid || !MapFileExists(SiteMapMapFile))
+        return;
+    QString error;
+    if (!baseMap_.Load(SiteMapMapFile, error)) {
+        pd::showMessage(error);
+        SiteMapBaseMapValid = false;
+    }
+}
+
+void TSiteMapView::MapDimensions()
+{
+    TMapExtents e = GetStationMapExtents();
+    SiteMapBaseMapValid = false;
+    baseMap_.Clear();
+    const QString box = BaseMapBoxText();
+    if (MapFileExists(box.trimmed())) {
+        AddBaseMapExtents(e, SiteMapExtFile, SiteMapMapFile, SiteMapBaseMapValid);
+        LoadBaseMapRecords();
+    } else if (!box.trimmed().isEmpty()) {
+        pd::showMessage(box + QStringLiteral(" was not found - please enter new Base Map filename."));
+    }
+    extents_ = e;
+    ResetSiteMapExtents();
+}
+
+void TSiteMapView::CheckMapExtents()
+{
+    if (!MapExtentsUsable(SiteMapXMin, SiteMapXMax, SiteMapYMin, SiteMapYMax))
+        MapDimensions();
+    else
+        extents_ = {SiteMapXMin, SiteMapXMax, SiteMapYMin, SiteMapYMax};
+}
+
+void TSiteMapView::ResetSiteMapExtents()
+{
+    SiteMapXMin = extents_.XMin;
+    SiteMapXMax = extents_.XMax;
+    SiteMapYMin = extents_.YMin;
+    SiteMapYMax = extents_.YMax;
+}
+
+bool TSiteMapView::FitToPaintBox()
+{
+    return FitMapExtents(width(), height(), 0.7, extents_, transform_, frame_);
+}
+
+void TSiteMapView::Invalidate()
+{
+    cacheValid_ = false;
+    update();
+}
+
+void TSiteMapView::PaintSiteMap()
+{
+    stations_ = BuildStationDrawList(SiteMapStnTemplateID);
+    FitToPaintBox();
+    Invalidate();
+}
+
+void TSiteMapView::RefitAfterEdit()
+{
+    if (SiteMapZoomLevel == 0) {
+        MapDimensions();
+        SaveSiteBaseMapSpecs();
+    }
+    PaintSiteMap();
+    SiteMapSkipPaint = true;
+}
+
+void TSiteMapView::RenderSiteMap(QPainter& p, int W, int H)
+{
+    TMapTransform t;
+    TMapFrame f;
+    if (!FitMapExtents(W, H, 0.7, extents_, t, f))
+        return;
+    DrawFilledRectangle(p, clBlack, clWhite, 0, 0, W, H, 0);
+    if (SiteMapBaseMapValid) {
+        const TMapFont textFont = BaseMapTextMapFont();
+        DrawBaseMap(baseMap_, p, static_cast<int>(std::trunc(0.7 * W)), t, extents_.XMax - extents_.XMin,
+                    textFont.Font, textFont.Color);
+        DrawMapFrameAndMargins(p, 0, 0, W, H, f, clBlack, clWhite, 0);
+    }
+    DrawStations(p, stations_, t, 2, 6);
+    DrawMapFrameAndMargins(p, 0, 0, W, H, f, clBlack, clWhite, 0);
+    DrawMapTitle(p, SiteMapTitle, SiteMapTitleMapFont(), W, t.Scale, t.YOffset);
+    DrawMapFrame(p, 0, 0, W, H, clBlack, 0);
+    if (p.device() == &cache_ || p.device() == this) {
+        transform_ = t;
+        frame_ = f;
+    }
+}
+
+void TSiteMapView::paintEvent(QPaintEvent*)
+{
+    // Drawn from what PaintSiteMap and the other routines left behind; a
+    // paint request right after an explicit repaint only shows it again.
+    SiteMapSkipPaint = false;
+    if (!cacheValid_ || cache_.size() != size()) {
+        cache_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+        cache_.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+        cache_.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+        cache_.fill(palette().color(QPalette::Window));
+        QPainter ip(&cache_);
+        RenderSiteMap(ip, width(), height());
+        cacheValid_ = true;
+    }
+    QPainter p(this);
+    p.drawImage(0, 0, cache_);
+    if (SiteMapDragging && zoomLast_ != zoomAnchor_) {
+        p.setPen(QPen(Qt::black, 0));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRect(zoomAnchor_, zoomLast_).normalized());
+    }
+}
+
+void TSiteMapView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FitToPaintBox();
+    cacheValid_ = false;
+}
+
+// ------------------------------------------------------------ base map, template, font
+
+void TSiteMapView::SB_BaseMapClick()
+{
+    pd::FileDialog dialog(pd::FileDialogRequest::Mode::Open);
+    dialog.request.title = QStringLiteral("Select DXF Base Map File to Import");
+    dialog.request.defaultExt = QStringLiteral("dxf");
+    dialog.request.filter = QStringLiteral("DXF Files|*.dxf|All Files (*.*)|*.*");
+    bool exists = false;
+    const QString last = ReadRegistryString(RV_LastRDBaseMap, &exists);
+    if (exists) {
+        dialog.request.initialDir = ExtractFileDir(last);
+    } else {
+        WriteRegistryString(RV_LastRDBaseMap, QString());
+    }
+    dialog.request.fileName = ExtractFileName(last);
+    for (;;) {
+        if (!dialog.execute())
+            return;
+        const QString chosen = dialog.fileName();
+        if (MapFileExists(chosen)) {
+            WriteRegistryString(RV_LastRDBaseMap, chosen);
+            SetBaseMapBoxText(chosen);
+            RegisterNewSiteBaseMap();
+            return;
+        }
+        pd::showMessage(ExtractFileName(chosen).trimmed().toUpper() + QStringLiteral(" could not be found."));
+    }
+}
+
+void TSiteMapView::BaseMapEditBoxExit()
+{
+    if (BaseMapBoxText().trimmed() != SiteMapBaseMapFile)
+        RegisterNewSiteBaseMap();
+}
+
+void TSiteMapView::RegisterNewSiteBaseMap()
+{
+    const QString text = BaseMapBoxText().trimmed();
+    if (!text.isEmpty() && !MapFileExists(text)) {
+        pd::showMessage(text + QStringLiteral(" does not exist."));
+        SetBaseMapBoxText(QString());
+        SiteMapBaseMapFile = QStringLiteral("NONE");
+        SiteMapBaseMapValid = false;
+    } else if (text.isEmpty()) {
+        SiteMapBaseMapFile = QStringLiteral("NONE");
+        SiteMapBaseMapValid = false;
+    } else {
+        SiteMapBaseMapFile = text;
+        SiteMapBaseMapValid = true;
+        const QByteArray path = text.toLocal8Bit();
+        {
+            WaitCursor wait;
+            dxf_2_bin(path.constData());
+        }
+        SiteMapExtFile = BaseMapExtFileName(text);
+        SiteMapMapFile = BaseMapMapFileName(text);
+    }
+    MapDimensions();
+    SaveSiteBaseMapSpecs();
+    PaintSiteMap();
+}
+
+void TSiteMapView::ChooseStationTemplate(const QString& id, const QString& title)
+{
+    SiteMapStnTemplateID = id;
+    SiteMapTitle = title;
+    if (id.trimmed() != QLatin1String("00000")) {
+        bool error = false;
+        SetDefaultItemInDescTable(ProjBaseDM->TemplateDescTable, ProjectFolder(), QStringLiteral("TMP_STN.dbf"),
+                                  QStringLiteral("ByGrpID"), pd::DbfTableType::DBase, QStringLiteral("TMS_ID"), id,
+                                  error);
+    }
+    SaveSiteBaseMapSpecs();
+    PaintSiteMap();
+}
+
+void TSiteMapView::SB_SiteMapFontClick()
+{
+    const TFontSpec current = SiteMapLabelFont();
+    QFont font = current.ToQFont();
+    QColor color = current.ToQColor();
+    if (!pd::fontDialog(font, &color))
+        return;
+    SetSiteMapLabelFont(TFontSpec::FromQFont(font, color));
+    SaveSiteBaseMapSpecs();
+    PaintSiteMap();
+}
+
+// ------------------------------------------------------------ navigation
+
+void TSiteMapView::EndZoomMode()
+{
+    zoomMode_ = false;
+    setCursor(Qt::ArrowCursor);
+    SetStatus(2, QString());
+    emit zoomModeChanged(false);
+}
+
+void TSiteMapView::SB_ZoomInClick()
+{
+    if (zoomMode_ || SiteMapDragging) {
+        SiteMapDragging = false;
+        EndZoomMode();
+        update();
+        return;
+    }
+    zoomMode_ = true;
+    setCursor(Qt::CrossCursor);
+    SetStatus(2, QStringLiteral("Zoom Window"));
+    emit zoomModeChanged(true);
+}
+
+void TSiteMapView::SB_ZoomOutClick()
+{
+    if (zoomMode_ || SiteMapDragging) {
+        SiteMapDragging = false;
+        EndZoomMode();
+        update();
+        return;
+    }
+    if (SiteMapZoomHistory.Pop(SiteMapZoomLevel, extents_)) {
+        ResetSiteMapExtents();
+        PaintSiteMap();
+    }
+}
+
+void TSiteMapView::SB_ZoomFullClick()
+{
+    MapDimensions();
+    SaveSiteBaseMapSpecs();
+    PaintSiteMap();
+}
+
+void TSiteMapView::Pan(TPanDirection direction)
+{
+    // Before the first painting there is no scale yet: fit the extents now.
+    if (transform_.Scale > -0.00001 && transform_.Scale < 0.00001 && !FitToPaintBox())
+        return;
+    extents_ = PanExtents(extents_, direction, SiteMapPanOffset, width(), height(), transform_.Scale);
+    ResetSiteMapExtents();
+    SaveSiteBaseMapSpecs();
+    PaintSiteMap();
+}
+
+void TSiteMapView::SB_PanLeftClick() { Pan(TPanDirection::Left); }
+void TSiteMapView::SB_PanRightClick() { Pan(TPanDirection::Right); }
+void TSiteMapView::SB_PanUpClick() { Pan(TPanDirection::Up); }
+void TSiteMapView::SB_PanDownClick() { Pan(TPanDirection::Down); }
+
+void TSiteMapView::SB_MapExtentsClick()
+{
+    TMapExtentsForm form(pd::dialogParent());
+    form.SetExtents(extents_);
+    if (form.exec() != QDialog::Accepted)
+        return;
+    TMapExtents e;
+    QString bad;
+    if (!form.GetExtents(e, bad)) {
+        pd::showMessage(bad + QStringLiteral(" is not a valid number."));
+        return;
+    }
+    extents_ = e;
+    ResetSiteMapExtents();
+    SaveSiteBaseMapSpecs();
+    PaintSiteMap();
+    SiteMapSkipPaint = true;
+}
+
+void TSiteMapView::PanOffsetEditBoxChange()
+{
+    if (!panOffsetBox_)
+        return;
+    const QSignalBlocker block(panOffsetBox_);
+    double v = 0;
+    if (TryStrToFloat(panOffsetBox_->text(), v)) {
+        SiteMapPanOffset = v;
+        panOffsetBox_->setText(RoundedText(v));
+    } else {
+        panOffsetBox_->setText(RoundedText(DefaultPanOffset));
+        SiteMapPanOffset = DefaultPanOffset;
+    }
+    SaveSiteBaseMapSpecs();
+}
+
+void TSiteMapView::PaintBoxMouseMove(int X, int Y)
+{
+    if (transform_.Scale > -0.00001 && transform_.Scale < 0.00001)
+        transform_.Scale = 1.0;
+    if (PointInFrame(frame_, QPoint(X, Y)))
+        SetStatus(1, MouseCoordinatesText(transform_, QPoint(X, Y)));
+    if (SiteMapDragging) {
+        zoomLast_ = QPoint(X, Y);
+        update();
+    }
+}
+
+void TSiteMapView::ZoomWindowMouseDown(Qt::MouseButton button, int X, int Y)
+{
+    if (button == Qt::LeftButton) {
+        zoomMode_ = false;
+        SiteMapDragging = true;
+        zoomAnchor_ = zoomLast_ = QPoint(X, Y);
+    } else if (button == Qt::RightButton) {
+        EndZoomMode();
+    }
+}
+
+void TSiteMapView::ZoomWindowMouseUp(int X, int Y)
+{
+    SiteMapDragging = false;
+    EndZoomMode();
+    const TMapExtents old = extents_;
+    SiteMapZoomHistory.Push(SiteMapZoomLevel, old);
+    extents_ = ZoomWindowExtents(transform_, zoomAnchor_, QPoint(X, Y), old);
+    ResetSiteMapExtents();
+    SaveSiteBaseMapSpecs();
+    PaintSiteMap();
+}
+
+void TSiteMapView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    PaintBoxMouseMove(p.x(), p.y());
+}
+
+void TSiteMapView::mousePressEvent(QMouseEvent* event)
+{
+    if (zoomMode_ && !SiteMapDragging) {
+        const QPoint p = event->position().toPoint();
+        ZoomWindowMouseDown(event->button(), p.x(), p.y());
+        event->accept();
+        if (event->button() == Qt::RightButton)
+            suppressMenu_ = true;
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void TSiteMapView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (SiteMapDragging && event->button() == Qt::LeftButton) {
+        const QPoint p = event->position().toPoint();
+        ZoomWindowMouseUp(p.x(), p.y());
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void TSiteMapView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (suppressMenu_ || SiteMapDragging) {
+        suppressMenu_ = false;
+        return;
+    }
+    SiteMapPopupMenu->popup(event->globalPos());
+}
+
+// ------------------------------------------------------------ printing
+
+void TSiteMapView::SMPM_PrinterSetupClick()
+{
+    pd::printerSetupDialog(printer_.get());
+}
+
+void TSiteMapView::SMPM_PrintClick()
+{
+    if (!MapExtentsUsable(extents_))
+        return;
+    if (!pd::printDialog(printer_.get()))
+        return;
+    PrintSiteMap(*printer_);
+}
+
+bool TSiteMapView::PrintSiteMap(QPrinter& printer)
+{
+    if (!MapExtentsUsable(extents_))
+        return false;
+    const int W = printer.width();
+    const int H = printer.height();
+    TMapTransform t;
+    TMapFrame f;
+    if (!FitMapExtents(W, H, 0.7, extents_, t, f))
+        return false;
+    const std::vector<TMapStation> stations = BuildStationDrawList(SiteMapStnTemplateID);
+    QPainter p;
+    if (!p.begin(&printer)) {
+        pd::showMessage(QStringLiteral("The site map could not be printed - the printer is not available."));
+        return false;
+    }
+    WaitCursor wait;
+    if (SiteMapBaseMapValid) {
+        const TMapFont textFont = BaseMapTextMapFont();
+        DrawBaseMap(baseMap_, p, static_cast<int>(std::trunc(0.7 * W)), t, extents_.XMax - extents_.XMin,
+                    textFont.Font, textFont.Color);
+    }
+    DrawStations(p, stations, t, 10, 30);
+    DrawMapFrameAndMargins(p, 0, 0, W, H, f, clBlack, clWhite, 5);
+    DrawPrintedMapTitle(p, SiteMapTitle, SiteMapTitleMapFont(), W, t.Scale, f.Top / 2.0);
+    return p.end();
+}
+
+// ------------------------------------------------------------ navigation panel
+
+TSiteMapNavPanel::TSiteMapNavPanel(TSiteMapView* view, QWidget* parent) : QWidget(parent)
+{
+    setObjectName("MapPanel");
+    auto button = [this](const char* name, const QString& hint, const QString& glyph) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setToolTip(hint);
+        b->setText(glyph);
+        b->setFixedSize(25, 25);
+        return b;
+    };
+    SB_ZoomFull = button("SB_ZoomFull", "Zoom to Full Screen", QStringLiteral("[ ]"));
+    SB_MapExtents = button("SB_MapExtents", "Edit Map Extents", QStringLiteral("E"));
+    SB_ZoomIn = button("SB_ZoomIn", "Zoom In", QStringLiteral("+"));
+    SB_ZoomIn->setCheckable(true);
+    SB_ZoomOut = button("SB_ZoomOut", "Zoom Out", QStringLiteral("-"));
+    SB_PanLeft = button("SB_PanLeft", "Pan Left", QStringLiteral("<"));
+    SB_PanRight = button("SB_PanRight", "Pan Right", QStringLiteral(">"));
+    SB_PanUp = button("SB_PanUp", "Pan Up", QStringLiteral("^"));
+    SB_PanDown = button("SB_PanDown", "Pan Down", QStringLiteral("v"));
+    PanOffsetEditBox = new QLineEdit(this);
+    PanOffsetEditBox->setObjectName("PanOffsetEditBox");
+    PanOffsetEditBox->setReadOnly(true);
+    PanOffsetEditBox->setFixedWidth(40);
+    QPalette pal = PanOffsetEditBox->palette();
+    pal.setColor(QPalette::Base, TColorToQColor(clBtnFace));
+    PanOffsetEditBox->setPalette(pal);
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(SB_ZoomFull, 0, 0);
+    grid->addWidget(SB_MapExtents, 0, 1);
+    grid->addWidget(SB_ZoomIn, 1, 0);
+    grid->addWidget(SB_ZoomOut, 1, 1);
+    grid->addWidget(SB_PanUp, 0, 3);
+    grid->addWidget(SB_PanLeft, 1, 2);
+    grid->addWidget(SB_PanRight, 1, 4);
+    grid->addWidget(SB_PanDown, 2, 3);
+    grid->addWidget(new QLabel("Pan Offset (%):", this), 3, 0, 1, 3);
+    grid->addWidget(PanOffsetEditBox, 3, 3, 1, 2);
+
+    view->AttachPanOffsetEditBox(PanOffsetEditBox);
+    connect(SB_ZoomFull, &QToolButton::clicked, view, [view] { view->SB_ZoomFullClick(); });
+    connect(SB_MapExtents, &QToolButton::clicked, view, [view] { view->SB_MapExtentsClick(); });
+    connect(SB_ZoomIn, &QToolButton::clicked, view, [view] { view->SB_ZoomInClick(); });
+    connect(SB_ZoomOut, &QToolButton::clicked, view, [view] { view->SB_ZoomOutClick(); });
+    connect(SB_PanLeft, &QToolButton::clicked, view, [view] { view->SB_PanLeftClick(); });
+    connect(SB_PanRight, &QToolButton::clicked, view, [view] { view->SB_PanRightClick(); });
+    connect(SB_PanUp, &QToolButton::clicked, view, [view] { view->SB_PanUpClick(); });
+    connect(SB_PanDown, &QToolButton::clicked, view, [view] { view->SB_PanDownClick(); });
+    connect(PanOffsetEditBox, &QLineEdit::textChanged, view, [view] { view->PanOffsetEditBoxChange(); });
+    connect(view, &TSiteMapView::zoomModeChanged, SB_ZoomIn, [this](bool on) {
+        const QSignalBlocker block(SB_ZoomIn);
+        SB_ZoomIn->setChecked(on);
+    });
+}
