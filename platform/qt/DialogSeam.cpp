@@ -2,6 +2,12 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -186,12 +192,49 @@ bool RealDialogs::folder(const QString& title, QString& folder)
 
 bool RealDialogs::font(const QString& title, QFont& font, QColor* color)
 {
-    bool ok = false;
-    QFont f = QFontDialog::getFont(&ok, font, dialogParent(), title, QFontDialog::DontUseNativeDialog);
-    if (ok)
-        font = f;
-    (void)color; // the Qt font dialog has no colour choice; the colour stays
-    return ok;
+    if (!color) {
+        bool ok = false;
+        QFont f = QFontDialog::getFont(&ok, font, dialogParent(), title, QFontDialog::DontUseNativeDialog);
+        if (ok)
+            font = f;
+        return ok;
+    }
+    // The font dialog with a colour choice, as the platform's font dialog has.
+    QDialog dlg(dialogParent());
+    dlg.setWindowTitle(title.isEmpty() ? QStringLiteral("Font") : title);
+    auto* fontPart = new QFontDialog(font, &dlg);
+    fontPart->setOptions(QFontDialog::DontUseNativeDialog | QFontDialog::NoButtons);
+    fontPart->setWindowFlags(Qt::Widget);
+    QColor chosen = *color;
+    auto* colourButton = new QPushButton(QStringLiteral("&Color..."), &dlg);
+    auto showColour = [&] {
+        QPixmap swatch(16, 16);
+        swatch.fill(chosen);
+        colourButton->setIcon(QIcon(swatch));
+    };
+    showColour();
+    QObject::connect(colourButton, &QPushButton::clicked, &dlg, [&] {
+        QColor c = QColorDialog::getColor(chosen, &dlg, QString(), QColorDialog::DontUseNativeDialog);
+        if (c.isValid()) {
+            chosen = c;
+            showColour();
+        }
+    });
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    auto* row = new QHBoxLayout;
+    row->addWidget(colourButton);
+    row->addStretch();
+    row->addWidget(buttons);
+    auto* layout = new QVBoxLayout(&dlg);
+    layout->addWidget(fontPart);
+    layout->addLayout(row);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    font = fontPart->currentFont();
+    *color = chosen;
+    return true;
 }
 
 bool RealDialogs::color(const QString& title, QColor& color)

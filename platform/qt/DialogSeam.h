@@ -60,6 +60,7 @@ public:
     virtual FileDialogResult file(const FileDialogRequest& request) = 0;
     // True with the chosen folder; `folder` holds the initial folder on entry.
     virtual bool folder(const QString& title, QString& folder) = 0;
+    // With a colour given, the dialog offers the colour too.
     virtual bool font(const QString& title, QFont& font, QColor* color) = 0;
     virtual bool color(const QString& title, QColor& color) = 0;
     virtual bool print(QPrinter* printer) = 0;

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -144,6 +145,22 @@ TEST(DialogSeam, RealQuestionBoxAnswersWithTheButtonPressed)
     EXPECT_EQ(seenText, "Overwrite A.KRD?");
     EXPECT_EQ(seenCaption, "Pelk DozaRor");
     EXPECT_EQ(buttons, 3);
+}
+
+TEST(DialogSeam, RealFontDialogKeepsFontAndColourOnOk)
+{
+    QTimer::singleShot(0, [] {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_NE(dlg->findChild<QFontDialog*>(), nullptr);
+        dlg->accept();
+    });
+    QFont f("Liberation Sans");
+    f.setPointSize(11);
+    QColor c(Qt::darkBlue);
+    EXPECT_TRUE(pd::dialogs().font("Title Font", f, &c));
+    EXPECT_EQ(f.pointSize(), 11);
+    EXPECT_EQ(c, QColor(Qt::darkBlue));
 }
 
 TEST(Registry, ValuesLiveUnderTheKeyPathAsGroups)
