@@ -274,8 +274,17 @@ TEST(Fenmar, SourceOffTimeAndOneCellModel)
     EXPECT_LT(ucn[1].conc[0], 5);
     EXPECT_LT(std::fabs(lastMasLine(dir).at(1)), 1e-6);
 
+    // Files with plain line feeds and names in another case are read the same.
     run.ncol = 1;
     dir = prepare("onecell", run);
+    for (const char* name : {"FENMAR.BTN", "FENMAR.RCT", "FENMAR.RDB"}) {
+        std::string text = readFile(dir + "/" + name);
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        std::remove((dir + "/" + name).c_str());
+        std::string lower = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return char(std::tolower(c)); });
+        writeFile(dir + "/" + lower, text);
+    }
     ASSERT_EQ(runFenmar(dir, out), 0) << out;
     ucn = readUcn(dir + "/FENMAR.UCN", 1, 1);
     ASSERT_EQ(ucn.size(), 2u);
