@@ -130,6 +130,9 @@ TEST(Driver, WholeRunInProcess)
     EXPECT_LT(r.listing.find("ELEMENTS OF THE IX ARRAY USED BY THE ADV PACKAGE"), at);
     EXPECT_EQ(r.listing.find(" LAYER NUMBER  AQUIFER TYPE"), at + block.size());
     EXPECT_LT(r.listing.find("ADVECTION SOLUTION OPTIONS"), r.listing.find("\"THKSAT"));
+    EXPECT_NE(r.listing.find(" FLOW SOLUTION IS STEADY-STATE\n SINK/SOURCE COMPONENTS INCLUDED IN FLOW MODEL:\n"
+                             " o CONSTANT-HEAD CELLS\n \n ADV3"),
+              std::string::npos);
     EXPECT_LT(r.listing.find("MAXIMUM STEPSIZE WHICH MEETS"), r.listing.find("\n 0 2 3 "));
     auto track = lines(readFile(r.dir + "/vesk.dat"));
     ASSERT_EQ(track.size(), 101u);
@@ -207,6 +210,22 @@ TEST(Driver, WorkArrayLimitAndMemory)
               std::string::npos)
         << big.listing;
     EXPECT_EQ(big.con.substr(big.con.rfind('?') + 3), "");
+
+    // Without a particle scheme only the layer indices take room, in IX.
+    DriverRun ix("drv-limit-ix");
+    writeFile(ix.dir + "/VESK.btn", btnText(5, 5, 1, "10.", "10."));
+    writeFile(ix.dir + "/VESK.adv", "         0       0.5 999999947         1\n");
+    writeLink(ix.dir + "/flow.ftl", 5, 5, 0.0f, 0.0f);
+    EXPECT_EQ(ix.go(kPip, RunLimits{1 << 20}), 1);
+    EXPECT_NE(ix.listing.find("  999999999 ELEMENTS OF THE IX ARRAY USED OUT OF  999999999\n"), std::string::npos);
+    EXPECT_EQ(ix.listing.find("****** IX ARRAY MUST BE DIMENSIONED LARGER"), std::string::npos);
+    DriverRun ix2("drv-limit-ix2");
+    writeFile(ix2.dir + "/VESK.btn", btnText(5, 5, 1, "10.", "10."));
+    writeFile(ix2.dir + "/VESK.adv", "         0       0.5 999999948         1\n");
+    writeLink(ix2.dir + "/flow.ftl", 5, 5, 0.0f, 0.0f);
+    EXPECT_EQ(ix2.go(kPip), 1);
+    EXPECT_NE(ix2.listing.find(" \n ****** IX ARRAY MUST BE DIMENSIONED LARGER ******\n"), std::string::npos);
+    EXPECT_EQ(ix2.listing.find("****** X ARRAY"), std::string::npos);
 }
 
 TEST(Driver, NotEnoughMemoryWhenTheSystemRefuses)

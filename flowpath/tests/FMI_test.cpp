@@ -63,7 +63,7 @@ struct Fmi {
 
 TEST(FlowModelInterface, HeaderOfAVersionTwoFile)
 {
-    Fmi f("fmi-header", header("MT3D", {1, 0, 2, 0, 3, 0, 1, 0, 4}));
+    Fmi f("fmi-header", header("MT3D", {1, 2, 3, 4, 5, 6, 1, 0, 4}));
     EXPECT_EQ(f.al(), 0);
     EXPECT_EQ(f.iver, 2);
     EXPECT_EQ(f.iss, 0);
@@ -73,8 +73,11 @@ TEST(FlowModelInterface, HeaderOfAVersionTwoFile)
                              " FLOW SOLUTION IS TRANSIENT\n"
                              " SINK/SOURCE COMPONENTS INCLUDED IN FLOW MODEL:\n"
                              " o WELL\n"
+                             " o DRAIN\n"
                              " o RECHARGE\n"
+                             " o EVAPOTRANSPIRATION\n"
                              " o RIVER OR STREAM\n"
+                             " o GENERAL-HEAD-DEPENDENT BOUNDARY\n"
                              " o CONSTANT-HEAD CELLS\n"
                              " \n");
     const std::string m1 = " VERSION 1.0, JUNE 1998, INPUT READ FROM UNIT";
