@@ -238,32 +238,44 @@ bool CreateProjectDescTable()
     }
     prj.close();
 
+    // Puts the previous .prj row back, or removes the new .prj.
+    auto undo = [&] {
+        prj.close();
+        if (ProjectDescBackupMade)
+            CopyTempToProjDescTable();
+        else
+            DeleteTableFiles(folder, PrjFileName());
+        ProjectDescBackupMade = false;
+    };
     const bool ok = GetProjectDescForm()->exec() == QDialog::Accepted;
     if (ok) {
         PointAtPrj(prj);
         OpenTable(prj, TableOpenError);
-        if (TableOpenError)
+        if (TableOpenError) {
+            undo();
             return false;
-        prj.first();
-        if (prj.eof())
-            prj.append();
-        else
-            prj.edit();
-        SetFieldText(prj, "DMS_VERNO", CurrentDatabaseVersion);
-        prj.post();
-        const QString name = FieldText(prj, "PRJ_NAME");
+        }
+        QString name;
+        try {
+            prj.first();
+            if (prj.eof())
+                prj.append();
+            else
+                prj.edit();
+            SetFieldText(prj, "DMS_VERNO", CurrentDatabaseVersion);
+            prj.post();
+            name = FieldText(prj, "PRJ_NAME");
+        } catch (const std::exception& e) {
+            ShowMessage(QString::fromStdString(e.what()));
+            undo();
+            return false;
+        }
         if (MainForm)
             MainForm->SetPanelText(0, ProjectNameForPanel(name));
         prj.close();
         return true;
     }
-    if (ProjectDescBackupMade) {
-        CopyTempToProjDescTable();
-        ProjectDescBackupMade = false;
-    } else {
-        prj.close();
-        DeleteTableFiles(folder, PrjFileName());
-    }
+    undo();
     return false;
 }
 

@@ -287,10 +287,15 @@ void PM_OpenClick(bool isNew)
     WriteRegistryString(RV_LastProject, path);
     CloseProjectWindow();
     ProjectFileName = path.left(MaxProjectFileNameLength);
-    if (isNew)
-        NewProject();
-    else
-        OpenProject();
+    try {
+        if (isNew)
+            NewProject();
+        else
+            OpenProject();
+    } catch (const std::exception& e) {
+        // A table that is not laid out as expected: report it and stop.
+        ShowMessage(QString::fromStdString(e.what()));
+    }
 }
 
 void PM_CloseClick()

@@ -185,6 +185,26 @@ TEST_F(ProjectOpenTest, OpenLoadsTheProject)
     EXPECT_FALSE(MainForm->PM_Close->isEnabled());
 }
 
+TEST_F(ProjectOpenTest, PathLongerThanTheProgramKeepsIsRefused)
+{
+    QString deep = proj;
+    while (deep.size() <= 250)
+        deep += "/folder_of_some_length";
+    QDir().mkpath(deep);
+    MakeProjectFiles("2.2", true);
+    QFile::copy(prjPath(), deep + "/Site.prj");
+    ProjectFileName = "unchanged";
+    {
+        pd::ScriptedDialogs dlg;
+        dlg.expectFile(deep + "/Site.prj")
+            .expectMessage("The project path is longer than 250 characters; please choose a shorter one.")
+            .expectFile(std::nullopt);
+        PM_OpenClick(false);
+    }
+    EXPECT_FALSE(SiteMapFormIsOpen);
+    EXPECT_EQ(ProjectFileName, "unchanged");
+}
+
 TEST_F(ProjectOpenTest, Version21IsUpgradedWithItsDataKept)
 {
     MakeProjectFiles("2.1", false);

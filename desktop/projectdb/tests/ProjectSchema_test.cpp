@@ -4,7 +4,8 @@
 #include "ProjectSchema.h"
 #include "ScriptedDialogs.h"
 
-#include <QRegularExpression>
+#include <QProgressBar>
+#include <QPushButton>
 
 using namespace projdb_test;
 
@@ -97,8 +98,31 @@ TEST_F(ProjectSchemaTest, CreationMakesExactlyTheTablesOfANewProject)
     dlg.expectMessage("New Project created successfully!");
     TCreateProjectForm form;
     form.show();
+    EXPECT_TRUE(form.StartBtn->isEnabled());
+    EXPECT_FALSE(form.StopBtn->isEnabled());
+    EXPECT_EQ(form.ProjectDirBox->text(), QDir::toNativeSeparators(proj));
+    // Progress and ticks as each step ends: bar value, then the six visible
+    // boxes and the hidden MCL box (1 ticked).
+    std::vector<std::string> seen;
+    TCreateProjectForm::AfterCreationStep = [&](int step) {
+        std::string ticks;
+        for (QCheckBox* c : {form.StationsCheckBox, form.CoordsCheckBox, form.StnGrpCheckBox, form.ChemListCheckBox,
+                             form.RoundsCheckBox, form.RegionsCheckBox, form.MCLsCheckBox})
+            ticks += c->isChecked() ? '1' : '0';
+        seen.push_back(std::to_string(step) + ":" + std::to_string(form.ProgressBar->value()) + ":" + ticks);
+        EXPECT_TRUE(form.StopBtn->isEnabled());
+        EXPECT_FALSE(form.StartBtn->isEnabled());
+        EXPECT_FALSE(form.CancelBtn->isEnabled());
+    };
     form.StartBtnClick();
     ASSERT_TRUE(form.RegionsCheckBox->isChecked());
+    const std::vector<std::string> expectedSteps = {
+        "1:4:0000000",   "2:8:0000000",   "3:13:0000000",  "4:17:1000000",  "5:17:1000000",  "6:26:1000000",
+        "7:30:1000000",  "8:34:1100000",  "9:39:1110000",  "10:43:1110000", "11:47:1111000", "12:52:1111000",
+        "13:56:1111000", "14:60:1111000", "15:65:1111000", "16:65:1111000", "17:73:1111000", "18:78:1111001",
+        "19:82:1111001", "20:86:1111001", "21:91:1111101", "22:95:1111101",
+    };
+    EXPECT_EQ(seen, expectedSteps);
 
     QStringList expectedNames;
     for (const std::string& layout : kNewProject)
