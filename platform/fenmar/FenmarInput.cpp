@@ -103,6 +103,9 @@ void readBtnHead(vesk::Io& io, Model& m)
     if (m.ncol < 1 || m.ncol > kMaxCells)
         fail(io, "The number of columns NCOL =" + cio::formatI(m.ncol, 10) + " is outside 1 to " +
                      std::to_string(kMaxCells) + ".");
+    if (!m.trnop[0] || !m.trnop[1] || !m.trnop[2] || !m.trnop[3] || m.trnop[4])
+        fail(io, "The package flags of the basic transport file must switch on advection, dispersion, sources "
+                 "and sinks and reactions, and leave the implicit solver off (\" T T T T F\").");
     if (m.nper != 1)
         fail(io, "The model must have one stress period; the basic transport file gives NPER =" +
                      cio::formatI(m.nper, 6) + ".");

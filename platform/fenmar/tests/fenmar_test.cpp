@@ -327,6 +327,8 @@ TEST(Fenmar, FaultsStopTheRunWithAMessage)
              runIn(d, "HEXLAR", "", o);
          },
          1, "the model has     20 columns"},
+        {"package-off", nullptr, [&](const std::string& d) { replaceLine(d + "/FENMAR.BTN", 4, " T F T T F F F F F F"); },
+         1, "must switch on advection, dispersion"},
         {"late-save", [](ModelRun& r) { r.saveTimes = {50, 250}; }, nullptr, 1,
          "beyond the simulation time"},
         {"short-answers", nullptr,
