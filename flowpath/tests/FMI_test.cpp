@@ -424,3 +424,25 @@ TEST(ReWetting, InverseDistanceWeights)
     EXPECT_EQ(crewet(1, 1, 2, c3.data(), ib3.data(), xb.data(), yb.data(), zz.data(), 1, 1, 2), 4.0f);
     (void)z3;
 }
+
+TEST(FlowModelInterface, StepSizeTiesKeepTheFirstCellOfTheColumnSweep)
+{
+    // Equal limits at (column 1, row 3) and (column 2, row 2): the row-face sweep
+    // runs column by column, so column 1 wins.
+    Step s(3, 3, 1);
+    s.qy = {0, 100, 0, 100, 100, 0, 100, 0, 0};
+    Fmi f("fmi-ties", s.term("THKSAT", std::vector<float>(9, -111.0f)) + s.term("QXX", std::vector<float>(9, 0.0f)) +
+                          s.term("QYY", s.qy));
+    EXPECT_EQ(s.run(f, 2), 0);
+    EXPECT_FLOAT_EQ(s.dtrack, 1500.0f / 100.0f);
+    EXPECT_NE(f.s.listing().find(" =  15.00    (WHEN MIN. R.F.=1)  AT K=   1, I=   3, J=   1\n"), std::string::npos);
+}
+
+TEST(FlowModelInterface, NoThicknessMarkerInVersionOne)
+{
+    // A head of -111 is a head: far below the cell bottom, so the thickness check stops.
+    Step s(2, 1, 1);
+    Fmi f("fmi-v1-marker", s.term("HEAD", {-111.0f, 80.0f}) + s.term("QXX", {0, 0}));
+    EXPECT_EQ(s.run(f, 1), 1);
+    EXPECT_NE(f.s.con.str().find("AT LAYER= 1  ROW=   1  COLUMN=   1"), std::string::npos);
+}
