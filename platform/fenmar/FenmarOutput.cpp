@@ -134,16 +134,22 @@ void runFenmar(vesk::Io& io)
         fail(io, "The run needs about " + cio::listDouble(steps) + " transport steps of " + cio::listDouble(dt) +
                      ", more than MXSTRN =" + cio::formatI(m.mxstrn, 10) + ".");
 
+    // SAVUCN and CHKMAS of the basic transport file switch the concentration
+    // and mass-balance files.
     UcnWriter ucn(m);
-    ucn.create("FENMAR.UCN");
+    if (m.savucn)
+        ucn.create("FENMAR.UCN");
     writeCnf("FENMAR.CNF", m);
     const RunResult r = simulate(m, [&](const SavedState& s) {
+        if (!m.savucn)
+            return;
         ucn.write(s);
         io.put(kListing, " CONCENTRATIONS SAVED AT TIME" + cio::formatG(s.time, 15, 7) + " AFTER" +
                              cio::formatI(s.step, 10) + " TRANSPORT STEP(S)");
     });
     ucn.close();
-    writeMas("FENMAR.MAS", m, r);
+    if (m.chkmas)
+        writeMas("FENMAR.MAS", m, r);
 
     io.put(kListing, " ");
     io.put(kListing, " MASS BUDGET AT THE END OF THE SIMULATION (MASS CONVERSION FACTOR" +

@@ -291,6 +291,32 @@ TEST(Fenmar, SourceOffTimeAndOneCellModel)
     EXPECT_FLOAT_EQ(ucn[0].conc[0], 10);
 }
 
+// The save and mass-balance flags of the basic transport file switch the
+// concentration and mass-balance files off.
+TEST(Fenmar, SaveFlagsSwitchOutputFilesOff)
+{
+    ModelRun run;
+    run.ncol = 10;
+    run.saveTimes = {100};
+    run.solutes = {Solute{"Tracer", 0, 0, 1}};
+    const std::string dir = prepare("flags", run);
+    std::vector<std::string> btn = lines(readFile(dir + "/FENMAR.BTN"));
+    std::string text;
+    for (std::string& l : btn) {
+        if (l == "         T")
+            l = "         F";  // CHKMAS
+        else if (l.size() == 50 && l.substr(40) == "         T")
+            l = l.substr(0, 40) + "         F";  // SAVUCN
+        text += l + "\r\n";
+    }
+    writeFile(dir + "/FENMAR.BTN", text);
+    std::string out;
+    ASSERT_EQ(runFenmar(dir, out), 0) << out;
+    EXPECT_FALSE(std::ifstream(dir + "/FENMAR.UCN").good());
+    EXPECT_FALSE(std::ifstream(dir + "/FENMAR.MAS").good());
+    EXPECT_TRUE(std::ifstream(dir + "/FENMAR.CNF").good());
+}
+
 // Every fault ends the run with a message and a non-zero status before any
 // output file is written.
 TEST(Fenmar, FaultsStopTheRunWithAMessage)
