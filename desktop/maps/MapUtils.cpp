@@ -51,13 +51,14 @@ QPen CosmeticPen(TColor color, int width)
     return pen;
 }
 
-// The rectangle the platform fills for (x1, y1)-(x2, y2): right and bottom
-// edges excluded.
+// The rectangle the platform draws for (x1, y1)-(x2, y2), outline included:
+// right and bottom edges excluded. (A stroked QRect covers one pixel more
+// than its size.)
 QRect PlatformRect(int x1, int y1, int x2, int y2)
 {
     const int left = std::min(x1, x2), right = std::max(x1, x2);
     const int top = std::min(y1, y2), bottom = std::max(y1, y2);
-    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    return QRect(left, top, std::max(0, right - left - 1), std::max(0, bottom - top - 1));
 }
 
 // Payload bytes of the fixed-size kinds; -1 for the text kind.

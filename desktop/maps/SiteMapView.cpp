@@ -1,6 +1,5 @@
 #include "SiteMapView.h"
 
-#include "DataModules.h"
 #include "Declare.h"
 #include "DialogSeam.h"
 #include "FileDialogs.h"
@@ -494,7 +493,8 @@ void TSiteMapView::ChooseStationTemplate(const QString& id, const QString& title
     SiteMapTitle = title;
     if (id.trimmed() != QLatin1String("00000")) {
         bool error = false;
-        SetDefaultItemInDescTable(ProjBaseDM->TemplateDescTable, ProjectFolder(), QStringLiteral("TMP_STN.dbf"),
+        pd::DbfTable table;
+        SetDefaultItemInDescTable(table, ProjectFolder(), QStringLiteral("TMP_STN.dbf"),
                                   QStringLiteral("ByGrpID"), pd::DbfTableType::DBase, QStringLiteral("TMS_ID"), id,
                                   error);
     }
