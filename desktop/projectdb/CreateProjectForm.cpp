@@ -27,6 +27,11 @@
 
 #include <set>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 bool ProjectCreated = false;
 bool OverwriteProject = false;
 bool CreationStopped = false;
@@ -64,6 +69,17 @@ QStringList ExistingTableFiles(const QString& folder, const QString& tableName)
     return files;
 }
 
+// True when another process holds the file's lock (as an open table does).
+bool HeldByAnotherProgram(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
 // Restores the .prj from its scratch copy when this New made one, otherwise
 // removes the new .prj.
 void RestoreOrDeleteProjectFile()
@@ -95,6 +111,9 @@ struct TCreateProjectForm::Backup {
             if (!dir->isValid())
                 throw pd::DbfError(tableName.toStdString(), "cannot make a backup folder");
         }
+        if (HeldByAnotherProgram(files.front()))
+            throw pd::DbfError(QFileInfo(files.front()).fileName().toStdString(),
+                               "is in use by another program");
         for (const QString& f : files) {
             const QString target = dir->path() + QLatin1Char('/') + QFileInfo(f).fileName();
             if (!QFile::rename(f, target))
@@ -188,28 +207,40 @@ bool DatabaseVersionBelow(const QString& version, const QString& than)
 bool UpdateProjectDatabaseVersion()
 {
     pd::DbfTable& prj = ProjBaseDM->ProjectTable;
-    SetTableProperties(prj, ProjectFolder(), QFileInfo(ProjectFileName).fileName(), QString());
-    OpenTable(prj, TableOpenError);
-    if (TableOpenError)
+    auto openPrj = [&] {
+        SetTableProperties(prj, ProjectFolder(), QFileInfo(ProjectFileName).fileName(), QString());
+        OpenTable(prj, TableOpenError);
+        return !TableOpenError;
+    };
+    if (!openPrj())
         return false;
     QString version;
     prj.first();
     const bool hasRow = !prj.eof();
-    if (hasRow && prj.hasField("DMS_VERNO"))
+    const bool hasField = prj.hasField("DMS_VERNO");
+    if (hasRow && hasField)
         version = FieldTextTrimmed(prj, QStringLiteral("DMS_VERNO"));
-    const bool below = DatabaseVersionBelow(version, CurrentDatabaseVersion);
+    prj.close();
+    if (!DatabaseVersionBelow(version, CurrentDatabaseVersion))
+        return true;
+    // The tables first, the version last: an upgrade that fails is tried
+    // again at the next opening, and it never replaces a table that exists.
     try {
-        if (below && hasRow && prj.hasField("DMS_VERNO")) {
+        UpdateDatabaseFrom2_1To2_2(false);
+        for (const char* table : {"StnA_RNG.dbf", "StnA_TMF.dbf"}) {
+            FillStationAssociationTable(QString::fromLatin1(table), QStringLiteral("ID_FLD"));
+            if (TableOpenError)
+                return false;
+        }
+        if (!openPrj())
+            return false;
+        prj.first();
+        if (hasRow && hasField && !prj.eof()) {
             prj.edit();
             SetFieldText(prj, QStringLiteral("DMS_VERNO"), CurrentDatabaseVersion);
             prj.post();
         }
         prj.close();
-        if (below) {
-            UpdateDatabaseFrom2_1To2_2(false);
-            FillStationAssociationTable(QStringLiteral("StnA_RNG.dbf"), QStringLiteral("ID_FLD"));
-            FillStationAssociationTable(QStringLiteral("StnA_TMF.dbf"), QStringLiteral("ID_FLD"));
-        }
     } catch (const std::exception& e) {
         prj.close();
         ShowMessage(QString::fromStdString(e.what()));

@@ -31,6 +31,11 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <memory>
 #include <functional>
 #include <string>
@@ -201,6 +206,49 @@ inline std::function<void(QWidget*)> CreationAnswer(bool start = true)
         (start ? f->StartBtn : f->CancelBtn)->click();
     };
 }
+
+// A child process that holds a table file locked, as another program would.
+class LockHolder {
+public:
+    explicit LockHolder(const QString& path)
+    {
+        int toChild[2], fromChild[2];
+        if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0)
+            return;
+        const std::string p = path.toStdString();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(toChild[1]);
+            ::close(fromChild[0]);
+            const int fd = ::open(p.c_str(), O_RDWR);
+            char ok = (fd >= 0 && ::flock(fd, LOCK_EX) == 0) ? 'y' : 'n';
+            (void)!::write(fromChild[1], &ok, 1);
+            char c;
+            (void)!::read(toChild[0], &c, 1); // until the parent closes its end
+            ::_exit(0);
+        }
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        release_ = toChild[1];
+        char ok = 'n';
+        (void)!::read(fromChild[0], &ok, 1);
+        ::close(fromChild[0]);
+        locked_ = ok == 'y';
+    }
+    ~LockHolder()
+    {
+        if (release_ >= 0)
+            ::close(release_);
+        if (pid_ > 0)
+            ::waitpid(pid_, nullptr, 0);
+    }
+    bool locked() const { return locked_; }
+
+private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+    bool locked_ = false;
+};
 
 class ProjDbTest : public ::testing::Test {
 protected:

@@ -204,6 +204,28 @@ TEST_F(ProjectNewTest, StopWhileOverwritingPutsTheOldProjectBack)
     EXPECT_EQ(QDir(proj).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
+TEST_F(ProjectNewTest, OverwriteOfATableHeldByAnotherProgramStopsAndKeepsTheOldProject)
+{
+    MakeProject("Old");
+    const QStringList before = FilesIn(proj);
+    LockHolder lock(proj + "/CHEMLIST.dbf");
+    ASSERT_TRUE(lock.locked());
+    pd::ScriptedDialogs dlg;
+    ModalDriver modal;
+    dlg.expectFile(prjPath())
+        .expectQuestion("Overwrite SITE.PRJ?", pd::Answer::Yes)
+        .expectQuestion(kSure, pd::Answer::Yes)
+        .expectMessage("CHEMLIST.dbf: is in use by another program");
+    modal.Expect("ProjectDescForm", DescAnswer("R-2", "New"));
+    modal.Expect("CreateProjectForm", CreationAnswer());
+    PM_OpenClick(true);
+    EXPECT_FALSE(SiteMapFormIsOpen);
+    EXPECT_EQ(FilesIn(proj), before);
+    EXPECT_EQ(PrjName(), "|R-1|Old|||||2.2|0100|");
+    EXPECT_EQ(Rows(proj, "STATIONS.dbf"), std::vector<std::string>({"00001|MW-1|||"}));
+    EXPECT_EQ(Rows(proj, "COORDSYS.dbf").size(), 1u);
+}
+
 TEST_F(ProjectNewTest, CompletedOverwriteReplacesOnlyTheProjectTables)
 {
     MakeProject("Old");

@@ -14,10 +14,6 @@
 #include <QMdiArea>
 #include <QProgressBar>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <map>
 
@@ -26,49 +22,6 @@ using namespace projdb_test;
 namespace {
 
 const QString kOpenFailed = " - file may be missing or in use by another program.";
-
-// A child process that holds a table file locked, as another program would.
-class LockHolder {
-public:
-    explicit LockHolder(const QString& path)
-    {
-        int toChild[2], fromChild[2];
-        if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0)
-            return;
-        const std::string p = path.toStdString();
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(toChild[1]);
-            ::close(fromChild[0]);
-            const int fd = ::open(p.c_str(), O_RDWR);
-            char ok = (fd >= 0 && ::flock(fd, LOCK_EX) == 0) ? 'y' : 'n';
-            (void)!::write(fromChild[1], &ok, 1);
-            char c;
-            (void)!::read(toChild[0], &c, 1); // until the parent closes its end
-            ::_exit(0);
-        }
-        ::close(toChild[0]);
-        ::close(fromChild[1]);
-        release_ = toChild[1];
-        char ok = 'n';
-        (void)!::read(fromChild[0], &ok, 1);
-        ::close(fromChild[0]);
-        locked_ = ok == 'y';
-    }
-    ~LockHolder()
-    {
-        if (release_ >= 0)
-            ::close(release_);
-        if (pid_ > 0)
-            ::waitpid(pid_, nullptr, 0);
-    }
-    bool locked() const { return locked_; }
-
-private:
-    pid_t pid_ = -1;
-    int release_ = -1;
-    bool locked_ = false;
-};
 
 std::map<QString, QByteArray> Snapshot(const QStringList& folders)
 {
@@ -238,6 +191,23 @@ TEST_F(ProjectOpenTest, UpgradeNeverDestroysDataOfTheNewerTables)
         EXPECT_EQ(Rows(proj, "StnA_TMF.dbf", "ByID"), std::vector<std::string>({"00001|", "00002|"}));
         EXPECT_EQ(Rows(proj, "Site.prj").at(0), "|R-1|Old Site|||||2.2|0100|");
     }
+}
+
+TEST_F(ProjectOpenTest, UpgradeThatCannotFinishIsTriedAgain)
+{
+    MakeProjectFiles("", true);
+    {
+        LockHolder lock(proj + "/StnA_TMF.dbf");
+        ASSERT_TRUE(lock.locked());
+        Open({"ERROR: Could not open StnA_TMF.dbf" + kOpenFailed});
+        EXPECT_EQ(Rows(proj, "Site.prj").at(0), "|R-1|Old Site||||||0100|"); // version not yet written
+        EXPECT_EQ(ChemicalListComboBox()->count(), 0);                     // the load stopped
+        PM_CloseClick();
+    }
+    Open();
+    EXPECT_EQ(Rows(proj, "Site.prj").at(0), "|R-1|Old Site|||||2.2|0100|");
+    EXPECT_EQ(Rows(proj, "StnA_RNG.dbf", "ByID"), std::vector<std::string>({"00001|", "00002|"}));
+    EXPECT_EQ(Rows(proj, "StnA_TMF.dbf", "ByID"), std::vector<std::string>({"00001|", "00002|"}));
 }
 
 TEST_F(ProjectOpenTest, VersionComparison)
