@@ -160,7 +160,6 @@ float crewet(int ncol, int nrow, int nlay, const float* cnew, std::int32_t* icbu
     };
     const std::int64_t self = at(jj, ii, kk);
     float d2sum = 0.0f, ctmp = 0.0f;
-    bool direct = false;
     float directValue = 0.0f;
     // Adds one neighbour; returns true when its distance is zero (its value wins).
     auto visit = [&](int j, int i, int k, double delta) {
@@ -169,7 +168,6 @@ float crewet(int ncol, int nrow, int nlay, const float* cnew, std::int32_t* icbu
             return false;
         const float d2 = cio::toFloat(delta * delta);
         if (d2 == 0.0f) {
-            direct = true;
             directValue = cnew[n];
             return true;
         }
@@ -195,7 +193,6 @@ float crewet(int ncol, int nrow, int nlay, const float* cnew, std::int32_t* icbu
         if (jj < ncol && visit(jj + 1, ii, kk, double(xbc[jj - 1]) - xbc[jj]))
             return directValue;
     }
-    (void)direct;
     if (d2sum == 0.0f) {
         icbund[self] = 0;
         return 0.0f;

@@ -5,6 +5,8 @@
 
 #include "cio/LinkFile.h"
 
+// Odeint's RK4 stepper trips a false maybe-uninitialized warning in GCC 12.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <boost/numeric/odeint.hpp>
 
 #include <array>
@@ -133,7 +135,7 @@ int main()
     double best = 1e30;
     for (int itrack : {1, 2}) {
         double withTrack = 1e30, setup = 1e30;
-        for (int rep = 0; rep < 3; ++rep) {
+        for (int rep = 0; rep < 5; ++rep) {
             writeFiles(dir, itrack, static_cast<float>(kSteps));
             withTrack = std::min(withTrack, runVesk(dir));
             writeFiles(dir, itrack, 0.0f);
