@@ -34,6 +34,24 @@ std::string padName(std::string s)
     return s;
 }
 
+// Sums and products of the layout saturate instead of wrapping, so that sizes
+// too large to count are always beyond the work array, never a small total.
+std::int64_t satAdd(std::int64_t a, std::int64_t b)
+{
+    std::int64_t r;
+    if (__builtin_add_overflow(a, b, &r))
+        return a > 0 ? INT64_MAX : INT64_MIN;
+    return r;
+}
+
+std::int64_t satMul(std::int64_t a, std::int64_t b)
+{
+    std::int64_t r;
+    if (__builtin_mul_overflow(a, b, &r))
+        return (a < 0) != (b < 0) ? INT64_MIN : INT64_MAX;
+    return r;
+}
+
 // Throws the I/O layer's error for a read that did not complete.
 void mustRead(cio::TextIn& in, cio::IoStat st)
 {
@@ -104,25 +122,26 @@ void define(cio::TextIn& ICNF, std::int64_t& ISUM, int& NCOL, int& NROW, int& NL
     iredox = v[5];
 
     const std::int64_t ncol = NCOL, nrow = NROW, nlay = NLAY, ns = nsol;
+    const std::int64_t ncr = satMul(ncol, nrow), nodes = satMul(ncr, nlay);
     ISUM = 1;
     LCDISR = ISUM;
-    ISUM += ncol;
+    ISUM = satAdd(ISUM, ncol);
     LCDISC = ISUM;
-    ISUM += nrow;
+    ISUM = satAdd(ISUM, nrow);
     LCDISL = ISUM;
-    ISUM += ncol * nrow * nlay;
+    ISUM = satAdd(ISUM, nodes);
     LCCNEW = ISUM;
-    ISUM += ns * ncol * nrow * nlay;
+    ISUM = satAdd(ISUM, satMul(ns, nodes));
     LCHTOP = ISUM;
-    ISUM += ncol * nrow;
+    ISUM = satAdd(ISUM, ncr);
     LCBUFF = ISUM;
-    ISUM += ncol * nrow * nlay * ns;
+    ISUM = satAdd(ISUM, satMul(nodes, ns));
 }
 
 void checkModelSize(cio::TextOut& con, std::int64_t ISUM, int NCOL, int NROW, int NLAY,
                     int nsol, int naccep)
 {
-    const std::int64_t ISUMX = ISUM - 1;
+    const std::int64_t ISUMX = satAdd(ISUM, -1);
     if (ISUMX > LENX) {
         fail(con, {"",
                    " " + cio::formatI(ISUMX, 8) + " ELEMENTS OF THE X ARRAY ARE USED OUT OF" +

@@ -105,6 +105,15 @@ TEST(WorkArray, SizesBeyondTheTablesAreRefused)
         {"1666666 1 2 1 0 0", 1,
          "\n 10000001 ELEMENTS OF THE X ARRAY ARE USED OUT OF10000000\n"
          " ****** X ARRAY MUST BE DIMENSIONED LARGER ******\n"},
+        // Sizes whose products pass any integer range are beyond the work array,
+        // however a wrapped product would have looked.
+        {"2097152 2097152 2097152 2 0 0", 1,
+         "\n ******** ELEMENTS OF THE X ARRAY ARE USED OUT OF10000000\n"
+         " ****** X ARRAY MUST BE DIMENSIONED LARGER ******\n"},
+        {"2147483647 2147483647 2147483647 31 0 0", 1,
+         "\n ******** ELEMENTS OF THE X ARRAY ARE USED OUT OF10000000\n"
+         " ****** X ARRAY MUST BE DIMENSIONED LARGER ******\n"},
+        {"-2147483648 -2147483648 -2147483648 1 0 0", 1, nullptr},
         // 10,000,000 elements pass the work array test; the cell tables then refuse.
         {"1428571 1 1 3 0 0", 1,
          "\n Model of     1428571 cells exceeds the 500000 cells of the concentration table.\n"},
