@@ -60,10 +60,10 @@ std::string planarGrid(int nx, int ny, double xmin, double xmax, double ymin, do
 
 } // namespace
 
-// One species with first-order decay: at steady state the profile along the row
-// is C0 exp(k x), k = v/(2D) (1 - sqrt(1 + 4 lambda D / v^2)), D = alpha v + D*,
+// One species with retardation and first-order decay. At steady state the
+// profile along the row is C0 exp(k x), k = v/(2D) (1 - sqrt(1 + 4 lambda D / v^2)), D = alpha v + D*,
 // x measured from the centre of the source cell.
-TEST(ModelRun, SteadyProfileMatchesTheAnalyticalSolution)
+TEST(ModelRun, ProfilesMatchTheAnalyticalSolutions)
 {
     for (const char* p : {"HEXLAR", "FENMAR", "OSTRA"})
         ASSERT_TRUE(haveProgram(p)) << p;
@@ -117,10 +117,23 @@ TEST(ModelRun, SteadyProfileMatchesTheAnalyticalSolution)
         const double exact = s.sourceConc * std::exp(k * (x - dx / 2));
         EXPECT_NEAR(f[2], exact, 0.01 * exact) << "cell " << j + 1;
     }
-    // The early save time is still on its way: the front has not passed the end.
+    // The early save time is on its way, slowed by the retardation factor R:
+    // every cell within 0.5 % of the source concentration of the solution for
+    // a continuous source with decay,
+    // C0/2 [exp(x (v - u) / 2D) erfc((R x - u t) / (2 sqrt(D R t)))
+    //       + exp(x (v + u) / 2D) erfc((R x + u t) / (2 sqrt(D R t)))],
+    // u = v sqrt(1 + 4 lambda D / v^2).
+    const double R = 1 + run.bulkDensity * s.koc * run.foc / run.porosity, t = 300;
+    const double u = v * std::sqrt(1 + 4 * lambda * D / (v * v)), spread = 2 * std::sqrt(D * R * t);
     std::vector<std::string> early = lines(readFile(dir + "/S01_0001.DAT"));
     ASSERT_EQ(int(early.size()), run.ncol);
-    EXPECT_LT(numbers(early.back().substr(0, 35))[2], 1e-3);
+    for (int j = 0; j < run.ncol; ++j) {
+        const double x = j * dx;  // from the centre of the source cell
+        const double exact = s.sourceConc / 2 *
+                             (std::exp(x * (v - u) / (2 * D)) * std::erfc((R * x - u * t) / spread) +
+                              std::exp(x * (v + u) / (2 * D)) * std::erfc((R * x + u * t) / spread));
+        EXPECT_NEAR(numbers(early[j].substr(0, 35))[2], exact, 0.005 * s.sourceConc) << "cell " << j + 1;
+    }
 
     // The mass balance closes.
     std::vector<std::string> mas = lines(readFile(dir + "/FENMAR.MAS"));
