@@ -144,6 +144,48 @@ TEST(ModelRun, ProfilesMatchTheAnalyticalSolutions)
     EXPECT_LT(std::fabs(lastLine[1]), 1e-6);
 }
 
+// A parent decaying into a daughter that releases a halogen, three save times:
+// one data file per species and save time, the daughter and the halogen made
+// downstream of the source.
+TEST(ModelRun, SequentialDecayGivesADataFilePerSpeciesAndSaveTime)
+{
+    for (const char* p : {"HEXLAR", "FENMAR", "OSTRA"})
+        ASSERT_TRUE(haveProgram(p)) << p;
+    const std::string dir = scratch("model-chain");
+    copyFile(sourceDir() + "/data/runs/FENMAR/FENMAR.RDB", dir + "/FENMAR.RDB");
+    ModelRun run;
+    run.ncol = 25;
+    run.length = 250;
+    run.velocity = 0.5;
+    run.dispersivity = 10;
+    run.simulationTime = 365;
+    run.saveTimes = {30, 182.5, 365};
+    run.primaries = 2;
+    run.solutes = {Solute{"TCE", 131.39, 94, 80, true, -0.01, false, 2, 3},
+                   Solute{"DCE", 96.94, 35, 0, true, -0.005, false, 0, 3}, Solute{"Chloride", 35.45, 0, 0}};
+    writeModelRun(dir, run);
+
+    pd::BatchResult res = pd::runBatch(dir + "/Run.BAT", dir, binDir());
+    ASSERT_TRUE(res.ok) << res.message << "\n" << readFile(dir + "/BATCHRUN.LOG");
+    for (int i = 1; i <= 3; ++i) {
+        for (int j = 1; j <= 3; ++j) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/S%02d_%04d.DAT", j, i);
+            std::vector<std::string> data = lines(readFile(dir + name));
+            ASSERT_EQ(int(data.size()), run.ncol) << name;
+            const double c5 = numbers(data[4].substr(0, 35))[2];
+            if (j == 1)
+                EXPECT_FLOAT_EQ(numbers(data[0].substr(0, 35))[2], 80) << name;
+            else
+                EXPECT_GT(c5, 0.01) << name;
+        }
+    }
+    std::vector<double> mas = numbers(lines(readFile(dir + "/FENMAR.MAS")).back());
+    ASSERT_EQ(mas.size(), 4u);
+    for (int s = 1; s <= 3; ++s)
+        EXPECT_LT(std::fabs(mas[s]), 1e-6);
+}
+
 TEST(ModelRun, MissingReactionDatabaseStopsTheBatchAtFenmar)
 {
     for (const char* p : {"HEXLAR", "FENMAR", "OSTRA"})
