@@ -1,5 +1,6 @@
 // Time per tracking step of VESK on a 1000 x 1000 link file, against a plain
 // fixed-step RK4 (Boost.Odeint) with bilinear velocity on the same field.
+#include "ADV.h"
 #include "MAIN.h"
 #include "UTL.h"
 
@@ -123,6 +124,61 @@ struct Field {
     }
 };
 
+// The tracking alone (adv3sv with the mover, trace lines and track file) on the
+// arrays the flow model interface leaves for this field.
+double trackOnly(const std::string& dir, int itrack)
+{
+    const std::size_t n = static_cast<std::size_t>(kN) * kN;
+    std::vector<float> delr(kN, kD), delc(kN, kD), xbc(kN), ybc(kN), dz(n, kThk), zbc(n, kThk / 2), dh(n, kThk),
+        pr(n, kPor), qx(n, 0.0f), qy(n, 0.0f), qz(n, 0.0f);
+    std::vector<std::int32_t> ib(n, 1);
+    for (int j = 0; j < kN; ++j)
+        xbc[static_cast<std::size_t>(j)] = kD * (j + 0.5f);
+    ybc = xbc;
+    for (int i = 0; i < kN; ++i)
+        for (int j = 0; j < kN; ++j) {
+            const std::size_t c = static_cast<std::size_t>(i) * kN + j;
+            if (j < kN - 1)
+                qx[c] = faceQx(j, i) / (kD * kThk);
+            if (i < kN - 1)
+                qy[c] = faceQy(j, i) / (kD * kThk);
+        }
+    vesk::TrackGrid g;
+    g.ncol = kN;
+    g.nrow = kN;
+    g.nlay = 1;
+    g.icbund = ib.data();
+    g.delr = delr.data();
+    g.delc = delc.data();
+    g.dz = dz.data();
+    g.xbc = xbc.data();
+    g.ybc = ybc.data();
+    g.zbc = zbc.data();
+    g.dh = dh.data();
+    g.prsity = pr.data();
+    g.qx = qx.data();
+    g.qy = qy.data();
+    g.qz = qz.data();
+    vesk::PD pd;
+    pd.XMAX = pd.YMAX = kD * kN;
+    pd.ZMAX = kThk;
+    pd.UNIDX = pd.UNIDY = pd.UNIDZ = true;
+
+    std::istringstream cin;
+    std::ostringstream con;
+    vesk::Io io(cin, con, dir);
+    io.openOut(16, "track.lst");
+    io.openOut(15, "vesk.dat");
+    float xp = 0, yp = 0, zp = 0;
+    std::int32_t ix = 0, iy = 0, iz = 0;
+    int icomp = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    vesk::adv3sv(io, 16, g, 1, icomp, 1, 1, &xp, &yp, &zp, &ix, &iy, &iz, 1.0f, 15, float(kSteps), 101, 101, 1005.0f,
+                 1005.0f, 1e-5f, pd, itrack);
+    io.closeAll();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
 } // namespace
 
 int main()
@@ -131,29 +187,27 @@ int main()
     const std::string dir = (fs::temp_directory_path() / "vesk-track-bench").string();
     fs::create_directories(dir);
 
-    // VESK: a whole run with the track, less a run that stops before the first step.
+    // A whole VESK run, for scale: reading the link file dominates it.
+    writeFiles(dir, 2, static_cast<float>(kSteps));
+    const double whole = runVesk(dir);
+    std::ifstream full(dir + "/vesk.dat");
+    std::string line;
+    long records = 0;
+    while (std::getline(full, line))
+        ++records;
+    std::printf("VESK whole run, 1000 x 1000 link file: %ld track records in %.3f s\n", records, whole);
+
+    // The tracking alone, best of five.
     double best = 1e30;
     for (int itrack : {1, 2}) {
-        double withTrack = 1e30, setup = 1e30;
-        for (int rep = 0; rep < 5; ++rep) {
-            writeFiles(dir, itrack, static_cast<float>(kSteps));
-            withTrack = std::min(withTrack, runVesk(dir));
-            writeFiles(dir, itrack, 0.0f);
-            setup = std::min(setup, runVesk(dir));
-        }
-        writeFiles(dir, itrack, static_cast<float>(kSteps));
-        runVesk(dir);
-        std::ifstream full(dir + "/vesk.dat");
-        std::string line;
-        long records = 0;
-        while (std::getline(full, line))
-            ++records;
-        const double perStep = (withTrack - setup) / kSteps;
-        std::printf("VESK, %s step: %ld track records, run %.3f s, set-up %.3f s, %.3f us per step\n",
-                    itrack == 2 ? "Runge-Kutta" : "first-order", records, withTrack, setup, perStep * 1e6);
+        double t = 1e30;
+        for (int rep = 0; rep < 5; ++rep)
+            t = std::min(t, trackOnly(dir, itrack));
+        std::printf("VESK tracking, %s step: %.3f us per step\n", itrack == 2 ? "Runge-Kutta" : "first-order",
+                    t / kSteps * 1e6);
         std::fflush(stdout);
         if (itrack == 2)
-            best = perStep;
+            best = t / kSteps;
     }
 
     // Plain RK4 on the same field.
