@@ -105,6 +105,7 @@ ModelRun chainRun()
     run.simulationTime = 200;
     run.timeStep = 1;
     run.saveTimes = {200, 50, 100};  // as listed, not sorted
+    run.obsBlocks = {3, 7};          // read, no observation file written
     run.primaries = 2;
     Solute pce{"PCE", 165.83, 265, 100, true, -0.01, false, 2, 3};
     Solute tce{"TCE", 131.39, 94, 0, true, -0.005, false, 0, 3};
