@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QToolButton>
 
 using namespace projdb_test;
 
@@ -137,6 +138,27 @@ TEST_F(ProjectMenusTest, DescriptionEditorOkAndCancel)
     EXPECT_EQ(MainForm->PanelText(0), "Renamed");
     EXPECT_EQ(SiteMapTitle, "Renamed  (All Stations)");
     EXPECT_TRUE(Rows(proj, "TEMPTABL.dbf").empty()); // the scratch table made empty again
+
+    // The project window's own button; with only a reference the name box
+    // takes the focus.
+    {
+        ModalDriver modal;
+        modal.Expect("ProjectDescForm", [](QWidget* w) {
+            auto* f = static_cast<TProjectDescForm*>(w);
+            f->ProjNameDBEdit->clear();
+            f->OKBtn->click();
+        });
+        SiteMapForm->SB_Project->click();
+    }
+    {
+        ModalDriver modal;
+        modal.Expect("ProjectDescForm", [](QWidget* w) {
+            auto* f = static_cast<TProjectDescForm*>(w);
+            EXPECT_EQ(f->focusWidget(), f->ProjNameDBEdit);
+            f->CancelBtn->click();
+        });
+        SiteMapForm->SB_Project->click();
+    }
 
     // A name of blanks.
     {

@@ -234,6 +234,17 @@ TEST_F(ProjectNewTest, CompletedOverwriteReplacesOnlyTheProjectTables)
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
     notes.close();
     {
+        pd::DbfTable t; // an old version in the .prj being replaced
+        t.setDatabaseName(proj.toStdString());
+        t.setTableName("Site.prj");
+        t.open();
+        t.first();
+        t.edit();
+        t.setString("DMS_VERNO", "2.1");
+        t.post();
+        t.close();
+    }
+    {
         pd::ScriptedDialogs dlg;
         ModalDriver modal;
         dlg.expectFile(prjPath())
