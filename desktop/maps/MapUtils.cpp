@@ -514,3 +514,24 @@ void DrawStationLabel(QPainter& canvas, const TMapFont& font, const QString& Tex
         Y = Y - Offset - H;
     TextOutRotated(canvas, p.x(), Y, Text, AngleToEscapement(Angle));
 }
+
+// ------------------------------------------------------------ layers
+
+bool PaintMapLayers(QPainter& p, int W, int H, const TMapExtents& e, const TMapLayers& layers, TMapTransform& t,
+                    TMapFrame& f)
+{
+    if (!FitMapExtents(W, H, 0.7, e, t, f))
+        return false;
+    DrawFilledRectangle(p, clBlack, clWhite, 0, 0, W, H, 0);
+    if (layers.BaseMap) {
+        DrawBaseMap(*layers.BaseMap, p, static_cast<int>(std::trunc(0.7 * W)), t, e.XMax - e.XMin,
+                    layers.BaseMapTextFont.Font, layers.BaseMapTextFont.Color);
+        DrawMapFrameAndMargins(p, 0, 0, W, H, f, clBlack, clWhite, 0);
+    }
+    if (layers.Contents)
+        layers.Contents(p, t);
+    DrawMapFrameAndMargins(p, 0, 0, W, H, f, clBlack, clWhite, 0);
+    DrawMapTitle(p, layers.Title, layers.TitleFont, W, t.Scale, t.YOffset);
+    DrawMapFrame(p, 0, 0, W, H, clBlack, 0);
+    return true;
+}

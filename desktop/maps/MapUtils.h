@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -157,3 +158,21 @@ void DrawCircleSymbol(QPainter& canvas, int Radius, TColor PenColor, double x, d
                       TColor BrushColor, Qt::BrushStyle BrushStyle);
 void DrawStationLabel(QPainter& canvas, const TMapFont& font, const QString& Text, double x, double y,
                       const TMapTransform& t, double Angle, int Offset);
+
+// ------------------------------------------------------------ layers
+// What a map draws in its layers.
+struct TMapLayers {
+    const TBaseMap* BaseMap = nullptr;   // drawn (with the first margin mask) when given
+    TMapFont BaseMapTextFont;
+    // The map's own contents, drawn between the two margin masks.
+    std::function<void(QPainter&, const TMapTransform&)> Contents;
+    QString Title;
+    TMapFont TitleFont;
+};
+
+// Paints a map on a W x H area, bottom-up: background, base map, margin mask,
+// contents, margin mask, title, outer frame. The extents are fitted with the
+// fill fraction 0.7 and circles of the base map scaled to the area's width.
+// False (nothing drawn) when the extents are unusable.
+bool PaintMapLayers(QPainter& p, int W, int H, const TMapExtents& e, const TMapLayers& layers, TMapTransform& t,
+                    TMapFrame& f);

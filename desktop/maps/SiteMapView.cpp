@@ -14,13 +14,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
 
@@ -142,12 +140,13 @@ void FillStnGrpComboBox(QComboBox* comboBox)
 
 // ------------------------------------------------------------ the view
 
-TSiteMapView::TSiteMapView(QWidget* parent) : QWidget(parent), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
+TSiteMapView::TSiteMapView(QWidget* parent)
+    : TMapCanvas(parent), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     setObjectName("PaintBox");
-    setMouseTracking(true);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setMinimumSize(100, 100);
+    UseZoomLevel(&SiteMapZoomLevel);
+    UseDraggingFlag(&SiteMapDragging);
+    UseZoomHistory(&SiteMapZoomHistory);
 
     SiteMapPopupMenu = new QMenu(this);
     SiteMapPopupMenu->setObjectName("SiteMapPopupMenu");
@@ -167,18 +166,6 @@ TSiteMapView::TSiteMapView(QWidget* parent) : QWidget(parent), printer_(std::mak
 }
 
 TSiteMapView::~TSiteMapView() = default;
-
-QString TSiteMapView::StatusText(int panel) const
-{
-    return panel >= 0 && panel < 3 ? status_[panel] : QString();
-}
-
-void TSiteMapView::SetStatus(int panel, const QString& text)
-{
-    status_[panel] = text;
-    if (MainForm)
-        MainForm->SetPanelText(panel, text);
-}
 
 void TSiteMapView::AttachBaseMapEditBox(QLineEdit* box)
 {
@@ -232,8 +219,9 @@ void TSiteMapView::FinishSiteMapOpening()
 {
     CheckBaseMapFiles(SiteMapBaseMapValid, BaseMapBoxText(), SiteMapExtFile, SiteMapMapFile, &baseMap_);
     CheckMapExtents();
+    if (ZoomWindowMode())
+        SetZoomWindowMode(false);
     setCursor(Qt::ArrowCursor);
-    zoomMode_ = false;
     SiteMapSkipPaint = false;
     if (panOffsetBox_) {
         const QSignalBlocker block(panOffsetBox_);
@@ -343,21 +331,10 @@ void TSiteMapView::ResetSiteMapExtents()
     SiteMapYMax = extents_.YMax;
 }
 
-bool TSiteMapView::FitToPaintBox()
-{
-    return FitMapExtents(width(), height(), 0.7, extents_, transform_, frame_);
-}
-
-void TSiteMapView::Invalidate()
-{
-    cacheValid_ = false;
-    update();
-}
-
 void TSiteMapView::PaintSiteMap()
 {
     stations_ = BuildStationDrawList(SiteMapStnTemplateID);
-    FitToPaintBox();
+    FitToCanvas();
     Invalidate();
 }
 
@@ -371,57 +348,35 @@ void TSiteMapView::RefitAfterEdit()
     SiteMapSkipPaint = true;
 }
 
-void TSiteMapView::RenderSiteMap(QPainter& p, int W, int H)
+bool TSiteMapView::RenderSiteMap(QPainter& p, int W, int H, TMapTransform& t, TMapFrame& f)
 {
-    TMapTransform t;
-    TMapFrame f;
-    if (!FitMapExtents(W, H, 0.7, extents_, t, f))
-        return;
-    DrawFilledRectangle(p, clBlack, clWhite, 0, 0, W, H, 0);
+    TMapLayers layers;
     if (SiteMapBaseMapValid) {
-        const TMapFont textFont = BaseMapTextMapFont();
-        DrawBaseMap(baseMap_, p, static_cast<int>(std::trunc(0.7 * W)), t, extents_.XMax - extents_.XMin,
-                    textFont.Font, textFont.Color);
-        DrawMapFrameAndMargins(p, 0, 0, W, H, f, clBlack, clWhite, 0);
+        layers.BaseMap = &baseMap_;
+        layers.BaseMapTextFont = BaseMapTextMapFont();
     }
-    DrawStations(p, stations_, t, 2, 6);
-    DrawMapFrameAndMargins(p, 0, 0, W, H, f, clBlack, clWhite, 0);
-    DrawMapTitle(p, SiteMapTitle, SiteMapTitleMapFont(), W, t.Scale, t.YOffset);
-    DrawMapFrame(p, 0, 0, W, H, clBlack, 0);
-    if (p.device() == &cache_ || p.device() == this) {
-        transform_ = t;
-        frame_ = f;
-    }
+    layers.Contents = [this](QPainter& painter, const TMapTransform& tr) { DrawStations(painter, stations_, tr, 2, 6); };
+    layers.Title = SiteMapTitle;
+    layers.TitleFont = SiteMapTitleMapFont();
+    return PaintMapLayers(p, W, H, extents_, layers, t, f);
 }
 
-void TSiteMapView::paintEvent(QPaintEvent*)
+bool TSiteMapView::RenderMap(QPainter& p, int W, int H, TMapTransform& t, TMapFrame& f)
+{
+    return RenderSiteMap(p, W, H, t, f);
+}
+
+void TSiteMapView::paintEvent(QPaintEvent* event)
 {
     // Drawn from what PaintSiteMap and the other routines left behind; a
     // paint request right after an explicit repaint only shows it again.
     SiteMapSkipPaint = false;
-    if (!cacheValid_ || cache_.size() != size()) {
-        cache_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-        cache_.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
-        cache_.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
-        cache_.fill(palette().color(QPalette::Window));
-        QPainter ip(&cache_);
-        RenderSiteMap(ip, width(), height());
-        cacheValid_ = true;
-    }
-    QPainter p(this);
-    p.drawImage(0, 0, cache_);
-    if (SiteMapDragging && zoomLast_ != zoomAnchor_) {
-        p.setPen(QPen(Qt::black, 0));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRect(zoomAnchor_, zoomLast_).normalized());
-    }
+    TMapCanvas::paintEvent(event);
 }
 
-void TSiteMapView::resizeEvent(QResizeEvent* event)
+void TSiteMapView::ShowPopupMenu(const QPoint& globalPos)
 {
-    QWidget::resizeEvent(event);
-    FitToPaintBox();
-    cacheValid_ = false;
+    SiteMapPopupMenu->popup(globalPos);
 }
 
 // ------------------------------------------------------------ base map, template, font
@@ -516,37 +471,18 @@ void TSiteMapView::SB_SiteMapFontClick()
 
 // ------------------------------------------------------------ navigation
 
-void TSiteMapView::EndZoomMode()
-{
-    zoomMode_ = false;
-    setCursor(Qt::ArrowCursor);
-    SetStatus(2, QString());
-    emit zoomModeChanged(false);
-}
-
 void TSiteMapView::SB_ZoomInClick()
 {
-    if (zoomMode_ || SiteMapDragging) {
-        SiteMapDragging = false;
-        EndZoomMode();
-        update();
-        return;
-    }
-    zoomMode_ = true;
-    setCursor(Qt::CrossCursor);
-    SetStatus(2, QStringLiteral("Zoom Window"));
-    emit zoomModeChanged(true);
+    SetZoomWindowMode(!(ZoomWindowMode() || Dragging()));
 }
 
 void TSiteMapView::SB_ZoomOutClick()
 {
-    if (zoomMode_ || SiteMapDragging) {
-        SiteMapDragging = false;
-        EndZoomMode();
-        update();
+    if (ZoomWindowMode() || Dragging()) {
+        SetZoomWindowMode(false);
         return;
     }
-    if (SiteMapZoomHistory.Pop(SiteMapZoomLevel, extents_)) {
+    if (ZoomOutOneLevel()) {
         ResetSiteMapExtents();
         PaintSiteMap();
     }
@@ -561,10 +497,8 @@ void TSiteMapView::SB_ZoomFullClick()
 
 void TSiteMapView::Pan(TPanDirection direction)
 {
-    // Before the first painting there is no scale yet: fit the extents now.
-    if (transform_.Scale > -0.00001 && transform_.Scale < 0.00001 && !FitToPaintBox())
+    if (!PanBy(direction, SiteMapPanOffset))
         return;
-    extents_ = PanExtents(extents_, direction, SiteMapPanOffset, width(), height(), transform_.Scale);
     ResetSiteMapExtents();
     SaveSiteBaseMapSpecs();
     PaintSiteMap();
@@ -610,77 +544,11 @@ void TSiteMapView::PanOffsetEditBoxChange()
     SaveSiteBaseMapSpecs();
 }
 
-void TSiteMapView::PaintBoxMouseMove(int X, int Y)
+void TSiteMapView::ZoomWindowDone()
 {
-    if (transform_.Scale > -0.00001 && transform_.Scale < 0.00001)
-        transform_.Scale = 1.0;
-    if (PointInFrame(frame_, QPoint(X, Y)))
-        SetStatus(1, MouseCoordinatesText(transform_, QPoint(X, Y)));
-    if (SiteMapDragging) {
-        zoomLast_ = QPoint(X, Y);
-        update();
-    }
-}
-
-void TSiteMapView::ZoomWindowMouseDown(Qt::MouseButton button, int X, int Y)
-{
-    if (button == Qt::LeftButton) {
-        zoomMode_ = false;
-        SiteMapDragging = true;
-        zoomAnchor_ = zoomLast_ = QPoint(X, Y);
-    } else if (button == Qt::RightButton) {
-        EndZoomMode();
-    }
-}
-
-void TSiteMapView::ZoomWindowMouseUp(int X, int Y)
-{
-    SiteMapDragging = false;
-    EndZoomMode();
-    const TMapExtents old = extents_;
-    SiteMapZoomHistory.Push(SiteMapZoomLevel, old);
-    extents_ = ZoomWindowExtents(transform_, zoomAnchor_, QPoint(X, Y), old);
     ResetSiteMapExtents();
     SaveSiteBaseMapSpecs();
     PaintSiteMap();
-}
-
-void TSiteMapView::mouseMoveEvent(QMouseEvent* event)
-{
-    const QPoint p = event->position().toPoint();
-    PaintBoxMouseMove(p.x(), p.y());
-}
-
-void TSiteMapView::mousePressEvent(QMouseEvent* event)
-{
-    if (zoomMode_ && !SiteMapDragging) {
-        const QPoint p = event->position().toPoint();
-        ZoomWindowMouseDown(event->button(), p.x(), p.y());
-        event->accept();
-        if (event->button() == Qt::RightButton)
-            suppressMenu_ = true;
-        return;
-    }
-    QWidget::mousePressEvent(event);
-}
-
-void TSiteMapView::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (SiteMapDragging && event->button() == Qt::LeftButton) {
-        const QPoint p = event->position().toPoint();
-        ZoomWindowMouseUp(p.x(), p.y());
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void TSiteMapView::contextMenuEvent(QContextMenuEvent* event)
-{
-    if (suppressMenu_ || SiteMapDragging) {
-        suppressMenu_ = false;
-        return;
-    }
-    SiteMapPopupMenu->popup(event->globalPos());
 }
 
 // ------------------------------------------------------------ printing
@@ -716,6 +584,7 @@ bool TSiteMapView::PrintSiteMap(QPrinter& printer)
         return false;
     }
     WaitCursor wait;
+    // No background and no outer frame on paper, the margin mask once.
     if (SiteMapBaseMapValid) {
         const TMapFont textFont = BaseMapTextMapFont();
         DrawBaseMap(baseMap_, p, static_cast<int>(std::trunc(0.7 * W)), t, extents_.XMax - extents_.XMin,

@@ -17,13 +17,13 @@
 //              template combo -> ChooseStationTemplate, "A" -> SB_SiteMapFontClick,
 //              Refresh -> PaintSiteMap, editors' refit -> RefitAfterEdit.
 
+#include "MapCanvas.h"
 #include "MapNavigation.h"
 #include "MapUtils.h"
 #include "ReadTXT.h"
 #include "SiteMapSettings.h"
 #include "SiteMapStations.h"
 
-#include <QImage>
 #include <QPointer>
 #include <QPrinter>
 #include <QString>
@@ -62,7 +62,7 @@ TMapFont BaseMapTextMapFont();
 // fired. At most 999 templates are listed.
 void FillStnGrpComboBox(QComboBox* comboBox);
 
-class TSiteMapView : public QWidget {
+class TSiteMapView : public TMapCanvas {
     Q_OBJECT
 public:
     explicit TSiteMapView(QWidget* parent = nullptr);
@@ -91,10 +91,6 @@ public:
     void SaveSiteBaseMapSpecs();
 
     // ---- Extents and painting ------------------------------------------------------
-    TMapExtents Extents() const { return extents_; }
-    void SetExtents(const TMapExtents& e) { extents_ = e; }
-    const TMapTransform& Transform() const { return transform_; }
-    const TMapFrame& Frame() const { return frame_; }
     // Extents from the coordinates of every station and the base map.
     void MapDimensions();
     // Stored extents, or MapDimensions when they are unusable.
@@ -103,11 +99,11 @@ public:
     void ResetSiteMapExtents();
     // Rebuilds the station list (messages here) and repaints.
     void PaintSiteMap();
-    // After an editor changed stations or coordinates: at zoom level 0 the
-    // extents are recomputed and saved; then the map is painted.
+    // After an editor changed stations or coordinates (or an import): at zoom
+    // level 0 the extents are recomputed and saved; then the map is painted.
     void RefitAfterEdit();
-    // Draws the site map on any painter (a W x H area): the layers of a map.
-    void RenderSiteMap(QPainter& p, int W, int H);
+    // Draws the site map on any painter (a W x H area) in the layers of a map.
+    bool RenderSiteMap(QPainter& p, int W, int H, TMapTransform& t, TMapFrame& f);
     const std::vector<TMapStation>& Stations() const { return stations_; }
     const TBaseMap& BaseMap() const { return baseMap_; }
 
@@ -120,7 +116,6 @@ public:
     void SB_SiteMapFontClick();
 
     // ---- Navigation ----------------------------------------------------------------
-    bool ZoomWindowMode() const { return zoomMode_; }
     void SB_ZoomInClick();
     void SB_ZoomOutClick();
     void SB_ZoomFullClick();
@@ -130,9 +125,7 @@ public:
     void SB_PanDownClick();
     void SB_MapExtentsClick();
     void PanOffsetEditBoxChange();
-    void PaintBoxMouseMove(int X, int Y);
-    void ZoomWindowMouseDown(Qt::MouseButton button, int X, int Y);
-    void ZoomWindowMouseUp(int X, int Y);
+    void PaintBoxMouseMove(int X, int Y) { MapMouseMove(X, Y); }
 
     // ---- Printing --------------------------------------------------------------------
     QPrinter& Printer() { return *printer_; }
@@ -145,45 +138,25 @@ public:
     QMenu* SiteMapPopupMenu;
     QAction *SMPM_PrinterSetup, *SMPM_Print, *SMPM_Export, *SMPM_Close;
 
-    // The last text put into a status panel (0..2), with or without a main window.
-    QString StatusText(int panel) const;
-
 signals:
-    void zoomModeChanged(bool on);
     void closeRequested();
 
 protected:
+    bool RenderMap(QPainter& p, int W, int H, TMapTransform& t, TMapFrame& f) override;
+    void ZoomWindowDone() override;
+    void ShowPopupMenu(const QPoint& globalPos) override;
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void SetStatus(int panel, const QString& text);
-    void EndZoomMode();
     void Pan(TPanDirection direction);
-    // Transform for the paint box; false when the extents are unusable.
-    bool FitToPaintBox();
     void LoadBaseMapRecords();
-    void Invalidate();
 
-    TMapExtents extents_;
-    TMapTransform transform_;
-    TMapFrame frame_;
     std::vector<TMapStation> stations_;
     TBaseMap baseMap_;
     QString ownBoxText_;
     QPointer<QLineEdit> baseMapBox_;
     QPointer<QLineEdit> panOffsetBox_;
-    bool zoomMode_ = false;
-    bool suppressMenu_ = false;
-    QPoint zoomAnchor_, zoomLast_;
-    QImage cache_;
-    bool cacheValid_ = false;
     std::unique_ptr<QPrinter> printer_;
-    QString status_[3];
 };
 
 // The map panel's navigation controls, wired to a view.

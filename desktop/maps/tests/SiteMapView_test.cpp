@@ -544,3 +544,44 @@ TEST_F(SiteMapViewTest, LabelFontChosenInTheDialogIsStored)
     EXPECT_EQ(SetLines().value(3), "Times New Roman");
     EXPECT_EQ(SetLines().value(4), "0100              14   clBlack");
 }
+
+namespace {
+
+// Another map on the shared canvas: one point in the middle of its extents.
+class DotMap : public TMapCanvas {
+protected:
+    bool RenderMap(QPainter& p, int W, int H, TMapTransform& t, TMapFrame& f) override
+    {
+        TMapLayers layers;
+        layers.Contents = [this](QPainter& painter, const TMapTransform& tr) {
+            DrawCircleSymbol(painter, 3, 0x0000FF, (extents_.XMin + extents_.XMax) / 2,
+                             (extents_.YMin + extents_.YMax) / 2, tr, 0x0000FF, Qt::SolidPattern);
+        };
+        layers.Title = "Dot";
+        layers.TitleFont = {QFont("Arial"), Qt::black};
+        return PaintMapLayers(p, W, H, extents_, layers, t, f);
+    }
+};
+
+} // namespace
+
+TEST_F(SiteMapViewTest, OtherMapsKeepTheirOwnZoomHistory)
+{
+    DotMap map;
+    map.resize(400, 300);
+    map.SetExtents({0, 100, 0, 100});
+    map.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&map));
+    const QImage img = map.grab().toImage();
+    EXPECT_EQ(QColor(img.pixel(WorldToScreen(map.Transform(), 50, 50))), QColor(255, 0, 0));
+    map.SetZoomWindowMode(true);
+    QTest::mousePress(&map, Qt::LeftButton, {}, QPoint(150, 100));
+    QTest::mouseMove(&map, QPoint(250, 200));
+    QTest::mouseRelease(&map, Qt::LeftButton, {}, QPoint(250, 200));
+    EXPECT_EQ(map.ZoomLevel(), 1);
+    EXPECT_EQ(SiteMapZoomLevel, 0);
+    EXPECT_FALSE(SiteMapDragging);
+    EXPECT_LT(map.Extents().XMax - map.Extents().XMin, 100);
+    EXPECT_TRUE(map.ZoomOutOneLevel());
+    EXPECT_EQ(map.Extents(), (TMapExtents{0, 100, 0, 100}));
+}
