@@ -251,6 +251,7 @@ TEST(BaseMap, CheckOfTheConvertedFiles)
         EXPECT_TRUE(ok);
         EXPECT_EQ(parsed.Records.size(), 1u);
     }
+    QDir(dir).removeRecursively();
     EXPECT_EQ(BaseMapExtFileName(" /a/b.c/site.dxf "), "/a/b.c/site.EXT");
     EXPECT_EQ(BaseMapMapFileName("/a/b.c/site"), "/a/b.c/site.MAP");
 }

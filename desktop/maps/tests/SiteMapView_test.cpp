@@ -62,6 +62,7 @@ protected:
         SetSiteMapLabelFont(f);
         dir = ScratchFolder(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     }
+    void TearDown() override { QDir(dir).removeRecursively(); }
     QString SetPath() const { return dir + "/SiteMap.set"; }
     QStringList SetLines() const
     {
@@ -488,6 +489,11 @@ TEST_F(SiteMapViewTest, BaseMapConvertedDrawnAndDamagedFilesLeftOut)
         EXPECT_EQ(QColor(img.pixel(WorldToScreen(t, s.X, s.Y))), QColor(0, 0, 128));
     const char* tmp = std::getenv("PD_TEST_TMP");
     img.save(QString::fromLocal8Bit(tmp ? tmp : "/tmp") + "/sitemap_view.png");
+    // The printed page, with the base map.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromLocal8Bit(tmp ? tmp : "/tmp") + "/sitemap_print.pdf");
+    EXPECT_TRUE(view.PrintSiteMap(printer));
 
     // A damaged map file: reported when checked, the map draws without it.
     QByteArray bytes = ReadBytes(dir + "/Site.map");
