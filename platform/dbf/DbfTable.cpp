@@ -370,6 +370,8 @@ struct Store {
     std::vector<Tag> tags;
     std::vector<Row> rows;
     uint64_t version = 1;
+    // Bumped when every row goes at once: row numbers are then given again.
+    uint64_t generation = 0;
     Lock lock;
     bool readOnly = false;
     bool dirty = false;
@@ -835,6 +837,7 @@ struct DbfTable::Impl {
     DbfState state = DbfState::Inactive;
     std::string buf;
     int editRow = -1;
+    uint64_t editGeneration = 0;
     std::vector<DbfFieldDef> noFields;
 
     [[noreturn]] void fail(const std::string& msg) const { throw DbfError(name, msg); }
@@ -1111,7 +1114,8 @@ struct DbfTable::Impl {
             id = editRow;
             const size_t count = st->rows.size();
             const bool present = id >= 0 && size_t(id) < count;
-            if (!present || st->rows[size_t(id)].kind == Gone || st->rows[size_t(id)].kind == Del) {
+            if (!present || editGeneration != st->generation || st->rows[size_t(id)].kind == Gone ||
+                st->rows[size_t(id)].kind == Del) {
                 state = DbfState::Browse;
                 buf.clear();
                 fail("the record being edited was deleted");
@@ -1699,6 +1703,7 @@ void DbfTable::edit()
         d->fail("the table is read-only");
     d->buf = d->st->rows[size_t(id)].data;
     d->editRow = id;
+    d->editGeneration = d->st->generation;
     d->state = DbfState::Edit;
 }
 
@@ -2032,6 +2037,7 @@ void DbfTable::emptyTable()
             throw;
         }
         s.dirty = false;
+        ++s.generation;
         d->changed();
         d->rebuild(-1);
         d->first();

@@ -809,6 +809,30 @@ TEST_F(Dbf, SharedTableEmptiedUnderAnEditIsReported)
     EXPECT_TRUE(shpRows(dir + "/RND_CHEM.dbf").empty());
 }
 
+TEST_F(Dbf, EditOfARowEmptiedAndRefilledByASharerIsRefused)
+{
+    makeEvents();
+    DbfTable a, b;
+    point(a, "RND_CHEM.dbf");
+    point(b, "RND_CHEM.dbf");
+    a.open();
+    b.open();
+    a.last();
+    a.edit();
+    a.setString("RNC_DESC", "stale edit");
+    // The other user empties the table and fills it again: the new rows take
+    // the places the old ones had, but they are other records.
+    b.emptyTable();
+    addRows(b, kEvents);
+    EXPECT_THROW(a.post(), DbfError);
+    EXPECT_EQ(a.state(), DbfState::Browse);
+    a.close();
+    b.close();
+    auto rows = shpRows(dir + "/RND_CHEM.dbf");
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[3][3], "undated");
+}
+
 namespace {
 void killNow() { ::raise(SIGKILL); }
 } // namespace
