@@ -2078,10 +2078,13 @@ void DbfTable::renameTable(const std::string& newName)
     std::string side = findFileNoCase(p + kSidecarExt);
     if (::rename(p.c_str(), target.c_str()) != 0)
         d->fail("cannot rename the file: " + errnoText());
-    if (!side.empty()) {
-        removeFileNoCase(target + kSidecarExt);
-        ::rename(side.c_str(), (target + kSidecarExt).c_str());
-    }
+    // The renamed table takes its own sidecar, or none: never one left by a
+    // former table of the new name.
+    const std::string targetSide = target + kSidecarExt;
+    if (side.empty() || !equalNoCase(fileNameOf(side), fileNameOf(targetSide)))
+        removeFileNoCase(targetSide);
+    if (!side.empty())
+        ::rename(side.c_str(), targetSide.c_str());
     fsyncFolder(folder);
     d->name = newName;
 }

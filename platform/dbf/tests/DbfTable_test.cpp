@@ -1005,6 +1005,30 @@ TEST_F(Dbf, EmptyDeleteRenameAndPrjTables)
     EXPECT_FALSE(fs::exists(dir + "/BAD.dbf"));
 }
 
+TEST_F(Dbf, RenamedTableKeepsOnlyItsOwnTagsAndFlags)
+{
+    DbfTable t;
+    point(t, "PLAIN.dbf");
+    t.createTable({{"ID", DbfFieldType::Character, 5}, {"N", DbfFieldType::Numeric, 11}});
+    EXPECT_FALSE(fs::exists(dir + "/PLAIN.dbf.pdx"));
+    // A sidecar left behind by a table of the new name that is gone.
+    writeFile(dir + "/NEW.dbf.pdx", "PDDBF-SIDECAR 1\r\nI N\r\nREQUIRED ID\r\nTAG ById ID\r\n");
+    t.renameTable("NEW.dbf");
+    EXPECT_FALSE(fs::exists(dir + "/NEW.dbf.pdx"));
+    t.open();
+    EXPECT_TRUE(t.indexDefs().empty());
+    EXPECT_FALSE(t.fields()[0].required);
+    EXPECT_EQ(t.fields()[1].type, DbfFieldType::Numeric);
+    t.close();
+
+    // A change of case only keeps the table's own sidecar.
+    t.addIndex("ById", "ID");
+    t.renameTable("New.dbf");
+    EXPECT_TRUE(fs::exists(dir + "/New.dbf.pdx"));
+    t.open();
+    EXPECT_EQ(t.indexDefs().size(), 1u);
+}
+
 // Random edits against a plain model: tag order, counts, cached apply and cancel.
 TEST_F(Dbf, RandomEditsMatchAModel)
 {
