@@ -237,8 +237,11 @@ public:
         for (;;) {
             if (i_ >= it.size()) {
                 if (!haveItems) return nullptr;
-                if (!hasData_)
+                // A pass from the reversion point that hands out no data edit
+                // would repeat for ever.
+                if (!hasData_ || emptyPass_)
                     throw FormatError("format text \"" + f_.text() + "\" has no data edit for the items");
+                emptyPass_ = true;
                 newRecord();
                 i_ = f_.reversionPoint();
                 stack_.clear();
@@ -275,6 +278,7 @@ public:
                 if (isData(x.kind)) {
                     if (!haveItems) return nullptr;
                     cur_ = &x;
+                    emptyPass_ = false;
                     repLeft_ = x.repeat - 1;
                     ++i_;
                     return cur_;
@@ -293,6 +297,7 @@ private:
     const FormatItem* cur_ = nullptr;
     int repLeft_ = 0;
     bool hasData_ = false;
+    bool emptyPass_ = false;  // restarted at the reversion point, no data edit since
 };
 
 } // namespace

@@ -73,6 +73,24 @@ TEST(FormatText, InvalidTextsAreRefused)
     }
 }
 
+TEST(FormatText, ReversionWithoutADataEditIsAnError)
+{
+    // The items outrun the format, and the part it restarts at holds no data
+    // edit: an error, on output and on input, instead of endless records.
+    for (const char* fmt : {"(I3,(1X))", "(3I3(,1X),T5,3I3(,1X))", "(I3,2(F5.1),(1X,2X))", "(2X)"}) {
+        SCOPED_TRACE(fmt);
+        const Format f(fmt);
+        EXPECT_THROW(formatLines(f, OutList().add(1).add(2).add(3).add(4).add(5).add(6).add(7)),
+                     FormatError);
+        TextIn in;
+        in.attachText("  1  2  3  4  5  6  7\n  8  9 10\n 11 12 13\n");
+        std::vector<std::int32_t> v(7);
+        EXPECT_THROW(in.readFormatted(f, InList().add(std::span<std::int32_t>(v))), FormatError);
+    }
+    // A restart that does reach a data edit goes on as usual.
+    EXPECT_EQ(formatText(Format("(I3,(1X,I2))"), OutList().add(1).add(2).add(3)), "  1  2\n  3\n");
+}
+
 TEST(FormatText, FixedFieldInputRules)
 {
     struct Case {
