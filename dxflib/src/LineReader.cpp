@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace crellin {
@@ -17,6 +18,12 @@ LineReader::LineReader(const std::string& path)
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0)
         return;
+    struct stat st;
+    if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) { // a folder is no drawing
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
     buffer_ = new char[kBufferSize];
     cur_ = end_ = buffer_;
 }

@@ -205,6 +205,12 @@ TEST_F(Export, DrawingThatCannotBeOpenedLeavesAnEmptyMap)
     EXPECT_TRUE(fs::exists(dir / "site.map"));
     EXPECT_EQ(fs::file_size(dir / "site.map"), 0u);
     EXPECT_EQ(test::readFile(dir / "site.ext"), "old");
+
+    // A folder named like a drawing is a drawing that cannot be opened.
+    fs::create_directory(dir / "folder.dxf");
+    EXPECT_EQ(convert(dir / "folder.dxf"), 0);
+    ASSERT_TRUE(fs::is_regular_file(dir / "folder.map"));
+    EXPECT_EQ(fs::file_size(dir / "folder.map"), 0u);
 }
 
 TEST_F(Export, DrawingEndingBeforeItsEofMarker)
@@ -221,10 +227,6 @@ TEST_F(Export, DrawingEndingBeforeItsEofMarker)
     EXPECT_EQ(convert(dxf), 0);
     EXPECT_FALSE(fs::exists(dir / "site.map"));
     EXPECT_EQ(test::readFile(dir / "site.ext"), "old");
-    // A folder named like a drawing reads as nothing at all.
-    fs::create_directory(dir / "folder.dxf");
-    EXPECT_EQ(convert(dir / "folder.dxf"), 0);
-    EXPECT_FALSE(fs::exists(dir / "folder.map"));
 }
 
 TEST_F(Export, DrawingWithoutEntitiesSection)
