@@ -29,7 +29,6 @@ TextIn& TextIn::operator=(TextIn&& o) noexcept
         buf_ = std::move(o.buf_);
         pos_ = o.pos_;
         len_ = o.len_;
-        eof_ = o.eof_;
         memory_ = std::exchange(o.memory_, false);
         lineNo_ = o.lineNo_;
         err_ = std::move(o.err_);
@@ -66,7 +65,6 @@ void TextIn::attach(std::FILE* f, std::string name, bool own)
     name_ = std::move(name);
     buf_.clear();
     pos_ = len_ = 0;
-    eof_ = false;
     memory_ = false;
     lineNo_ = 0;
     err_.clear();
@@ -79,7 +77,6 @@ void TextIn::attachText(std::string text, std::string name)
     buf_.assign(text.begin(), text.end());
     pos_ = 0;
     len_ = buf_.size();
-    eof_ = true;
     memory_ = true;
     lineNo_ = 0;
     err_.clear();
@@ -96,7 +93,6 @@ void TextIn::close()
     memory_ = false;
     buf_.clear();
     pos_ = len_ = 0;
-    eof_ = false;
 }
 
 bool TextIn::rewind()
@@ -110,14 +106,8 @@ bool TextIn::rewind()
         return false;
     std::clearerr(f_);
     pos_ = len_ = 0;
-    eof_ = false;
     lineNo_ = 0;
     return true;
-}
-
-bool TextIn::fill()
-{
-    return false;
 }
 
 IoStat TextIn::readLine(std::string& line)
@@ -147,39 +137,19 @@ IoStat TextIn::readLine(std::string& line)
         ++lineNo_;
         return IoStat::Ok;
     }
-    std::size_t scanFrom = pos_;
-    for (;;) {
-        const char* start = buf_.data() + scanFrom;
-        const void* nl = len_ > scanFrom ? std::memchr(start, '\n', len_ - scanFrom) : nullptr;
-        if (nl) {
-            std::size_t end = std::size_t(static_cast<const char*>(nl) - buf_.data());
-            std::size_t stop = end;
-            if (stop > pos_ && buf_[stop - 1] == '\r')
-                --stop;
-            line.assign(buf_.data() + pos_, stop - pos_);
-            pos_ = end + 1;
-            ++lineNo_;
-            return IoStat::Ok;
-        }
-        std::size_t scanned = len_ - pos_;
-        if (!fill()) {
-            if (f_ && std::ferror(f_)) {
-                err_ = "read error on \"" + name_ + "\"";
-                return IoStat::Error;
-            }
-            if (len_ > pos_) {  // last line without a line end
-                std::size_t stop = len_;
-                if (buf_[stop - 1] == '\r')
-                    --stop;
-                line.assign(buf_.data() + pos_, stop - pos_);
-                pos_ = len_;
-                ++lineNo_;
-                return IoStat::Ok;
-            }
-            return IoStat::End;
-        }
-        scanFrom = pos_ + scanned;
-    }
+    // Memory texts: the next line of the buffer.
+    if (pos_ >= len_)
+        return IoStat::End;
+    const char* start = buf_.data() + pos_;
+    const void* nl = std::memchr(start, '\n', len_ - pos_);
+    const std::size_t end = nl ? std::size_t(static_cast<const char*>(nl) - buf_.data()) : len_;
+    std::size_t stop = end;
+    if (stop > pos_ && buf_[stop - 1] == '\r')
+        --stop;
+    line.assign(start, stop - pos_);
+    pos_ = nl ? end + 1 : len_;
+    ++lineNo_;
+    return IoStat::Ok;
 }
 
 IoStat TextIn::skipLine()

@@ -114,14 +114,11 @@ private:
     static void addTo(InList& l, std::vector<double>& a) { l.add(std::span<double>(a)); }
     static void addTo(InList& l, std::vector<std::int32_t>& a) { l.add(std::span<std::int32_t>(a)); }
 
-    bool fill();  // memory texts: false at the end of the data
-
     std::FILE* f_ = nullptr;
     bool own_ = false;
     std::string name_;
     std::vector<char> buf_;
     std::size_t pos_ = 0, len_ = 0;
-    bool eof_ = false;
     bool memory_ = false;
     long lineNo_ = 0;
     std::string err_;
