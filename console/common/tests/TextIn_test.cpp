@@ -166,6 +166,31 @@ TEST(TextFiles, LinesCaseInsensitiveNamesAndLongLines)
     EXPECT_THROW(missing.mustOpen((dir / "nothere.in").string()), IoError);
 }
 
+TEST(TextFiles, MemoryAndFileTextsSplitLinesAlike)
+{
+    // Line ends LF or CR LF, a last line without one, empty lines, a lone CR.
+    const char* texts[] = {"", "\n", "a", "a\r\nb", "a\n\nb\r\n", "\r\n\r", "x\ry\n z \r\n"};
+    fs::path dir = scratch("split");
+    for (const char* t : texts) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(t)));
+        {
+            std::ofstream f(dir / "t.txt", std::ios::binary);
+            f << t;
+        }
+        TextIn mem, file;
+        mem.attachText(t);
+        ASSERT_TRUE(file.open((dir / "t.txt").string()));
+        for (int k = 0; k < 6; ++k) {
+            std::string a, b;
+            const IoStat sa = mem.readLine(a), sb = file.readLine(b);
+            ASSERT_EQ(sa, sb) << k;
+            EXPECT_EQ(a, b) << k;
+            EXPECT_EQ(mem.lineNumber(), file.lineNumber());
+            EXPECT_EQ(mem.atEnd(), file.atEnd());
+        }
+    }
+}
+
 TEST(FreeFormOutput, LinesBeginWithABlank)
 {
     EXPECT_EQ(listText(3, 2.5f), " 3 2.50000000");
