@@ -122,7 +122,6 @@ struct TCreateProjectForm::Backup {
         }
         kept.insert(tableName.toUpper());
     }
-    bool Holds(const QString& tableName) const { return kept.count(tableName.toUpper()) > 0; }
     void RestoreAll(const QString& folder)
     {
         for (const QString& name : kept)

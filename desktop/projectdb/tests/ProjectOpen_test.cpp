@@ -176,7 +176,7 @@ TEST_F(ProjectOpenTest, Version21IsUpgradedWithItsDataKept)
 
 TEST_F(ProjectOpenTest, UpgradeNeverDestroysDataOfTheNewerTables)
 {
-    for (const QString version : {QString(""), QString("  "), QString("x")}) {
+    for (const QString& version : {QString(""), QString("  "), QString("x")}) {
         QDir(proj).removeRecursively();
         QDir().mkpath(proj);
         MakeProjectFiles(version, true);
@@ -240,10 +240,13 @@ TEST_F(ProjectOpenTest, EachLoadFailureStopsWithItsMessage)
         ChemicalListComboBox()->clear();
         Open({QString("ERROR: Could not open ") + c.missing + kOpenFailed, c.abort});
         EXPECT_TRUE(SiteMapFormIsOpen) << c.missing; // the window stays open
-        if (QString(c.missing) != "CHB00002.dbf")
+        const QString missing = c.missing;
+        if (missing != "CHB00002.dbf") {
             EXPECT_EQ(ChemicalListComboBox()->count(), 0) << c.missing; // later loads did not run
-        if (QString(c.missing) == "CN_UNITS.dbf" || QString(c.missing) == "CHEMbase.dbf")
+        }
+        if (missing == "CN_UNITS.dbf" || missing == "CHEMbase.dbf") {
             EXPECT_EQ(RefCount, -7);
+        }
         PM_CloseClick();
     }
 }
