@@ -1101,6 +1101,7 @@ struct DbfTable::Impl {
             return;
         if (st->readOnly)
             fail("the table is read-only");
+        sync(); // a sharer may have changed the rows since this view was built
         int id;
         int hint = -1;
         bool isNew = state == DbfState::Insert;

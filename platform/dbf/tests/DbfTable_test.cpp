@@ -788,6 +788,26 @@ TEST_F(Dbf, SecondOpenInOneProcessSharesTheTable)
     EXPECT_TRUE(third.active());
 }
 
+TEST_F(Dbf, MovingOnFromAnEditSeesWhatASharerChanged)
+{
+    makeEvents();
+    DbfTable a, b;
+    point(a, "RND_CHEM.dbf");
+    point(b, "RND_CHEM.dbf");
+    a.open();
+    b.open();
+    a.first();
+    a.edit();
+    a.setString("RNC_DESC", "edited");
+    // Meanwhile the other user deletes a row and adds one.
+    b.last();
+    b.deleteRecord();
+    addRows(b, {{"00009", "", "", "added", false, 1, ""}});
+    a.next(); // posts the edit, then moves on
+    EXPECT_EQ(a.recordCount(), 4);
+    EXPECT_EQ(walk(a, "RNC_DESC"), (std::vector<std::string>{"edited", "fall 1999", "Spring 2001b", "added"}));
+}
+
 TEST_F(Dbf, SharedTableEmptiedUnderAnEditIsReported)
 {
     makeEvents();
