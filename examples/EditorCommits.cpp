@@ -1,0 +1,475 @@
+#include "EditorCommits.h"
+
+#include "Declare.h"
+#include "GeneralUtils.h"
+#include "ProjectSchema.h"
+#include "ProjectUtils.h"
+
+#include <DbfTable.h>
+
+#include <QSet>
+
+namespace example {
+
+namespace {
+
+[[noreturn]] void Fail(const QString& text)
+{
+    throw TCommitError(text.toStdString());
+}
+
+// Opens a project table (OpenTable shows its own message on failure).
+void Open(pd::DbfTable& t, const QString& name, const QString& tag = QString())
+{
+    SetTableProperties(t, ProjectFolder(), name, tag);
+    OpenTable(t, TableOpenError);
+    if (TableOpenError)
+        Fail(QStringLiteral("cannot open %1").arg(name));
+}
+
+int MaxID(const QString& table, const QString& field, const QString& tag)
+{
+    pd::DbfTable t;
+    const int n = GetMaxTableIDValue(field, t, ProjectFolder(), table, tag, pd::DbfTableType::DBase, false);
+    if (TableOpenError)
+        Fail(QStringLiteral("cannot open %1").arg(table));
+    return n;
+}
+
+void CheckUniqueNames(const QStringList& names, const QString& table, const QString& field)
+{
+    QSet<QString> seen;
+    pd::DbfTable t;
+    Open(t, table);
+    for (t.first(); !t.eof(); t.next())
+        seen.insert(FieldTextTrimmed(t, field).toUpper());
+    for (const QString& n : names) {
+        const QString name = n.trimmed();
+        if (name.isEmpty())
+            Fail(QStringLiteral("a blank name for %1").arg(table));
+        if (seen.contains(name.toUpper()))
+            Fail(QStringLiteral("%1 has already been entered into this list.").arg(name));
+        seen.insert(name.toUpper());
+    }
+}
+
+// Appends one row per id with the key field set and the rest blank.
+void AppendKeyRows(const QString& table, const QString& keyField, const QStringList& ids)
+{
+    pd::DbfTable t;
+    Open(t, table);
+    for (const QString& id : ids) {
+        t.append();
+        SetFieldText(t, keyField, id);
+        t.post();
+    }
+    t.close();
+}
+
+// Adds `listID` to the ASSOC_ID list of each item's row (tag ByID).
+void AddToAssociationLists(const QString& table, const QStringList& itemIDs, const QString& listID)
+{
+    pd::DbfTable t;
+    Open(t, table, QStringLiteral("ByID"));
+    for (const QString& item : itemIDs) {
+        if (!LocateField(t, QStringLiteral("ID_FLD"), item, true))
+            Fail(QStringLiteral("ERROR - ID %1 not located in %2").arg(item, table));
+        QString list = FieldTextTrimmed(t, QStringLiteral("ASSOC_ID"));
+        if (!TryAddIDToAssociationList(listID, list, item))
+            Fail(QStringLiteral("the association list of %1 in %2 is full").arg(item, table));
+        t.edit();
+        SetFieldText(t, QStringLiteral("ASSOC_ID"), list);
+        t.post();
+    }
+    t.close();
+}
+
+QString NextID(int& counter)
+{
+    return IntToIDString(++counter);
+}
+
+// A list editor's commit of appended rows: id, name, optional date, DEFAULT False.
+QStringList AppendDescRows(const QString& table, const QString& idField, const QString& nameField,
+                           const QString& dateField, const QString& idTag,
+                           const std::vector<std::pair<QString, QString>>& rows)
+{
+    QStringList names;
+    for (const auto& r : rows)
+        names << r.first;
+    CheckUniqueNames(names, table, nameField);
+    int counter = MaxID(table, idField, idTag);
+    QStringList ids;
+    pd::DbfTable t;
+    Open(t, table);
+    for (const auto& r : rows) {
+        const QString id = NextID(counter);
+        t.append();
+        SetFieldText(t, idField, id);
+        SetFieldText(t, nameField, r.first.trimmed());
+        if (!dateField.isEmpty() && !r.second.isEmpty())
+            SetFieldText(t, dateField, r.second);
+        t.setBool("DEFAULT", false);
+        t.post();
+        ids << id;
+    }
+    t.close();
+    return ids;
+}
+
+// A chooser picking one row: DEFAULT True on it alone, then its settings.
+void ChooseRow(const QString& table, const QString& idField, const QString& id,
+               const std::vector<std::pair<QString, QString>>& settings)
+{
+    pd::DbfTable t;
+    Open(t, table);
+    bool found = false;
+    for (t.first(); !t.eof(); t.next()) {
+        const bool mine = FieldTextTrimmed(t, idField) == id;
+        if (t.getBool("DEFAULT") != mine || mine) {
+            t.edit();
+            t.setBool("DEFAULT", mine);
+            if (mine)
+                for (const auto& s : settings)
+                    SetFieldText(t, s.first, s.second);
+            t.post();
+        }
+        found = found || mine;
+    }
+    t.close();
+    if (!found)
+        Fail(QStringLiteral("ERROR - ID %1 could not be located in %2").arg(id, table));
+}
+
+// The grids' entry rule for one value.
+QString CheckedValue(const QString& typed, bool isProperty, bool allowNonDetect)
+{
+    QString text = typed;
+    bool error = false;
+    if (isProperty) {
+        if (!IsRealInRange(text.trimmed(), -1e30, 1e30))
+            error = true;
+        text = text.trimmed();
+    } else {
+        CheckConcString(allowNonDetect, text, error);
+    }
+    if (error)
+        Fail(QStringLiteral("%1 is not a valid concentration value.").arg(typed.trimmed()));
+    return text;
+}
+
+struct TTemplateTables {
+    QString Desc, Prefix, Assoc, ItemField;
+};
+
+TTemplateTables TablesOf(TTemplateKind kind)
+{
+    switch (kind) {
+    case TTemplateKind::Stations:
+        return {"TMP_STN.dbf", "TMS", "StnA_TMS.dbf", "Stn_ID"};
+    case TTemplateKind::Chemicals:
+        return {"TMP_CHEM.dbf", "TMC", "ChmA_TMC.dbf", "Chem_ID"};
+    case TTemplateKind::Flowpaths:
+        break;
+    }
+    return {"TMP_FLWP.dbf", "TMF", "StnA_TMF.dbf", "Stn_ID"};
+}
+
+} // namespace
+
+QStringList StationListCommitAppended(const QStringList& names)
+{
+    CheckUniqueNames(names, QStringLiteral("STATIONS.dbf"), QStringLiteral("STN_NAME"));
+    int counter = MaxID(QStringLiteral("STATIONS.dbf"), QStringLiteral("STN_ID"), QStringLiteral("ByStnID"));
+    QStringList ids;
+    pd::DbfTable t;
+    Open(t, QStringLiteral("STATIONS.dbf"));
+    for (const QString& n : names) {
+        const QString id = NextID(counter);
+        const QString name = n.trimmed();
+        t.append();
+        SetFieldText(t, "STN_ID", id);
+        SetFieldText(t, "STN_NAME", name);
+        SetFieldText(t, "ALPH_ORD", GetAlphaOrderString(name));
+        t.setBool("SELECT_FLD", false);
+        t.setBool("FILTER_FLD", false);
+        t.post();
+        ids << id;
+    }
+    t.close();
+    for (const char* table : {"StnA_TMS.dbf", "StnA_GRS.dbf", "StnA_RNC.dbf"})
+        AppendKeyRows(table, "ID_FLD", ids);
+    AppendKeyRows("CRD00001.dbf", "STN_ID", ids);
+    for (const char* table : {"StnA_RNG.dbf", "StnA_TMF.dbf"})
+        AppendKeyRows(table, "ID_FLD", ids);
+    StationCount += static_cast<int>(ids.size());
+    return ids;
+}
+
+void CoordsEditorCommit(const std::vector<std::pair<QString, std::pair<QString, QString>>>& coords,
+                        const QString& lengthUnitID, const QString& templateID)
+{
+    pd::DbfTable t;
+    Open(t, QStringLiteral("CRD00001.dbf"), QStringLiteral("ByStnID"));
+    for (const auto& c : coords) {
+        QString x = c.second.first, y = c.second.second;
+        bool ex = false, ey = false;
+        CheckRealString(x, ex);
+        CheckRealString(y, ey);
+        if (ex || ey)
+            Fail(QStringLiteral("%1 is not a valid coordinate value.").arg(ex ? x : y));
+        if (!LocateField(t, "STN_ID", c.first, true))
+            Fail(QStringLiteral("ERROR - Contact Programmer.  Station ID not located for %1 in Coordinates file.")
+                     .arg(c.first));
+        t.edit();
+        SetFieldText(t, "CRD_FIELD1", x);
+        SetFieldText(t, "CRD_FIELD2", y);
+        t.post();
+    }
+    t.close();
+    Open(t, QStringLiteral("COORDSYS.dbf"));
+    t.first();
+    if (t.eof())
+        Fail(QStringLiteral("COORDSYS.dbf has no row"));
+    t.edit();
+    SetFieldText(t, "UNIT_ID", lengthUnitID);
+    SetFieldText(t, "TEMPLT_ID", templateID);
+    t.post();
+    t.close();
+    ProjectCoordUnitID = lengthUnitID;
+}
+
+QStringList ChemicalListCommitAppended(const std::vector<TNewChemical>& chemicals)
+{
+    QStringList names;
+    for (const auto& c : chemicals)
+        names << c.ShortName;
+    CheckUniqueNames(names, QStringLiteral("CHEMLIST.dbf"), QStringLiteral("CHEM_SNAME"));
+    int counter = MaxID(QStringLiteral("CHEMLIST.dbf"), QStringLiteral("CHEM_ID"), QStringLiteral("ByChemID"));
+    QStringList ids;
+    pd::DbfTable t;
+    Open(t, QStringLiteral("CHEMLIST.dbf"));
+    for (const auto& c : chemicals) {
+        const QString id = NextID(counter);
+        const QString name = c.ShortName.trimmed();
+        const bool linked = !c.GlobalID.trimmed().isEmpty() && c.GlobalID.trimmed() != "00000";
+        t.append();
+        SetFieldText(t, "CHEM_ID", id);
+        SetFieldText(t, "CHEM_SNAME", name);
+        SetFieldText(t, "CHEM_LNAME", linked ? c.LongName.trimmed() : QString());
+        SetFieldText(t, "G_CHEMID", linked ? c.GlobalID.trimmed() : QString());
+        SetFieldText(t, "D_UNITID", c.UnitID.trimmed().isEmpty() ? DefaultConcUnitID : c.UnitID.trimmed());
+        SetFieldText(t, "ALPH_ORD", GetAlphaOrderString(name));
+        t.setBool("SELECT_FLD", false);
+        t.setBool("FILTER_FLD", false);
+        t.post();
+        ids << id;
+    }
+    t.close();
+    for (const char* table : {"ChmA_RNC.dbf", "ChmA_TMC.dbf", "ChmA_GRR.dbf", "ChmA_MCL.dbf", "ChmA_GRC.dbf"})
+        AppendKeyRows(table, "ID_FLD", ids);
+    ChemicalCount += static_cast<int>(ids.size());
+    DefineProjectChemicalArrays(TableOpenError);
+    if (TableOpenError)
+        Fail(QStringLiteral("the project chemical arrays could not be loaded"));
+    return ids;
+}
+
+QString TemplateManagerNew(TTemplateKind kind, const QString& name)
+{
+    const TTemplateTables tt = TablesOf(kind);
+    const QString idField = tt.Prefix + "_ID", descField = tt.Prefix + "_DESC";
+    CheckUniqueNames({name}, tt.Desc, descField);
+    int counter = MaxID(tt.Desc, idField, QStringLiteral("ByGrpID"));
+    const QString id = NextID(counter);
+    pd::DbfTable t;
+    Open(t, tt.Desc);
+    for (t.first(); !t.eof(); t.next())
+        if (t.getBool("DEFAULT")) {
+            t.edit();
+            t.setBool("DEFAULT", false);
+            t.post();
+        }
+    t.append();
+    SetFieldText(t, idField, id);
+    SetFieldText(t, descField, name.trimmed());
+    t.setBool("DEFAULT", true);
+    t.setBool("SORT_FLD", true);
+    t.post();
+    t.close();
+    if (!CreatePerIDTable(tt.Prefix, id))
+        Fail(QStringLiteral("cannot create %1%2.dbf").arg(tt.Prefix, id));
+    if (kind == TTemplateKind::Stations)
+        ++StnTemplateCount;
+    return id;
+}
+
+void TemplateEditorCommit(TTemplateKind kind, const QString& templateID, const QStringList& memberIDs,
+                          bool sorted)
+{
+    const TTemplateTables tt = TablesOf(kind);
+    pd::DbfTable t;
+    Open(t, tt.Prefix + templateID + ".dbf");
+    t.emptyTable();
+    int order = 0;
+    for (const QString& m : memberIDs) {
+        if (m.trimmed().isEmpty() || m.trimmed() == "00000")
+            continue;
+        t.append();
+        SetFieldText(t, tt.ItemField, m.trimmed());
+        t.setInt("ORDER_FLD", ++order);
+        t.post();
+    }
+    t.close();
+    AddToAssociationLists(tt.Assoc, memberIDs, templateID);
+    Open(t, tt.Desc);
+    if (!LocateField(t, tt.Prefix + "_ID", templateID, true))
+        Fail(QStringLiteral("ERROR: ID %1 not found in %2: SB_SelectionsClick").arg(templateID, tt.Desc));
+    t.edit();
+    t.setBool("SORT_FLD", sorted);
+    t.post();
+    t.close();
+}
+
+void MCLGridCommit(const std::vector<TCellValue>& limits)
+{
+    pd::DbfTable t;
+    Open(t, QStringLiteral("MCL00001.dbf"), QStringLiteral("ByChemID"));
+    QStringList chems;
+    for (const auto& v : limits) {
+        const QString conc = CheckedValue(v.Text, false, false);
+        if (conc.isEmpty())
+            continue;
+        if (LocateField(t, "CHEM_ID", v.RowID, true))
+            Fail(QStringLiteral("a second MCL for chemical %1").arg(v.RowID));
+        t.append();
+        SetFieldText(t, "CHEM_ID", v.RowID);
+        SetFieldText(t, "CONC", conc);
+        SetFieldText(t, "UNIT_ID", v.UnitID);
+        t.post();
+        chems << v.RowID;
+    }
+    t.close();
+    AddToAssociationLists(QStringLiteral("ChmA_MCL.dbf"), chems, QStringLiteral("00001"));
+}
+
+QStringList EventListCommitAppended(const std::vector<std::pair<QString, QString>>& events)
+{
+    const QStringList ids = AppendDescRows("RND_CHEM.dbf", "RNC_ID", "RNC_DESC", "RNC_SDATE", "ByRncID", events);
+    for (const QString& id : ids)
+        if (!CreatePerIDTable("RNC", id))
+            Fail(QStringLiteral("cannot create RNC%1.dbf").arg(id));
+    ChemRoundCount += static_cast<int>(ids.size());
+    return ids;
+}
+
+void EventChooserEditData(const QString& eventID, const QString& stnTemplateID, const QString& chemTemplateID)
+{
+    ChooseRow("RND_CHEM.dbf", "RNC_ID", eventID,
+              {{"TMPL_STN", stnTemplateID}, {"TMPL_CHEM", chemTemplateID}, {"COL_FLDS", "CHEMICALS"}});
+}
+
+void EventGridCommitColumn(const QString& eventID, const QString& chemID, bool chemIsProperty,
+                           const std::vector<TCellValue>& values)
+{
+    pd::DbfTable t;
+    Open(t, "RNC" + eventID + ".dbf");
+    QStringList stations;
+    for (const auto& v : values) {
+        const QString conc = CheckedValue(v.Text, chemIsProperty, true);
+        if (conc.isEmpty())
+            continue;
+        t.append();
+        SetFieldText(t, "STN_ID", v.RowID);
+        SetFieldText(t, "CHEM_ID", chemID);
+        SetFieldText(t, "CONC", conc);
+        SetFieldText(t, "UNIT_ID", v.UnitID);
+        t.post();
+        stations << v.RowID;
+    }
+    t.close();
+    if (stations.isEmpty())
+        return;
+    AddToAssociationLists(QStringLiteral("StnA_RNC.dbf"), stations, eventID);
+    AddToAssociationLists(QStringLiteral("ChmA_RNC.dbf"), {chemID}, eventID);
+}
+
+QStringList GWEventListCommitAppended(const std::vector<std::pair<QString, QString>>& events)
+{
+    const QStringList ids = AppendDescRows("RND_GWE.dbf", "RNG_ID", "RNG_DESC", "RNG_SDATE", "ByRngID", events);
+    for (const QString& id : ids)
+        if (!CreatePerIDTable("RNG", id))
+            Fail(QStringLiteral("cannot create RNG%1.dbf").arg(id));
+    return ids;
+}
+
+void GWEventChooserEditData(const QString& eventID, const QString& stnTemplateID)
+{
+    ChooseRow("RND_GWE.dbf", "RNG_ID", eventID, {{"TMPL_STN", stnTemplateID}});
+}
+
+void GWElevGridCommit(const QString& eventID, const std::vector<TCellValue>& elevations)
+{
+    pd::DbfTable t;
+    Open(t, "RNG" + eventID + ".dbf");
+    QStringList stations;
+    for (const auto& v : elevations) {
+        QString elev = v.Text;
+        bool error = false;
+        CheckRealString(elev, error);
+        if (error)
+            Fail(QStringLiteral("%1 is not a valid real number.").arg(v.Text.trimmed()));
+        if (elev.isEmpty())
+            continue;
+        t.append();
+        SetFieldText(t, "STN_ID", v.RowID);
+        SetFieldText(t, "GWE_ELEV", elev);
+        SetFieldText(t, "UNIT_ID", v.UnitID);
+        t.post();
+        stations << v.RowID;
+    }
+    t.close();
+    AddToAssociationLists(QStringLiteral("StnA_RNG.dbf"), stations, eventID);
+}
+
+QStringList RegionListCommitAppended(const QStringList& names)
+{
+    std::vector<std::pair<QString, QString>> rows;
+    for (const QString& n : names)
+        rows.emplace_back(n, QString());
+    const QStringList ids = AppendDescRows("GRP_REG.dbf", "GRR_ID", "GRR_DESC", QString(), "ByGrpID", rows);
+    for (const QString& id : ids)
+        if (!CreatePerIDTable("GRR", id))
+            Fail(QStringLiteral("cannot create GRR%1.dbf").arg(id));
+    RegionCount += static_cast<int>(ids.size());
+    return ids;
+}
+
+void RegionChooserEditData(const QString& seriesID, const QString& chemTemplateID)
+{
+    ChooseRow("GRP_REG.dbf", "GRR_ID", seriesID, {{"TMPL_CHEM", chemTemplateID}});
+}
+
+void RegionalGridCommit(const QString& seriesID, const std::vector<TCellValue>& values,
+                        const std::vector<bool>& isProperty)
+{
+    pd::DbfTable t;
+    Open(t, "GRR" + seriesID + ".dbf");
+    QStringList chems;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const auto& v = values[i];
+        const QString conc = CheckedValue(v.Text, i < isProperty.size() && isProperty[i], true);
+        if (conc.isEmpty())
+            continue;
+        t.append();
+        SetFieldText(t, "CHEM_ID", v.RowID);
+        SetFieldText(t, "CONC", conc);
+        SetFieldText(t, "UNIT_ID", v.UnitID);
+        t.post();
+        chems << v.RowID;
+    }
+    t.close();
+    AddToAssociationLists(QStringLiteral("ChmA_GRR.dbf"), chems, seriesID);
+}
+
+} // namespace example

@@ -1,0 +1,120 @@
+#pragma once
+// What the project editors store when the user presses OK, for the example
+// generator. Each routine writes exactly the rows that the named editor's
+// commit writes (the project's data tables, their association lists, the
+// natural sort keys, template positions and DEFAULT marks), through the
+// program's own table, association-list and sort-key routines, so that a
+// generated project cannot be told from one typed in through the editors.
+//
+// These are stand-ins: once the editors are built, the generator calls their
+// commit steps instead. Every routine works on the project of ProjectFileName
+// and throws TCommitError (after the program's own message, if any) when a
+// table cannot be opened or a value would be refused by the editor.
+
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace example {
+
+class TCommitError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One value of a grid column: the row's station (or chemical) id, the text as
+// typed, and its unit id.
+struct TCellValue {
+    QString RowID;
+    QString Text;
+    QString UnitID;
+};
+
+// ---- Station list editor, OK after appending stations ---------------------------
+// STATIONS.dbf rows (STN_ID the next ids, STN_NAME trimmed, ALPH_ORD the
+// natural sort key, SELECT_FLD and FILTER_FLD False), then
+// InsertionsToAssociatedTables: one row per new station in StnA_TMS, StnA_GRS,
+// StnA_RNC, CRD00001 (no coordinates), StnA_RNG and StnA_TMF. Returns the ids.
+QStringList StationListCommitAppended(const QStringList& names);
+
+// ---- Station coordinates editor, OK ------------------------------------------------
+// CopyTempToCoordsTable (each coordinate normalised as CheckRealString does),
+// then COORDSYS UNIT_ID := the chosen length unit and TEMPLT_ID := the chosen
+// template ("00000", All stations).
+void CoordsEditorCommit(const std::vector<std::pair<QString, std::pair<QString, QString>>>& coords,
+                        const QString& lengthUnitID, const QString& templateID = QStringLiteral("00000"));
+
+// ---- Project chemical list editor, OK after appending linked chemicals -------------
+struct TNewChemical {
+    QString ShortName;   // typed short name
+    QString GlobalID;    // CHEMbase link ("" for none)
+    QString LongName;    // CHEMbase LONG_NAME of the link
+    QString UnitID;      // default concentration unit chosen
+};
+// CHEMLIST.dbf rows (CHEM_ID the next ids, CHEM_SNAME, CHEM_LNAME, CHEM_MW
+// blank, G_CHEMID, D_UNITID, ALPH_ORD, SELECT_FLD and FILTER_FLD False), then
+// InsertionsToAssociatedTables: one row per chemical in ChmA_RNC, ChmA_TMC,
+// ChmA_GRR, ChmA_MCL and ChmA_GRC; then the project chemical arrays are
+// reloaded (DefineProjectChemicalArrays). Returns the ids.
+QStringList ChemicalListCommitAppended(const std::vector<TNewChemical>& chemicals);
+
+// ---- Groupings and templates manager and template member editor --------------------
+enum class TTemplateKind { Stations, Chemicals, Flowpaths };
+// "New": every DEFAULT of the description table (TMP_STN, TMP_CHEM, TMP_FLWP)
+// set False, a row appended with the next id, the trimmed name, DEFAULT True
+// and SORT_FLD True; the empty member table (TMS, TMC, TMF + id) created.
+QString TemplateManagerNew(TTemplateKind kind, const QString& name);
+// The member editor's OK (SaveItemSelections, SaveItemAssociations) and the
+// manager's storing of the sort flag: the member table holds one row per
+// member in the given order with ORDER_FLD 1, 2, ...; each member's row in
+// StnA_TMS / ChmA_TMC / StnA_TMF gains the template id; SORT_FLD := sorted.
+void TemplateEditorCommit(TTemplateKind kind, const QString& templateID, const QStringList& memberIDs,
+                          bool sorted);
+
+// ---- MCL grid, OK ----------------------------------------------------------------------
+// MCL00001.dbf rows (CHEM_ID, CONC as CheckConcString stores a limit, UNIT_ID),
+// and ".1." in each such chemical's ChmA_MCL list.
+void MCLGridCommit(const std::vector<TCellValue>& limits);
+
+// ---- Monitoring event list editor, OK after appending events --------------------------
+// RND_CHEM.dbf rows (RNC_ID the next ids, RNC_SDATE, RNC_DESC trimmed,
+// DEFAULT False; the other fields blank), then RNC<id>.dbf for each.
+// Each event is (name, date "yyyy-mm-dd").
+QStringList EventListCommitAppended(const std::vector<std::pair<QString, QString>>& events);
+// The event chooser: choosing the event (DEFAULT moves to it) and "Edit Data"
+// (SaveCurrentSettings: TMPL_STN, TMPL_CHEM, COL_FLDS "CHEMICALS").
+void EventChooserEditData(const QString& eventID, const QString& stnTemplateID = QStringLiteral("00000"),
+                          const QString& chemTemplateID = QStringLiteral("00000"));
+// The event data grid storing one chemical column (CopyTempTableToChemRndTable
+// on an event without rows for the chemical): each non-blank value, checked
+// and normalised as the grid's entry rule does (a property takes any real
+// number, a concentration CheckConcString with non-detects), is appended to
+// RNC<event>.dbf; the event id is added to the station's StnA_RNC list and,
+// at the first stored row, to the chemical's ChmA_RNC list.
+void EventGridCommitColumn(const QString& eventID, const QString& chemID, bool chemIsProperty,
+                           const std::vector<TCellValue>& values);
+
+// ---- Groundwater-elevation events ----------------------------------------------------------
+// RND_GWE.dbf rows and RNG<id>.dbf for each (as the chemistry event list).
+QStringList GWEventListCommitAppended(const std::vector<std::pair<QString, QString>>& events);
+// The chooser: DEFAULT moves to the event; "Edit Data" stores TMPL_STN.
+void GWEventChooserEditData(const QString& eventID, const QString& stnTemplateID = QStringLiteral("00000"));
+// The grid's store: RNG<event>.dbf rows (STN_ID, GWE_ELEV as CheckRealString
+// normalises it, UNIT_ID) and the event id in each station's StnA_RNG list.
+void GWElevGridCommit(const QString& eventID, const std::vector<TCellValue>& elevations);
+
+// ---- Regional series ----------------------------------------------------------------------
+// GRP_REG.dbf rows (GRR_ID the next ids, GRR_DESC, DEFAULT False) and
+// GRR<id>.dbf for each.
+QStringList RegionListCommitAppended(const QStringList& names);
+// The chooser: DEFAULT moves to the series; "Edit Data" stores TMPL_CHEM.
+void RegionChooserEditData(const QString& seriesID, const QString& chemTemplateID = QStringLiteral("00000"));
+// The regional grid's store: GRR<id>.dbf rows (entry rule as the event grid)
+// and the series id in each chemical's ChmA_GRR list.
+void RegionalGridCommit(const QString& seriesID, const std::vector<TCellValue>& values,
+                        const std::vector<bool>& isProperty);
+
+} // namespace example
