@@ -139,8 +139,9 @@ TEST_F(ProjectSchemaTest, CreationMakesExactlyTheTablesOfANewProject)
     EXPECT_EQ(Rows(proj, "GRP_MCL.dbf"), std::vector<std::string>({"00001|Default|00000|00000|False"}));
     for (const std::string& layout : kNewProject) {
         const QString name = NameOf(layout);
-        if (name != "COORDSYS.dbf" && name != "GRP_MCL.dbf")
+        if (name != "COORDSYS.dbf" && name != "GRP_MCL.dbf") {
             EXPECT_TRUE(Rows(proj, name).empty()) << name.toStdString();
+        }
     }
     // The creation order of the tables is the order of the list.
     std::vector<std::string> made;
