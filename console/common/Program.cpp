@@ -10,6 +10,13 @@ namespace cio {
 
 void stop(int status) { throw StopRun{status}; }
 
+std::string inFolder(const std::string& folder, const std::string& name)
+{
+    if (folder.empty() || name.empty() || name[0] == '/')
+        return name;
+    return folder + "/" + name;
+}
+
 int runProgram(const char* program, const std::function<void()>& body)
 {
     int status = 0;

@@ -14,15 +14,6 @@
 
 namespace contour {
 
-namespace {
-
-std::string inFolder(const std::string& folder, const char* name)
-{
-    return folder.empty() ? std::string(name) : folder + "/" + name;
-}
-
-} // namespace
-
 void mainProgram(const std::string& folder, cio::TextOut& console)
 {
     static float X[LENX];
@@ -33,12 +24,12 @@ void mainProgram(const std::string& folder, cio::TextOut& console)
     // run are left behind in CONTOUR.bln.
     cio::TextIn in, grd;
     cio::TextOut out, bln;
-    const bool inOk = in.open(inFolder(folder, "CONTOUR.in"));
+    const bool inOk = in.open(cio::inFolder(folder, "CONTOUR.in"));
     const std::string inErr = in.errorText();
-    const bool grdOk = grd.open(inFolder(folder, "CONTOUR.grd"));
+    const bool grdOk = grd.open(cio::inFolder(folder, "CONTOUR.grd"));
     const std::string grdErr = grd.errorText();
-    out.mustCreate(inFolder(folder, "CONTOUR.out"));
-    bln.mustCreate(inFolder(folder, "CONTOUR.bln"));
+    out.mustCreate(cio::inFolder(folder, "CONTOUR.out"));
+    bln.mustCreate(cio::inFolder(folder, "CONTOUR.bln"));
     if (!inOk)
         throw cio::IoError(inErr);
     if (!grdOk)

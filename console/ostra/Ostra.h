@@ -47,9 +47,8 @@ inline std::int64_t cellIndex(int NCOL, int NROW, int J, int I, int K)
 // Writes the message lines to the console and ends the run with status 1.
 [[noreturn]] void fail(cio::TextOut& con, const std::vector<std::string>& lines);
 
-// A path for `name` inside `folder` (name unchanged when folder is empty or the
-// name is absolute).
-std::string inFolder(const std::string& folder, const std::string& name);
+// The text without its trailing blanks.
+std::string trimRight(std::string s);
 
 // ---- Start-up tables and work array (startup.cpp)
 

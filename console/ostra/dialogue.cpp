@@ -93,13 +93,6 @@ std::string rightAligned(const std::string& s, std::size_t width)
     return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
 }
 
-std::string trimRight(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
 const std::string kInvalid = " Invalid input.  Please try again.";
 const std::string kOutOfBound =
     " Specified Column, Row or Layer number out of bound.  Please try again.";
@@ -132,13 +125,13 @@ void ostra(cio::TextIn& in, cio::TextOut& con, const std::string& folder)
     {
         const std::string name = ask.fileName({" Enter name of SOLUTE PROPERTIES DATABASE file: "}, 30);
         cio::TextIn db;
-        db.mustOpen(inFolder(folder, name));
+        db.mustOpen(cio::inFolder(folder, name));
         readSoluteDatabase(db, con, sname);
     }
     {
         const std::string name = ask.fileName({" Enter name of REDOX REACTION DATABASE file: "}, 30);
         cio::TextIn db;
-        db.mustOpen(inFolder(folder, name));
+        db.mustOpen(cio::inFolder(folder, name));
         readReactionDatabase(db, con, rname, irbase);
     }
     // 5: dry-cell value.
@@ -146,11 +139,11 @@ void ostra(cio::TextIn& in, cio::TextOut& con, const std::string& folder)
 
     // 6, 7: the model output.
     cio::RecordReader ucn;
-    ucn.mustOpen(inFolder(folder, ask.fileName({" Enter name of unformatted concentration file",
+    ucn.mustOpen(cio::inFolder(folder, ask.fileName({" Enter name of unformatted concentration file",
                                                 " saved after running FENMAR: "},
                                                80)));
     cio::TextIn cnf;
-    cnf.mustOpen(inFolder(folder, ask.fileName({" Enter name of the model grid configuration file: "}, 80)));
+    cnf.mustOpen(cio::inFolder(folder, ask.fileName({" Enter name of the model grid configuration file: "}, 80)));
 
     // 8 to 10: layout of X, the model line and the size checks.
     std::int64_t ISUM = 0, LCDISR = 0, LCDISC = 0, LCDISL = 0, LCHTOP = 0, LCCNEW = 0, LCBUFF = 0;
@@ -357,7 +350,7 @@ void ostra(cio::TextIn& in, cio::TextOut& con, const std::string& folder)
                 ask.fileName({" Enter name of output data file for generating contour map: "}, 80);
             const std::string fname = outputName(answer, IFMT == 1 ? ".grd" : ".dat");
             cio::TextOut IOUT;
-            IOUT.mustCreate(inFolder(folder, trimRight(fname)));
+            IOUT.mustCreate(cio::inFolder(folder, trimRight(fname)));
             if (IFMT == 1 && msol > 0) {
                 topo1(IOUT, NCOL, NROW, NLAY, JJJ1, JJJ2, III1, III2, KKK1, KKK2, DISR, DISC, DISL,
                       CNEW, CINACT, YTRANS, ZTRANS, nsol, msol, ilog, ctemp.data());

@@ -5,23 +5,13 @@
 #include "Ostra.h"
 
 #include "cio/NumberForms.h"
+#include "cio/Program.h"
 
 #include <algorithm>
 #include <memory>
 #include <strings.h>
 
 namespace ostra {
-
-namespace {
-
-std::string trimRight(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
-} // namespace
 
 void post(cio::TextOut& con, const std::string& folder, int NCOL, int NROW, int NLAY,
           int JJJ1, int JJJ2, int III1, int III2, int KKK1, int KKK2, const float* DISR,
@@ -84,7 +74,7 @@ void post(cio::TextOut& con, const std::string& folder, int NCOL, int NROW, int 
                 unit[l] = unit[e];
         if (!unit[l]) {
             files.push_back(std::make_unique<cio::TextOut>());
-            files.back()->mustCreate(inFolder(folder, name));
+            files.back()->mustCreate(cio::inFolder(folder, name));
             unit[l] = files.back().get();
         }
     }

@@ -19,11 +19,11 @@ void fail(cio::TextOut& con, const std::vector<std::string>& lines)
     cio::stop(1);
 }
 
-std::string inFolder(const std::string& folder, const std::string& name)
+std::string trimRight(std::string s)
 {
-    if (folder.empty() || name.empty() || name[0] == '/')
-        return name;
-    return folder + "/" + name;
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 //      where a number is expected, write failure): IoError, FormatError
 
 #include <functional>
+#include <string>
 
 namespace cio {
 
@@ -24,5 +25,9 @@ struct StopRun {
 // give status 2; StopRun gives its status; any other exception gives status 3.
 // Flushes stdout before returning.
 int runProgram(const char* program, const std::function<void()>& body);
+
+// The path of a file `name` inside `folder` (the run folder): name unchanged
+// when folder is empty or the name is absolute.
+std::string inFolder(const std::string& folder, const std::string& name);
 
 } // namespace cio
