@@ -1,7 +1,9 @@
 #include "ShellUtils.h"
 
+#include "BatchRunner.h"
 #include "CaseFile.h"
 #include "DesktopOpen.h"
+#include "ProgramFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,13 +16,18 @@ int defaultDocumentHandler(const QString& file, const QString&, const QString& f
     return pd::desktopOpenDocument(file, folder);
 }
 
-int refusedBatch(const QString&, const QString&, const QString&, int)
+// A batch file goes to our batch runner, started detached in the run folder;
+// parameters and the show mode mean nothing to it.
+int defaultBatchHandler(const QString& file, const QString&, const QString& folder, int)
 {
-    return pd::kShellNoAssociation;
+    const QString batch = QFileInfo(file).isAbsolute() || folder.isEmpty() ? file : QDir(folder).filePath(file);
+    const QString runFolder = folder.isEmpty() ? QFileInfo(batch).absolutePath() : folder;
+    return pd::startBatchDetached(batch.toStdString(), runFolder.toStdString(),
+                                  pd::programFolderPath().toStdString());
 }
 
 TShellHandler g_document = defaultDocumentHandler;
-TShellHandler g_batch = refusedBatch;
+TShellHandler g_batch = defaultBatchHandler;
 
 } // namespace
 
@@ -31,7 +38,7 @@ void SetDocumentHandler(TShellHandler handler)
 
 void SetBatchHandler(TShellHandler handler)
 {
-    g_batch = handler ? std::move(handler) : TShellHandler(refusedBatch);
+    g_batch = handler ? std::move(handler) : TShellHandler(defaultBatchHandler);
 }
 
 int ExecuteFile(const QString& file, const QString& params, const QString& folder, int showMode)

@@ -19,9 +19,11 @@ using TShellHandler = std::function<int(const QString& file, const QString& para
 // Returns the handler's result; 32 or less is a failure.
 int ExecuteFile(const QString& file, const QString& params, const QString& folder, int showMode);
 
-// Replace the handlers (tests; the batch runner once it is wired in). An empty
-// handler restores the default: documents go to the desktop, batch files are
-// refused with result 31 until a batch runner is set.
+// Replace the handlers (tests). An empty handler restores the default:
+// documents go to the desktop, batch files to the batch runner BATCHRUN of the
+// program folder, started detached in the given folder (the result is above 32
+// when it started, 32 or less when the batch, the folder or the runner is
+// missing).
 void SetDocumentHandler(TShellHandler handler);
 void SetBatchHandler(TShellHandler handler);
 

@@ -149,6 +149,25 @@ const std::vector<std::string>& batchPrograms()
     return names;
 }
 
+std::string findBatchProgram(const std::string& programFolder, const std::string& program)
+{
+    std::error_code ec;
+    const std::string wanted[] = {upper(program) + ".EXE", upper(program)};
+    for (const std::string& name : wanted) {
+        std::vector<std::string> hits;
+        for (fs::directory_iterator it(programFolder, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code fec;
+            if (upper(it->path().filename().string()) == name && fs::is_regular_file(it->path(), fec))
+                hits.push_back(it->path().string());
+        }
+        if (!hits.empty()) {
+            std::sort(hits.begin(), hits.end());
+            return hits.front();
+        }
+    }
+    return {};
+}
+
 BatchParse parseBatch(const std::string& text)
 {
     BatchParse result;
@@ -200,8 +219,8 @@ BatchResult runBatch(const std::string& batchFile, const std::string& runFolderN
         return finish(runFolder, false, "cannot create " + logPath);
 
     for (const BatchCall& call : parsed.calls) {
-        std::string exe = findFileNoCase((fs::path(programFolder) / call.program).string());
-        if (exe.empty() || !fs::is_regular_file(exe, ec)) {
+        std::string exe = findBatchProgram(programFolder, call.program);
+        if (exe.empty()) {
             ::close(logFd);
             return finish(runFolder, false, "program not found: " + call.program + ".exe");
         }

@@ -33,6 +33,11 @@ struct BatchParse {
 // The programs a batch line may call (upper case).
 const std::vector<std::string>& batchPrograms();
 
+// The executable of `program` in the program folder: a regular file named
+// "<program>.exe" or "<program>", whatever the case; empty when there is none.
+// (A run folder of the same name, such as FENMAR/, is never taken for it.)
+std::string findBatchProgram(const std::string& programFolder, const std::string& program);
+
 BatchParse parseBatch(const std::string& text);
 
 struct BatchResult {

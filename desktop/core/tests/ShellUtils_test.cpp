@@ -1,5 +1,10 @@
 #include "ShellUtils.h"
 
+#include "BatchRunner.h"
+#include "ProgramFolder.h"
+
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -33,12 +38,40 @@ TEST(ExecuteFile, BatchFilesNeverReachTheDesktop)
     EXPECT_TRUE(rec.calls[2].startsWith("bat RUN.bat"));
     EXPECT_TRUE(rec.calls[3].contains(QString(300, 'x') + ".xls|p||1")) << "paths reach the handler whole";
 
-    // Without a batch runner a batch file is refused with a failure result.
+    // A batch that is not there is a failure result, and never reaches the desktop.
     SetBatchHandler({});
     rec.calls.clear();
     EXPECT_LE(ExecuteFile("Run.bat", "", "/run/", SW_SHOWMAXIMIZED), 32);
     EXPECT_TRUE(rec.calls.isEmpty());
     SetDocumentHandler({});
+}
+
+TEST(ExecuteFile, BatchFilesRunInTheirRunFolder)
+{
+    const QString root = qEnvironmentVariable("PD_TEST_TMP", QDir::tempPath()) + "/maincore_batchrun";
+    QDir(root).removeRecursively();
+    QDir().mkpath(root + "/bin/Quorvant");
+    QFile::copy(qEnvironmentVariable("PD_BIN_DIR") + "/BATCHRUN", root + "/bin/BATCHRUN");
+    QFile prog(root + "/bin/ZENDRIL");
+    ASSERT_TRUE(prog.open(QIODevice::WriteOnly));
+    prog.write("#!/bin/sh\necho ran > ran.txt\n");
+    prog.close();
+    prog.setPermissions(prog.permissions() | QFileDevice::ExeOwner);
+    QFile bat(root + "/bin/Quorvant/RUN.bat");
+    ASSERT_TRUE(bat.open(QIODevice::WriteOnly));
+    bat.write("echo off\r\ncls\r\n\r\ncall ZENDRIL.exe\r\n");
+    bat.close();
+
+    pd::setProgramFolderOverride(root + "/bin");
+    EXPECT_GT(ExecuteFile("RUN.bat", "", root + "/bin/Quorvant/", SW_SHOWMAXIMIZED), 32);
+    int status = 0;
+    for (int i = 0; i < 400 && status == 0; ++i) {
+        QThread::msleep(25);
+        status = pd::readBatchStatus((root + "/bin/Quorvant").toStdString());
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(QFile::exists(root + "/bin/Quorvant/ran.txt"));
+    pd::setProgramFolderOverride(QString());
 }
 
 class CopyFileTest : public ::testing::Test {

@@ -136,6 +136,23 @@ TEST_F(BatchRunnerTest, ReportsMissingProgramsFilesAndBadLines)
     EXPECT_FALSE(r.ok);
 }
 
+TEST_F(BatchRunnerTest, ProgramsAreFilesBesideRunFoldersOfTheSameName)
+{
+    // The model run folder FENMAR/ lies beside the program FENMAR.exe; contour
+    // beside the folder Contour/.
+    fs::create_directories(progs / "FENMAR");
+    fs::create_directories(progs / "Contour");
+    writeFile(progs / "FENMAR.exe", "#!/bin/sh\necho FENMAR >> trace.txt\n", true);
+    writeFile(progs / "contour", "#!/bin/sh\necho contour >> trace.txt\n", true);
+    EXPECT_EQ(pd::findBatchProgram(progs.string(), "fenmar"), (progs / "FENMAR.exe").string());
+    EXPECT_EQ(pd::findBatchProgram(progs.string(), "CONTOUR"), (progs / "contour").string());
+    EXPECT_EQ(pd::findBatchProgram(progs.string(), "OSTRA"), "");
+    writeFile(run / "RUN.bat", "echo off\ncls\n\ncall FENMAR.exe\ncall CONTOUR.exe\n");
+    pd::BatchResult r = pd::runBatch((run / "RUN.bat").string(), run.string(), progs.string());
+    EXPECT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(readAll(run / "trace.txt"), "FENMAR\ncontour\n");
+}
+
 TEST_F(BatchRunnerTest, ProgramsComeOnlyFromTheProgramFolder)
 {
     // A program of the same name in the run folder is never run.

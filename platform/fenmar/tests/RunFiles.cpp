@@ -1,4 +1,5 @@
 #include "RunFiles.h"
+#include "BatchRunner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -335,7 +336,7 @@ std::vector<std::string> lines(const std::string& text)
 int runIn(const std::string& folder, const std::string& program, const std::string& input, std::string& out)
 {
     writeFile(folder + "/stdin.txt", input);
-    const std::string cmd = "cd '" + folder + "' && '" + binDir() + "/" + program +
+    const std::string cmd = "cd '" + folder + "' && '" + pd::findBatchProgram(binDir(), program) +
                             "' < stdin.txt > console.txt 2>&1";
     int rc = std::system(cmd.c_str());
     out = readFile(folder + "/console.txt");

@@ -18,7 +18,7 @@ namespace {
 
 bool haveProgram(const std::string& name)
 {
-    return !pd::findFileNoCase(binDir() + "/" + name).empty();
+    return !pd::findBatchProgram(binDir(), name).empty();
 }
 
 // The numbers of a free-form text line.
