@@ -369,29 +369,35 @@ void EventChooserEditData(const QString& eventID, const QString& stnTemplateID, 
               {{"TMPL_STN", stnTemplateID}, {"TMPL_CHEM", chemTemplateID}, {"COL_FLDS", "CHEMICALS"}});
 }
 
-void EventGridCommitColumn(const QString& eventID, const QString& chemID, bool chemIsProperty,
-                           const std::vector<TCellValue>& values)
+void EventGridCommitColumns(const QString& eventID, const std::vector<TEventColumn>& columns)
 {
+    // One opening of each table for all columns: the rows are those of the
+    // column-by-column store.
     pd::DbfTable t;
     Open(t, "RNC" + eventID + ".dbf");
-    QStringList stations;
-    for (const auto& v : values) {
-        const QString conc = CheckedValue(v.Text, chemIsProperty, true);
-        if (conc.isEmpty())
-            continue;
-        t.append();
-        SetFieldText(t, "STN_ID", v.RowID);
-        SetFieldText(t, "CHEM_ID", chemID);
-        SetFieldText(t, "CONC", conc);
-        SetFieldText(t, "UNIT_ID", v.UnitID);
-        t.post();
-        stations << v.RowID;
+    QStringList stations, chems;
+    for (const auto& col : columns) {
+        bool first = true;
+        for (const auto& v : col.Values) {
+            const QString conc = CheckedValue(v.Text, col.ChemIsProperty, true);
+            if (conc.isEmpty())
+                continue;
+            t.append();
+            SetFieldText(t, "STN_ID", v.RowID);
+            SetFieldText(t, "CHEM_ID", col.ChemID);
+            SetFieldText(t, "CONC", conc);
+            SetFieldText(t, "UNIT_ID", v.UnitID);
+            t.post();
+            if (!stations.contains(v.RowID))
+                stations << v.RowID;
+            if (first)
+                chems << col.ChemID;
+            first = false;
+        }
     }
     t.close();
-    if (stations.isEmpty())
-        return;
     AddToAssociationLists(QStringLiteral("StnA_RNC.dbf"), stations, eventID);
-    AddToAssociationLists(QStringLiteral("ChmA_RNC.dbf"), {chemID}, eventID);
+    AddToAssociationLists(QStringLiteral("ChmA_RNC.dbf"), chems, eventID);
 }
 
 QStringList GWEventListCommitAppended(const std::vector<std::pair<QString, QString>>& events)

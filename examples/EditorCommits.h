@@ -88,14 +88,19 @@ QStringList EventListCommitAppended(const std::vector<std::pair<QString, QString
 // (SaveCurrentSettings: TMPL_STN, TMPL_CHEM, COL_FLDS "CHEMICALS").
 void EventChooserEditData(const QString& eventID, const QString& stnTemplateID = QStringLiteral("00000"),
                           const QString& chemTemplateID = QStringLiteral("00000"));
-// The event data grid storing one chemical column (CopyTempTableToChemRndTable
-// on an event without rows for the chemical): each non-blank value, checked
-// and normalised as the grid's entry rule does (a property takes any real
-// number, a concentration CheckConcString with non-detects), is appended to
-// RNC<event>.dbf; the event id is added to the station's StnA_RNC list and,
-// at the first stored row, to the chemical's ChmA_RNC list.
-void EventGridCommitColumn(const QString& eventID, const QString& chemID, bool chemIsProperty,
-                           const std::vector<TCellValue>& values);
+// The event data grid storing chemical columns one after the other
+// (CopyTempTableToChemRndTable on an event without rows for the chemical):
+// each non-blank value, checked and normalised as the grid's entry rule does
+// (a property takes any real number, a concentration CheckConcString with
+// non-detects), is appended to RNC<event>.dbf; the event id is added to the
+// station's StnA_RNC list and, at the column's first stored row, to the
+// chemical's ChmA_RNC list.
+struct TEventColumn {
+    QString ChemID;
+    bool ChemIsProperty = false;
+    std::vector<TCellValue> Values;   // stations in grid order
+};
+void EventGridCommitColumns(const QString& eventID, const std::vector<TEventColumn>& columns);
 
 // ---- Groundwater-elevation events ----------------------------------------------------------
 // RND_GWE.dbf rows and RNG<id>.dbf for each (as the chemistry event list).

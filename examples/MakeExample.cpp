@@ -469,15 +469,17 @@ void TGenerator::Write(const QString& binDir, const QString& outFolder)
                 values[{&w, &c}] = Value(c, w, ChemEvents[e].Years, noise);
         }
         EventChooserEditData(ChemEvents[e].ID);
+        std::vector<TEventColumn> columns;
         for (const TChem* c : chemOrder) {
-            std::vector<TCellValue> column;
+            TEventColumn column{c->ID, c->IsProperty(), {}};
             for (const TWell* w : wellOrder) {
                 auto it = values.find({w, c});
                 if (it != values.end())
-                    column.push_back({w->ID, it->second, c->UnitID});
+                    column.Values.push_back({w->ID, it->second, c->UnitID});
             }
-            EventGridCommitColumn(ChemEvents[e].ID, c->ID, c->IsProperty(), column);
+            columns.push_back(column);
         }
+        EventGridCommitColumns(ChemEvents[e].ID, columns);
     }
 
     // Groundwater elevations, consistent with the uniform flow field.
