@@ -37,6 +37,8 @@
 #include <cstdio>
 #include <map>
 
+#include <unistd.h>
+
 using namespace example;
 
 namespace {
@@ -398,12 +400,19 @@ void TGenerator::Write(const QString& binDir, const QString& outFolder)
     for (const auto& c : Chems)
         newChems.push_back({c.ShortName, c.GlobalID, c.LongName, c.UnitID});
     const QStringList chemIDs = ChemicalListCommitAppended(newChems);
-    std::vector<TCellValue> limits;
-    for (std::size_t i = 0; i < Chems.size(); ++i) {
+    for (std::size_t i = 0; i < Chems.size(); ++i)
         Chems[i].ID = chemIDs[static_cast<int>(i)];
-        if (Chems[i].P->Has("mcl"))
-            limits.push_back({Chems[i].ID, Chems[i].P->Text("mcl"), Chems[i].UnitID});
-    }
+    // The grids list the chemicals in natural name order.
+    std::vector<const TChem*> chemOrder;
+    for (const auto& c : Chems)
+        chemOrder.push_back(&c);
+    std::stable_sort(chemOrder.begin(), chemOrder.end(), [](const TChem* a, const TChem* b) {
+        return GetAlphaOrderString(a->ShortName) < GetAlphaOrderString(b->ShortName);
+    });
+    std::vector<TCellValue> limits;
+    for (const TChem* c : chemOrder)
+        if (c->P->Has("mcl"))
+            limits.push_back({c->ID, c->P->Text("mcl"), c->UnitID});
     MCLGridCommit(limits);
 
     // Templates.
@@ -444,12 +453,6 @@ void TGenerator::Write(const QString& binDir, const QString& outFolder)
     for (const auto& e : ChemEvents)
         evRows.emplace_back(e.Name, e.Date);
     const QStringList evIDs = EventListCommitAppended(evRows);
-    std::vector<const TChem*> chemOrder;
-    for (const auto& c : Chems)
-        chemOrder.push_back(&c);
-    std::stable_sort(chemOrder.begin(), chemOrder.end(), [](const TChem* a, const TChem* b) {
-        return GetAlphaOrderString(a->ShortName) < GetAlphaOrderString(b->ShortName);
-    });
     std::vector<const TWell*> wellOrder;
     for (const auto& w : Wells)
         wellOrder.push_back(&w);
@@ -511,8 +514,14 @@ void TGenerator::Write(const QString& binDir, const QString& outFolder)
         const QString id = RegionListCommitAppended({p->Name}).front();
         std::vector<TCellValue> vals;
         std::vector<bool> isProp;
-        for (const QString& m : SplitList(p->Text("chemicals"))) {
-            const TChem& c = ChemByName(m);
+        std::vector<const TChem*> members;
+        for (const QString& m : SplitList(p->Text("chemicals")))
+            members.push_back(&ChemByName(m));
+        std::stable_sort(members.begin(), members.end(), [](const TChem* a, const TChem* b) {
+            return GetAlphaOrderString(a->ShortName) < GetAlphaOrderString(b->ShortName);
+        });
+        for (const TChem* member : members) {
+            const TChem& c = *member;
             const double bg = c.P->Number("background");
             vals.push_back({c.ID, c.IsProperty() ? QString::number(bg, 'f', c.P->Integer("decimals", 1))
                                                  : (bg < c.P->Number("detection_limit")
@@ -648,6 +657,13 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        // A private runtime folder, so that Qt does not warn during the build.
+        const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/pd_make_example-" + QByteArray::number(getuid());
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        QFile::setPermissions(QString::fromLocal8Bit(dir), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", dir);
+    }
     QApplication app(argc, argv);
     QString paramsPath, binDir, outFolder;
     QStringList overrides;
