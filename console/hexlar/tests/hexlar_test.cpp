@@ -1,50 +1,22 @@
 #include "cio/LinkFile.h"
 
+#include "ProgramRun.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path scratch(const std::string& name)
-{
-    const char* t = std::getenv("PD_TEST_TMP");
-    fs::path dir = fs::path(t ? t : "/tmp") / ("hexlar_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-void writeText(const fs::path& p, const std::string& s)
-{
-    std::ofstream f(p, std::ios::binary);
-    f << s;
-}
-
-std::string readText(const fs::path& p)
-{
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-}
-
-// Runs HEXLAR in dir; returns its exit status.
-int runHexlar(const fs::path& dir)
-{
-    const char* bin = std::getenv("PD_BIN_DIR");
-    std::string cmd = "cd '" + dir.string() + "' && '" + std::string(bin ? bin : ".")
-        + "/HEXLAR' >stdout.txt 2>stderr.txt";
-    int rc = std::system(cmd.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
+fs::path scratch(const std::string& name) { return ciotest::scratch("hexlar_" + name); }
+int runHexlar(const fs::path& dir) { return ciotest::runIn(dir, "HEXLAR"); }
+using ciotest::readText;
+using ciotest::writeText;
 
 struct Bytes {
     std::string b;

@@ -1,45 +1,18 @@
+#include "ProgramRun.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path scratch(const std::string& name)
-{
-    const char* t = std::getenv("PD_TEST_TMP");
-    fs::path dir = fs::path(t ? t : "/tmp") / ("morvik_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-void writeText(const fs::path& p, const std::string& s)
-{
-    std::ofstream f(p, std::ios::binary);
-    f << s;
-}
-
-std::string readText(const fs::path& p)
-{
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-}
-
-int runMorvik(const fs::path& dir)
-{
-    const char* bin = std::getenv("PD_BIN_DIR");
-    std::string cmd = "cd '" + dir.string() + "' && '" + std::string(bin ? bin : ".")
-        + "/MORVIK' >stdout.txt 2>stderr.txt";
-    int rc = std::system(cmd.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
+fs::path scratch(const std::string& name) { return ciotest::scratch("morvik_" + name); }
+int runMorvik(const fs::path& dir) { return ciotest::runIn(dir, "MORVIK"); }
+using ciotest::readText;
+using ciotest::writeText;
 
 // ZENDRIL.out of a grid XMIN 100, XMAX 200, NX 11, YMIN 50, YMAX 150, NY 11.
 const char* kEcho =

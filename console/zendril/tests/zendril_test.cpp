@@ -1,51 +1,24 @@
 #include "cio/AsciiGrid.h"
 #include "cio/LinkFile.h"
 
+#include "ProgramRun.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path scratch(const std::string& name)
-{
-    const char* t = std::getenv("PD_TEST_TMP");
-    fs::path dir = fs::path(t ? t : "/tmp") / ("zendril_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-void writeText(const fs::path& p, const std::string& s)
-{
-    std::ofstream f(p, std::ios::binary);
-    f << s;
-}
-
-std::string readText(const fs::path& p)
-{
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-}
-
-int runZendril(const fs::path& dir)
-{
-    const char* bin = std::getenv("PD_BIN_DIR");
-    std::string cmd = "cd '" + dir.string() + "' && '" + std::string(bin ? bin : ".")
-        + "/ZENDRIL' >stdout.txt 2>stderr.txt";
-    int rc = std::system(cmd.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
+fs::path scratch(const std::string& name) { return ciotest::scratch("zendril_" + name); }
+int runZendril(const fs::path& dir) { return ciotest::runIn(dir, "ZENDRIL"); }
+using ciotest::readText;
+using ciotest::writeText;
 
 // A strict-form grid: rows from YMIN upward, one empty line between rows.
 std::string gridText(int nx, int ny, const std::string& xr, const std::string& yr,
