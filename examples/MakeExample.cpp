@@ -246,7 +246,7 @@ struct TGenerator {
     }
 
     void Setup();
-    void Write(const QString& binDir, const QString& outFolder);
+    void Write(const QString& outFolder);
     QString Value(const TChem& c, const TWell& w, double years, TNoise& noise) const;
     void WriteAnswers(const QString& path) const;
 };
@@ -374,13 +374,12 @@ QString TGenerator::Value(const TChem& c, const TWell& w, double years, TNoise& 
     return Sig3(v);
 }
 
-void TGenerator::Write(const QString& binDir, const QString& outFolder)
+void TGenerator::Write(const QString& outFolder)
 {
     const TParamSection& site = Params.Section("site");
     const QString prjName = site.Text("prj_file");
     PrepareFolder(outFolder, prjName);
     ProjectFileName = QDir(outFolder).absoluteFilePath(prjName);
-    Q_UNUSED(binDir);
     CreateProject(site);
 
     // Stations and coordinates.
@@ -708,7 +707,7 @@ int main(int argc, char** argv)
         if (TableOpenError)
             Fail("the unit tables of the program folder cannot be read (build seed_global_tables first)");
         g.Setup();
-        g.Write(binDir, QDir(outFolder).absolutePath());
+        g.Write(QDir(outFolder).absolutePath());
         // The project must open as the program opens it.
         if (!LoadProjectArrays())
             Fail("the generated project does not load");

@@ -372,6 +372,24 @@ TEST_F(ExampleProjectTest, GeneratorIsRepeatableAndSparesForeignFolders)
     EXPECT_EQ(conc[Key("00002", "00001")], "40000");
     EXPECT_EQ(conc[Key("00003", "00001")], "24700");
     EXPECT_EQ(conc[Key("00001", "00008")], "6.50");
+    // The tracer-corrected rate of PCE along the flowpath template (MW-2 ..
+    // MW-9) is the stated vc |g| = 0.53798 /yr; vc = V / R with V = 87.66 m/yr
+    // and R = 1 + 155 x 1.7 x 0.001 / 0.3.
+    std::map<std::string, std::pair<double, double>> xy;
+    for (const auto& r : ReadTable(root + "/gen", "CRD00001.dbf").Rows)
+        xy[r.at("STN_ID")] = {std::stod(r.at("CRD_FIELD1")), std::stod(r.at("CRD_FIELD2"))};
+    std::vector<std::string> axis;
+    for (const auto& r : ReadTable(root + "/gen", "TMF00001.dbf").Rows)
+        axis.push_back(r.at("Stn_ID"));
+    ASSERT_EQ(axis.size(), 8u);
+    const double vc = 87.66 / (1 + 155 * 1.7 * 0.001 / 0.3);
+    for (std::size_t i = 1; i < axis.size(); ++i) {
+        const std::string a = axis[i - 1], b = axis[i];
+        const double x = std::hypot(xy[a].first - xy[b].first, xy[a].second - xy[b].second);
+        const double ca = std::stod(conc[Key(a, "00001")]), cb = std::stod(conc[Key(b, "00001")]);
+        const double ta = std::stod(conc[Key(a, "00007")]), tb = std::stod(conc[Key(b, "00007")]);
+        EXPECT_NEAR(-std::log(cb * (ta / tb) / ca) / (x / vc), 0.53798, 0.01) << a << " -> " << b;
+    }
 
     // Same parameters, same project: a second run writes the build's example again.
     const auto [rc2, out2] = run(root + "/gen", {});
