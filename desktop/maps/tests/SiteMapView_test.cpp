@@ -591,3 +591,39 @@ TEST_F(SiteMapViewTest, OtherMapsKeepTheirOwnZoomHistory)
     EXPECT_TRUE(map.ZoomOutOneLevel());
     EXPECT_EQ(map.Extents(), (TMapExtents{0, 100, 0, 100}));
 }
+
+TEST_F(SiteMapViewTest, EditorsRefitOnlyWhenNotZoomedAndPanStepBox)
+{
+    MakeProject(dir, {{"00001", "MW-1", "0", "0"}, {"00002", "MW-2", "100", "50"}});
+    TSiteMapView view;
+    TSiteMapNavPanel panel(&view);
+    Open(view);
+    EXPECT_EQ(panel.PanOffsetEditBox->text(), "10");
+    EXPECT_TRUE(panel.PanOffsetEditBox->isReadOnly());
+    // A text that is no number gives the default step; a number is rounded in the box.
+    panel.PanOffsetEditBox->setText("x");
+    EXPECT_EQ(panel.PanOffsetEditBox->text(), "10");
+    EXPECT_EQ(SiteMapPanOffset, 10);
+    panel.PanOffsetEditBox->setText("12.6");
+    EXPECT_EQ(panel.PanOffsetEditBox->text(), "13");
+    EXPECT_EQ(SiteMapPanOffset, 12.6);
+    EXPECT_EQ(SetLines().value(1).mid(60), "   13");
+
+    const TMapExtents zoomed{10, 20, 10, 20};
+    SiteMapZoomLevel = 1;
+    view.SetExtents(zoomed);
+    view.RefitAfterEdit();
+    EXPECT_EQ(view.Extents(), zoomed);
+    EXPECT_TRUE(SiteMapSkipPaint);
+    SiteMapZoomLevel = 0;
+    view.RefitAfterEdit();
+    EXPECT_EQ(view.Extents(), (TMapExtents{-15, 117.25, -7.5, 58.625}));
+
+    // The zoom button follows the mode.
+    panel.SB_ZoomIn->click();
+    EXPECT_TRUE(view.ZoomWindowMode());
+    EXPECT_TRUE(panel.SB_ZoomIn->isChecked());
+    panel.SB_ZoomOut->click();
+    EXPECT_FALSE(view.ZoomWindowMode());
+    EXPECT_FALSE(panel.SB_ZoomIn->isChecked());
+}
