@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 using namespace maps_test;
 
@@ -61,8 +62,14 @@ protected:
         f.Size = 8;
         SetSiteMapLabelFont(f);
         dir = ScratchFolder(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        // Any dialog a test does not script fails it (instead of waiting for a user).
+        unexpected = std::make_unique<pd::ScriptedDialogs>();
     }
-    void TearDown() override { QDir(dir).removeRecursively(); }
+    void TearDown() override
+    {
+        unexpected.reset();
+        QDir(dir).removeRecursively();
+    }
     QString SetPath() const { return dir + "/SiteMap.set"; }
     QStringList SetLines() const
     {
@@ -76,6 +83,7 @@ protected:
         view.FinishSiteMapOpening();
     }
     QString dir;
+    std::unique_ptr<pd::ScriptedDialogs> unexpected;
 };
 
 } // namespace
