@@ -642,8 +642,10 @@ void TGenerator::WriteAnswers(const QString& path) const
             << Plain(BuscheckRateFromSlope(vc, Model.AlphaX, m)) << " /yr\n";
         out << "  Buscheck-Alcantar, rate window formula, corrected slope                     = "
             << Plain(BuscheckRateFromSlope(vc, Model.AlphaX, mc)) << " /yr\n";
-        const double b = 1.0 - 2.0 * Model.AlphaX * mc;
-        out << "  Buscheck-Alcantar with |m| (published form), corrected slope: vc/(4a)((1+2a|m|)^2-1) = "
+        const double braw = 1.0 - 2.0 * Model.AlphaX * m, b = 1.0 - 2.0 * Model.AlphaX * mc;
+        out << "  Buscheck-Alcantar with |m| (published form) vc/(4a)((1+2a|m|)^2-1), raw slope = "
+            << Plain(vc / (4 * Model.AlphaX) * (braw * braw - 1.0)) << " /yr (dilution included)\n";
+        out << "  Buscheck-Alcantar with |m| (published form), corrected slope = "
             << Plain(vc / (4 * Model.AlphaX) * (b * b - 1.0)) << " /yr (equals lambda)\n";
     }
     out << "\nSequential tool: with the total rates measured in the groundwater's time frame\n"
