@@ -209,12 +209,7 @@ void DefineREFbaseArrays(bool& openError)
 
 int GetProjectChemicalIndex(const QString& chemID)
 {
-    const int n = std::clamp(ChemicalListComboBox()->count(), 0, MaxProjectChemicals);
-    const QString wanted = chemID.trimmed();
-    for (int i = 1; i <= n; ++i)
-        if (ProjChemID[i].trimmed() == wanted)
-            return i;
-    return 0;
+    return GetIDIndex(chemID, ChemicalListComboBox()->count(), ProjChemID);
 }
 
 QString GetChemShortNameFromID(const QString& chemID)
@@ -223,29 +218,15 @@ QString GetChemShortNameFromID(const QString& chemID)
     return i == 0 ? QString() : ProjChemName[i].trimmed();
 }
 
-namespace {
-
-int chemicalEntry(const QString& chemID)
-{
-    const int n = std::clamp(ChemicalCount, 0, MaxProjectChemicals);
-    const QString wanted = chemID.trimmed();
-    for (int i = 1; i <= n; ++i)
-        if (ProjChemID[i].trimmed() == wanted)
-            return i;
-    return 0;
-}
-
-} // namespace
-
 QString GetChemicalShortNameFromID(const QString& chemID)
 {
-    const int i = chemicalEntry(chemID);
+    const int i = GetIDIndex(chemID, ChemicalCount, ProjChemID);
     return i == 0 ? QString() : ProjChemName[i];
 }
 
 QString GetGlobalChemIDFromProjectChemID(const QString& chemID)
 {
-    const int i = chemicalEntry(chemID);
+    const int i = GetIDIndex(chemID, ChemicalCount, ProjChemID);
     return i == 0 ? kNoID : ProjChemGlobalID[i];
 }
 
@@ -349,12 +330,7 @@ void CreateInsertedRecordsTable()
 
 int GetEditListIndex(const QString& id, std::span<const QString> ids, int count)
 {
-    count = clampCount(count, ids.size());
-    const QString wanted = id.trimmed();
-    for (int i = 1; i <= count; ++i)
-        if (ids[i].trimmed() == wanted)
-            return i;
-    return 0;
+    return GetIDIndex(id, count, ids);
 }
 
 bool IsDuplicateListName(const QString& name, const QString& id, std::span<const QString> ids,
