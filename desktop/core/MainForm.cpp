@@ -579,6 +579,8 @@ void TMainForm::OnSubWindowActivated(QMdiSubWindow* window)
     case TChildKind::ModelInput:
     case TChildKind::ModelOutput:
         SetMenuVisible(QuorvantisMenu, true);
+        SetMenuVisible(DiagramsMenu, false);
+        SetMenuVisible(PelkDozaRorMenu, false);
         break;
     case TChildKind::RDMap:
     case TChildKind::None:

@@ -234,8 +234,8 @@ TEST_F(MainFormTest, GroupMenusFollowTheActiveWindow)
         {site, true, true, true, true, true, true, true},
         {cvst, false, false, false, false, false, true, false},
         {props, false, false, false, false, true, false, false},
-        {model, false, false, false, false, true, false, true},
-        {rdmap, false, false, false, false, true, false, true},
+        {model, false, false, false, false, false, false, true},
+        {rdmap, false, false, false, false, false, false, true},
         {site, true, true, true, true, true, true, true},
         {rdmap, false, false, false, false, true, true, true},
     };
