@@ -91,7 +91,8 @@ QString ModelRunFolder;
 std::array<TCellStnAssocSpec, MaxCellStnAssocs + 1> CellStnAssocs;
 std::array<int, MaxCellStnAssocs + 1> StnAssocListIndex{};
 int StnAssocCount = 0, SelectedStnAssoc = 0;
-bool QuorvantisInputFormExists = false, ModelOutputsStale = false, ModelTimeSavesChanged = false;
+bool QuorvantisInputFormExists = false, QuorvantisOutputFormExists = false, ModelOutputsStale = false,
+     ModelTimeSavesChanged = false;
 
 QColor TColorToQColor(TColor color)
 {

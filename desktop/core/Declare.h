@@ -175,7 +175,7 @@ extern QString ModelRunFolder;           // ends in a separator
 extern std::array<TCellStnAssocSpec, MaxCellStnAssocs + 1> CellStnAssocs;
 extern std::array<int, MaxCellStnAssocs + 1> StnAssocListIndex;
 extern int StnAssocCount, SelectedStnAssoc;
-extern bool QuorvantisInputFormExists, ModelOutputsStale, ModelTimeSavesChanged;
+extern bool QuorvantisInputFormExists, QuorvantisOutputFormExists, ModelOutputsStale, ModelTimeSavesChanged;
 
 // Sets every default, list and flag above to its start-up value (the
 // start-up initialisation; tests call it to start clean).

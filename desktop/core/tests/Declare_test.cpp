@@ -22,6 +22,11 @@ TEST(Declare, BuiltInDefaults)
     EXPECT_EQ(DefaultCoordField1Name, "Easting");
     EXPECT_EQ(DefaultCoordField2Name, "Northing");
     EXPECT_TRUE(SplashPending);
+    EXPECT_FALSE(PropertyFormIsOpen || SiteMapFormIsOpen || MapFormIsOpen || TrendsCvsTFormIsOpen ||
+                 TrendsCvsXFormIsOpen || TracerFormIsOpen || BuschekFormIsOpen || ScoresheetFormIsOpen ||
+                 QuorvantisInputFormIsOpen);
+    // The model windows' pair of existence flags starts cleared.
+    EXPECT_FALSE(QuorvantisInputFormExists || QuorvantisOutputFormExists);
     EXPECT_TRUE(ProjectShowsDiagramsMenu && ProjectShowsPelkDozaRorMenu && ProjectShowsQuorvantisMenu);
     EXPECT_TRUE(DiagramValuesOutdated && DiagramCoordsOutdated);
     EXPECT_EQ(DefaultChartColor, 0x8000000Fu);
