@@ -234,6 +234,8 @@ void TMainForm::CreateMenus()
     BMP_DomainMap = item(BM_Print, "BMP_DomainMap", "&Domain Map");
     BMP_StreamtubeMap = item(BM_Print, "BMP_StreamtubeMap", "&Streamtube Map");
     BMP_CvsXChart = item(BM_Print, "BMP_CvsXChart", "C vs. &X Chart");
+    BM_ExportLine = QuorvantisMenu->addSeparator();
+    BM_ExportLine->setObjectName("BM_ExportLine");
     BM_Export = submenu(QuorvantisMenu, "BM_Export", "&Export", false);
     BME_SimulatedDataTable = item(BM_Export, "BME_SimulatedDataTable", "&Simulated Data Table");
     QuorvantisMenu->addSeparator();

@@ -120,6 +120,8 @@ public:
     QAction *BM_New, *BM_Open, *BM_Save, *BM_SaveAs, *BM_Input, *BM_Run, *BM_Output, *BM_PrintSetup,
         *BM_PrintPreview, *BMP_DomainMap, *BMP_StreamtubeMap, *BMP_CvsXChart, *BME_SimulatedDataTable, *BM_Close;
     QMenu *BM_Print, *BM_Export;
+    // The separator above the Export item; the model output shows and hides it with BM_Export.
+    QAction* BM_ExportLine;
     QAction *WM_Tile, *WM_Cascade;
     QAction* AM_DozaRor;
 

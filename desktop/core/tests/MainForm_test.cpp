@@ -163,6 +163,12 @@ TEST_F(MainFormTest, MenusStartInTheirStates)
         EXPECT_EQ(visible(t.menu), t.visible) << t.caption;
         EXPECT_EQ(t.menu->menuAction()->property("groupIndex").toInt(), t.group) << t.caption;
     }
+    // The model output shows and hides the line above Export together with it.
+    const QList<QAction*> model = form->QuorvantisMenu->actions();
+    const qsizetype exportAt = model.indexOf(form->BM_Export->menuAction());
+    ASSERT_GT(exportAt, 0);
+    EXPECT_EQ(model[exportAt - 1], action("BM_ExportLine"));
+    EXPECT_TRUE(model[exportAt - 1]->isSeparator());
     EXPECT_EQ(action("MM_Buschek")->text(), "B&uscheck and Alcantar (1995)");
     EXPECT_EQ(action("MM_ConvRates")->text(), "Rate <--> Half-life");
 }
