@@ -61,6 +61,8 @@ bool DefaultShowLegendStnLabel = false, DefaultShowLegendAxisName = false, Defau
 bool DefaultShowRDMapFlag = false;
 bool DiagramHasStations = false, DiagramHasSeries = false, DiagramValuesOutdated = false,
      DiagramCoordsOutdated = false, DiagramFileDetached = false;
+TgChartLine DefaultChartLine;
+TgChartGridLineDefault DefaultGridLine;
 int DefaultSymbolSize = 0;
 bool DefaultShowXAxisLabels = false;
 int DefaultNDDesignation = 0;
@@ -201,6 +203,8 @@ void SetBuiltInDefaults()
     DiagramValuesOutdated = true;
     DiagramCoordsOutdated = true;
     DiagramFileDetached = false;
+    DefaultChartLine = {clBlack, pmCopy, Qt::SolidLine, true, 1};
+    DefaultGridLine = {DefaultChartLine, false};
     DefaultSymbolSize = 4;
     DefaultShowXAxisLabels = true;
     DefaultNDDesignation = 3;

@@ -32,6 +32,22 @@ struct TFontDefault {
     TColor Color = clBlack;
 };
 
+// One line style of a chart (colour, pen mode, pen style, show flag, width).
+inline constexpr quint8 pmCopy = 4;
+struct TgChartLine {
+    TColor Color = clBlack;
+    quint8 Mode = pmCopy;
+    Qt::PenStyle Style = Qt::SolidLine;
+    bool Show = true;
+    qint32 Width = 1;
+};
+
+// A grid line default: the line and whether the grid is drawn.
+struct TgChartGridLineDefault {
+    TgChartLine Line;
+    bool Show = false;
+};
+
 // ---- Project and program state --------------------------------------------
 extern QString ProjectFileName;          // at most 250 characters
 extern bool TableOpenError;
@@ -101,6 +117,8 @@ extern bool DefaultShowLegendStnLabel, DefaultShowLegendAxisName, DefaultShowLeg
 extern bool DefaultShowRDMapFlag;        // the further map flag kept in the property file
 extern bool DiagramHasStations, DiagramHasSeries, DiagramValuesOutdated, DiagramCoordsOutdated,
     DiagramFileDetached;
+extern TgChartLine DefaultChartLine;
+extern TgChartGridLineDefault DefaultGridLine;
 extern int DefaultSymbolSize;
 extern bool DefaultShowXAxisLabels;
 extern int DefaultNDDesignation;

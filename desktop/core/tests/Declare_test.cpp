@@ -30,6 +30,15 @@ TEST(Declare, BuiltInDefaults)
     EXPECT_TRUE(ProjectShowsDiagramsMenu && ProjectShowsPelkDozaRorMenu && ProjectShowsQuorvantisMenu);
     EXPECT_TRUE(DiagramValuesOutdated && DiagramCoordsOutdated);
     EXPECT_EQ(DefaultChartColor, 0x8000000Fu);
+    // Lines of new charts: black, copy mode, solid, shown, width 1; grids the same line, not drawn.
+    EXPECT_EQ(DefaultChartLine.Color, clBlack);
+    EXPECT_EQ(DefaultChartLine.Mode, 4);
+    EXPECT_EQ(DefaultChartLine.Style, Qt::SolidLine);
+    EXPECT_TRUE(DefaultChartLine.Show);
+    EXPECT_EQ(DefaultChartLine.Width, 1);
+    EXPECT_EQ(DefaultGridLine.Line.Width, 1);
+    EXPECT_EQ(DefaultGridLine.Line.Style, Qt::SolidLine);
+    EXPECT_FALSE(DefaultGridLine.Show);
     EXPECT_EQ(DefaultPointLabelColor, 0x00CDFFFFu);
 
     // The series colour table in the platform's BGR order.
