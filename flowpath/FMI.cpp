@@ -51,7 +51,7 @@ void fmi3al(Io& io, int inuhf, int iout, const std::array<bool, 10>& trnop, int&
         iss = h.iss;
         io.put(iout, " FLOW-TRANSPORT LINK FILE SAVED BY VER 1 OF [LKMT] PACKAGE");
         io.put(iout, " ");
-        io.say("");
+        io.say(" ");
         io.say(" WARNING: FLOW-TRANSPORT LINK FILE SAVED BY VER 1 OF [LKMT] PACKAGE;");
         io.say("          RUN FLOW MODEL WITH VER 2 OR ABOVE OF [LKMT] PACKAGE");
         io.say("          TO TAKE FULL ADVANTAGE OF NEW CAPABILITIES IN MT3DMS.");
@@ -78,7 +78,7 @@ void fmi3al(Io& io, int inuhf, int iout, const std::array<bool, 10>& trnop, int&
     }
     const bool anyFlag = st.FWEL || st.FDRN || st.FRCH || st.FEVT || st.FRIV || st.FGHB;
     if (!trnop[2] && (anyFlag || st.MTCHD > 0 || iss == 0)) {
-        io.say("");
+        io.say(" ");
         io.say(" ERROR: THE MT3D [SSM] PACKAGE MUST BE USED FOR THE CURRENT SIMULATION");
         io.say(" BECAUSE ONE OF THE FOLLOWING APPLIES:");
         io.say(" 1. THE FLOW MODEL INCLUDES A SINK/SOURCE PACKAGE;");
@@ -120,14 +120,14 @@ void readhq(Io& io, int inuf, int iout, int ncol, int nrow, int nlay, int kstp, 
         linkReadError(io, inuf, "the label of \"" + text + "\"");
     const std::string got = padTo(label.text, 16);
     if (got != want) {
-        io.say("");
+        io.say(" ");
         io.say(" ERROR: INVALID FLOW-TRANSPORT LINK FILE.");
         io.say(" NAME OF THE FLOW TERM REQUIRED =" + want);
         io.say(" NAME OF THE FLOW TERM SAVED IN LINK FILE =" + got);
         stopRun(io);
     }
     if (label.kper != kper || label.kstp != kstp) {
-        io.say("");
+        io.say(" ");
         io.say(" ERROR: INVALID NUMBER OF STRESS PERIOD OR TIME STEP IN FLOW-TRANSPORT LINK FILE.");
         io.say(" NUMBER OF STRESS PERIOD IN FLOW-TRANSPORT LINK FILE =" + cio::formatI(label.kper, 3));
         io.say(" NUMBER OF TIME STEP IN FLOW-TRANSPORT LINK FILE     =" + cio::formatI(label.kstp, 3));
@@ -290,7 +290,7 @@ void fmi3rp1(Io& io, int inuf, int iout, int kper, int kstp, int ncol, int nrow,
                         thksat = std::min(dz[c], thksat);
                     }
                     if (thksat <= 0.0f) {
-                        io.say("");
+                        io.say(" ");
                         io.say(" ERROR: SATURATED THICKNESS CALCULATED TO BE ZERO OR NEGATIVE FOR ACTIVE CELL");
                         io.say("        AT LAYER=" + cio::formatI(k, 2) + "  ROW=" + cio::formatI(i, 4) +
                                "  COLUMN=" + cio::formatI(j, 4));

@@ -86,7 +86,7 @@ TEST(FlowModelInterface, HeaderOfAVersionTwoFile)
 
 TEST(FlowModelInterface, SinkSourceMixingOptionRequired)
 {
-    const std::string m2 = "\n ERROR: THE MT3D [SSM] PACKAGE MUST BE USED FOR THE CURRENT SIMULATION\n"
+    const std::string m2 = " \n ERROR: THE MT3D [SSM] PACKAGE MUST BE USED FOR THE CURRENT SIMULATION\n"
                            " BECAUSE ONE OF THE FOLLOWING APPLIES:\n"
                            " 1. THE FLOW MODEL INCLUDES A SINK/SOURCE PACKAGE;\n"
                            " 2. THE FLOW MODEL CONTAINS CONSTANT-HEAD CELLS; OR\n"
@@ -112,7 +112,7 @@ TEST(FlowModelInterface, SinkSourceMixingOptionRequired)
 
 TEST(FlowModelInterface, VersionRecognition)
 {
-    const std::string m6 = "\n WARNING: FLOW-TRANSPORT LINK FILE SAVED BY VER 1 OF [LKMT] PACKAGE;\n"
+    const std::string m6 = " \n WARNING: FLOW-TRANSPORT LINK FILE SAVED BY VER 1 OF [LKMT] PACKAGE;\n"
                            "          RUN FLOW MODEL WITH VER 2 OR ABOVE OF [LKMT] PACKAGE\n"
                            "          TO TAKE FULL ADVANTAGE OF NEW CAPABILITIES IN MT3DMS.\n";
     // A version-1 file begins with the 36-byte label of "HEAD"; it is read from its start.
@@ -159,11 +159,11 @@ TEST(FlowModelInterface, TermChecksAndMessages)
     } cases[] = {
         {ok, 0, ""},
         {label36(1, 1, 2, 1, 1, "HEAD") + values({1, 2}), 1,
-         "\n ERROR: INVALID FLOW-TRANSPORT LINK FILE.\n"
+         " \n ERROR: INVALID FLOW-TRANSPORT LINK FILE.\n"
          " NAME OF THE FLOW TERM REQUIRED =THKSAT          \n"
          " NAME OF THE FLOW TERM SAVED IN LINK FILE =HEAD            \n"},
         {label36(2, 1, 2, 1, 1, "THKSAT") + values({1, 2}), 1,
-         "\n ERROR: INVALID NUMBER OF STRESS PERIOD OR TIME STEP IN FLOW-TRANSPORT LINK FILE.\n"
+         " \n ERROR: INVALID NUMBER OF STRESS PERIOD OR TIME STEP IN FLOW-TRANSPORT LINK FILE.\n"
          " NUMBER OF STRESS PERIOD IN FLOW-TRANSPORT LINK FILE =  2\n"
          " NUMBER OF TIME STEP IN FLOW-TRANSPORT LINK FILE     =  1\n"},
         {label36(1, 1, 3, 1, 1, "THKSAT") + values({1, 2, 3}), 1,
@@ -173,7 +173,7 @@ TEST(FlowModelInterface, TermChecksAndMessages)
          " NUMBER OF LAYERS FLOW-TRANSPORT LINK FILE     =    1\n"},
         // Label, step and size are checked in this order: only the first fault is reported.
         {label36(2, 1, 3, 1, 1, "QXX") + values({1, 2, 3}), 1,
-         "\n ERROR: INVALID FLOW-TRANSPORT LINK FILE.\n"
+         " \n ERROR: INVALID FLOW-TRANSPORT LINK FILE.\n"
          " NAME OF THE FLOW TERM REQUIRED =THKSAT          \n"
          " NAME OF THE FLOW TERM SAVED IN LINK FILE =QXX             \n"},
         {label36(1, 1, 2, 1, 1, "THKSAT") + values({1}), 2, ""},
@@ -346,7 +346,7 @@ TEST(FlowModelInterface, VersionOneHeads)
     Step b(2, 1, 1);
     Fmi g("fmi-heads-low", b.term("HEAD", {50.0f, 80.0f}) + b.term("QXX", {0, 0}));
     EXPECT_EQ(b.run(g, 1), 1);
-    EXPECT_EQ(g.s.con.str(), "\n ERROR: SATURATED THICKNESS CALCULATED TO BE ZERO OR NEGATIVE FOR ACTIVE CELL\n"
+    EXPECT_EQ(g.s.con.str(), " \n ERROR: SATURATED THICKNESS CALCULATED TO BE ZERO OR NEGATIVE FOR ACTIVE CELL\n"
                              "        AT LAYER= 1  ROW=   1  COLUMN=   1\n"
                              " CHECK [HTOP] AND [DZ] ARRAYS IN [BTN] INPUT FILE.\n");
 }
