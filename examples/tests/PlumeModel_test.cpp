@@ -97,8 +97,9 @@ TEST(PlumeModel, RateMethodsRecoverTheStatedRates)
         const auto& p = m.Chain[0];
         const double vc = m.ChemicalVelocity(0);
         const double expected = vc * -p.Gamma;   // lambda when alpha is 0
-        if (c.alpha == 0)
+        if (c.alpha == 0) {
             EXPECT_NEAR(expected, p.Rate, 1e-12);
+        }
         // Tracer-corrected well pairs along the axis.
         const double xs[] = {0, 40, 130, 260};
         for (int i = 1; i < 4; ++i) {
