@@ -13,13 +13,6 @@ namespace {
 
 const char* const kVersion = "1.0";
 
-std::string padTo(const std::string& s, std::size_t n)
-{
-    std::string r = s.substr(0, std::min(s.size(), n));
-    r.resize(n, ' ');
-    return r;
-}
-
 // A logical field: optional blanks, an optional point, then T or F.
 bool parseLogical(const std::string& field, bool& v)
 {
@@ -48,8 +41,8 @@ void btn3df(Io& io, int inbtn, int iout, std::int64_t& isum, std::int64_t& isum2
             int& nper, std::array<bool, 10>& trnop, std::string& tunit, std::string& lunit, std::string& munit,
             std::int64_t& nodes)
 {
-    const std::string h1 = padTo(readRecord(io, inbtn), 80);
-    const std::string h2 = padTo(readRecord(io, inbtn), 80);
+    const std::string h1 = cio::padText(readRecord(io, inbtn), 80);
+    const std::string h2 = cio::padText(readRecord(io, inbtn), 80);
     io.put(iout, "  ----- ");
     io.put(iout, " | M T | " + h1);
     io.put(iout, " | 3 D | " + h2);

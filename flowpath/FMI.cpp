@@ -11,13 +11,6 @@ namespace vesk {
 
 namespace {
 
-std::string padTo(const std::string& s, std::size_t n)
-{
-    std::string r = s.substr(0, std::min(s.size(), n));
-    r.resize(n, ' ');
-    return r;
-}
-
 [[noreturn]] void linkReadError(Io& io, int unit, const std::string& what)
 {
     cio::LinkReader& r = io.rec(unit);
@@ -108,7 +101,7 @@ void fmi3al(Io& io, int inuhf, int iout, const std::array<bool, 10>& trnop, int&
 void readhq(Io& io, int inuf, int iout, int ncol, int nrow, int nlay, int kstp, int kper, const std::string& text,
             float* buff, char fprt)
 {
-    const std::string want = padTo(text, 16);
+    const std::string want = cio::padText(text, 16);
     io.put(iout, " ");
     io.put(iout, std::string(20, ' ') + "\"" + want + "\" FLOW TERMS FOR TIME STEP" + cio::formatI(kstp, 3) +
                      ", STRESS PERIOD" + cio::formatI(kper, 3) + " READ UNFORMATTED ON UNIT" + cio::formatI(inuf, 3));
@@ -118,7 +111,7 @@ void readhq(Io& io, int inuf, int iout, int ncol, int nrow, int nlay, int kstp, 
     cio::LinkLabel label;
     if (r.readLabel(label) != cio::IoStat::Ok)
         linkReadError(io, inuf, "the label of \"" + text + "\"");
-    const std::string got = padTo(label.text, 16);
+    const std::string got = cio::padText(label.text, 16);
     if (got != want) {
         io.say(" ");
         io.say(" ERROR: INVALID FLOW-TRANSPORT LINK FILE.");

@@ -9,10 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <istream>
 #include <memory>
-#include <ostream>
-#include <sstream>
 #include <vector>
 
 namespace vesk {

@@ -21,13 +21,6 @@ namespace vesk {
 
 namespace {
 
-std::string padTo(std::string_view s, std::size_t n)
-{
-    std::string r(s.substr(0, std::min(s.size(), n)));
-    r.resize(n, ' ');
-    return r;
-}
-
 bool allBlank(std::string_view s)
 {
     return s.find_first_not_of(' ') == std::string_view::npos;
@@ -206,7 +199,7 @@ void openfl(Io& io, int in, int istat, std::string& flname, int /*idfl*/, const 
 {
     const int unit = in < 0 ? -in : in;
     if (!allBlank(findex))
-        io.con << " Enter Name for " << padTo(findex, 30) << '\n';
+        io.con << " Enter Name for " << cio::padText(findex, 30) << '\n';
     else if (in > 0)
         io.con << " Enter Name of Formatted File for Unit" << cio::formatI(unit, 3) << ": " << '\n';
     else
@@ -219,7 +212,7 @@ void openfl(Io& io, int in, int istat, std::string& flname, int /*idfl*/, const 
             ioFail("end of file on standard input while reading a file name");
         while (!answer.empty() && (answer.back() == '\r' || answer.back() == '\n'))
             answer.pop_back();
-        flname = padTo(answer, 50);
+        flname = cio::padText(answer, 50);
         if (allBlank(flname)) {
             io.say(" Error: File Name Not Given.");
             io.say(" Please Try Again =>");
@@ -421,7 +414,7 @@ void readArray(Io& io, T* a, const std::string& aname, int ii, int jj, int k, in
     if (!ok)
         ioFail(io.in(in).describe(cio::IoStat::Error) + ": invalid array control record");
     const std::string fmtin = cio::fixedField(line, 21, 20);
-    const std::string name = padTo(aname, 24);
+    const std::string name = cio::padText(aname, 24);
     const std::int64_t n = static_cast<std::int64_t>(ii) * jj;
 
     if (iread == 0) {
