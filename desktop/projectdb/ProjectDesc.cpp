@@ -146,7 +146,7 @@ void TProjectDescForm::FormShow()
     }
     for (int i = 0; i < 6; ++i)
         if (prj.hasField(kDescFields[i].field))
-            edits[i]->setText(FieldText(prj, kDescFields[i].field).trimmed());
+            edits[i]->setText(FieldText(prj, kDescFields[i].field)); // as stored: OK unchanged keeps the row
     if (FieldTextTrimmed(prj, "PRJ_REFNO").isEmpty())
         ProjRefDBEdit->setFocus();
     else if (FieldTextTrimmed(prj, "PRJ_NAME").isEmpty())

@@ -197,3 +197,32 @@ TEST_F(ProjectMenusTest, DescriptionOfAProjectFileWithoutARow)
     EXPECT_EQ(Rows(proj, "Site.prj"), std::vector<std::string>({"|R-9|Fresh|||||||"}));
     EXPECT_EQ(MainForm->PanelText(0), "Fresh");
 }
+
+TEST_F(ProjectMenusTest, DescriptionOkWithoutChangesKeepsTheRowAsStored)
+{
+    NewThroughMenu("Site A");
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    {
+        pd::DbfTable t;
+        t.setDatabaseName(proj.toStdString());
+        t.setTableName("Site.prj");
+        t.open();
+        t.first();
+        t.edit();
+        t.setString("PRJ_NAME", "  Site A");
+        t.setString("PRJ_DESC", " north plume");
+        t.post();
+        t.close();
+    }
+    const std::string before = PrjRow();
+    ModalDriver modal;
+    modal.Expect("ProjectDescForm", [](QWidget* w) {
+        auto* f = static_cast<TProjectDescForm*>(w);
+        EXPECT_EQ(f->ProjNameDBEdit->text(), "  Site A");
+        f->OKBtn->click();
+    });
+    MainForm->PM_Description->trigger();
+    EXPECT_EQ(PrjRow(), before);
+    EXPECT_EQ(MainForm->PanelText(0), "  Site A");
+    EXPECT_EQ(SiteMapTitle, "Site A  (All Stations)");
+}
