@@ -37,13 +37,6 @@ struct CloseGuard {
     }
 };
 
-int clampCount(int count, size_t size)
-{
-    if (size == 0)
-        return 0;
-    return std::clamp(count, 0, static_cast<int>(size) - 1);
-}
-
 } // namespace
 
 // ------------------------------------------------------------ messages
@@ -201,6 +194,13 @@ void SetDefaultItemInDescTable(pd::DbfTable& table, const QString& databaseName,
 
 // ------------------------------------------------------------ id helpers
 
+int ClampListCount(int count, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    return std::clamp(count, 0, static_cast<int>(std::min<std::size_t>(size - 1, INT_MAX)));
+}
+
 QString ReplicateString(const QString& s, int n)
 {
     return n <= 0 ? QString() : s.repeated(n);
@@ -225,7 +225,7 @@ QString IntToIDString(int n)
 
 int GetIDIndex(const QString& id, int count, std::span<const QString> ids)
 {
-    count = clampCount(count, ids.size());
+    count = ClampListCount(count, ids.size());
     const QString wanted = id.trimmed();
     for (int i = 1; i <= count; ++i)
         if (ids[i].trimmed() == wanted)
@@ -373,7 +373,7 @@ void FillRoundListBoxes(int count, std::span<const QString> selectedIDs, QListWi
     CloseGuard guard{table};
     if (ChemRoundCount <= 0)
         return;
-    count = clampCount(count, selectedIDs.size());
+    count = ClampListCount(count, selectedIDs.size());
     for (table.first(); !table.eof(); table.next()) {
         const QString text = FieldTextTrimmed(table, QStringLiteral("RNC_SDATE")) + QStringLiteral(": ")
             + FieldTextTrimmed(table, QStringLiteral("RNC_DESC"));

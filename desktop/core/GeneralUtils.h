@@ -71,6 +71,8 @@ void SetDefaultItemInDescTable(pd::DbfTable& table, const QString& databaseName,
 // ------------------------------------------------------------ id helpers
 // Arrays of ids are 1-based: element 0 is not used. Counts beyond the array
 // are cut to its size.
+// A count of entries used from 1, cut to what a 1-based array of `size` slots holds.
+int ClampListCount(int count, std::size_t size);
 QString GetNextIDString(int& counter);
 QString IncrementIDString(int& counter);
 QString IntToIDString(int n);

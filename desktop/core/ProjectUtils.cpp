@@ -27,11 +27,6 @@ std::array<int, MaxEditList + 1> EditListStates;
 
 namespace {
 
-int clampCount(int count, size_t size)
-{
-    return size == 0 ? 0 : std::clamp(count, 0, static_cast<int>(size) - 1);
-}
-
 const QString kNoID = QStringLiteral("00000");
 
 } // namespace
@@ -336,7 +331,7 @@ int GetEditListIndex(const QString& id, std::span<const QString> ids, int count)
 bool IsDuplicateListName(const QString& name, const QString& id, std::span<const QString> ids,
                          std::span<const QString> names, std::span<const int> states, int count)
 {
-    count = clampCount(count, std::min({ids.size(), names.size(), states.size()}));
+    count = ClampListCount(count, std::min({ids.size(), names.size(), states.size()}));
     const QString wantedName = name.trimmed();
     const QString ownID = id.trimmed();
     for (int i = 1; i <= count; ++i)
@@ -349,7 +344,7 @@ bool IsDuplicateListName(const QString& name, const QString& id, std::span<const
 void SetEditListName(const QString& name, const QString& id, std::span<const QString> ids, int count,
                      std::span<QString> names)
 {
-    const int i = GetEditListIndex(id, ids, std::min(count, clampCount(count, names.size())));
+    const int i = GetEditListIndex(id, ids, std::min(count, ClampListCount(count, names.size())));
     if (i > 0)
         names[i] = name.trimmed();
 }
@@ -357,14 +352,14 @@ void SetEditListName(const QString& name, const QString& id, std::span<const QSt
 void MultiplyEditListState(const QString& id, std::span<const QString> ids, int count, int factor,
                            std::span<int> states)
 {
-    const int i = GetEditListIndex(id, ids, std::min(count, clampCount(count, states.size())));
+    const int i = GetEditListIndex(id, ids, std::min(count, ClampListCount(count, states.size())));
     if (i > 0)
         states[i] *= factor;
 }
 
 void CommitEditListStates(std::span<const QString> ids, int count, std::span<int> states)
 {
-    count = clampCount(count, std::min(ids.size(), states.size()));
+    count = ClampListCount(count, std::min(ids.size(), states.size()));
     for (int i = 1; i <= count; ++i)
         if (states[i] == 2)
             states[i] = 1;

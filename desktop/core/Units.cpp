@@ -29,11 +29,6 @@ struct UnitList {
     TUnitArray& conv;
 };
 
-int clampCount(int count, size_t size)
-{
-    return size == 0 ? 0 : std::clamp(count, 0, static_cast<int>(size) - 1);
-}
-
 // Loads one unit table; false when it could not be opened or read whole.
 bool loadUnitTable(const QString& fileName, const QString& kind, UnitList list)
 {
@@ -88,7 +83,7 @@ void DefineUnitArrays(bool& openError)
 
 int GetUnitIndexFromID(std::span<const QString> ids, int count, const QString& unitID)
 {
-    count = clampCount(count, ids.size());
+    count = ClampListCount(count, ids.size());
     const QString wanted = unitID.trimmed();
     for (int i = 1; i <= count; ++i)
         if (ids[i].trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
@@ -100,7 +95,7 @@ double GetUnitConversionFactor(std::span<const QString> ids, std::span<const QSt
                                std::span<const QString> convs, int count, const QString& fromUnitID,
                                const QString& toUnitID)
 {
-    count = clampCount(count, std::min({ids.size(), bases.size(), convs.size()}));
+    count = ClampListCount(count, std::min({ids.size(), bases.size(), convs.size()}));
     const int f = GetUnitIndexFromID(ids, count, fromUnitID);
     const int t = GetUnitIndexFromID(ids, count, toUnitID);
     const QString message = QStringLiteral("ERROR in GeneralUtils.GetUnitConversionFactor - units were not converted.");
@@ -190,7 +185,7 @@ double GetTravelTime(const QString& velLenID, const QString& velTimeID, const QS
 QString GetUnitNameFromID(std::span<const QString> names, std::span<const QString> ids, int count,
                           const QString& unitID)
 {
-    count = clampCount(count, std::min(names.size(), ids.size()));
+    count = ClampListCount(count, std::min(names.size(), ids.size()));
     const QString wanted = unitID.trimmed();
     for (int i = 1; i <= count; ++i)
         if (ids[i].trimmed() == wanted)
@@ -201,7 +196,7 @@ QString GetUnitNameFromID(std::span<const QString> names, std::span<const QStrin
 QString GetUnitIDFromName(std::span<const QString> names, std::span<const QString> ids, int count,
                           const QString& unitName)
 {
-    count = clampCount(count, std::min(names.size(), ids.size()));
+    count = ClampListCount(count, std::min(names.size(), ids.size()));
     const QString wanted = unitName.trimmed();
     for (int i = 1; i <= count; ++i)
         if (names[i].trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
