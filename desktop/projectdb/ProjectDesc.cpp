@@ -94,8 +94,11 @@ TProjectDescForm::TProjectDescForm(QWidget* parent) : QDialog(parent)
     }
     top->addLayout(buttons);
     connect(OKBtn, &QPushButton::clicked, this, [this] {
+        // A row that could not be stored keeps the window open (its message
+        // has been shown); Cancel still drops the edit.
         OKBtnClick();
-        accept();
+        if (posted_)
+            accept();
     });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -159,6 +162,7 @@ void TProjectDescForm::FormShow()
 void TProjectDescForm::OKBtnClick()
 {
     pd::DbfTable& prj = ProjBaseDM->ProjectTable;
+    posted_ = false;
     if (!tableOpen_ || !prj.active())
         return;
     QLineEdit* const* edits = EditsOf(this);
@@ -176,6 +180,7 @@ void TProjectDescForm::OKBtnClick()
         ShowMessage(QString::fromStdString(e.what()));
         return;
     }
+    posted_ = true;
     if (MainForm)
         MainForm->SetPanelText(0, ProjectNameForPanel(name));
     if (SiteMapFormIsOpen && SiteMapForm)

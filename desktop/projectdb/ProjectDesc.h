@@ -25,6 +25,7 @@ protected:
 
 private:
     bool tableOpen_ = false;
+    bool posted_ = false; // the last OK stored the row
 };
 
 extern TProjectDescForm* ProjectDescForm;

@@ -2,6 +2,7 @@
 // window's menus, and the project window's menu switching.
 #include "Commands.h"
 #include "ProjDbTestSupport.h"
+#include "ProjectSchema.h"
 #include "ScriptedDialogs.h"
 
 #include <QAction>
@@ -225,4 +226,36 @@ TEST_F(ProjectMenusTest, DescriptionOkWithoutChangesKeepsTheRowAsStored)
     EXPECT_EQ(PrjRow(), before);
     EXPECT_EQ(MainForm->PanelText(0), "  Site A");
     EXPECT_EQ(SiteMapTitle, "Site A  (All Stations)");
+}
+
+TEST_F(ProjectMenusTest, DescriptionThatCannotBeStoredKeepsTheEditorOpen)
+{
+    NewThroughMenu("Site A");
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    // A .prj whose client field is not a text field: "ACME" cannot be stored.
+    std::vector<pd::DbfFieldDef> fields = ProjectDescFields(TProjDescRequired::None);
+    for (pd::DbfFieldDef& f : fields)
+        if (f.name == "PRJ_CLIENT")
+            f.type = pd::DbfFieldType::Date, f.width = 8;
+    DeleteTableFiles(proj, "Site.prj");
+    MakeTable(proj, "Site.prj", fields, {}, {{"", "R-1", "Site A"}});
+    const std::string before = PrjRow();
+
+    pd::ScriptedDialogs dlg;
+    dlg.expectMessage();
+    bool stayedOpen = false;
+    ModalDriver modal;
+    modal.Expect("ProjectDescForm", [&](QWidget* w) {
+        auto* f = static_cast<TProjectDescForm*>(w);
+        f->ProjNameDBEdit->setText("Renamed");
+        f->ProjClientDBEdit->setText("ACME");
+        f->OKBtn->click();
+        stayedOpen = f->isVisible();
+        if (stayedOpen)
+            f->CancelBtn->click();
+    });
+    SiteMapForm->SB_Project->click();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(PrjRow(), before);
+    EXPECT_EQ(MainForm->PanelText(0), "Site A");
 }
