@@ -106,22 +106,18 @@ void adv3al(Io& io, int inadv, int iout, std::int64_t& isum, std::int64_t& isum2
     }
 
     // A negative particle count reserves nothing.
-    const std::int64_t np = std::max<std::int64_t>(0, static_cast<std::int64_t>(mxpart) * mcomp);
-    const std::int64_t nodes = static_cast<std::int64_t>(ncol) * nrow * nlay;
+    const std::int64_t np = countMul(mxpart, mcomp);
+    const std::int64_t nodes = countMul(countMul(ncol, nrow), nlay);
     const bool particles = mixelm > 0;
     const std::int64_t x0 = isum, ix0 = isum2;
-    auto take = [](std::int64_t& counter, std::int64_t& ptr, std::int64_t len) {
-        ptr = counter;
-        counter += len;
-    };
-    take(isum2, p.LCCHEK, particles ? nodes * mcomp : 0);
-    take(isum2, p.LCINDX, particles && ncol > 1 ? np : 0);
-    take(isum2, p.LCINDY, particles && nrow > 1 ? np : 0);
-    take(isum2, p.LCINDZ, np);
-    take(isum, p.LCXP, particles && ncol > 1 ? np : 0);
-    take(isum, p.LCYP, particles && nrow > 1 ? np : 0);
-    take(isum, p.LCZP, particles && nlay > 1 ? np : 0);
-    take(isum, p.LCCNPT, particles ? 2 * np : 0);
+    reserve(isum2, p.LCCHEK, particles ? countMul(nodes, mcomp) : 0);
+    reserve(isum2, p.LCINDX, particles && ncol > 1 ? np : 0);
+    reserve(isum2, p.LCINDY, particles && nrow > 1 ? np : 0);
+    reserve(isum2, p.LCINDZ, np);
+    reserve(isum, p.LCXP, particles && ncol > 1 ? np : 0);
+    reserve(isum, p.LCYP, particles && nrow > 1 ? np : 0);
+    reserve(isum, p.LCZP, particles && nlay > 1 ? np : 0);
+    reserve(isum, p.LCCNPT, particles ? countMul(2, np) : 0);
 
     io.put(iout, " " + cio::formatI(isum - x0, 10) + " ELEMENTS OF THE  X ARRAY USED BY THE ADV PACKAGE");
     io.put(iout, " " + cio::formatI(isum2 - ix0, 10) + " ELEMENTS OF THE IX ARRAY USED BY THE ADV PACKAGE");

@@ -90,19 +90,13 @@ void btn3df(Io& io, int inbtn, int iout, std::int64_t& isum, std::int64_t& isum2
 
     isum = 1;
     isum2 = 1;
-    nodes = static_cast<std::int64_t>(ncol) * nrow * nlay;
+    nodes = countMul(countMul(ncol, nrow), nlay);
 
     if (nlay <= 0 || nrow <= 0 || ncol <= 0) {
         io.say("");
         io.say(" ERROR: THE NUMBERS OF LAYERS, ROWS AND COLUMNS MUST BE >0 IN [BTN] INPUT FILE.");
         io.say(" [NLAY] =" + cio::formatI(nlay, 11) + "  [NROW] =" + cio::formatI(nrow, 11) + "  [NCOL] =" +
                cio::formatI(ncol, 11));
-        stopRun(io);
-    }
-    if (nodes > kMaxNodes) {
-        io.say("");
-        io.say(" ERROR: TOO MANY CELLS IN [BTN] INPUT FILE: [NCOL] x [NROW] x [NLAY] =" + cio::formatI(nodes, 20));
-        io.say(" THE LARGEST NUMBER OF CELLS ALLOWED IS" + cio::formatI(kMaxNodes, 11));
         stopRun(io);
     }
 }
@@ -112,39 +106,35 @@ void btn3al(Io& io, int inbtn, int iout, std::int64_t& isum, std::int64_t& isum2
 {
     io.put(iout, std::string(" BTN3 -- BASIC TRANSPORT PACKAGE,") + " VER " + kVersion +
                      ", JUNE 1998, INPUT READ FROM UNIT" + cio::formatI(inbtn, 3));
-    const std::int64_t nodes = static_cast<std::int64_t>(ncol) * nrow * nlay;
-    const std::int64_t nc = nodes * ncomp;
+    const std::int64_t nodes = countMul(countMul(ncol, nrow), nlay);
+    const std::int64_t nc = countMul(nodes, ncomp);
     const std::int64_t x0 = isum, ix0 = isum2;
-    auto take = [](std::int64_t& counter, std::int64_t& ptr, std::int64_t len) {
-        ptr = counter;
-        counter += len;
-    };
-    take(isum2, p.LCLAYC, nlay);
-    take(isum2, p.LCIB, nc);
-    take(isum2, p.lcrzon, nodes);
+    reserve(isum2, p.LCLAYC, nlay);
+    reserve(isum2, p.LCIB, nc);
+    reserve(isum2, p.lcrzon, nodes);
 
-    take(isum, p.LCDELR, ncol);
-    take(isum, p.LCDELC, nrow);
-    take(isum, p.LCHTOP, static_cast<std::int64_t>(ncol) * nrow);
-    take(isum, p.LCDZ, nodes);
-    take(isum, p.LCPR, nodes);
-    take(isum, p.LCXBC, ncol);
-    take(isum, p.LCYBC, nrow);
-    take(isum, p.LCZBC, nodes);
-    take(isum, p.LCQX, nodes);
-    take(isum, p.LCQY, nodes);
-    take(isum, p.LCQZ, nodes);
-    take(isum, p.LCQSTO, nodes);
-    take(isum, p.LCH, nodes);
-    take(isum, p.LCCOLD, nc);
-    take(isum, p.LCCNEW, nc);
-    take(isum, p.LCCWGT, nc);
-    take(isum, p.LCCADV, nc);
-    take(isum, p.LCRETA, nc);
-    take(isum, p.LCSR, nc);
-    take(isum, p.LCBUFF, nodes);
-    take(isum, p.lcnapl, nc);
-    take(isum, p.lcrz2, nodes);
+    reserve(isum, p.LCDELR, ncol);
+    reserve(isum, p.LCDELC, nrow);
+    reserve(isum, p.LCHTOP, countMul(ncol, nrow));
+    reserve(isum, p.LCDZ, nodes);
+    reserve(isum, p.LCPR, nodes);
+    reserve(isum, p.LCXBC, ncol);
+    reserve(isum, p.LCYBC, nrow);
+    reserve(isum, p.LCZBC, nodes);
+    reserve(isum, p.LCQX, nodes);
+    reserve(isum, p.LCQY, nodes);
+    reserve(isum, p.LCQZ, nodes);
+    reserve(isum, p.LCQSTO, nodes);
+    reserve(isum, p.LCH, nodes);
+    reserve(isum, p.LCCOLD, nc);
+    reserve(isum, p.LCCNEW, nc);
+    reserve(isum, p.LCCWGT, nc);
+    reserve(isum, p.LCCADV, nc);
+    reserve(isum, p.LCRETA, nc);
+    reserve(isum, p.LCSR, nc);
+    reserve(isum, p.LCBUFF, nodes);
+    reserve(isum, p.lcnapl, nc);
+    reserve(isum, p.lcrz2, nodes);
 
     io.put(iout, " " + cio::formatI(isum - x0, 10) + " ELEMENTS OF THE  X ARRAY USED BY THE BTN PACKAGE");
     io.put(iout, " " + cio::formatI(isum2 - ix0, 10) + " ELEMENTS OF THE IX ARRAY USED BY THE BTN PACKAGE");

@@ -28,9 +28,6 @@ struct BtnPointers {
     std::int64_t lcrz2 = 0, lcnapl = 0;
 };
 
-// Largest number of cells a grid may have (cell indices are 32-bit).
-constexpr std::int64_t kMaxNodes = 2147483647;
-
 void btn3df(Io& io, int inbtn, int iout, std::int64_t& isum, std::int64_t& isum2, int& ncol, int& nrow, int& nlay,
             int& nper, std::array<bool, 10>& trnop, std::string& tunit, std::string& lunit, std::string& munit,
             std::int64_t& nodes);

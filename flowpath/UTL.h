@@ -72,6 +72,15 @@ private:
 // An error of the I/O layer (end of file, bad field, ...): cio::IoError.
 [[noreturn]] void ioFail(const std::string& what);
 
+// Work-array counting. Lengths and counters saturate at kCountCap, far beyond
+// any work-array limit, so that a grid too large to count is refused by the
+// limit test instead of wrapping to a small total.
+constexpr std::int64_t kCountCap = std::int64_t(1) << 62;
+// a * b for a, b >= 0, saturating at kCountCap.
+std::int64_t countMul(std::int64_t a, std::int64_t b);
+// Sets ptr to the counter and advances the counter by len (>= 0), saturating.
+void reserve(std::int64_t& counter, std::int64_t& ptr, std::int64_t len);
+
 // Fixed-field helpers: the field at 1-based position `pos` of `line`.
 bool fieldInt(const std::string& line, int pos, int width, std::int32_t& v);
 bool fieldReal(const std::string& line, int pos, int width, int d, float& v);

@@ -104,7 +104,7 @@ TEST(BasicTransport, BadSizeLineAndShortFlagLine)
     EXPECT_NE(l.find(" UNIT FOR TIME IS     ;  UNIT FOR LENGTH IS     ;  UNIT FOR MASS IS     \n"), std::string::npos);
 }
 
-TEST(BasicTransport, RefusesSizesThatAreNotPositiveOrTooMany)
+TEST(BasicTransport, RefusesSizesThatAreNotPositive)
 {
     struct Case {
         const char* sizes;
@@ -112,7 +112,6 @@ TEST(BasicTransport, RefusesSizesThatAreNotPositiveOrTooMany)
     } cases[] = {
         {"         1        20         0         1", "MUST BE >0"},
         {"        -1        20        30         1", "MUST BE >0"},
-        {"      2000      2000      2000         1", "TOO MANY CELLS"},
     };
     int n = 0;
     for (const auto& c : cases) {

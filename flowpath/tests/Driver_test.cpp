@@ -228,6 +228,36 @@ TEST(Driver, WorkArrayLimitAndMemory)
     EXPECT_EQ(ix2.listing.find("****** X ARRAY"), std::string::npos);
 }
 
+TEST(Driver, GridsTooLargeToCountStopAtTheWorkArrayLimit)
+{
+    // Totals beyond the counters' range are refused by the limit test like any
+    // other total beyond it; 2^21 x 2^21 x 2^22 cells would wrap a 64-bit product to 0.
+    struct Case {
+        long ncol, nrow, nlay;
+    } cases[] = {{2000, 2000, 2000}, {2097152, 2097152, 4194304}, {2147483647, 2147483647, 2147483647}};
+    int n = 0;
+    for (const auto& c : cases) {
+        DriverRun r("drv-limit-huge-" + std::to_string(n++));
+        writeFile(r.dir + "/VESK.btn", btnText(c.ncol, c.nrow, 1, "1.", "1.", " F F T"));
+        std::string btn = readFile(r.dir + "/VESK.btn");
+        // The layer count of the size line only; the arrays are never reached.
+        const std::size_t sizeLine = btn.find("\r\n", btn.find("\r\n") + 2) + 2;
+        btn.replace(sizeLine, 10, right(std::to_string(c.nlay), 10));
+        writeFile(r.dir + "/VESK.btn", btn);
+        writeLink(r.dir + "/flow.ftl", 1, 1, 0.0f, 0.0f);
+        EXPECT_EQ(r.go("VESK.out\nVESK.btn\nflow.ftl\n\n"), 1) << n;
+        EXPECT_NE(r.listing.find(" " + std::string(64, '.') + "\n" +
+                                 " ********** ELEMENTS OF THE  X ARRAY USED OUT OF  999999999\n"
+                                 " ********** ELEMENTS OF THE IX ARRAY USED OUT OF  999999999\n"
+                                 " " + std::string(64, '.') + "\n \n"
+                                 " ****** X ARRAY MUST BE DIMENSIONED LARGER ******\n"
+                                 " ****** IX ARRAY MUST BE DIMENSIONED LARGER ******\n"),
+                  std::string::npos)
+            << r.listing;
+        EXPECT_EQ(r.con.substr(r.con.rfind('?') + 3), "") << n;
+    }
+}
+
 TEST(Driver, NotEnoughMemoryWhenTheSystemRefuses)
 {
     // About 800 MB of work arrays under an address-space limit of 400 MB.
