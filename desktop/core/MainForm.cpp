@@ -601,6 +601,12 @@ void TMainForm::OnSubWindowActivated(QMdiSubWindow* window)
 
 void TMainForm::OnChildClosed(TChildKind kind)
 {
+    // A closed chart window takes its File menu out of the menu bar.
+    auto* frame = qobject_cast<TMdiChildFrame*>(sender());
+    if (frame && frame->FileMenu && frame->FileMenu == MergedFileMenu) {
+        menuBar()->removeAction(MergedFileMenu->menuAction());
+        MergedFileMenu = nullptr;
+    }
     if (kind == TChildKind::SiteMap) {
         // With the project window gone the Project and Global menus must stay reachable.
         SetMenuVisible(ProjectMenu, true);

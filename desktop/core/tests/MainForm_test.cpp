@@ -283,6 +283,15 @@ TEST_F(MainFormTest, ChartWindowFileMenuIsMergedWhileActive)
     EXPECT_FALSE(form->menuBar()->actions().contains(fileMenu->menuAction()));
     form->MdiArea->setActiveSubWindow(cvst);
     EXPECT_TRUE(form->menuBar()->actions().contains(fileMenu->menuAction()));
+
+    // Closing the chart window takes its File menu away, also when the menu outlives the window.
+    QMenu loose("&File");
+    form->SetChildFileMenu(cvst->widget(), &loose);
+    ASSERT_TRUE(form->menuBar()->actions().contains(loose.menuAction()));
+    map->close();
+    form->MdiArea->setActiveSubWindow(cvst);
+    ASSERT_TRUE(form->CloseChild(TChildKind::CvsT));
+    EXPECT_FALSE(form->menuBar()->actions().contains(loose.menuAction()));
 }
 
 TEST_F(MainFormTest, AnalysisItemsBringForwardOrOpen)
