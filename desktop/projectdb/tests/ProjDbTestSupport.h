@@ -100,8 +100,9 @@ inline QStringList FilesIn(const QString& folder)
 {
     QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
     QStringList tables;
+    // Index sidecars and the project window's settings file are not tables.
     for (const QString& f : files)
-        if (!f.endsWith(".pdx", Qt::CaseInsensitive))
+        if (!f.endsWith(".pdx", Qt::CaseInsensitive) && f.compare("SiteMap.set", Qt::CaseInsensitive) != 0)
             tables << f;
     return tables;
 }

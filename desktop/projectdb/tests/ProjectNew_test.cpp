@@ -296,3 +296,38 @@ TEST_F(ProjectNewTest, StaleScratchTableNeverBecomesTheProjectFile)
         EXPECT_EQ(Rows(proj, "TEMPTABL.dbf"), std::vector<std::string>({"00001|MW-1"}));
     }
 }
+
+TEST_F(ProjectNewTest, DialogStartsFromTheLastProjectWithAnEmptyName)
+{
+    auto expectStart = [&](pd::ScriptedDialogs& dlg, const QString& dir) {
+        dlg.expectFile([dir](const pd::FileDialogRequest& r) {
+            EXPECT_EQ(r.initialDir, dir);
+            EXPECT_EQ(r.fileName, "");
+            return pd::FileDialogResult{false, QString(), 0};
+        });
+    };
+    // The key exists without "LastProject": the value is made empty.
+    {
+        pd::Registry reg;
+        ASSERT_TRUE(reg.OpenKey(RegistryKeyPath, true));
+        reg.WriteString("Other", "x");
+    }
+    {
+        pd::ScriptedDialogs dlg;
+        expectStart(dlg, "");
+        PM_OpenClick(true);
+    }
+    {
+        pd::Registry reg;
+        ASSERT_TRUE(reg.OpenKey(RegistryKeyPath, false));
+        EXPECT_TRUE(reg.ValueExists("LastProject"));
+        EXPECT_EQ(reg.ReadString("LastProject"), "");
+        reg.WriteString("LastProject", prjPath());
+    }
+    // New starts in the last project's folder but never offers its name.
+    pd::ScriptedDialogs dlg;
+    expectStart(dlg, proj);
+    PM_OpenClick(true);
+    EXPECT_FALSE(SiteMapFormIsOpen);
+    EXPECT_TRUE(FilesIn(proj).isEmpty());
+}
