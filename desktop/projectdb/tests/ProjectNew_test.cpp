@@ -331,3 +331,24 @@ TEST_F(ProjectNewTest, DialogStartsFromTheLastProjectWithAnEmptyName)
     EXPECT_FALSE(SiteMapFormIsOpen);
     EXPECT_TRUE(FilesIn(proj).isEmpty());
 }
+
+TEST_F(ProjectNewTest, NoToAbandonGoesOnToACompleteProject)
+{
+    TCreateProjectForm::AfterCreationStep = [&](int step) {
+        if (step == 10)
+            CreateProjectForm->StopBtn->click();
+    };
+    {
+        pd::ScriptedDialogs dlg;
+        ModalDriver modal;
+        dlg.expectFile(prjPath()).expectQuestion("Abandon Project creation?", pd::Answer::No).expectMessage(kCreated);
+        modal.Expect("ProjectDescForm", DescAnswer("R", "X"));
+        modal.Expect("CreateProjectForm", CreationAnswer());
+        PM_OpenClick(true);
+        ASSERT_EQ(dlg.calls().size(), 3u);
+        EXPECT_EQ(dlg.calls()[1].buttons, pd::Buttons::YesNo);
+    }
+    EXPECT_TRUE(SiteMapFormIsOpen);
+    EXPECT_EQ(FilesIn(proj).size(), 25);
+    EXPECT_TRUE(CreateProjectForm->RegionsCheckBox->isChecked());
+}
