@@ -260,6 +260,9 @@ TEST(Driver, GridsTooLargeToCountStopAtTheWorkArrayLimit)
 
 TEST(Driver, NotEnoughMemoryWhenTheSystemRefuses)
 {
+#ifdef PD_SANITIZE_BUILD
+    GTEST_SKIP() << "an address-space limit leaves no room for the sanitizer's shadow memory";
+#endif
     // About 800 MB of work arrays under an address-space limit of 400 MB.
     std::string dir = scratch("drv-ulimit");
     writeFile(dir + "/VESK.btn", btnText(2000000, 6, 1, "1.", "1.", " F F T"));
