@@ -7,6 +7,7 @@
 #include "MainForm.h"
 #include "ProjectDesc.h"
 #include "ProjectUtils.h"
+#include "SiteMapView.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -153,9 +154,11 @@ TSiteMapForm::TSiteMapForm(QWidget* parent) : QWidget(parent)
     topLayout->addWidget(new QLabel("Stations Template:"));
     topLayout->addWidget(StnGrpComboBox);
 
-    PaintBox = new QWidget;
-    PaintBox->setObjectName("PaintBox");
-    PaintBox->setMinimumSize(100, 100);
+    MapView = new TSiteMapView;
+    MapView->AttachBaseMapEditBox(BaseMapEditBox);
+    PaintBox = MapView;
+    MapPanel = new TSiteMapNavPanel(MapView);
+    topLayout->insertWidget(0, MapPanel);
 
     auto* right = new QVBoxLayout;
     right->setContentsMargins(0, 0, 0, 0);
@@ -168,6 +171,26 @@ TSiteMapForm::TSiteMapForm(QWidget* parent) : QWidget(parent)
 
     connect(SB_Project, &QToolButton::clicked, this, &TSiteMapForm::SB_ProjectClick);
     connect(RefreshBtn, &QPushButton::clicked, this, &TSiteMapForm::PaintSiteMap);
+    connect(SB_SiteMapFont, &QToolButton::clicked, MapView, [this] { MapView->SB_SiteMapFontClick(); });
+    connect(SB_BaseMap, &QToolButton::clicked, MapView, [this] { MapView->SB_BaseMapClick(); });
+    connect(BaseMapEditBox, &QLineEdit::editingFinished, MapView, [this] { MapView->BaseMapEditBoxExit(); });
+    connect(StnGrpComboBox, &QComboBox::activated, this, [this](int index) {
+        if (index < 0 || index >= int(SiteMapTemplateIDs.size()))
+            return;
+        SiteMapStnTemplateID = SiteMapTemplateIDs[index];
+        RebuildSiteMapTitle();
+        MapView->ChooseStationTemplate(SiteMapStnTemplateID, SiteMapTitle);
+    });
+    connect(MapView, &TSiteMapView::closeRequested, this, [this] {
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            frame->close();
+        else
+            close();
+    });
+    // Editors still to come.
+    for (QToolButton* b : {SB_Templates, SB_Import, SB_Stations, SB_Coords, SB_GWElevs, SB_ProjChemicals,
+                           SB_ProjMCLs, SB_RndData, SB_RegData, SB_CHEMbase, SB_UNITbase})
+        b->setEnabled(false);
     if (MainForm) {
         connect(MainForm, &TMainForm::ChildActivated, this, [this](QWidget* form, TChildKind) {
             if (form == this)
@@ -268,6 +291,8 @@ bool TSiteMapForm::SiteMapFormOpen()
 
         auto* form = new TSiteMapForm;
         SiteMapForm = form;
+        form->MapView->OpenSiteMapSettings();
+        FillStnGrpComboBox(form->StnGrpComboBox);
         SiteMapFormIsOpen = true;
         if (MainForm) {
             MainForm->SetMenuOptions(true);
@@ -279,6 +304,7 @@ bool TSiteMapForm::SiteMapFormOpen()
     SiteMapZoomLevel = 0;
     SiteMapDragging = false;
     SiteMapSkipPaint = false;
+    SiteMapForm->MapView->FinishSiteMapOpening();
     return true;
 }
 
@@ -345,10 +371,10 @@ void TSiteMapForm::RebuildSiteMapTitle()
 
 void TSiteMapForm::SaveSiteBaseMapSpecs()
 {
-    // SiteMap.set belongs to the site map; written once the map is built.
+    MapView->SaveSiteBaseMapSpecs();
 }
 
 void TSiteMapForm::PaintSiteMap()
 {
-    PaintBox->update();
+    MapView->PaintSiteMap();
 }

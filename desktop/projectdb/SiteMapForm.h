@@ -12,6 +12,8 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class TSiteMapNavPanel;
+class TSiteMapView;
 
 class TSiteMapForm : public QWidget {
     Q_OBJECT
@@ -27,6 +29,8 @@ public:
     QPushButton* RefreshBtn;
     QLineEdit* BaseMapEditBox;
     QComboBox* StnGrpComboBox;
+    TSiteMapView* MapView;        // the site map (PaintBox)
+    TSiteMapNavPanel* MapPanel;   // zoom, extents and pan controls
 
     // ---- Opening and closing -------------------------------------------------------
     // Opens the project window for ProjectFileName. Does nothing (and returns

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QProgressBar>
 
@@ -23,13 +24,18 @@ namespace {
 
 const QString kOpenFailed = " - file may be missing or in use by another program.";
 
+// The files of the folders with their hashes. SiteMap.set is left out: the project
+// window writes its settings file when it opens.
 std::map<QString, QByteArray> Snapshot(const QStringList& folders)
 {
     std::map<QString, QByteArray> files;
     for (const QString& folder : folders) {
         QDirIterator it(folder, QDir::Files | QDir::Hidden);
         while (it.hasNext()) {
-            QFile f(it.next());
+            const QString path = it.next();
+            if (QFileInfo(path).fileName().compare(QStringLiteral("SiteMap.set"), Qt::CaseInsensitive) == 0)
+                continue;
+            QFile f(path);
             f.open(QIODevice::ReadOnly);
             files[f.fileName()] = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
         }
