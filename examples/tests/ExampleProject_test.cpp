@@ -13,6 +13,7 @@
 #include "Registry.h"
 #include "ScriptedDialogs.h"
 #include "SiteMapForm.h"
+#include "SiteMapView.h"
 
 #include <DbfTable.h>
 #include <crellin.h>
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -415,3 +417,26 @@ TEST_F(ExampleProjectTest, GeneratorIsRepeatableAndSparesForeignFolders)
 }
 
 } // namespace
+
+TEST_F(ExampleProjectTest, ProjectWindowDrawsTheStationsOverTheBaseMap)
+{
+    Open();
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    ASSERT_NE(SiteMapForm, nullptr);
+    ASSERT_NE(SiteMapForm->MapView, nullptr);
+    EXPECT_TRUE(SiteMapBaseMapValid);
+    EXPECT_FALSE(SiteMapForm->MapView->BaseMap().IsEmpty()) << "the converted drawing is loaded";
+
+    mainForm->resize(1200, 800);
+    SiteMapForm->MapView->parentWidget()->resize(1000, 700);
+    QCoreApplication::processEvents();
+    QImage image = mainForm->grab().toImage();
+    image.save(root + "/../example_project_window.png");
+    // Something besides the background is drawn inside the map.
+    const QImage map = SiteMapForm->MapView->grab().toImage();
+    std::set<QRgb> colours;
+    for (int y = 0; y < map.height(); y += 3)
+        for (int x = 0; x < map.width(); x += 3)
+            colours.insert(map.pixel(x, y));
+    EXPECT_GE(colours.size(), 3u);
+}
