@@ -16,6 +16,8 @@
 
 #include <DbfTable.h>
 
+#include "../../testsupport/FixtureTables.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -43,38 +45,14 @@
 
 namespace projdb_test {
 
-inline pd::DbfFieldDef Fc(const char* name, int width)
-{
-    pd::DbfFieldDef f;
-    f.name = name;
-    f.type = pd::DbfFieldType::Character;
-    f.width = width;
-    return f;
-}
+inline pd::DbfFieldDef Fc(const char* name, int width) { return FixtureField(name, pd::DbfFieldType::Character, width); }
 
-inline pd::DbfFieldDef Fi(const char* name)
-{
-    pd::DbfFieldDef f;
-    f.name = name;
-    f.type = pd::DbfFieldType::Integer;
-    return f;
-}
+inline pd::DbfFieldDef Fi(const char* name) { return FixtureField(name, pd::DbfFieldType::Integer, 0); }
 
 inline void MakeTable(const QString& folder, const QString& name, const std::vector<pd::DbfFieldDef>& fields,
                       const std::vector<pd::DbfIndexDef>& tags, const std::vector<std::vector<std::string>>& rows)
 {
-    pd::DbfTable t;
-    t.setDatabaseName(folder.toStdString());
-    t.setTableName(name.toStdString());
-    t.createTable(fields, tags);
-    t.open();
-    for (const auto& row : rows) {
-        t.append();
-        for (size_t i = 0; i < row.size() && i < fields.size(); ++i)
-            t.setString(fields[i].name, row[i]);
-        t.post();
-    }
-    t.close();
+    MakeFixtureTable(folder, name, fields, tags, rows);
 }
 
 // Every row of a table as texts in field order ("|" between fields).
