@@ -191,14 +191,6 @@ TSiteMapForm::TSiteMapForm(QWidget* parent) : QWidget(parent)
     for (QToolButton* b : {SB_Templates, SB_Import, SB_Stations, SB_Coords, SB_GWElevs, SB_ProjChemicals,
                            SB_ProjMCLs, SB_RndData, SB_RegData, SB_CHEMbase, SB_UNITbase})
         b->setEnabled(false);
-    if (MainForm) {
-        connect(MainForm, &TMainForm::ChildActivated, this, [this](QWidget* form, TChildKind) {
-            if (form == this)
-                FormActivate();
-            else if (active_)
-                FormDeactivate();
-        });
-    }
 }
 
 TSiteMapForm::~TSiteMapForm()
@@ -324,27 +316,6 @@ void TSiteMapForm::closeEvent(QCloseEvent* event)
     if (SiteMapFormIsOpen && SiteMapForm == this)
         CloseProject();
     event->accept();
-}
-
-void TSiteMapForm::FormActivate()
-{
-    active_ = true;
-    if (!MainForm)
-        return;
-    TMainForm::SetMenuVisible(MainForm->DiagramsMenu, ProjectShowsDiagramsMenu);
-    TMainForm::SetMenuVisible(MainForm->PelkDozaRorMenu, ProjectShowsPelkDozaRorMenu);
-    TMainForm::SetMenuVisible(MainForm->QuorvantisMenu, ProjectShowsQuorvantisMenu);
-    for (QMenu* m : {MainForm->ProjectMenu, MainForm->GlobalMenu, MainForm->StationsMenu, MainForm->ChemistryMenu})
-        TMainForm::SetMenuVisible(m, true);
-}
-
-void TSiteMapForm::FormDeactivate()
-{
-    active_ = false;
-    if (!MainForm)
-        return;
-    for (QMenu* m : {MainForm->ProjectMenu, MainForm->GlobalMenu, MainForm->StationsMenu, MainForm->ChemistryMenu})
-        TMainForm::SetMenuVisible(m, false);
 }
 
 void TSiteMapForm::SB_ProjectClick()

@@ -44,9 +44,6 @@ public:
     // The project-closing steps (run when the window closes).
     void CloseProject();
 
-    void FormActivate();
-    void FormDeactivate();
-
     // ---- Buttons -------------------------------------------------------------------
     void SB_ProjectClick();
 
@@ -59,9 +56,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-
-private:
-    bool active_ = false;
 };
 
 extern TSiteMapForm* SiteMapForm;
