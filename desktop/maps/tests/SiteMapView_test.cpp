@@ -387,6 +387,7 @@ TEST_F(SiteMapViewTest, ExtentsDialogSetsTheExtentsOrRefusesBadNumbers)
             auto* form = qobject_cast<TMapExtentsForm*>(QApplication::activeModalWidget());
             ASSERT_NE(form, nullptr);
             EXPECT_EQ(form->windowTitle(), "Map Extents");
+            EXPECT_EQ(form->focusWidget(), form->OKBtn);
             EXPECT_EQ(form->Easting1EditBox->text(), first);
             QLineEdit* boxes[] = {form->Easting1EditBox, form->Easting2EditBox, form->Northing1EditBox,
                                   form->Northing2EditBox};
