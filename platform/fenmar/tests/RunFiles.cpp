@@ -333,6 +333,16 @@ std::vector<std::string> lines(const std::string& text)
     return out;
 }
 
+std::vector<double> numbers(const std::string& line)
+{
+    std::vector<double> v;
+    std::istringstream in(line);
+    double x;
+    while (in >> x)
+        v.push_back(x);
+    return v;
+}
+
 int runIn(const std::string& folder, const std::string& program, const std::string& input, std::string& out)
 {
     writeFile(folder + "/stdin.txt", input);

@@ -67,6 +67,7 @@ void writeFile(const std::string& path, const std::string& text);
 std::string readFile(const std::string& path);
 void copyFile(const std::string& from, const std::string& to);
 std::vector<std::string> lines(const std::string& text);
+std::vector<double> numbers(const std::string& line); // the numbers of a free-form text line
 // Runs a program of the program folder in `folder` with `input` on standard
 // input; returns the exit status and the console output in `out`.
 int runIn(const std::string& folder, const std::string& program, const std::string& input, std::string& out);

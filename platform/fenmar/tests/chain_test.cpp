@@ -21,17 +21,6 @@ bool haveProgram(const std::string& name)
     return !pd::findBatchProgram(binDir(), name).empty();
 }
 
-// The numbers of a free-form text line.
-std::vector<double> numbers(const std::string& line)
-{
-    std::vector<double> v;
-    std::istringstream in(line);
-    double x;
-    while (in >> x)
-        v.push_back(x);
-    return v;
-}
-
 // A planar grid in the strict form every reader accepts: z = z0 + gx x + gy y.
 std::string planarGrid(int nx, int ny, double xmin, double xmax, double ymin, double ymax, double z0, double gx,
                        double gy)

@@ -33,16 +33,6 @@ int runFenmar(const std::string& dir, std::string& out)
     return runIn(dir, "FENMAR", readFile(dir + "/FENMAR.IN"), out);
 }
 
-std::vector<double> numbers(const std::string& line)
-{
-    std::vector<double> v;
-    std::istringstream in(line);
-    double x;
-    while (in >> x)
-        v.push_back(x);
-    return v;
-}
-
 struct UcnState {
     std::int32_t ntrans = 0, kstp = 0, kper = 0, nc = 0, nr = 0, ilay = 0, id = 0;
     float time = 0;
