@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-namespace vesk {
-class Io;
+namespace cio {
+class UnitIo;
 }
 
 namespace fenmar {
@@ -111,11 +111,11 @@ struct Model {
 };
 
 // Reads the answers of FENMAR.IN from the console input of `io`.
-RunNames readRunNames(vesk::Io& io);
+RunNames readRunNames(cio::UnitIo& io);
 
 // Reads every input file of the run into the model; every error ends the run
 // with a message (cio::stop / cio::IoError).
-Model readModel(vesk::Io& io, const RunNames& names);
+Model readModel(cio::UnitIo& io, const RunNames& names);
 
 // One saved state: the time as read and the concentrations of every species.
 struct SavedState {
@@ -166,6 +166,6 @@ void writeCnf(const std::string& path, const Model& m);
 void writeMas(const std::string& path, const Model& m, const RunResult& r);
 
 // The whole program on an open console (the listing opened by it).
-void runFenmar(vesk::Io& io);
+void runFenmar(cio::UnitIo& io);
 
 } // namespace fenmar

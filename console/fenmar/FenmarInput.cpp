@@ -4,7 +4,7 @@
 #include "Fenmar.h"
 #include "FenmarIo.h"
 
-#include "UTL.h"
+#include "cio/ArrayReaders.h"
 #include "cio/LinkFile.h"
 #include "cio/NumberForms.h"
 #include "cio/TextIn.h"
@@ -27,7 +27,7 @@ std::string trimmed(const std::string& s)
 }
 
 // One formatted read; an input error ends the run naming the file, line and item.
-void readFmt(vesk::Io& io, int unit, const char* fmt, const cio::InList& items, const std::string& what)
+void readFmt(cio::UnitIo& io, int unit, const char* fmt, const cio::InList& items, const std::string& what)
 {
     cio::TextIn& t = io.in(unit);
     cio::IoStat st = t.readFormatted(cio::Format(fmt), items);
@@ -35,7 +35,7 @@ void readFmt(vesk::Io& io, int unit, const char* fmt, const cio::InList& items, 
         throw cio::IoError(t.describe(st) + " (reading " + what + ")");
 }
 
-std::string readText(vesk::Io& io, int unit, const std::string& what)
+std::string readText(cio::UnitIo& io, int unit, const std::string& what)
 {
     cio::TextIn& t = io.in(unit);
     std::string line;
@@ -47,13 +47,13 @@ std::string readText(vesk::Io& io, int unit, const std::string& what)
     return line;
 }
 
-void skipText(vesk::Io& io, int unit, const std::string& what)
+void skipText(cio::UnitIo& io, int unit, const std::string& what)
 {
     (void)readText(io, unit, what);
 }
 
 // A name answered on standard input: the text up to the first blank.
-std::string answer(vesk::Io& io, const std::string& prompt)
+std::string answer(cio::UnitIo& io, const std::string& prompt)
 {
     io.say(" Enter name of " + prompt + ": ");
     std::string line;
@@ -68,13 +68,13 @@ std::string answer(vesk::Io& io, const std::string& prompt)
     return line;
 }
 
-void openInput(vesk::Io& io, int unit, const std::string& name, const std::string& what)
+void openInput(cio::UnitIo& io, int unit, const std::string& name, const std::string& what)
 {
     if (!io.openIn(unit, name))
         fail(io, "The " + what + " " + name + " cannot be found or opened.");
 }
 
-void readBtnHead(vesk::Io& io, Model& m)
+void readBtnHead(cio::UnitIo& io, Model& m)
 {
     m.heading1 = readText(io, kBtn, "the first heading of the basic transport file");
     m.heading2 = readText(io, kBtn, "the second heading of the basic transport file");
@@ -111,7 +111,7 @@ void readBtnHead(vesk::Io& io, Model& m)
                      cio::formatI(m.nper, 6) + ".");
 }
 
-void readBtnBody(vesk::Io& io, Model& m, int nsol)
+void readBtnBody(cio::UnitIo& io, Model& m, int nsol)
 {
     const int ncol = m.ncol;
     std::int32_t laycon = 0;
@@ -124,19 +124,19 @@ void readBtnBody(vesk::Io& io, Model& m, int nsol)
     m.dz.assign(ncol, 0.0f);
     m.prsity.assign(ncol, 0.0f);
     m.icbund.assign(ncol, 0);
-    vesk::rarray(io, m.delr.data(), "WIDTH ALONG ROWS (DELR)", 1, ncol, 0, kBtn, kListing);
-    vesk::rarray(io, m.delc.data(), "WIDTH ALONG COLS (DELC)", 1, 1, 0, kBtn, kListing);
-    vesk::rarray(io, m.htop.data(), "TOP ELEV. OF 1ST LAYER", 1, ncol, 0, kBtn, kListing);
-    vesk::rarray(io, m.dz.data(), "CELL THICKNESS (DZ)", 1, ncol, 1, kBtn, kListing);
-    vesk::rarray(io, m.prsity.data(), "POROSITY", 1, ncol, 1, kBtn, kListing);
-    vesk::iarray(io, m.icbund.data(), "CONCN. BOUNDARY ARRAY", 1, ncol, 1, kBtn, kListing);
+    cio::rarray(io, m.delr.data(), "WIDTH ALONG ROWS (DELR)", 1, ncol, 0, kBtn, kListing);
+    cio::rarray(io, m.delc.data(), "WIDTH ALONG COLS (DELC)", 1, 1, 0, kBtn, kListing);
+    cio::rarray(io, m.htop.data(), "TOP ELEV. OF 1ST LAYER", 1, ncol, 0, kBtn, kListing);
+    cio::rarray(io, m.dz.data(), "CELL THICKNESS (DZ)", 1, ncol, 1, kBtn, kListing);
+    cio::rarray(io, m.prsity.data(), "POROSITY", 1, ncol, 1, kBtn, kListing);
+    cio::iarray(io, m.icbund.data(), "CONCN. BOUNDARY ARRAY", 1, ncol, 1, kBtn, kListing);
 
     m.species.resize(nsol);
     for (int s = 0; s < nsol; ++s) {
         Species& sp = m.species[s];
         sp.number = s + 1;
         sp.sconc.assign(ncol, 0.0f);  // block input sets only the cells it names
-        vesk::rarray(io, sp.sconc.data(), "INIT. CONC. SPECIES" + cio::formatI(s + 1, 3), 1, ncol, 1, kBtn,
+        cio::rarray(io, sp.sconc.data(), "INIT. CONC. SPECIES" + cio::formatI(s + 1, 3), 1, ncol, 1, kBtn,
                      kListing);
     }
 
@@ -185,7 +185,7 @@ void readBtnBody(vesk::Io& io, Model& m, int nsol)
                          "  MAXIMUM NUMBER OF STEPS (MXSTRN) =" + cio::formatI(m.mxstrn, 10));
 }
 
-void readAdv(vesk::Io& io, Model& m)
+void readAdv(cio::UnitIo& io, Model& m)
 {
     std::int32_t mixelm = 0, mxpart = 0, nadvfd = 0;
     readFmt(io, kAdv, "(I10,F10.0,2I10)", cio::InList().add(mixelm).add(m.percel).add(mxpart).add(nadvfd),
@@ -198,16 +198,16 @@ void readAdv(vesk::Io& io, Model& m)
         fail(io, "The Courant number PERCEL of the advection file must be above 0.");
 }
 
-void readDsp(vesk::Io& io, Model& m)
+void readDsp(cio::UnitIo& io, Model& m)
 {
     m.al.assign(m.ncol, 0.0f);
-    vesk::rarray(io, m.al.data(), "LONG. DISPERSIVITY (AL)", 1, m.ncol, 1, kDsp, kListing);
-    vesk::rarray(io, &m.trpt, "H. TRANS./LONG. DISP.", 1, 1, 0, kDsp, kListing);
-    vesk::rarray(io, &m.trpv, "V. TRANS./LONG. DISP.", 1, 1, 0, kDsp, kListing);
-    vesk::rarray(io, &m.dmcoef, "DIFFUSION COEFFICIENT", 1, 1, 0, kDsp, kListing);
+    cio::rarray(io, m.al.data(), "LONG. DISPERSIVITY (AL)", 1, m.ncol, 1, kDsp, kListing);
+    cio::rarray(io, &m.trpt, "H. TRANS./LONG. DISP.", 1, 1, 0, kDsp, kListing);
+    cio::rarray(io, &m.trpv, "V. TRANS./LONG. DISP.", 1, 1, 0, kDsp, kListing);
+    cio::rarray(io, &m.dmcoef, "DIFFUSION COEFFICIENT", 1, 1, 0, kDsp, kListing);
 }
 
-void readSsm(vesk::Io& io, Model& m, int nsol)
+void readSsm(cio::UnitIo& io, Model& m, int nsol)
 {
     bool flags[6] = {};
     cio::InList l;
@@ -262,7 +262,7 @@ void readSsm(vesk::Io& io, Model& m, int nsol)
     }
 }
 
-void readRctHead(vesk::Io& io, Model& m)
+void readRctHead(cio::UnitIo& io, Model& m)
 {
     std::int32_t opt = 0, r1 = 0, r2 = 0, np = 0, nh = 0;
     readFmt(io, kRct, "(I5)", cio::InList().add(opt), "the first line of the reaction file");
@@ -283,7 +283,7 @@ void readRctHead(vesk::Io& io, Model& m)
                 "the product species list");
 }
 
-void readRctBody(vesk::Io& io, Model& m)
+void readRctBody(cio::UnitIo& io, Model& m)
 {
     const int nsol = int(m.species.size());
     std::int32_t nentries = 0;
@@ -320,8 +320,8 @@ void readRctBody(vesk::Io& io, Model& m)
     }
     m.rhob.assign(m.ncol, 0.0f);
     m.foc.assign(m.ncol, 0.0f);
-    vesk::rarray(io, m.rhob.data(), "BULK DENSITY (RHOB)", 1, m.ncol, 1, kRct, kListing);
-    vesk::rarray(io, m.foc.data(), "FRACTION ORGANIC CARBON", 1, m.ncol, 1, kRct, kListing);
+    cio::rarray(io, m.rhob.data(), "BULK DENSITY (RHOB)", 1, m.ncol, 1, kRct, kListing);
+    cio::rarray(io, m.foc.data(), "FRACTION ORGANIC CARBON", 1, m.ncol, 1, kRct, kListing);
     std::int32_t lcode = 0, tcode = 0;
     readFmt(io, kRct, "(2I5)", cio::InList().add(lcode).add(tcode), "the unit codes");
     m.lengthCode = lcode, m.timeCode = tcode;
@@ -332,7 +332,7 @@ void readRctBody(vesk::Io& io, Model& m)
         m.species[s].offTime = off[s];
 }
 
-void readSdb(vesk::Io& io, Model& m, const std::string& name)
+void readSdb(cio::UnitIo& io, Model& m, const std::string& name)
 {
     cio::TextIn t;
     if (!t.open(name))
@@ -368,7 +368,7 @@ void readSdb(vesk::Io& io, Model& m, const std::string& name)
     }
 }
 
-void readRdb(vesk::Io& io, Model& m, const std::string& name)
+void readRdb(cio::UnitIo& io, Model& m, const std::string& name)
 {
     cio::TextIn t;
     if (!t.open(name))
@@ -395,7 +395,7 @@ void readRdb(vesk::Io& io, Model& m, const std::string& name)
     }
 }
 
-void readLink(vesk::Io& io, Model& m, const std::string& name, bool print)
+void readLink(cio::UnitIo& io, Model& m, const std::string& name, bool print)
 {
     cio::LinkReader r;
     if (!r.open(name))
@@ -434,7 +434,7 @@ void readLink(vesk::Io& io, Model& m, const std::string& name, bool print)
             throw cio::IoError(name + ": " + (st == cio::IoStat::End ? std::string("end of file") : r.errorText()) +
                                " while reading the term " + label);
         if (print)
-            vesk::rprint(io, cells.data(), m.ncol, 1, 0, kListing);
+            cio::rprint(io, cells.data(), m.ncol, 1, 0, kListing);
     };
     term("THKSAT", m.thksat);
     if (m.ncol >= 2)
@@ -464,7 +464,7 @@ void readLink(vesk::Io& io, Model& m, const std::string& name, bool print)
 
 } // namespace
 
-[[noreturn]] void fail(vesk::Io& io, const std::string& message)
+[[noreturn]] void fail(cio::UnitIo& io, const std::string& message)
 {
     io.say(" ERROR: " + message);
     if (io.isOpen(kListing)) {
@@ -473,10 +473,10 @@ void readLink(vesk::Io& io, Model& m, const std::string& name, bool print)
         } catch (...) {
         }
     }
-    vesk::stopRun(io);
+    cio::stopRun(io);
 }
 
-RunNames readRunNames(vesk::Io& io)
+RunNames readRunNames(cio::UnitIo& io)
 {
     RunNames n;
     n.listing = answer(io, "the listing file");
@@ -511,7 +511,7 @@ RunNames readRunNames(vesk::Io& io)
     return n;
 }
 
-Model readModel(vesk::Io& io, const RunNames& names)
+Model readModel(cio::UnitIo& io, const RunNames& names)
 {
     Model m;
     openInput(io, kBtn, names.btn, "basic transport file");

@@ -3,7 +3,7 @@
 #include "Fenmar.h"
 #include "FenmarIo.h"
 
-#include "UTL.h"
+#include "cio/UnitIo.h"
 #include "cio/NumberForms.h"
 #include "cio/Records.h"
 #include "cio/TextOut.h"
@@ -116,7 +116,7 @@ void writeMas(const std::string& path, const Model& m, const RunResult& r)
 
 // ------------------------------------------------------------ the run
 
-void runFenmar(vesk::Io& io)
+void runFenmar(cio::UnitIo& io)
 {
     io.say(" FENMAR stand-in: one-dimensional advection, dispersion, sorption and sequential decay");
     io.say("");

@@ -2,14 +2,14 @@
 // Error stop of the stand-in engine.
 #include <string>
 
-namespace vesk {
-class Io;
+namespace cio {
+class UnitIo;
 }
 
 namespace fenmar {
 
 // Writes " ERROR: <message>" to the console and the listing and ends the run
 // with a non-zero status.
-[[noreturn]] void fail(vesk::Io& io, const std::string& message);
+[[noreturn]] void fail(cio::UnitIo& io, const std::string& message);
 
 } // namespace fenmar
