@@ -1,0 +1,122 @@
+#pragma once
+// Test helpers of the model: a scratch folder, the model globals as text for
+// comparison, and line edits of a model file's text.
+
+#include "QuorvantisGlobals.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace model_test {
+
+inline QString ScratchFolder(const QString& name)
+{
+    const char* base = std::getenv("PD_TEST_TMP");
+    QDir root(QString::fromLocal8Bit(base ? base : "/tmp"));
+    const QString path = root.filePath(QStringLiteral("model_") + name + QLatin1Char('_')
+                                       + QString::number(QCoreApplication::applicationPid()));
+    QDir(path).removeRecursively();
+    QDir().mkpath(path);
+    return path + QLatin1Char('/');
+}
+
+inline void WriteText(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+inline std::string Real(double v)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
+// Every value the model file holds, one "name=value" per entry.
+inline std::vector<std::string> ModelSnapshot()
+{
+    std::vector<std::string> s;
+    auto add = [&](const char* name, const std::string& v) { s.push_back(std::string(name) + "=" + v); };
+    auto str = [](const QString& t) { return t.toStdString(); };
+    add("ConcUnit", str(ModelConcUnitID));
+    add("LengthUnit", str(ModelLengthUnitID));
+    add("TimeUnit", str(ModelTimeUnitID));
+    add("ChemTemplate", str(ModelChemTemplateID));
+    add("VelLength", str(VelocityLengthUnitID));
+    add("VelTime", str(VelocityTimeUnitID));
+    add("Cells", std::to_string(GridCellCount));
+    add("Grid", Real(GridLength) + " " + Real(GridWidth) + " " + Real(GridHeight));
+    add("Species", std::to_string(ModelSpeciesCount));
+    for (int n = 1; n <= ModelSpeciesCount; ++n) {
+        const TModelSpeciesSpec& p = ModelSpecies[n];
+        add("Sp", str(p.Title) + "|" + str(p.ChemID) + "|" + str(p.DaughterID) + "|" + Real(p.SourceConc) + "|"
+                      + Real(p.SourceOffTime) + "|" + Real(p.MW) + "|" + Real(p.Koc) + "|" + Real(p.Rate) + "|"
+                      + std::to_string(p.Transformation) + std::to_string(p.Halogen)
+                      + std::to_string(p.SorbedDegradation));
+    }
+    add("Source", Real(SourceX) + " " + Real(SourceY));
+    add("StnAssocCount", std::to_string(StnAssocCount));
+    add("ObsNodeCount", std::to_string(ObsNodeCount));
+    for (int b = 1; b <= MaxCellStnAssocs; ++b) {
+        if (CellStnAssocs[b].StnID != "00000" || CellStnAssocs[b].GridX != UndefinedReal)
+            add("SA", std::to_string(b) + " " + str(CellStnAssocs[b].StnID) + " " + Real(CellStnAssocs[b].GridX));
+        if (ObsNodes[b].StnID != "00000" || ObsNodes[b].GridX != UndefinedReal)
+            add("ON", std::to_string(b) + " " + str(ObsNodes[b].StnID) + " " + Real(ObsNodes[b].GridX));
+    }
+    add("Retardation", std::to_string(RetardationIncluded));
+    add("Velocity", Real(Diffusion) + " " + Real(Velocity) + " " + std::to_string(VelocityInputMode) + " "
+                        + Real(Conductivity) + " " + Real(Gradient) + " " + Real(EffectivePorosity) + " "
+                        + Real(SpecificDischarge));
+    add("Soil", Real(Foc) + " " + Real(BulkDensity) + " " + Real(TotalPorosity) + " " + Real(Dispersivity));
+    add("Time", Real(SimulationTime) + " " + Real(TimeStep));
+    add("MapFlags", std::to_string(ModelBaseMapDefined) + std::to_string(ShowGWContours)
+                        + std::to_string(ShowStnLabels) + std::to_string(ShowStnSymbols)
+                        + std::to_string(BaseMapChanged) + std::to_string(ContourGridChanged)
+                        + std::to_string(FlowpathGridChanged));
+    add("MapTexts", str(ModelBaseMapFile) + "|" + str(ContourGridFile) + "|" + str(FlowpathGridFile) + "|"
+                        + str(ModelMapSpareText) + "|" + str(ModelMapTitle));
+    add("Contours", Real(ContourMin) + " " + Real(ContourMax) + " " + Real(ContourInterval));
+    add("MapView", Real(ModelMapPanOffset) + " " + Real(ModelMapXMin) + " " + Real(ModelMapXMax) + " "
+                       + Real(ModelMapYMin) + " " + Real(ModelMapYMax) + " " + Real(FlowpathAngle));
+    add("MapOptions", str(ModelMapStnTemplateID) + " " + std::to_string(FlowpathOption) + " "
+                          + std::to_string(DomainDisplayOption));
+    return s;
+}
+
+// A model file's lines (CR LF cut).
+inline QStringList Lines(const QByteArray& text)
+{
+    QStringList l = QString::fromLatin1(text).split(QStringLiteral("\r\n"));
+    if (!l.isEmpty() && l.last().isEmpty())
+        l.removeLast();
+    return l;
+}
+
+inline QByteArray JoinCRLF(const QStringList& lines)
+{
+    return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1();
+}
+
+// A fresh new model with the built-in defaults.
+inline void ResetModel()
+{
+    SetBuiltInDefaults();
+    ProjectCoordUnitID = QStringLiteral("00021");
+    InitializeModelGlobals(QString());
+    for (TModelSpeciesSpec& s : ModelSpecies)
+        s = TModelSpeciesSpec{};
+}
+
+} // namespace model_test
