@@ -5,6 +5,7 @@
 #include "Declare.h"
 #include "MainForm.h"
 #include "ProjectOpen.h"
+#include "QuorvantisUtils.h"
 #include "Splash.h"
 
 void MainUnitInitialization()
@@ -104,4 +105,5 @@ void RegisterWindowCommands()
 {
     // Each unit that builds windows registers its routines here.
     RegisterProjectDbCommands();
+    RegisterModelHooks();
 }

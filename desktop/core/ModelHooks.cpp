@@ -1,0 +1,7 @@
+#include "ModelHooks.h"
+
+TModelHooks& ModelHooks()
+{
+    static TModelHooks hooks;
+    return hooks;
+}

@@ -1,0 +1,649 @@
+#include "QuorvantisUtils.h"
+
+#include "DataModules.h"
+#include "GeneralUtils.h"
+#include "ModelHooks.h"
+#include "NumberFormat.h"
+#include "ProjectUtils.h"
+#include "QuorvantisMapUtils.h"
+
+#include <CaseFile.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString NoID = QStringLiteral("00000");
+
+bool IsNoID(const QString& id)
+{
+    return id.trimmed().isEmpty() || id.trimmed() == NoID;
+}
+
+// Local stand-in for the core's per-id table name: a known prefix and exactly
+// five digits, else empty. Swap for the core routine when it is there.
+QString ModelPerIDTableName(const QString& prefix, const QString& id)
+{
+    static const QStringList prefixes = {"RNC", "RNG", "GRR", "GRS", "GRC", "TMS", "TMF", "TMC", "CRD", "MCL", "PNC"};
+    const QString p = prefix.toUpper();
+    if (!prefixes.contains(p) || id.size() != 5)
+        return {};
+    for (QChar c : id)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return {};
+    return p + id + QStringLiteral(".dbf");
+}
+
+struct TableCloser {
+    pd::DbfTable& table;
+    ~TableCloser()
+    {
+        try {
+            CloseAndClearIndex(table);
+        } catch (...) {
+        }
+    }
+};
+
+// Fills the combo from the list table, or from a template's rows in order.
+void FillComboBasedOnTemplate(QComboBox* comboBox, std::vector<QString>& ids, std::vector<QString>& names,
+                              const QString& templateID, pd::DbfTable& listTable, const QString& listName,
+                              const QString& listIndex, const QString& idField, const QString& nameField,
+                              pd::DbfTable& templateTable, const QString& templatePrefix, bool skipProperties,
+                              const QString& notFoundText)
+{
+    comboBox->clear();
+    ids.clear();
+    names.clear();
+    TableOpenError = false;
+    SetTableProperties(listTable, ProjectFolder(), listName, listIndex);
+    OpenTable(listTable, TableOpenError);
+    if (TableOpenError)
+        return;
+    TableCloser closeList{listTable};
+    if (listTable.isEmpty()) {
+        comboBox->addItem(QStringLiteral("none"));
+        ids.push_back(NoID);
+        names.push_back(QString());
+        return;
+    }
+    auto add = [&](const QString& id) {
+        const QString name = FieldTextTrimmed(listTable, nameField);
+        comboBox->addItem(name);
+        ids.push_back(id);
+        names.push_back(name);
+    };
+    if (IsNoID(templateID)) {
+        for (listTable.first(); !listTable.eof(); listTable.next()) {
+            const QString id = FieldTextTrimmed(listTable, idField);
+            if (!skipProperties || !IsChemicalAProperty(id))
+                add(id);
+        }
+        return;
+    }
+    const QString templateName = ModelPerIDTableName(templatePrefix, templateID.trimmed());
+    if (templateName.isEmpty())
+        return;
+    SetTableProperties(templateTable, ProjectFolder(), templateName, QStringLiteral("ByOrder"));
+    OpenTable(templateTable, TableOpenError);
+    if (TableOpenError)
+        return;
+    TableCloser closeTemplate{templateTable};
+    for (templateTable.first(); !templateTable.eof(); templateTable.next()) {
+        const QString id = FieldTextTrimmed(templateTable, idField);
+        if (skipProperties && IsChemicalAProperty(id))
+            continue;
+        if (LocateField(listTable, idField, id, false))
+            add(id);
+        else
+            ShowMessage(notFoundText.arg(id));
+    }
+}
+
+// One line of a data file: its first three fields must be numbers.
+bool ParseDataLine(const QByteArray& line, double (&v)[3])
+{
+    const QList<QByteArray> fields = line.simplified().split(' ');
+    if (fields.size() < 3)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (!TryStrToFloat(fields[i].toStdString(), v[i]))
+            return false;
+    return true;
+}
+
+// Reads the data file line by line, calling each(k, concentration) for line
+// k (1-based) until it returns false. Blank lines are passed over; a line
+// without three numbers stops the reading as a corrupt file.
+template <class Each>
+void ReadDataFile(const QString& fileName, const QString& routine, TDataFileReport& report, Each each)
+{
+    QFile file(QString::fromStdString(pd::resolveFileNoCase(fileName.toStdString())));
+    if (!file.open(QIODevice::ReadOnly)) {
+        report.Missing = true;
+        return;
+    }
+    int k = 0;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        if (line.trimmed().isEmpty())
+            continue;
+        double v[3];
+        if (!ParseDataLine(line, v)) {
+            report.Corrupt = true;
+            report.Messages << QStringLiteral("ERROR - ") + fileName + QStringLiteral(" is corrupt: line ")
+                                   + QString::number(k + 1) + QStringLiteral(" does not hold three numbers; ")
+                                   + routine + QLatin1Char('.');
+            break;
+        }
+        ++k;
+        report.LineCount = k;
+        if (!each(k, v[2]))
+            break;
+    }
+}
+
+} // namespace
+
+// ------------------------------------------------------------ combo fillers
+
+void FillChemicalComboBoxBasedOnTemplate(QComboBox* comboBox, std::vector<QString>& ids,
+                                         std::vector<QString>& names, const QString& templateID)
+{
+    FillComboBasedOnTemplate(
+        comboBox, ids, names, templateID, ProjBaseDM->ChemListTable, QStringLiteral("CHEMLIST.dbf"),
+        QStringLiteral("ByChemAN"), QStringLiteral("CHEM_ID"), QStringLiteral("CHEM_SNAME"), ProjBaseDM->TemplateTable,
+        QStringLiteral("TMC"), true,
+        QStringLiteral("ERROR - Chemical ID %1not found in CHEMLIST.dbf: "
+                       "QuorvantisUtils.FillChemicalComboBoxBasedOnTemplate"));
+}
+
+void FillStationComboBoxBasedOnTemplate(QComboBox* comboBox, std::vector<QString>& ids,
+                                        std::vector<QString>& names, const QString& templateID)
+{
+    FillComboBasedOnTemplate(
+        comboBox, ids, names, templateID, ProjBaseDM->StationsTable, QStringLiteral("STATIONS.dbf"),
+        QStringLiteral("ByStnAN"), QStringLiteral("STN_ID"), QStringLiteral("STN_NAME"), ProjBaseDM->TemplateTable,
+        QStringLiteral("TMF"), false,
+        QStringLiteral("ERROR - Station ID %1not found in STATIONS.dbf: "
+                       "QuorvantisUtils.FillStationComboBoxBasedOnTemplate"));
+}
+
+void FillObsNodeStationComboBox(QComboBox* comboBox, std::span<const TCellStnAssocSpec> assocs, int cellCount,
+                                std::vector<double>& xs, std::vector<QString>& ids)
+{
+    comboBox->clear();
+    xs.clear();
+    ids.clear();
+    const int last = std::min(cellCount, static_cast<int>(assocs.size()) - 1);
+    for (int b = 1; b <= last; ++b) {
+        const TCellStnAssocSpec& a = assocs[static_cast<std::size_t>(b)];
+        if (IsNoID(a.StnID))
+            continue;
+        const QString name = GetStationNameFromID(a.StnID).trimmed();
+        if (name.isEmpty())
+            continue;
+        comboBox->addItem(name);
+        ids.push_back(a.StnID);
+        xs.push_back(a.GridX);
+    }
+}
+
+// ------------------------------------------------------------ edit validation
+
+namespace {
+
+bool RefuseModelEdit(QLineEdit* edit, const QString& oldText, const QString& message)
+{
+    ShowMessage(message);
+    edit->setText(oldText);
+    edit->setFocus();
+    edit->selectAll();
+    return false;
+}
+
+template <class Parse>
+bool ValidateModelEdit(QLineEdit* edit, bool zeroNotAllowed, bool nonNegative, const QString& oldText,
+                       Parse parse, const QString& notValidText)
+{
+    const QString text = edit->text().trimmed();
+    if (text.isEmpty()) {
+        if (!oldText.trimmed().isEmpty())
+            return RefuseModelEdit(edit, oldText, QStringLiteral("You must enter a valid number in this box."));
+        return false;
+    }
+    double value = 0.0;
+    if (!parse(text, value))
+        return RefuseModelEdit(edit, oldText, text + notValidText);
+    if (nonNegative && value < 0)
+        return RefuseModelEdit(edit, oldText, QStringLiteral("This property must be assigned a positive number."));
+    if (zeroNotAllowed && IsZeroNumberString(text))
+        return RefuseModelEdit(edit, oldText, QStringLiteral("Zero is not a valid number for this property."));
+    return true;
+}
+
+} // namespace
+
+bool ValidateModelRealEdit(QLineEdit* edit, bool zeroNotAllowed, bool nonNegative, const QString& oldText)
+{
+    return ValidateModelEdit(
+        edit, zeroNotAllowed, nonNegative, oldText,
+        [](const QString& t, double& v) { return TryStrToFloat(t, v); }, QStringLiteral(" is not a valid number."));
+}
+
+bool ValidateModelIntegerEdit(QLineEdit* edit, bool zeroNotAllowed, bool nonNegative, const QString& oldText)
+{
+    return ValidateModelEdit(
+        edit, zeroNotAllowed, nonNegative, oldText,
+        [](const QString& t, double& v) {
+            int n = 0;
+            if (!TryStrToInt(t, n))
+                return false;
+            v = n;
+            return true;
+        },
+        QStringLiteral(" is not a valid integer."));
+}
+
+void SetCheckBoxSilently(QCheckBox* checkBox, bool checked)
+{
+    const QSignalBlocker block(checkBox);
+    checkBox->setChecked(checked);
+}
+
+// ------------------------------------------------------------ cell blocks
+
+int GetCellBlockNumber(int cellCount, double gridLength, double x)
+{
+    if (!(gridLength > 0) || cellCount <= 0) {
+        ShowMessage(QStringLiteral("Please define the grid dimensions before adding station associations."));
+        return 0;
+    }
+    const double q = x / (gridLength / cellCount);
+    if (!std::isfinite(q) || std::fabs(q) >= static_cast<double>(std::numeric_limits<int>::max() - 1))
+        return 0;
+    const int block = static_cast<int>(std::trunc(q)) + 1;
+    // The grid's end belongs to the last block.
+    if (block == cellCount + 1 && x <= gridLength)
+        return cellCount;
+    return block;
+}
+
+void GetStnAssocTitle(int number, const QString& stationID, QString& title, double x)
+{
+    const QString name = GetStationNameFromID(stationID).trimmed();
+    if (name.isEmpty()) {
+        title.clear();
+        ShowMessage(QStringLiteral("ERROR: Station ID ") + stationID
+                    + QStringLiteral(" was not found in the project database; QuorvantisUtils.GetStnAssocTitle"));
+        return;
+    }
+    title = (QString::number(number) + QStringLiteral(".  ") + name + QStringLiteral(" at X = ") + FloatToText3(x))
+                .trimmed();
+}
+
+void GetObsNodeTitle(int number, const QString& stationID, QString& title, double x)
+{
+    title = QString::number(number) + QStringLiteral(".  X = ") + FloatToText3(x);
+    if (!IsNoID(stationID))
+        title += QStringLiteral("  (") + GetStationNameFromID(stationID).trimmed() + QLatin1Char(')');
+}
+
+namespace {
+
+void ClearSlot(TCellStnAssocSpec& a)
+{
+    a.StnID = NoID;
+    a.GridX = UndefinedReal;
+}
+
+template <class Present, class BeyondText, class LostText>
+void Reassociate(int cellCount, std::span<TCellStnAssocSpec> list, int slotCount, int& count, bool ascending,
+                 double gridLength, Present present, BeyondText beyondText, LostText lostText)
+{
+    const int last = std::min(slotCount, static_cast<int>(list.size()) - 1);
+    for (int i = 1; i <= last; ++i) {
+        const int b = ascending ? i : last + 1 - i;
+        TCellStnAssocSpec& a = list[static_cast<std::size_t>(b)];
+        if (!present(a))
+            continue;
+        if (a.GridX > gridLength) {
+            ShowMessage(beyondText(a));
+            ClearSlot(a);
+            --count;
+            continue;
+        }
+        const int k = GetCellBlockNumber(cellCount, gridLength, a.GridX);
+        if (k == b || k < 1 || k > last)
+            continue;
+        TCellStnAssocSpec& target = list[static_cast<std::size_t>(k)];
+        const bool occupied = present(target);
+        const TCellStnAssocSpec lost = target;
+        target = a;
+        ClearSlot(a);
+        if (occupied) {
+            ShowMessage(lostText(lost));
+            --count;
+        }
+    }
+}
+
+} // namespace
+
+void ReassociateStations(int cellCount, std::span<TCellStnAssocSpec> assocs, int slotCount, int& assocCount,
+                         bool ascending, double gridLength)
+{
+    Reassociate(
+        cellCount, assocs, slotCount, assocCount, ascending, gridLength,
+        [](const TCellStnAssocSpec& a) { return !IsNoID(a.StnID); },
+        [](const TCellStnAssocSpec& a) {
+            return QStringLiteral("The new total grid length is too small for the association assigned to ")
+                   + GetStationNameFromID(a.StnID).trimmed() + QStringLiteral(" (X = ") + FloatToText3(a.GridX)
+                   + QStringLiteral(").");
+        },
+        [](const TCellStnAssocSpec& lost) {
+            return QStringLiteral("Changes to the grid dimensions resulted in the replacement of the station "
+                                  "association for ")
+                   + GetStationNameFromID(lost.StnID).trimmed() + QLatin1Char('.');
+        });
+}
+
+void ReassociateObsNodes(int cellCount, std::span<TCellStnAssocSpec> nodes, int slotCount, int& nodeCount,
+                         bool ascending, double gridLength)
+{
+    Reassociate(
+        cellCount, nodes, slotCount, nodeCount, ascending, gridLength,
+        [](const TCellStnAssocSpec& a) { return a.GridX >= 0; },
+        [](const TCellStnAssocSpec& a) {
+            return QStringLiteral("The new total grid length is too small for the observation nodes assigned to  X = ")
+                   + FloatToText3(a.GridX) + QLatin1Char('.');
+        },
+        [](const TCellStnAssocSpec& lost) {
+            return QStringLiteral("Changes to the grid dimensions resulted in a duplication of the observation "
+                                  "node at X = ")
+                   + FloatToText3(lost.GridX) + QLatin1Char('.');
+        });
+}
+
+// ------------------------------------------------------------ solute lookups
+
+void InitializeModelSpecies(int position, std::span<TModelSpeciesSpec> species, const QString& concUnitID)
+{
+    TModelSpeciesSpec& s = species[static_cast<std::size_t>(position)];
+    s.Title = QStringLiteral("undefined");
+    s.ChemID = s.DaughterID = s.HalogenID = s.SpareID = NoID;
+    s.Defined = s.SorbedDegradation = s.Halogen = false;
+    s.Transformation = true;
+    s.SourceConc = s.SourceOffTime = s.Koc = s.Rate = UndefinedReal;
+    s.ConcUnitID = concUnitID;
+}
+
+bool IsModelSpecies(const QString& chemID, int count, std::span<const TModelSpeciesSpec> species)
+{
+    return GetSpeciesIndex(chemID, count, species) > 0;
+}
+
+int GetSpeciesIndex(const QString& chemID, int count, std::span<const TModelSpeciesSpec> species)
+{
+    const QString id = chemID.trimmed();
+    const int last = std::min(count, static_cast<int>(species.size()) - 1);
+    for (int n = 1; n <= last; ++n)
+        if (species[static_cast<std::size_t>(n)].ChemID.trimmed() == id)
+            return n;
+    return 0;
+}
+
+int GetStringListIndex(const QString& text, int count, std::span<const QString> list)
+{
+    const int last = std::min(count, static_cast<int>(list.size()) - 1);
+    for (int n = 1; n <= last; ++n)
+        if (list[static_cast<std::size_t>(n)] == text)
+            return n;
+    return 0;
+}
+
+int GetSpeciesListPosition(const QString& chemID, std::span<const TModelSpeciesSpec> species,
+                           std::span<const int> indexList, int count)
+{
+    const QString id = chemID.trimmed();
+    const int last = std::min(count, static_cast<int>(indexList.size()) - 1);
+    for (int k = 1; k <= last; ++k) {
+        const int n = indexList[static_cast<std::size_t>(k)];
+        if (n >= 1 && n < static_cast<int>(species.size()) && species[static_cast<std::size_t>(n)].ChemID.trimmed() == id)
+            return k;
+    }
+    return -1;
+}
+
+// ------------------------------------------------------------ species allocation
+
+void DefineSpeciesIndexList(int speciesCount, std::span<const TModelSpeciesSpec> species,
+                            std::span<int> indexList, bool& error, int& productCount, int& primaryCount,
+                            std::vector<QString>& productIDs, std::vector<QString>& primaryIDs)
+{
+    const int count = std::clamp(speciesCount, 0,
+                                 std::min(static_cast<int>(species.size()), static_cast<int>(indexList.size())) - 1);
+    productCount = primaryCount = 0;
+    productIDs.clear();
+    primaryIDs.clear();
+    for (int n = 1; n <= count; ++n)
+        indexList[static_cast<std::size_t>(n)] = 0;
+    int defined = 0;
+    for (int n = 1; n <= count; ++n)
+        if (!IsNoID(species[static_cast<std::size_t>(n)].ChemID))
+            ++defined;
+    for (int n = 1; n <= count; ++n) {
+        const TModelSpeciesSpec& s = species[static_cast<std::size_t>(n)];
+        if (IsNoID(s.ChemID) || !s.Transformation || !s.Halogen)
+            continue;
+        const QString h = s.HalogenID.trimmed();
+        if (!IsNoID(h) && std::find(productIDs.begin(), productIDs.end(), h) == productIDs.end())
+            productIDs.push_back(h);
+    }
+    for (int n = 1; n <= count; ++n) {
+        const QString id = species[static_cast<std::size_t>(n)].ChemID.trimmed();
+        if (!IsNoID(id) && std::find(productIDs.begin(), productIDs.end(), id) == productIDs.end())
+            primaryIDs.push_back(id);
+    }
+    primaryCount = static_cast<int>(primaryIDs.size());
+    productCount = static_cast<int>(productIDs.size());
+    int k = 0;
+    for (const std::vector<QString>* ids : {&primaryIDs, &productIDs})
+        for (const QString& id : *ids)
+            if (++k <= count)
+                indexList[static_cast<std::size_t>(k)] = GetSpeciesIndex(id, count, species);
+    if (primaryCount + productCount != defined) {
+        error = true;
+        ShowMessage(QStringLiteral("ERROR: Invalid species allocation - contact programmer; "
+                                   "QuorvantisUtils.DefineSpeciesIndexList"));
+    }
+}
+
+// ------------------------------------------------------------ save times
+
+QString FormatTimeSaveEntry(const QString& text)
+{
+    const QString t = text.trimmed();
+    const qsizetype p = t.indexOf(QLatin1Char('.'));
+    const qsizetype blanks = p < 0 ? 7 - t.size() : 7 - p;
+    return QStringLiteral("Time = ") + QString(std::max<qsizetype>(blanks, 0), QLatin1Char(' ')) + t;
+}
+
+double GetTimeSaveValue(const QString& line)
+{
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    double v = 0.0;
+    if (eq < 0 || !TryStrToFloat(line.mid(eq + 1).trimmed(), v))
+        return UndefinedReal;
+    return v;
+}
+
+namespace {
+
+constexpr int TimeValueRole = Qt::UserRole + 1;
+
+} // namespace
+
+double TimeSaveLineValue(const QListWidget* listBox, int row)
+{
+    const QListWidgetItem* item = listBox->item(row);
+    if (!item)
+        return UndefinedReal;
+    const QVariant v = item->data(TimeValueRole);
+    return v.isValid() ? v.toDouble() : GetTimeSaveValue(item->text());
+}
+
+void AddTimeSaveLine(QListWidget* listBox, const QString& text, double value)
+{
+    int row = 0;
+    while (row < listBox->count() && TimeSaveLineValue(listBox, row) <= value)
+        ++row;
+    auto* item = new QListWidgetItem(FormatTimeSaveEntry(text));
+    item->setData(TimeValueRole, value);
+    listBox->insertItem(row, item);
+}
+
+void ReadTimeSaveList(const QListWidget* listBox, int& count, std::vector<double>& times)
+{
+    count = std::min(listBox->count(), MaxTimeSaves);
+    times.assign(static_cast<std::size_t>(count), 0.0);
+    for (int k = 0; k < count; ++k)
+        times[static_cast<std::size_t>(k)] = TimeSaveLineValue(listBox, k);
+}
+
+void FillTimeSaveListBox(QListWidget* listBox, int count, std::span<const double> times, double simulationTime)
+{
+    listBox->clear();
+    const int n = std::clamp(count, 0, static_cast<int>(times.size()));
+    for (int k = 0; k < n; ++k) {
+        const double t = times[static_cast<std::size_t>(k)];
+        if (!(t > simulationTime))
+            AddTimeSaveLine(listBox, FloatToText3(t), t);
+    }
+}
+
+// ------------------------------------------------------------ simulated data files
+
+QString SimulatedDataFileName(const QString& folder, int speciesPosition, int saveTimeIndex)
+{
+    return folder + QStringLiteral("S") + FormatFloat(QStringLiteral("00"), speciesPosition) + QLatin1Char('_')
+           + FormatFloat(QStringLiteral("0000"), saveTimeIndex) + QStringLiteral(".DAT");
+}
+
+double GetSimulatedCmax(int saveTimeIndex, int speciesPosition, const QString& folder, TDataFileReport& report)
+{
+    TableOpenError = false;
+    report = {};
+    const QString name = SimulatedDataFileName(folder, speciesPosition, saveTimeIndex);
+    double cmax = 0.0;
+    bool any = false;
+    ReadDataFile(name, QStringLiteral("QuorvantisUtils.GetSimulatedCmax"), report, [&](int, double c) {
+        cmax = any ? std::max(cmax, c) : c;
+        any = true;
+        return true;
+    });
+    if (report.Missing) {
+        report.Messages << QStringLiteral("ERROR: ") + name
+                               + QStringLiteral(" file does not exist; QuorvantisUtils.GetSimulatedCmax");
+        return 0.0;
+    }
+    return any && cmax >= 0 ? cmax : 0.0;
+}
+
+void GetStreamtubeCellConcs(int saveTimeIndex, int speciesPosition, const QString& folder, std::span<double> concs,
+                            int cellCount, TDataFileReport& report)
+{
+    report = {};
+    const int n = std::clamp(cellCount, 0, static_cast<int>(concs.size()));
+    for (int k = 0; k < n; ++k)
+        concs[static_cast<std::size_t>(k)] = UndefinedReal;
+    const QString name = SimulatedDataFileName(folder, speciesPosition, saveTimeIndex);
+    bool surplus = false;
+    ReadDataFile(name, QStringLiteral("QuorvantisUtils.GetStreamtubeCellConcs"), report, [&](int k, double c) {
+        if (k <= n)
+            concs[static_cast<std::size_t>(k - 1)] = c;
+        else
+            surplus = true;
+        return true;
+    });
+    if (report.Missing)
+        report.Messages << QStringLiteral("ERROR - ") + name
+                               + QStringLiteral(" not found; QuorvantisUtils.GetStreamtubeCellConcs.");
+    if (surplus)
+        report.Messages << QStringLiteral("ERROR - output file is corrupt: no. of grid block cells is inconsistent; "
+                                          "QuorvantisUtils.GetStreamtubeCellConcs.");
+}
+
+void GetAssocStnConcStr(int saveTimeIndex, int cellBlock, int speciesPosition, QString& text,
+                        TDataFileReport& report)
+{
+    report = {};
+    text.clear();
+    const QString name = SimulatedDataFileName(ModelRunFolder, speciesPosition, saveTimeIndex);
+    ReadDataFile(name, QStringLiteral("QuorvantisUtils.GetAssocStnConcStr"), report, [&](int k, double c) {
+        if (cellBlock < 1)
+            return false;
+        if (k < cellBlock)
+            return true;
+        text = FloatToText4(c).trimmed();
+        return false;
+    });
+    if (report.Missing)
+        report.Messages << QStringLiteral("Error - Quorvantis ") + name
+                               + QStringLiteral(" file does not exist; QuorvantisUtils.GetAssocStnConcStr.");
+}
+
+// ------------------------------------------------------------ intervals and grids
+
+int FindConcInterval(const TSTintervalList& intervals, int count, double value)
+{
+    const int n = std::clamp(count, 0, static_cast<int>(intervals.size()));
+    for (int i = 0; i < n; ++i) {
+        const TSTintervalSpecs& s = intervals[static_cast<std::size_t>(i)];
+        if (s.Low <= value && value <= s.High)
+            return i;
+    }
+    return -1;
+}
+
+bool GetGridContourLevels(const QString& gridFile, int levelCount, double& lowest, double& highest,
+                          double& interval)
+{
+    int nx = 0, ny = 0;
+    double xmin = 0, xmax = 0, ymin = 0, ymax = 0, zmin = 0, zmax = 0;
+    if (!GetGRDproperties(gridFile, nx, ny, xmin, xmax, ymin, ymax, zmin, zmax))
+        return false;
+    lowest = zmin;
+    highest = zmax;
+    interval = levelCount > 1 ? (highest - lowest) / (levelCount - 1) : 0.0;
+    return true;
+}
+
+// ------------------------------------------------------------ hooks of the radial diagrams
+
+void RegisterModelHooks()
+{
+    TModelHooks& h = ModelHooks();
+    h.GetSpeciesListPosition = [](const QString& chemID, std::span<const TModelSpeciesSpec> species,
+                                  std::span<const int> indexList, int count) {
+        return GetSpeciesListPosition(chemID, species, indexList, count);
+    };
+    h.GetAssocStnConcStr = [](int saveTimeIndex, int cellBlock, int speciesPosition, QString& text,
+                              QStringList& messages) {
+        TDataFileReport report;
+        GetAssocStnConcStr(saveTimeIndex, cellBlock, speciesPosition, text, report);
+        messages << report.Messages;
+    };
+    h.GetStnAssocTitle = [](int number, const QString& stationID, QString& title, double x) {
+        GetStnAssocTitle(number, stationID, title, x);
+    };
+}
