@@ -5,9 +5,12 @@
 
 #include "../../maps/tests/MapsTestSupport.h"
 
+#include "DataModules.h"
 #include "GeneralUtils.h"
+#include "ProjectUtils.h"
 #include "ScriptedDialogs.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -534,4 +537,85 @@ TEST(DataFiles, AssociatedStationConcentrationThroughTheHooks)
     index[1] = 1;
     EXPECT_EQ(hooks.GetSpeciesListPosition("00007", s, index, 1), 1);
     EXPECT_EQ(hooks.GetSpeciesListPosition("00008", s, index, 1), -1);
+}
+
+TEST(ComboFillers, ChemicalsAndStationsInTemplateOrder)
+{
+    using maps_test::C;
+    using maps_test::MakeTable;
+    using maps_test::N;
+    if (!ProjBaseDM)
+        ProjBaseDM = new TProjBaseDM;
+    const QString folder = ScratchFolder("combos");
+    MakeTable(folder, "CHEMLIST.dbf", {C("CHEM_ID", 5), C("CHEM_SNAME", 30), C("ALPH_ORD", 100)},
+              {{"ByChemID", "CHEM_ID"}, {"ByChemAN", "ALPH_ORD"}},
+              {{"00001", " Toluene ", "TOLUENE"}, {"00002", "pH", "PH"}, {"00003", "Benzene", "BENZENE"}});
+    MakeTable(folder, "TMC00002.dbf", {C("CHEM_ID", 5), N("ORDER_FLD")}, {{"ByOrder", "ORDER_FLD"}},
+              {{"00003", "4"}, {"00001", "1"}, {"00002", "2"}, {"00009", "3"}});
+    MakeTable(folder, "STATIONS.dbf", {C("STN_ID", 5), C("STN_NAME", 30), C("ALPH_ORD", 100)},
+              {{"ByStnID", "STN_ID"}, {"ByStnAN", "ALPH_ORD"}},
+              {{"00001", "MW-2", "MW0000002"}, {"00002", "MW-10", "MW0000010"}, {"00003", "Well 3", "WELL0000003"}});
+    MakeTable(folder, "TMF00001.dbf", {C("STN_ID", 5), N("ORDER_FLD")}, {{"ByOrder", "ORDER_FLD"}},
+              {{"00003", "1"}, {"00004", "2"}, {"00001", "3"}});
+    maps_test::WriteBytes(folder + "site.prj", "");
+    ProjectFileName = folder + "site.prj";
+    ChemicalCount = 3;
+    ChemicalListComboBox()->clear();
+    ChemicalListComboBox()->addItems({"Toluene", "pH", "Benzene"});
+    ProjChemID[1] = "00001";
+    ProjChemID[2] = "00002";
+    ProjChemID[3] = "00003";
+    ProjChemParamID[1] = ProjChemParamID[3] = "00001";
+    ProjChemParamID[2] = "00003";   // a measured property
+
+    QComboBox combo;
+    std::vector<QString> ids, names;
+    FillChemicalComboBoxBasedOnTemplate(&combo, ids, names, "00000");
+    EXPECT_EQ(ids, (std::vector<QString>{"00003", "00001"}));
+    EXPECT_EQ(names, (std::vector<QString>{"Benzene", "Toluene"}));
+    EXPECT_EQ(combo.count(), 2);
+    EXPECT_EQ(combo.itemText(1), "Toluene");
+    {
+        pd::ScriptedDialogs dlg;
+        dlg.expectMessage("ERROR - Chemical ID 00009not found in CHEMLIST.dbf: "
+                          "QuorvantisUtils.FillChemicalComboBoxBasedOnTemplate");
+        FillChemicalComboBoxBasedOnTemplate(&combo, ids, names, "00002");
+    }
+    EXPECT_EQ(ids, (std::vector<QString>{"00001", "00003"}));
+    EXPECT_EQ(combo.itemText(0), "Toluene");
+    EXPECT_FALSE(ProjBaseDM->ChemListTable.active());
+    EXPECT_FALSE(ProjBaseDM->TemplateTable.active());
+
+    FillStationComboBoxBasedOnTemplate(&combo, ids, names, "00000");
+    EXPECT_EQ(names, (std::vector<QString>{"MW-2", "MW-10", "Well 3"}));
+    {
+        pd::ScriptedDialogs dlg;
+        dlg.expectMessage("ERROR - Station ID 00004not found in STATIONS.dbf: "
+                          "QuorvantisUtils.FillStationComboBoxBasedOnTemplate");
+        FillStationComboBoxBasedOnTemplate(&combo, ids, names, "00001");
+    }
+    EXPECT_EQ(ids, (std::vector<QString>{"00003", "00001"}));
+    EXPECT_FALSE(ProjBaseDM->StationsTable.active());
+
+    std::array<TCellStnAssocSpec, MaxCellStnAssocs + 1> a;
+    int count = 0;
+    ClearCellAssocList(a, count);
+    a[2] = {"00003", 12.5};
+    a[5] = {"00001", 40.0};
+    a[7] = {"00002", 60.0};   // beyond the cells listed
+    std::vector<double> xs;
+    FillObsNodeStationComboBox(&combo, a, 6, xs, ids);
+    EXPECT_EQ(combo.count(), 2);
+    EXPECT_EQ(combo.itemText(0), "Well 3");
+    EXPECT_EQ(ids, (std::vector<QString>{"00003", "00001"}));
+    EXPECT_EQ(xs, (std::vector<double>{12.5, 40.0}));
+
+    // An empty chemical list gives "none".
+    MakeTable(folder, "CHEMLIST.dbf", {C("CHEM_ID", 5), C("CHEM_SNAME", 30), C("ALPH_ORD", 100)},
+              {{"ByChemID", "CHEM_ID"}, {"ByChemAN", "ALPH_ORD"}}, {});
+    FillChemicalComboBoxBasedOnTemplate(&combo, ids, names, "00002");
+    EXPECT_EQ(combo.count(), 1);
+    EXPECT_EQ(combo.itemText(0), "none");
+    EXPECT_EQ(ids, std::vector<QString>{"00000"});
+    EXPECT_EQ(names, std::vector<QString>{""});
 }
