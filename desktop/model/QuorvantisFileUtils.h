@@ -21,6 +21,14 @@
 
 class QIODevice;
 
+// The file dialog of the model file.
+struct TModelFileDialogSettings {
+    QString Title = QStringLiteral("Save As");
+    QString DefaultExt = QStringLiteral("QV");
+    QString Filter = QStringLiteral("Text Document (*.QV)|*.QV|All Files (*.*)|*.*");
+    QString RegistryValue = QStringLiteral("LastQuorvantisInputFile");
+};
+
 // Builds the text of a model file.
 class TModelFileWriter {
 public:
