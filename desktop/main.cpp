@@ -1,7 +1,16 @@
 // KALDORIN's entry routine.
 #include "Application.h"
 #include "MainForm.h"
+#include "ProjectOpen.h"
+#include "QuorvantisUtils.h"
 #include "StartupForms.h"
+
+// The commands of the windows of the folders above core, one call per folder.
+static void RegisterWindowCommands()
+{
+    RegisterProjectDbCommands();
+    RegisterModelHooks();
+}
 
 int main(int argc, char** argv)
 {
@@ -9,7 +18,7 @@ int main(int argc, char** argv)
     pd::Application app(argc, argv);
     QApplication::setApplicationName("Pelk DozaRor");
     app.setQuitOnLastWindowClosed(false);
-    CreateStartupForms();
+    CreateStartupForms(RegisterWindowCommands);
     QObject::connect(MainForm, &QObject::destroyed, &app, [] {
         MainForm = nullptr;
         QCoreApplication::quit();

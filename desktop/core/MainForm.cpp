@@ -7,6 +7,7 @@
 #include "ProjectUtils.h"
 #include "ShellUtils.h"
 #include "Splash.h"
+#include "WaitCursor.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -26,12 +27,6 @@ TMainForm* MainForm = nullptr;
 namespace {
 
 const char* kGroupIndex = "groupIndex";
-
-// Hourglass cursor for the life of the object.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 QMenu* topMenu(QMenuBar* bar, const QString& name, const QString& caption, int groupIndex)
 {

@@ -4,8 +4,6 @@
 #include "DataModules.h"
 #include "Declare.h"
 #include "MainForm.h"
-#include "ProjectOpen.h"
-#include "QuorvantisUtils.h"
 #include "Splash.h"
 
 void MainUnitInitialization()
@@ -16,7 +14,7 @@ void MainUnitInitialization()
 // Creates the start-up windows and data modules in the program's order. Each
 // dialog is created at its own line by the unit that builds it; the MDI
 // windows are made on demand by their open routines.
-void CreateStartupForms()
+void CreateStartupForms(const std::function<void()>& registerWindowCommands)
 {
     MainForm = new TMainForm;
     MainForm->setAttribute(Qt::WA_DeleteOnClose);
@@ -84,7 +82,8 @@ void CreateStartupForms()
     // 63 QuorvantisInputMapForm
     // 64 QuorvantisOutputMapForm
     // 65 KaldorinModelSeriesForm
-    RegisterWindowCommands();
+    if (registerWindowCommands)
+        registerWindowCommands();
 }
 
 void DestroyStartupForms()
@@ -99,11 +98,4 @@ void DestroyStartupForms()
     ProjBaseDM = nullptr;
     AboutKaldorinForm = nullptr; // freed with the main window
     delete MainForm;
-}
-
-void RegisterWindowCommands()
-{
-    // Each unit that builds windows registers its routines here.
-    RegisterProjectDbCommands();
-    RegisterModelHooks();
 }

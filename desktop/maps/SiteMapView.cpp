@@ -7,7 +7,7 @@
 #include "MainForm.h"
 #include "MapExtentsForm.h"
 #include "NumberFormat.h"
-#include "SiteMapForm.h"
+#include "WaitCursor.h"
 
 #include <crellin.h>
 
@@ -32,15 +32,15 @@ double SiteMapXMin = 0.0, SiteMapXMax = 0.0, SiteMapYMin = 0.0, SiteMapYMax = 0.
 double SiteMapPanOffset = 0.0;
 std::array<QString, 1000> SiteMapTemplateIDs;
 TZoomHistory SiteMapZoomHistory;
+QString SiteMapTitle;
+QString SiteMapStnTemplateID = QStringLiteral("00000");
+int SiteMapZoomLevel = 0;
+bool SiteMapDragging = false;
+bool SiteMapSkipPaint = false;
 
 namespace {
 
 std::optional<TFontSpec> gLabelFont;
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 TMapFont FromLabel(const QLabel* label, const TFontDefault& fallback)
 {

@@ -47,8 +47,11 @@ extern double SiteMapXMin, SiteMapXMax, SiteMapYMin, SiteMapYMax;  // stored ext
 extern double SiteMapPanOffset;                 // pan step, percent
 extern std::array<QString, 1000> SiteMapTemplateIDs;
 extern TZoomHistory SiteMapZoomHistory;
-// SiteMapTitle, SiteMapStnTemplateID, SiteMapZoomLevel, SiteMapDragging and
-// SiteMapSkipPaint are declared with the project window (SiteMapForm.h).
+extern QString SiteMapTitle;                    // map title (status panel 0 and template)
+extern QString SiteMapStnTemplateID;            // chosen station template, "00000" for all
+extern int SiteMapZoomLevel;
+extern bool SiteMapDragging;
+extern bool SiteMapSkipPaint;
 
 // The station-label font (kept in SiteMap.set) and the title and base-map
 // text fonts, from the main window's template labels when it exists.

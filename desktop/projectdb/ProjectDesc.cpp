@@ -7,6 +7,7 @@
 #include "MainForm.h"
 #include "ProjectSchema.h"
 #include "SiteMapForm.h"
+#include "WaitCursor.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -46,11 +47,6 @@ void PointAtPrj(pd::DbfTable& table)
 {
     SetTableProperties(table, ProjectFolder(), PrjFileName(), QString());
 }
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "ProjectDesc.h"
 #include "ProjectUtils.h"
 #include "SiteMapView.h"
+#include "WaitCursor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,18 +24,8 @@
 #include <QVBoxLayout>
 
 TSiteMapForm* SiteMapForm = nullptr;
-QString SiteMapTitle;
-QString SiteMapStnTemplateID = QStringLiteral("00000");
-int SiteMapZoomLevel = 0;
-bool SiteMapDragging = false;
-bool SiteMapSkipPaint = false;
 
 namespace {
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 QProgressBar* MainProgressBar()
 {

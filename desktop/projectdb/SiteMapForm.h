@@ -59,10 +59,3 @@ protected:
 };
 
 extern TSiteMapForm* SiteMapForm;
-
-// Window state of the site map.
-extern QString SiteMapTitle;
-extern QString SiteMapStnTemplateID;
-extern int SiteMapZoomLevel;
-extern bool SiteMapDragging;
-extern bool SiteMapSkipPaint;

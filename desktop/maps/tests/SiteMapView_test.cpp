@@ -1,5 +1,4 @@
 #include "MapsTestSupport.h"
-#include "SiteMapForm.h"
 #include "SiteMapView.h"
 
 #include "MapExtentsForm.h"

@@ -13,6 +13,7 @@
 #include "ProjectOpen.h"
 #include "Registry.h"
 #include "SiteMapForm.h"
+#include "SiteMapView.h"
 
 #include <DbfTable.h>
 
