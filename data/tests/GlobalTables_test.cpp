@@ -86,8 +86,9 @@ TEST_F(GlobalTablesTest, EveryTableHasItsLayoutAndTags)
         for (size_t i = 0; i < s.fields.size(); ++i) {
             EXPECT_EQ(t.fields()[i].name, s.fields[i].name);
             EXPECT_EQ(t.fields()[i].type, s.fields[i].type);
-            if (s.fields[i].type == pd::DbfFieldType::Character)
+            if (s.fields[i].type == pd::DbfFieldType::Character) {
                 EXPECT_EQ(t.fields()[i].width, s.fields[i].width) << s.fields[i].name;
+            }
         }
         std::set<std::string> tags;
         for (const auto& d : t.indexDefs())

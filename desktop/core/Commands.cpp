@@ -1,6 +1,12 @@
 #include "Commands.h"
 
+#include "DialogSeam.h"
+#include "GeneralUtils.h"
+
 #include <QHash>
+#include <QtGlobal>
+
+#include <exception>
 
 namespace {
 QHash<QString, std::function<void()>>& registry()
@@ -8,7 +14,58 @@ QHash<QString, std::function<void()>>& registry()
     static QHash<QString, std::function<void()>> r;
     return r;
 }
+
+std::function<void(const QString&)>& unregisteredHandler()
+{
+    static std::function<void(const QString&)> h;
+    return h;
+}
+
+int boundaryDepth = 0;
+
+void unregisteredCommand(const QString& name)
+{
+    if (unregisteredHandler()) {
+        unregisteredHandler()(name);
+        return;
+    }
+    Q_ASSERT_X(false, "RunCommand", qPrintable("command not registered: " + name));
+    qWarning("Command not registered: %s", qPrintable(name));
+}
 } // namespace
+
+void SetUnregisteredCommandHandler(std::function<void(const QString&)> handler)
+{
+    unregisteredHandler() = std::move(handler);
+}
+
+bool RunAtCommandBoundary(const std::function<void()>& fn)
+{
+    if (boundaryDepth > 0) {
+        // The outermost boundary reports it.
+        fn();
+        return true;
+    }
+    struct Depth {
+        Depth() { ++boundaryDepth; }
+        ~Depth() { --boundaryDepth; }
+    };
+    QString message;
+    try {
+        Depth depth;
+        fn();
+        return true;
+    } catch (const SilentAbort&) {
+        return false;
+    } catch (const std::exception& e) {
+        message = QString::fromLocal8Bit(e.what()).trimmed();
+    } catch (...) {
+    }
+    if (message.isEmpty())
+        message = QString::fromLatin1(UnexpectedErrorMessage);
+    pd::showMessage(message);
+    return false;
+}
 
 void RegisterCommand(const QString& name, std::function<void()> fn)
 {
@@ -29,11 +86,12 @@ bool HasCommand(const QString& name)
 bool RunCommand(const QString& name)
 {
     auto it = registry().constFind(name);
-    if (it == registry().constEnd() || !*it)
+    if (it == registry().constEnd() || !*it) {
+        unregisteredCommand(name);
         return false;
+    }
     auto fn = *it; // the command may re-register itself
-    fn();
-    return true;
+    return RunAtCommandBoundary(fn);
 }
 
 TCommandHooks& CommandHooks()

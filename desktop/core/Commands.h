@@ -1,8 +1,13 @@
 #pragma once
+// Failing in a window: a routine throws SilentAbort to end its command quietly, any other exception to end it
+// with that exception's message. The command boundary (RunCommand, RunAtCommandBoundary, every menu handler)
+// catches them all, shows one message through the dialog seam, and never lets one reach the event loop.
+//
 // Routines of windows that other units build: the main window's menus call
-// them by name. A unit registers its routines once at start-up (see
-// RegisterWindowCommands in StartupForms.cpp); a command nobody registered
-// does nothing and reports false.
+// them by name. A unit registers its routines once at start-up (the program
+// does it after CreateStartupForms); running a command nobody registered is a
+// programming error (a debug build asserts), so the menus offer only items
+// whose commands are registered.
 
 // The names the main window runs:
 //   open routines   SiteMapFormOpen, MapFormOpen, PropertyFormOpen, TrendsCvsTFormOpen,
@@ -27,8 +32,21 @@
 void RegisterCommand(const QString& name, std::function<void()> fn);
 void UnregisterCommand(const QString& name);
 bool HasCommand(const QString& name);
-// Runs the command; false when none is registered.
+// Runs the command at the command boundary; false when it failed or none is
+// registered.
 bool RunCommand(const QString& name);
+
+// Runs `fn` at the command boundary: SilentAbort ends it without a message,
+// any other exception shows one message. Inside another boundary the
+// exception goes on to that one, so a command shows at most one message.
+// False when `fn` did not run to its end.
+bool RunAtCommandBoundary(const std::function<void()>& fn);
+// The message shown for an exception that is not a std::exception.
+inline constexpr const char* UnexpectedErrorMessage = "Unexpected error: the operation was not completed.";
+
+// Called with the name of a command run but not registered, instead of the
+// debug assertion (tests use it; an empty function restores the assertion).
+void SetUnregisteredCommandHandler(std::function<void(const QString& name)> handler);
 
 // Routines with an argument.
 struct TCommandHooks {

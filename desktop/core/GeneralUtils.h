@@ -15,6 +15,7 @@
 #include <QString>
 #include <Qt>
 
+#include <exception>
 #include <span>
 #include <string>
 
@@ -119,9 +120,11 @@ double GetStationSeparationDistance(const QString& stnID1, const QString& stnID2
 void GetCurrentStationCoords(pd::DbfTable& coordsTable, double& x, double& y, bool& valid);
 void GetStationCoordExtents(double& xMin, double& xMax, double& yMin, double& yMax);
 
-// A silent abort of the calling command (no message). Command handlers catch
-// it and simply return.
-struct SilentAbort {};
+// A silent abort of the calling command (no message): the command boundary
+// (Commands.h) catches it and simply returns.
+struct SilentAbort : std::exception {
+    const char* what() const noexcept override { return "SilentAbort"; }
+};
 
 // ------------------------------------------------------------ validation
 bool IsIntegerInRange(const QString& text, int low, int high);

@@ -56,12 +56,6 @@ QMenu* submenu(QMenu* menu, const QString& name, const QString& caption, bool en
     return m;
 }
 
-bool isAnalysisKind(TChildKind k)
-{
-    return k == TChildKind::CvsT || k == TChildKind::CvsX || k == TChildKind::Tracer || k == TChildKind::Buschek ||
-           k == TChildKind::Scoresheet;
-}
-
 } // namespace
 
 QString OpenRoutineName(TChildKind kind)
@@ -255,75 +249,149 @@ void TMainForm::CreateMenus()
     SetMenuVisible(AboutMenu, false);
 
     // Handlers.
-    connect(PM_New, &QAction::triggered, this, [this] { PM_OpenClick(true); });
-    connect(PM_Open, &QAction::triggered, this, [this] { PM_OpenClick(false); });
-    connect(PM_SiteMap, &QAction::triggered, this, &TMainForm::PM_SiteMapClick);
-    connect(PM_Description, &QAction::triggered, this, [this] { ForwardToProjectWindow("SB_ProjectClick"); });
-    connect(PM_Groupings, &QAction::triggered, this, [this] { ForwardToProjectWindow("SB_GroupingsClick"); });
-    connect(PM_Templates, &QAction::triggered, this, [this] { ForwardToProjectWindow("SB_TemplatesClick"); });
-    connect(PM_Import, &QAction::triggered, this, &TMainForm::PM_ImportClick);
-    connect(PM_ExportXYZ, &QAction::triggered, this, &TMainForm::PM_ExportXYZClick);
-    connect(PM_Close, &QAction::triggered, this, &TMainForm::PM_CloseClick);
-    connect(PM_Exit, &QAction::triggered, this, &TMainForm::PM_ExitClick);
-    connect(GM_CHEMbase, &QAction::triggered, this, [this] { ForwardToProjectWindow("SB_CHEMbaseClick"); });
-    connect(GM_UNITbase, &QAction::triggered, this, [this] { ForwardToProjectWindow("SB_UNITbaseClick"); });
-    connect(SM_List, &QAction::triggered, this, [this] { ForwardToProjectWindow("SB_StationsClick"); });
-    connect(SM_Coords, &QAction::triggered, this, [this] { ForwardToProjectWindow("SB_CoordsClick"); });
-    connect(SM_GWElevs, &QAction::triggered, this, [this] { ForwardToProjectWindow("SB_GWElevsClick"); });
-    connect(SM_Groupings, &QAction::triggered, this, [this] { ForwardToProjectWindow("SB_GroupingsClick", 0); });
-    connect(SM_Templates, &QAction::triggered, this, [this] { ForwardToProjectWindow("SB_TemplatesClick", 0); });
-    connect(CM_List, &QAction::triggered, this, [this] { ForwardToProjectWindow("SB_ProjChemicalsClick"); });
-    connect(CM_MCLs, &QAction::triggered, this, [this] { ForwardToProjectWindow("SB_ProjMCLsClick"); });
-    connect(CM_Rounds, &QAction::triggered, this, [this] { ForwardToProjectWindow("SB_RndDataClick"); });
-    connect(CM_Regions, &QAction::triggered, this, [this] { ForwardToProjectWindow("SB_RegDataClick"); });
-    connect(CM_Groupings, &QAction::triggered, this, [this] { ForwardToProjectWindow("SB_GroupingsClick", 1); });
-    connect(CM_Templates, &QAction::triggered, this, [this] { ForwardToProjectWindow("SB_TemplatesClick", 1); });
+    OnTriggered(PM_New, [this] { PM_OpenClick(true); });
+    OnTriggered(PM_Open, [this] { PM_OpenClick(false); });
+    OnTriggered(PM_SiteMap, [this] { PM_SiteMapClick(); });
+    OnTriggered(PM_Description, [this] { ForwardToProjectWindow("SB_ProjectClick"); });
+    OnTriggered(PM_Groupings, [this] { ForwardToProjectWindow("SB_GroupingsClick"); });
+    OnTriggered(PM_Templates, [this] { ForwardToProjectWindow("SB_TemplatesClick"); });
+    OnTriggered(PM_Import, [this] { PM_ImportClick(); });
+    OnTriggered(PM_ExportXYZ, [this] { PM_ExportXYZClick(); });
+    OnTriggered(PM_Close, [this] { PM_CloseClick(); });
+    OnTriggered(PM_Exit, [this] { PM_ExitClick(); });
+    OnTriggered(GM_CHEMbase, [this] { ForwardToProjectWindow("SB_CHEMbaseClick"); });
+    OnTriggered(GM_UNITbase, [this] { ForwardToProjectWindow("SB_UNITbaseClick"); });
+    OnTriggered(SM_List, [this] { ForwardToProjectWindow("SB_StationsClick"); });
+    OnTriggered(SM_Coords, [this] { ForwardToProjectWindow("SB_CoordsClick"); });
+    OnTriggered(SM_GWElevs, [this] { ForwardToProjectWindow("SB_GWElevsClick"); });
+    OnTriggered(SM_Groupings, [this] { ForwardToProjectWindow("SB_GroupingsClick", 0); });
+    OnTriggered(SM_Templates, [this] { ForwardToProjectWindow("SB_TemplatesClick", 0); });
+    OnTriggered(CM_List, [this] { ForwardToProjectWindow("SB_ProjChemicalsClick"); });
+    OnTriggered(CM_MCLs, [this] { ForwardToProjectWindow("SB_ProjMCLsClick"); });
+    OnTriggered(CM_Rounds, [this] { ForwardToProjectWindow("SB_RndDataClick"); });
+    OnTriggered(CM_Regions, [this] { ForwardToProjectWindow("SB_RegDataClick"); });
+    OnTriggered(CM_Groupings, [this] { ForwardToProjectWindow("SB_GroupingsClick", 1); });
+    OnTriggered(CM_Templates, [this] { ForwardToProjectWindow("SB_TemplatesClick", 1); });
 
-    connect(DM_New, &QAction::triggered, this, [] {
+    OnTriggered(DM_New, [] {
         if (CommandHooks().DM_OpenPropertyFile)
             CommandHooks().DM_OpenPropertyFile(true);
     });
-    connect(DM_Open, &QAction::triggered, this, [] {
+    OnTriggered(DM_Open, [] {
         if (CommandHooks().DM_OpenPropertyFile)
             CommandHooks().DM_OpenPropertyFile(false);
     });
-    connect(DM_Save, &QAction::triggered, this, [] { RunCommand("DM_SaveClick"); });
-    connect(DM_SaveAs, &QAction::triggered, this, [] { RunCommand("DM_SaveAsClick"); });
-    connect(DM_DxfPens, &QAction::triggered, this, [] { RunCommand("DM_DxfPensClick"); });
-    connect(DM_Properties, &QAction::triggered, this, &TMainForm::DM_PropertiesClick);
-    connect(DM_Map, &QAction::triggered, this, &TMainForm::DM_MapClick);
-    connect(DM_Close, &QAction::triggered, this, &TMainForm::CloseDiagramFile);
+    OnTriggered(DM_Save, [] { RunCommand("DM_SaveClick"); });
+    OnTriggered(DM_SaveAs, [] { RunCommand("DM_SaveAsClick"); });
+    OnTriggered(DM_DxfPens, [] { RunCommand("DM_DxfPensClick"); });
+    OnTriggered(DM_Properties, [this] { DM_PropertiesClick(); });
+    OnTriggered(DM_Map, [this] { DM_MapClick(); });
+    OnTriggered(DM_Close, [this] { CloseDiagramFile(); });
 
-    connect(MM_Flowpaths, &QAction::triggered, this, &TMainForm::MM_FlowpathsClick);
-    connect(MM_CvsT, &QAction::triggered, this, [this] { MM_AnalysisClick(TChildKind::CvsT); });
-    connect(MM_CvsX, &QAction::triggered, this, [this] { MM_AnalysisClick(TChildKind::CvsX); });
-    connect(MM_Tracer, &QAction::triggered, this, [this] { MM_AnalysisClick(TChildKind::Tracer); });
-    connect(MM_Buschek, &QAction::triggered, this, [this] { MM_AnalysisClick(TChildKind::Buschek); });
-    connect(MM_Sequential, &QAction::triggered, this, [] { RunCommand("FO_SequentialForm.ShowModal"); });
-    connect(MM_Score, &QAction::triggered, this, &TMainForm::MM_ScoreClick);
-    connect(MM_Okravin, &QAction::triggered, this, &TMainForm::MM_OkravinClick);
-    connect(MM_Suldrax, &QAction::triggered, this, &TMainForm::MM_SuldraxClick);
-    connect(MM_ConvVelocity, &QAction::triggered, this, [] { RunCommand("VelocityConvertForm.ShowModal"); });
-    connect(MM_ConvRates, &QAction::triggered, this, [] { RunCommand("RateConversionForm.ShowModal"); });
+    OnTriggered(MM_Flowpaths, [this] { MM_FlowpathsClick(); });
+    OnTriggered(MM_CvsT, [this] { MM_AnalysisClick(TChildKind::CvsT); });
+    OnTriggered(MM_CvsX, [this] { MM_AnalysisClick(TChildKind::CvsX); });
+    OnTriggered(MM_Tracer, [this] { MM_AnalysisClick(TChildKind::Tracer); });
+    OnTriggered(MM_Buschek, [this] { MM_AnalysisClick(TChildKind::Buschek); });
+    OnTriggered(MM_Sequential, [] { RunCommand("FO_SequentialForm.ShowModal"); });
+    OnTriggered(MM_Score, [this] { MM_ScoreClick(); });
+    OnTriggered(MM_Okravin, [this] { MM_OkravinClick(); });
+    OnTriggered(MM_Suldrax, [this] { MM_SuldraxClick(); });
+    OnTriggered(MM_ConvVelocity, [] { RunCommand("VelocityConvertForm.ShowModal"); });
+    OnTriggered(MM_ConvRates, [] { RunCommand("RateConversionForm.ShowModal"); });
 
-    connect(BM_New, &QAction::triggered, this, [this] { OpenQuorvantisFile(true); });
-    connect(BM_Open, &QAction::triggered, this, [this] { OpenQuorvantisFile(false); });
-    connect(BM_Save, &QAction::triggered, this, [] { RunCommand("QuorvantisInputForm.SaveFile"); });
-    connect(BM_SaveAs, &QAction::triggered, this, [] { RunCommand("QuorvantisInputForm.SaveFileAs"); });
-    connect(BM_Input, &QAction::triggered, this, [this] { BM_ModelWindowClick(TChildKind::ModelInput); });
-    connect(BM_Output, &QAction::triggered, this, [this] { BM_ModelWindowClick(TChildKind::ModelOutput); });
-    connect(BM_Run, &QAction::triggered, this, [] { RunCommand("QuorvantisInputForm.RunQuorvantisSimulation"); });
-    connect(BM_PrintSetup, &QAction::triggered, this, [] { RunCommand("QuorvantisInputForm.IMPM_PrinterSetupClick"); });
-    connect(BMP_DomainMap, &QAction::triggered, this, [] { RunCommand("QuorvantisInputForm.PrintMap"); });
-    connect(BMP_StreamtubeMap, &QAction::triggered, this, [] { RunCommand("QuorvantisOutputForm.PrintMap"); });
-    connect(BMP_CvsXChart, &QAction::triggered, this, [] { RunCommand("QuorvantisOutputForm.PrintChart"); });
-    connect(BME_SimulatedDataTable, &QAction::triggered, this,
-            [] { RunCommand("QuorvantisOutputForm.ExportDataTable"); });
-    connect(BM_Close, &QAction::triggered, this, &TMainForm::CloseQuorvantisForm);
+    OnTriggered(BM_New, [this] { OpenQuorvantisFile(true); });
+    OnTriggered(BM_Open, [this] { OpenQuorvantisFile(false); });
+    OnTriggered(BM_Save, [] { RunCommand("QuorvantisInputForm.SaveFile"); });
+    OnTriggered(BM_SaveAs, [] { RunCommand("QuorvantisInputForm.SaveFileAs"); });
+    OnTriggered(BM_Input, [this] { BM_ModelWindowClick(TChildKind::ModelInput); });
+    OnTriggered(BM_Output, [this] { BM_ModelWindowClick(TChildKind::ModelOutput); });
+    OnTriggered(BM_Run, [] { RunCommand("QuorvantisInputForm.RunQuorvantisSimulation"); });
+    OnTriggered(BM_PrintSetup, [] { RunCommand("QuorvantisInputForm.IMPM_PrinterSetupClick"); });
+    OnTriggered(BMP_DomainMap, [] { RunCommand("QuorvantisInputForm.PrintMap"); });
+    OnTriggered(BMP_StreamtubeMap, [] { RunCommand("QuorvantisOutputForm.PrintMap"); });
+    OnTriggered(BMP_CvsXChart, [] { RunCommand("QuorvantisOutputForm.PrintChart"); });
+    OnTriggered(BME_SimulatedDataTable, [] { RunCommand("QuorvantisOutputForm.ExportDataTable"); });
+    OnTriggered(BM_Close, [this] { CloseQuorvantisForm(); });
 
-    connect(WM_Tile, &QAction::triggered, this, &TMainForm::WM_TileClick);
-    connect(WM_Cascade, &QAction::triggered, this, &TMainForm::WM_CascadeClick);
-    connect(AM_DozaRor, &QAction::triggered, this, &TMainForm::AM_DozaRorClick);
+    OnTriggered(WM_Tile, [this] { WM_TileClick(); });
+    OnTriggered(WM_Cascade, [this] { WM_CascadeClick(); });
+    OnTriggered(AM_DozaRor, [this] { AM_DozaRorClick(); });
+
+    // Items that need a command or hook of a window built elsewhere are offered
+    // only once it is registered (checked whenever a menu opens).
+    auto commands = [](QStringList names) {
+        return [names] {
+            for (const QString& n : names)
+                if (!HasCommand(n))
+                    return false;
+            return true;
+        };
+    };
+    auto projectWindow = [&](const char* button) { return commands({QStringLiteral("SiteMapForm.") + button}); };
+    Offer(PM_New, [] { return bool(CommandHooks().PM_OpenClick); });
+    Offer(PM_Open, [] { return bool(CommandHooks().PM_OpenClick); });
+    Offer(PM_Description, projectWindow("SB_ProjectClick"));
+    Offer(PM_Groupings, projectWindow("SB_GroupingsClick"));
+    Offer(PM_Templates, projectWindow("SB_TemplatesClick"));
+    Offer(PM_Import, [] { return bool(CommandHooks().StartImportWizard); });
+    Offer(GM_CHEMbase, projectWindow("SB_CHEMbaseClick"));
+    Offer(GM_UNITbase, projectWindow("SB_UNITbaseClick"));
+    Offer(SM_List, projectWindow("SB_StationsClick"));
+    Offer(SM_Coords, projectWindow("SB_CoordsClick"));
+    Offer(SM_GWElevs, projectWindow("SB_GWElevsClick"));
+    Offer(SM_Groupings, projectWindow("SB_GroupingsClick"));
+    Offer(SM_Templates, projectWindow("SB_TemplatesClick"));
+    Offer(CM_List, projectWindow("SB_ProjChemicalsClick"));
+    Offer(CM_MCLs, projectWindow("SB_ProjMCLsClick"));
+    Offer(CM_Rounds, projectWindow("SB_RndDataClick"));
+    Offer(CM_Regions, projectWindow("SB_RegDataClick"));
+    Offer(CM_Groupings, projectWindow("SB_GroupingsClick"));
+    Offer(CM_Templates, projectWindow("SB_TemplatesClick"));
+    Offer(DM_New, [] { return bool(CommandHooks().DM_OpenPropertyFile); });
+    Offer(DM_Open, [] { return bool(CommandHooks().DM_OpenPropertyFile); });
+    Offer(DM_Save, commands({"DM_SaveClick"}));
+    Offer(DM_SaveAs, commands({"DM_SaveAsClick"}));
+    Offer(DM_DxfPens, commands({"DM_DxfPensClick"}));
+    Offer(DM_Map, commands({"MapFormOpen"}));
+    Offer(MM_Flowpaths, commands({"ProjGroupingsForm.ShowModal"}));
+    Offer(MM_CvsT, commands({OpenRoutineName(TChildKind::CvsT)}));
+    Offer(MM_CvsX, commands({OpenRoutineName(TChildKind::CvsX)}));
+    Offer(MM_Tracer, commands({OpenRoutineName(TChildKind::Tracer)}));
+    Offer(MM_Buschek, commands({OpenRoutineName(TChildKind::Buschek)}));
+    Offer(MM_Sequential, commands({"FO_SequentialForm.ShowModal"}));
+    Offer(MM_Score, commands({OpenRoutineName(TChildKind::Scoresheet)}));
+    Offer(MM_ConvVelocity, commands({"VelocityConvertForm.ShowModal"}));
+    Offer(MM_ConvRates, commands({"RateConversionForm.ShowModal"}));
+    Offer(BM_New, commands({"QuorvantisInputFormOpen", "QuorvantisInputForm.NewFile"}));
+    Offer(BM_Open, commands({"QuorvantisInputFormOpen", "QuorvantisInputForm.OpenFile"}));
+    Offer(BM_Save, commands({"QuorvantisInputForm.SaveFile"}));
+    Offer(BM_SaveAs, commands({"QuorvantisInputForm.SaveFileAs"}));
+    Offer(BM_Run, commands({"QuorvantisInputForm.RunQuorvantisSimulation"}));
+    Offer(BM_PrintSetup, commands({"QuorvantisInputForm.IMPM_PrinterSetupClick"}));
+    Offer(BMP_DomainMap, commands({"QuorvantisInputForm.PrintMap"}));
+    Offer(BMP_StreamtubeMap, commands({"QuorvantisOutputForm.PrintMap"}));
+    Offer(BMP_CvsXChart, commands({"QuorvantisOutputForm.PrintChart"}));
+    Offer(BME_SimulatedDataTable, commands({"QuorvantisOutputForm.ExportDataTable"}));
+    for (QMenu* m : findChildren<QMenu*>())
+        connect(m, &QMenu::aboutToShow, this, &TMainForm::UpdateOfferedItems);
+}
+
+void TMainForm::OnTriggered(QAction* action, std::function<void()> handler)
+{
+    connect(action, &QAction::triggered, this, [handler = std::move(handler)] { RunAtCommandBoundary(handler); });
+}
+
+void TMainForm::Offer(QAction* action, std::function<bool()> available)
+{
+    Offered.append({action, std::move(available)});
+}
+
+void TMainForm::UpdateOfferedItems()
+{
+    for (const auto& [action, available] : Offered)
+        if (action && action->isEnabled() && !available())
+            action->setEnabled(false);
 }
 
 void TMainForm::CreateStatusBar()
@@ -889,7 +957,9 @@ bool TMainForm::FormCloseQuery()
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    if (!FormCloseQuery()) {
+    bool canClose = false;
+    RunAtCommandBoundary([&] { canClose = FormCloseQuery(); });
+    if (!canClose) {
         event->ignore();
         return;
     }

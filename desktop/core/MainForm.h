@@ -14,6 +14,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include <functional>
+
 class QAction;
 class QComboBox;
 class QLabel;
@@ -158,6 +160,9 @@ public:
     void AM_DozaRorClick();
     // The exit steps; false when a save question was cancelled.
     bool FormCloseQuery();
+    // Disables the offered items whose command or hook is not registered
+    // (run when a menu opens).
+    void UpdateOfferedItems();
 
 signals:
     // An MDI window became the active one.
@@ -175,6 +180,11 @@ private:
     void OnSubWindowActivated(QMdiSubWindow* window);
     void OnChildClosed(TChildKind kind);
     void FillWindowMenu();
+    // Connects a menu item to its handler, run at the command boundary.
+    void OnTriggered(QAction* action, std::function<void()> handler);
+    // The item is offered only while `available` holds.
+    void Offer(QAction* action, std::function<bool()> available);
+    QList<QPair<QPointer<QAction>, std::function<bool()>>> Offered;
     void RunWorkbook(const QString& folderName, const QString& document, const QString& errorText);
     QPointer<TMdiChildFrame> ActiveFrame;
     QPointer<QMenu> MergedFileMenu;

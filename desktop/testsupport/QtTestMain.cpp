@@ -1,6 +1,8 @@
 // Test main for the desktop: the program's application class on the offscreen
-// platform with the built-in defaults set, then GoogleTest.
+// platform with the built-in defaults set, then GoogleTest. Running a command
+// nobody registered fails the running test.
 #include "Application.h"
+#include "Commands.h"
 #include "StartupForms.h"
 
 #include <gtest/gtest.h>
@@ -16,5 +18,7 @@ int main(int argc, char** argv)
     MainUnitInitialization();
     pd::Application app(argc, argv);
     QApplication::setApplicationName("Pelk DozaRor");
+    SetUnregisteredCommandHandler(
+        [](const QString& name) { ADD_FAILURE() << "Command not registered: " << name.toStdString(); });
     return RUN_ALL_TESTS();
 }

@@ -84,7 +84,8 @@ ScriptedDialogs& ScriptedDialogs::expectFile(std::optional<QString> path)
 
 ScriptedDialogs& ScriptedDialogs::expectFile(std::function<FileDialogResult(const FileDialogRequest&)> answer)
 {
-    Entry e{DialogKind::File, {}};
+    Entry e;
+    e.kind = DialogKind::File;
     e.fileAnswer = std::move(answer);
     queue_.push_back(e);
     return *this;
@@ -92,7 +93,8 @@ ScriptedDialogs& ScriptedDialogs::expectFile(std::function<FileDialogResult(cons
 
 ScriptedDialogs& ScriptedDialogs::expectFolder(std::optional<QString> folder)
 {
-    Entry e{DialogKind::Folder, {}};
+    Entry e;
+    e.kind = DialogKind::Folder;
     e.value = folder;
     queue_.push_back(e);
     return *this;
@@ -100,7 +102,8 @@ ScriptedDialogs& ScriptedDialogs::expectFolder(std::optional<QString> folder)
 
 ScriptedDialogs& ScriptedDialogs::expectFont(std::optional<QFont> font)
 {
-    Entry e{DialogKind::Font, {}};
+    Entry e;
+    e.kind = DialogKind::Font;
     e.font = font;
     queue_.push_back(e);
     return *this;
@@ -108,7 +111,8 @@ ScriptedDialogs& ScriptedDialogs::expectFont(std::optional<QFont> font)
 
 ScriptedDialogs& ScriptedDialogs::expectColor(std::optional<QColor> color)
 {
-    Entry e{DialogKind::Color, {}};
+    Entry e;
+    e.kind = DialogKind::Color;
     e.color = color;
     queue_.push_back(e);
     return *this;
@@ -116,7 +120,8 @@ ScriptedDialogs& ScriptedDialogs::expectColor(std::optional<QColor> color)
 
 ScriptedDialogs& ScriptedDialogs::expectPrint(bool accept)
 {
-    Entry e{DialogKind::Print, {}};
+    Entry e;
+    e.kind = DialogKind::Print;
     e.accept = accept;
     queue_.push_back(e);
     return *this;
@@ -124,7 +129,8 @@ ScriptedDialogs& ScriptedDialogs::expectPrint(bool accept)
 
 ScriptedDialogs& ScriptedDialogs::expectPrinterSetup(bool accept)
 {
-    Entry e{DialogKind::PrinterSetup, {}};
+    Entry e;
+    e.kind = DialogKind::PrinterSetup;
     e.accept = accept;
     queue_.push_back(e);
     return *this;
