@@ -18,7 +18,7 @@ namespace {
 class GlobalArraysTest : public ::testing::Test {
 protected:
     QString programFolder, projectFolder;
-    RecordingDialogs dialogs;
+    pd::ScriptedDialogs dialogs{pd::ScriptedDialogs::Unscripted::Record};
 
     void SetUp() override
     {
@@ -65,7 +65,7 @@ TEST_F(GlobalArraysTest, UnitsLoadAndConvertByPhysicalFactors)
     bool openError = true;
     DefineUnitArrays(openError);
     ASSERT_FALSE(openError);
-    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
     EXPECT_EQ(TimeUnitCount % 2, 0);
 
     struct Case { const TUnitArray* ids; const TUnitArray* bases; const TUnitArray* convs; int count;
@@ -91,7 +91,7 @@ TEST_F(GlobalArraysTest, UnitsLoadAndConvertByPhysicalFactors)
     EXPECT_NEAR(ConvertVelocityValue(QStringLiteral("00031"), QStringLiteral("00136"), QStringLiteral("00022"),
                                      QStringLiteral("00133"), 365.25),
                 0.3048, 1e-9); // 365.25 ft/yr = 0.3048 m/day
-    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
 }
 
 TEST_F(GlobalArraysTest, HalogenReferenceAndChemicalArraysLoad)
@@ -112,7 +112,7 @@ TEST_F(GlobalArraysTest, HalogenReferenceAndChemicalArraysLoad)
                   {"00004", "00018", "Vinyl chloride"}, {"00005", "00000", "Unlisted"}});
     DefineProjectChemicalArrays(openError);
     ASSERT_FALSE(openError);
-    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
 
     const int pce = GetProjectChemicalIndex(QStringLiteral("00001"));
     ASSERT_GT(pce, 0);

@@ -21,7 +21,10 @@ std::string describe(const DialogCall& c)
 
 } // namespace
 
-ScriptedDialogs::ScriptedDialogs() { previous_ = installDialogs(this); }
+ScriptedDialogs::ScriptedDialogs(Unscripted unscripted) : unscripted_(unscripted)
+{
+    previous_ = installDialogs(this);
+}
 
 ScriptedDialogs::~ScriptedDialogs()
 {
@@ -140,7 +143,8 @@ std::optional<ScriptedDialogs::Entry> ScriptedDialogs::take(const DialogCall& ca
 {
     calls_.push_back(call);
     if (queue_.empty()) {
-        ADD_FAILURE() << "Dialog not scripted: " << describe(call);
+        if (unscripted_ == Unscripted::Fail)
+            ADD_FAILURE() << "Dialog not scripted: " << describe(call);
         return std::nullopt;
     }
     Entry e = queue_.front();
@@ -175,8 +179,11 @@ Answer ScriptedDialogs::question(MessageKind kind, const QString& text, Buttons 
     c.text = text;
     c.caption = caption;
     auto e = take(c);
-    if (!e)
-        return buttons == Buttons::YesNo ? Answer::No : (buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel);
+    if (!e) {
+        if (buttons == Buttons::YesNo || (buttons == Buttons::YesNoCancel && unscripted_ == Unscripted::Record))
+            return Answer::No;
+        return buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
+    }
     return e->answer;
 }
 

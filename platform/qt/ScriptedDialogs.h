@@ -9,6 +9,10 @@
 //   dlg.expectQuestion("Overwrite X.PRJ?", pd::Answer::No)
 //      .expectFile("/tmp/x/y.prj")
 //      .expectMessage("Y.PRJ could not be found.");
+//
+// Made with Unscripted::Record, it records dialogs that are not scripted
+// without failing (questions get No where offered, other dialogs Cancel), for
+// tests that compare texts() afterwards.
 
 #include "DialogSeam.h"
 
@@ -31,7 +35,8 @@ struct DialogCall {
 
 class ScriptedDialogs : public DialogSeam {
 public:
-    ScriptedDialogs();
+    enum class Unscripted { Fail, Record };
+    explicit ScriptedDialogs(Unscripted unscripted = Unscripted::Fail);
     ~ScriptedDialogs() override;
 
     // An empty text accepts any text; otherwise the text must match exactly.
@@ -53,6 +58,8 @@ public:
     // The texts of the messages and questions shown so far.
     QStringList texts() const;
     std::size_t pending() const { return queue_.size(); }
+    // Forgets the dialogs opened so far (calls() and texts() start afresh).
+    void clearCalls() { calls_.clear(); }
     // Fails the running test for entries not consumed, then drops them.
     void verifyAndClear();
 
@@ -84,6 +91,7 @@ private:
     std::deque<Entry> queue_;
     std::vector<DialogCall> calls_;
     DialogSeam* previous_ = nullptr;
+    Unscripted unscripted_ = Unscripted::Fail;
 };
 
 } // namespace pd

@@ -1,10 +1,11 @@
 #pragma once
-// Test helpers of the core routines: a dialog seam that records messages, a
-// scratch folder per test, and small dBASE fixture tables.
+// Test helpers of the core routines: the scripted dialog seam, a scratch
+// folder per test, and small dBASE fixture tables.
 
 #include "DialogSeam.h"
 #include "GeneralUtils.h"
 #include "ProgramFolder.h"
+#include "ScriptedDialogs.h"
 
 #include <DbfTable.h>
 
@@ -22,31 +23,6 @@
 #include <initializer_list>
 #include <string>
 #include <vector>
-
-// Records every message; questions answer No, other dialogs Cancel.
-class RecordingDialogs : public pd::DialogSeam {
-public:
-    RecordingDialogs() { previous_ = pd::installDialogs(this); }
-    ~RecordingDialogs() override { pd::installDialogs(previous_); }
-    QStringList messages;
-
-    void message(pd::MessageKind, const QString& text, const QString&) override { messages << text; }
-    pd::Answer question(pd::MessageKind, const QString& text, pd::Buttons, const QString&) override
-    {
-        messages << text;
-        return pd::Answer::No;
-    }
-    bool input(const QString&, const QString&, QString&) override { return false; }
-    pd::FileDialogResult file(const pd::FileDialogRequest&) override { return {}; }
-    bool folder(const QString&, QString&) override { return false; }
-    bool font(const QString&, QFont&, QColor*) override { return false; }
-    bool color(const QString&, QColor&) override { return false; }
-    bool print(QPrinter*) override { return false; }
-    bool printerSetup(QPrinter*) override { return false; }
-
-private:
-    pd::DialogSeam* previous_ = nullptr;
-};
 
 // A fresh folder under PD_TEST_TMP (or /tmp) for one test.
 inline QString MakeScratchFolder(const QString& name)

@@ -76,7 +76,7 @@ TEST(Validation, NumberTests)
 
 TEST(Validation, EditBoxesOnExit)
 {
-    RecordingDialogs dialogs;
+    pd::ScriptedDialogs dialogs{pd::ScriptedDialogs::Unscripted::Record};
     QLineEdit edit;
     QString old;
     edit.setText("1.5");
@@ -87,7 +87,7 @@ TEST(Validation, EditBoxesOnExit)
         edit.setText(ok);
         EXPECT_TRUE(ValidateRealEditOnExit(&edit, old)) << ok;
     }
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(dialogs.texts().isEmpty());
 
     edit.setText("  12a ");
     EXPECT_FALSE(ValidateRealEditOnExit(&edit, old));
@@ -95,7 +95,7 @@ TEST(Validation, EditBoxesOnExit)
     edit.setText("2.5");
     EXPECT_FALSE(ValidateIntegerEditOnExit(&edit, "7"));
     EXPECT_EQ(edit.text(), "7");
-    EXPECT_EQ(dialogs.messages, QStringList({"12a is not a valid number.", "2.5 is not a valid integer."}));
+    EXPECT_EQ(dialogs.texts(), QStringList({"12a is not a valid number.", "2.5 is not a valid integer."}));
 
     edit.setText("3");
     EXPECT_TRUE(IsValidIntegerEdit(&edit));

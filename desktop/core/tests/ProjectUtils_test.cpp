@@ -29,7 +29,7 @@ TEST(AssociationList, AddAndRemove)
 
 TEST(AssociationList, RefusedWhenItWouldOverflowTheField)
 {
-    RecordingDialogs dialogs;
+    pd::ScriptedDialogs dialogs{pd::ScriptedDialogs::Unscripted::Record};
     QString list;
     int id = 10000;
     while (true) {
@@ -43,12 +43,12 @@ TEST(AssociationList, RefusedWhenItWouldOverflowTheField)
     EXPECT_TRUE(AssociationListFits(full));
     EXPECT_FALSE(TryAddIDToAssociationList(QString::number(id), list, " MW-1 "));
     EXPECT_EQ(list, full); // unchanged, never cut
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].contains("MW-1"));
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].contains("MW-1"));
     QString small = ".1.";
     EXPECT_TRUE(TryAddIDToAssociationList("00002", small, "MW-1"));
     EXPECT_EQ(small, ".1.2.");
-    EXPECT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.texts().size(), 1);
 }
 
 TEST(AlphaOrder, NaturalSortKey)
@@ -181,7 +181,7 @@ TEST_F(ProjectTablesTest, ChemicalArraysWithProperties)
 {
     makeGlobalTables();
     makeProjectChemicals();
-    RecordingDialogs dialogs;
+    pd::ScriptedDialogs dialogs{pd::ScriptedDialogs::Unscripted::Record};
     bool error = true;
     DefineHALObaseArrays(error);
     ASSERT_FALSE(error);
@@ -200,7 +200,7 @@ TEST_F(ProjectTablesTest, ChemicalArraysWithProperties)
         EXPECT_EQ(ChemicalListComboBox()->itemText(k - 1), order[k - 1]);
     }
     // Bad: unreadable NHALOGENS and MW give messages and stay missing.
-    EXPECT_EQ(dialogs.messages,
+    EXPECT_EQ(dialogs.texts(),
               QStringList({"ERROR - Invalid NHALOGENS field in CHEMbase, Chemical = Bad; "
                            "GeneralUtils.DefineProjectChemicalArrays.",
                            "ERROR - Invalid MW field in CHEMbase, Chemical = Bad; "
@@ -259,20 +259,20 @@ TEST_F(ProjectTablesTest, AnyFailedOpenStopsTheLoad)
 {
     makeGlobalTables(false); // no CHB00001.dbf; CHB00002.dbf (opened last) is fine
     makeProjectChemicals();
-    RecordingDialogs dialogs;
+    pd::ScriptedDialogs dialogs{pd::ScriptedDialogs::Unscripted::Record};
     bool error = false;
     DefineProjectChemicalArrays(error);
     EXPECT_TRUE(error);
-    EXPECT_EQ(dialogs.messages,
+    EXPECT_EQ(dialogs.texts(),
               QStringList({"ERROR: Could not open CHB00001.dbf - file may be missing or in use by another program."}));
 
     QFile::remove(projectFolder + "/CHEMLIST.dbf");
     QFile::remove(projectFolder + "/CHEMLIST.dbf.pdx");
-    dialogs.messages.clear();
+    dialogs.clearCalls();
     error = false;
     DefineProjectChemicalArrays(error);
     EXPECT_TRUE(error);
-    EXPECT_EQ(dialogs.messages,
+    EXPECT_EQ(dialogs.texts(),
               QStringList({"ERROR: Could not open CHEMLIST.dbf - file may be missing or in use by another program."}));
 }
 
@@ -295,7 +295,7 @@ TEST_F(ProjectTablesTest, HalogensAndReferences)
     EXPECT_EQ(RefIDs[1], "00001");
     EXPECT_EQ(RefNames[2], "Zeta 1999");
 
-    RecordingDialogs dialogs;
+    pd::ScriptedDialogs dialogs{pd::ScriptedDialogs::Unscripted::Record};
     QFile::remove(globalFolder + "/REFbase.dbf");
     DefineREFbaseArrays(error);
     EXPECT_TRUE(error);
@@ -304,7 +304,7 @@ TEST_F(ProjectTablesTest, HalogensAndReferences)
     DefineHALObaseArrays(error);
     EXPECT_TRUE(error);
     EXPECT_EQ(HalogenCount, 0);
-    EXPECT_EQ(dialogs.messages,
+    EXPECT_EQ(dialogs.texts(),
               QStringList({"ERROR: Could not open REFbase.dbf - file may be missing or in use by another program.",
                            "ERROR: Could not open CHEMbase.dbf - file may be missing or in use by another program."}));
 }
@@ -371,20 +371,20 @@ TEST_F(ProjectTablesTest, DeleteGroupingAssociations)
     makeGroupTable(projectFolder, "TMS00001.dbf", {{"00007", "a"}, {"00008", "b"}, {"00007", "c"}});
     makeGroupTable(projectFolder, "TMS00012.dbf", {{"00007", "a"}});
     makeGroupTable(projectFolder, "TMS00003.dbf", {{"00008", "a"}});
-    RecordingDialogs dialogs;
+    pd::ScriptedDialogs dialogs{pd::ScriptedDialogs::Unscripted::Record};
     DeleteGroupingAssociations("00007", "", "STN_ID", "TMS", "ByStnID");
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(dialogs.texts().isEmpty());
 
     DeleteGroupingAssociations("00007", " .1.12.3. ", "STN_ID", "TMS", "ByStnID");
     EXPECT_EQ(RowCount(projectFolder, "TMS00001.dbf"), 2); // one row only
     EXPECT_EQ(RowCount(projectFolder, "TMS00012.dbf"), 0);
-    EXPECT_EQ(dialogs.messages,
+    EXPECT_EQ(dialogs.texts(),
               QStringList({"ERROR - ID 00007 not found in TMS00003.dbf file: DeleteGroupingAssociations."}));
 
-    dialogs.messages.clear();
+    dialogs.clearCalls();
     DeleteGroupingAssociations("00008", ".1.12", "STN_ID", "TMS", "ByStnID");
     EXPECT_EQ(RowCount(projectFolder, "TMS00001.dbf"), 1);
-    EXPECT_EQ(dialogs.messages, QStringList({"ERROR - Loop terminated with possible Associations remaining: "
+    EXPECT_EQ(dialogs.texts(), QStringList({"ERROR - Loop terminated with possible Associations remaining: "
                                              "DeleteGroupingAssociations."}));
 }
 
@@ -395,13 +395,13 @@ TEST_F(ProjectTablesTest, DamagedListNamesNoOtherFile)
     makeGroupTable(outside, "TMSevil.dbf", {{"00007", "a"}});
     makeGroupTable(projectFolder, "TMS00002.dbf", {{"00007", "a"}});
     const QString rel = QDir(projectFolder).relativeFilePath(outside + "/TMSevil");
-    RecordingDialogs dialogs;
+    pd::ScriptedDialogs dialogs{pd::ScriptedDialogs::Unscripted::Record};
     DeleteGroupingAssociations("00007", ".-1.1e1./" + rel.mid(3) + ".+2.123456. 2.2.", "STN_ID", "TMS", "ByStnID");
     EXPECT_EQ(RowCount(outside, "TMSevil.dbf"), 1);
     EXPECT_EQ(RowCount(projectFolder, "TMS00002.dbf"), 0); // the sound entry is still done
-    EXPECT_EQ(dialogs.messages.size(), 6);
+    EXPECT_EQ(dialogs.texts().size(), 6);
     for (int i = 0; i < 6; ++i)
-        EXPECT_TRUE(dialogs.messages[i].startsWith("ERROR - Invalid ID")) << dialogs.messages[i].toStdString();
+        EXPECT_TRUE(dialogs.texts()[i].startsWith("ERROR - Invalid ID")) << dialogs.texts()[i].toStdString();
 }
 
 TEST_F(ProjectTablesTest, DeleteRoundAssociationsRemovesEveryRow)
@@ -411,13 +411,13 @@ TEST_F(ProjectTablesTest, DeleteRoundAssociationsRemovesEveryRow)
               {{"00007", "00001", "1", "00010"}, {"00008", "00001", "2", "00010"}, {"00007", "00002", "3", "00010"}});
     MakeTable(projectFolder, "RNC00005.dbf", {C("STN_ID", 5), C("CHEM_ID", 5), C("CONC", 15), C("UNIT_ID", 5)},
               {{"ByStnID", "STN_ID"}}, {{"00008", "00001", "1", "00010"}});
-    RecordingDialogs dialogs;
+    pd::ScriptedDialogs dialogs{pd::ScriptedDialogs::Unscripted::Record};
     DeleteRoundAssociations("00007", ".2.5.", "STN_ID", "RNC", "ByStnID");
     EXPECT_EQ(RowCount(projectFolder, "RNC00002.dbf"), 1);
     EXPECT_EQ(RowCount(projectFolder, "RNC00005.dbf"), 1);
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(dialogs.texts().isEmpty());
     DeleteRoundAssociations("00007", ".2.5", "STN_ID", "RNC", "ByStnID");
-    EXPECT_EQ(dialogs.messages,
+    EXPECT_EQ(dialogs.texts(),
               QStringList({"ERROR - Loop terminated with possible Associations remaining: DeleteRoundAssociations."}));
 }
 

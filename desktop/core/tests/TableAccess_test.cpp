@@ -22,14 +22,14 @@ protected:
 
 TEST_F(TableAccessTest, OpenTableReportsAndResets)
 {
-    RecordingDialogs dialogs;
+    pd::ScriptedDialogs dialogs{pd::ScriptedDialogs::Unscripted::Record};
     pd::DbfTable t;
     SetTableProperties(t, folder, "MISSING.dbf", "");
     bool error = false;
     OpenTable(t, error);
     EXPECT_TRUE(error);
     EXPECT_FALSE(t.active());
-    EXPECT_EQ(dialogs.messages,
+    EXPECT_EQ(dialogs.texts(),
               QStringList({"ERROR: Could not open MISSING.dbf - file may be missing or in use by another program."}));
 
     MakeTable(folder, "GRP_STN.dbf", {C("GRS_ID", 5), C("GRS_DESC", 40)}, {{"ByGrpID", "GRS_ID"}},
@@ -68,7 +68,7 @@ TEST_F(TableAccessTest, IdValuesAndPositions)
     MakeTable(folder, "EMPTY.dbf", {C("TMS_ID", 5)}, {{"ByGrpID", "TMS_ID"}}, {});
     EXPECT_EQ(GetMaxTableIDValue("TMS_ID", t, folder, "EMPTY.dbf", "ByGrpID", pd::DbfTableType::DBase, false), 0);
 
-    RecordingDialogs dialogs;
+    pd::ScriptedDialogs dialogs{pd::ScriptedDialogs::Unscripted::Record};
     bool error = true;
     SetDefaultItemInDescTable(t, folder, "TMP_STN.dbf", "ByGrpID", pd::DbfTableType::DBase, "TMS_ID", "00003", error);
     EXPECT_FALSE(error);
@@ -85,7 +85,7 @@ TEST_F(TableAccessTest, IdValuesAndPositions)
     EXPECT_EQ(trueRows, 1);
     SetDefaultItemInDescTable(t, folder, "TMP_STN.dbf", "ByGrpID", pd::DbfTableType::DBase, "TMS_ID", "00009", error);
     EXPECT_TRUE(error);
-    EXPECT_EQ(dialogs.messages, QStringList({"ERROR - Item ID 00009 not found in TMP_STN.dbf: SetDefaultItemInDescTable."}));
+    EXPECT_EQ(dialogs.texts(), QStringList({"ERROR - Item ID 00009 not found in TMP_STN.dbf: SetDefaultItemInDescTable."}));
 }
 
 TEST_F(TableAccessTest, ComboFillers)
@@ -134,14 +134,14 @@ TEST_F(TableAccessTest, ComboFillers)
                                 "GRS_ID", &box, ids, names, extras);
     EXPECT_EQ(box.itemText(0), "none");
 
-    RecordingDialogs dialogs;
+    pd::ScriptedDialogs dialogs{pd::ScriptedDialogs::Unscripted::Record};
     EXPECT_EQ(GetGroupDescBasedOnID(t, folder, "GRP_STN.dbf", "", pd::DbfTableType::DBase, "GRS_DESC", "GRS_ID",
                                     "00001"),
               "North");
     EXPECT_EQ(GetGroupDescBasedOnID(t, folder, "GRP_STN.dbf", "", pd::DbfTableType::DBase, "GRS_DESC", "GRS_ID",
                                     " 00005 "),
               "");
-    EXPECT_EQ(dialogs.messages,
+    EXPECT_EQ(dialogs.texts(),
               QStringList({"ERROR - Round ID 00005 was not found inGRP_STN.dbf: GeneralUtils.GetGroupDescBasedOnID."}));
 }
 
@@ -204,11 +204,11 @@ TEST_F(TableAccessTest, CoordinatesAndStations)
     GetCoordFieldNames("00001", f1, f2);
     EXPECT_EQ(f1, "Easting");
     EXPECT_EQ(f2, "Northing");
-    RecordingDialogs dialogs;
+    pd::ScriptedDialogs dialogs{pd::ScriptedDialogs::Unscripted::Record};
     GetCoordFieldNames("00002", f1, f2);
     EXPECT_EQ(f1, "X");
     EXPECT_EQ(f2, "Y");
-    EXPECT_EQ(dialogs.messages, QStringList({"ERROR - Coordinate System 00002 not found."}));
+    EXPECT_EQ(dialogs.texts(), QStringList({"ERROR - Coordinate System 00002 not found."}));
     GetProjectCoordUnitID(unit);
     EXPECT_EQ(unit, "00031");
     MakeTable(folder, "COORDSYS.dbf", {C("CRD_ID", 5), C("UNIT_ID", 5)}, {}, {});

@@ -73,7 +73,7 @@ TEST_F(UnitsTest, LoadsInOrderField)
 TEST_F(UnitsTest, ConversionFactorsAndFailures)
 {
     loadAll();
-    RecordingDialogs dialogs;
+    pd::ScriptedDialogs dialogs{pd::ScriptedDialogs::Unscripted::Record};
     const QString message = "ERROR in GeneralUtils.GetUnitConversionFactor - units were not converted.";
     auto factor = [](const char* from, const char* to) {
         return GetUnitConversionFactor(ConcUnitID, ConcUnitBase, ConcUnitConv, ConcUnitCount, from, to);
@@ -81,21 +81,21 @@ TEST_F(UnitsTest, ConversionFactorsAndFailures)
     EXPECT_DOUBLE_EQ(factor("00010", "00011"), 1000.0);
     EXPECT_DOUBLE_EQ(factor(" 00011 ", "00010"), 0.001);
     EXPECT_DOUBLE_EQ(factor("00010", "00040"), 1.0); // other base unit: no message
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(dialogs.texts().isEmpty());
     EXPECT_DOUBLE_EQ(factor("00010", "00099"), 1.0); // unreadable conversion text: silent
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(dialogs.texts().isEmpty());
 
     EXPECT_DOUBLE_EQ(factor("00077", "00010"), 1.0);
-    EXPECT_EQ(dialogs.messages, QStringList({message}));
-    dialogs.messages.clear();
+    EXPECT_EQ(dialogs.texts(), QStringList({message}));
+    dialogs.clearCalls();
     EXPECT_DOUBLE_EQ(factor("00077", "00078"), 1.0); // two unknown ids: the message twice
-    EXPECT_EQ(dialogs.messages, QStringList({message, message}));
+    EXPECT_EQ(dialogs.texts(), QStringList({message, message}));
 }
 
 TEST_F(UnitsTest, ConcentrationTexts)
 {
     loadAll();
-    RecordingDialogs dialogs;
+    pd::ScriptedDialogs dialogs{pd::ScriptedDialogs::Unscripted::Record};
     NMConcValue = -999.0;
     EXPECT_DOUBLE_EQ(ConvertConcString("<5", "00010", "00010"), -5.0);
     EXPECT_DOUBLE_EQ(ConvertConcString("<5", "00010", "00011"), -5000.0);
@@ -104,7 +104,7 @@ TEST_F(UnitsTest, ConcentrationTexts)
     EXPECT_DOUBLE_EQ(ConvertConcString("   ", "00077", "00078"), -999.0);
     // Equal ids: no lookup, so an id unknown to the lists gives no message.
     EXPECT_DOUBLE_EQ(ConvertConcString(" 7.25 ", "00077", " 00077"), 7.25);
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(dialogs.texts().isEmpty());
     EXPECT_THROW(ConvertConcString("abc", "00010", "00010"), EConvertError);
     EXPECT_THROW(ConvertConcString("<", "00010", "00010"), EConvertError);
 
@@ -174,12 +174,12 @@ TEST_F(UnitsTest, FailedOpenIsRemembered)
     makeConcUnits(folder);
     QFile::remove(folder + "/LN_UNITS.dbf");
     QFile::remove(folder + "/LN_UNITS.dbf.pdx");
-    RecordingDialogs dialogs;
+    pd::ScriptedDialogs dialogs{pd::ScriptedDialogs::Unscripted::Record};
     bool error = false;
     DefineUnitArrays(error);
     // The time table opened last, yet the failed length table is reported.
     EXPECT_TRUE(error);
-    EXPECT_EQ(dialogs.messages,
+    EXPECT_EQ(dialogs.texts(),
               QStringList({"ERROR: Could not open LN_UNITS.dbf - file may be missing or in use by another program."}));
     EXPECT_EQ(LengthUnitCount, 2); // previous lists kept
     EXPECT_EQ(TimeUnitCount, 4);
@@ -192,12 +192,12 @@ TEST_F(UnitsTest, GapsAndEmptyTables)
                {"3", "00011", "MASS CONCENTRATION", "ug/L", "00010", "1.0E-03"}});
     MakeTable(folder, "LN_UNITS.dbf", kUnitFields, kUnitTags, {});
     makeTimeUnits(folder);
-    RecordingDialogs dialogs;
+    pd::ScriptedDialogs dialogs{pd::ScriptedDialogs::Unscripted::Record};
     bool error = true;
     DefineUnitArrays(error);
     EXPECT_FALSE(error);
     EXPECT_EQ(ConcUnitCount, 2);
-    EXPECT_EQ(dialogs.messages,
+    EXPECT_EQ(dialogs.texts(),
               QStringList({"ERROR:  Concentration Units Database may be corrupt or missing data.  Contact programmer "
                            "for further instructions."}));
     EXPECT_EQ(LengthUnitCount, 0);
@@ -221,14 +221,14 @@ TEST_F(UnitsTest, MoreUnitsThanTheListsHoldAreRefused)
     for (int k = 1; k <= MaxUnits + 1; ++k)
         rows.push_back({std::to_string(k), IntToIDString(k).toStdString(), "LENGTH", "u", "00001", "1.0"});
     MakeTable(folder, "LN_UNITS.dbf", kUnitFields, kUnitTags, rows);
-    RecordingDialogs dialogs;
+    pd::ScriptedDialogs dialogs{pd::ScriptedDialogs::Unscripted::Record};
     bool error = false;
     DefineUnitArrays(error);
     EXPECT_TRUE(error);
     EXPECT_EQ(LengthUnitCount, 2); // previous lists kept, nothing written past them
     EXPECT_EQ(LengthUnitID[1], "00022");
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].startsWith("ERROR:  Length Units Database holds 201 units"));
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].startsWith("ERROR:  Length Units Database holds 201 units"));
     EXPECT_EQ(ConcUnitCount, 4);
 }
 

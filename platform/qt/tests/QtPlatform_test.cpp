@@ -81,6 +81,20 @@ TEST(ScriptedDialogs, UnscriptedOrWrongDialogFailsAndIsRefused)
     EXPECT_NONFATAL_FAILURE({ pd::ScriptedDialogs dlg; dlg.expectMessage("Never."); }, "was never shown");
 }
 
+TEST(ScriptedDialogs, RecordModeKeepsUnscriptedDialogsWithoutFailing)
+{
+    pd::ScriptedDialogs dlg{pd::ScriptedDialogs::Unscripted::Record};
+    pd::showMessage("First.");
+    EXPECT_EQ(pd::askYesNoCancel("Save changes?"), pd::Answer::No);
+    QString value;
+    EXPECT_FALSE(pd::inputQuery("Title", "Name:", value));
+    EXPECT_EQ(dlg.texts(), (QStringList{"First.", "Save changes?"}));
+    dlg.clearCalls();
+    dlg.expectQuestion("Overwrite?", pd::Answer::Yes);
+    EXPECT_EQ(pd::askYesNo("Overwrite?"), pd::Answer::Yes) << "scripted entries still answer";
+    EXPECT_EQ(dlg.texts(), QStringList{"Overwrite?"});
+}
+
 class PaintsAMessage : public QWidget {
 protected:
     void paintEvent(QPaintEvent*) override { pd::showMessage("from paint"); }
