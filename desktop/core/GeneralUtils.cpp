@@ -5,6 +5,7 @@
 #include "DialogSeam.h"
 #include "MainForm.h"
 #include "ProjectUtils.h"
+#include "PaintMessages.h"
 #include "Units.h"
 
 #include "ProgramFolder.h"
@@ -43,6 +44,8 @@ struct CloseGuard {
 
 void ShowMessage(const QString& text)
 {
+    if (CollectPaintMessage(text))
+        return;
     pd::showMessage(text);
 }
 

@@ -25,7 +25,8 @@ class QListWidget;
 class QWidget;
 
 // ------------------------------------------------------------ messages
-// Every message of these routines goes through here (the dialog seam).
+// Every message of these routines goes through here (the dialog seam; while
+// a paint-message scope is open, to its collector: PaintMessages.h).
 void ShowMessage(const QString& text);
 
 // ------------------------------------------------------------ field texts

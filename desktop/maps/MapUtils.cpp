@@ -535,3 +535,47 @@ bool PaintMapLayers(QPainter& p, int W, int H, const TMapExtents& e, const TMapL
     DrawMapFrame(p, 0, 0, W, H, clBlack, 0);
     return true;
 }
+
+// ------------------------------------------------------------ axis geometry
+
+double GetTickAngle(double Angle)
+{
+    constexpr double halfPi = 1.57079632679;
+    const double d = Angle * 180.0 / kEscapementPi;
+    if (d < 89.0 || d >= 269.0)
+        return Angle - halfPi;
+    return Angle + halfPi;
+}
+
+QString FormatAxisValue(bool LogScale, double Value)
+{
+    if (LogScale) {
+        double v = 0.0;
+        if (!TryStrToFloat(FloatToStrF(std::pow(10.0, Value), ffExponent, 1, 2), v))
+            v = std::pow(10.0, Value);
+        return FloatToStrF(v, ffGeneral, 6, 2).trimmed();
+    }
+    return FloatToStr(Value).trimmed();
+}
+
+double AxisValueToDistance(double TotalLength, double LeadLength, double Direction, double EndValue,
+                           double StartValue, double Value)
+{
+    if (Direction > 0)
+        return LeadLength + (Value - StartValue) / (Direction * (EndValue - StartValue)) * (TotalLength - LeadLength);
+    return TotalLength - (TotalLength - LeadLength) * (Value - EndValue) / (Direction * (EndValue - StartValue));
+}
+
+void AxisPoint(double& X, double& Y, double Angle, double Distance)
+{
+    X = std::cos(Angle) * Distance;
+    Y = std::sin(Angle) * Distance;
+}
+
+void AxisTickPoints(double& X1, double& Y1, double& X2, double& Y2, double TickLength, double TickAngle,
+                    double AxisAngle, double Distance)
+{
+    AxisPoint(X1, Y1, AxisAngle, Distance);
+    X2 = X1 + std::cos(TickAngle) * TickLength;
+    Y2 = Y1 + std::sin(TickAngle) * TickLength;
+}

@@ -176,3 +176,29 @@ struct TMapLayers {
 // False (nothing drawn) when the extents are unusable.
 bool PaintMapLayers(QPainter& p, int W, int H, const TMapExtents& e, const TMapLayers& layers, TMapTransform& t,
                     TMapFrame& f);
+
+// ------------------------------------------------------------ axis geometry
+// Shared by the radial diagrams and the chart engine. Angles are radians
+// counter-clockwise from east; offsets are y upwards.
+
+// Direction of the tick marks of an axis: Angle - pi/2 when the axis angle in
+// degrees is below 89 or at least 269, else Angle + pi/2.
+double GetTickAngle(double Angle);
+
+// Tick-label text: on a log axis 10^Value with one significant digit in
+// general form ("100", "2", "1E07"); on a linear axis Value in general form.
+QString FormatAxisValue(bool LogScale, double Value);
+
+// Distance of a value from the axis start. Direction > 0:
+// Lead + (v - Start) / (Direction (End - Start)) (Total - Lead); otherwise
+// Total - (Total - Lead) (v - End) / (Direction (End - Start)).
+double AxisValueToDistance(double TotalLength, double LeadLength, double Direction, double EndValue,
+                           double StartValue, double Value);
+
+// Offset of the point at Distance along an axis of angle Angle.
+void AxisPoint(double& X, double& Y, double Angle, double Distance);
+
+// The two ends of a tick: the axis point, and that point moved TickLength in
+// the direction TickAngle.
+void AxisTickPoints(double& X1, double& Y1, double& X2, double& Y2, double TickLength, double TickAngle,
+                    double AxisAngle, double Distance);
