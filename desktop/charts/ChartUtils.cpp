@@ -217,10 +217,11 @@ double DistanceOf(const TAxisScale& s, int length, double v)
     return AxisValueToDistance(length, 0.0, s.Reverse ? -1.0 : 1.0, s.Last, s.First, v);
 }
 
-// Screen point of an offset (y upwards) from the origin.
+// Screen point of an offset (y upwards) from the origin; the offsets are
+// truncated, so ticks of a vertical or horizontal axis stay straight.
 QPoint FromOrigin(const TgChart& c, double x, double y)
 {
-    return QPoint(Px(c.OriginX + x), Px(c.OriginY - y));
+    return QPoint(c.OriginX + Px(x), c.OriginY - Px(y));
 }
 
 struct TChartTransform {
@@ -1179,6 +1180,8 @@ void RenderChart(QPainter& Canvas, int CW, int CH, TgChart& Chart, TgChartLegend
                  double RegressionC0, TColor RegressionColor, int RegressionWidth, int RegressionStyle,
                  double& XMin, double& YMin, double& XMax, double& YMax)
 {
+    if (!Canvas.isActive())
+        return;
     TRegression reg;
     reg.Shown = RegressionWanted > 0 && RegressionC0 > -1e29 && RegressionK > -1e29;
     reg.K = RegressionK;
