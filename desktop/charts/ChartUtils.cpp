@@ -1244,10 +1244,7 @@ void PrintChartToPrinter(QPrinter& Printer, TgChart& Chart, TgChartLegend& Legen
 
 // ------------------------------------------------------------ paint box
 
-TChartPaintBox::TChartPaintBox(QWidget* parent) : QWidget(parent)
-{
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
+TChartPaintBox::TChartPaintBox(QWidget* parent) : QWidget(parent) {}
 
 void TChartPaintBox::paintEvent(QPaintEvent*)
 {

@@ -9,6 +9,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
+#include <QScreen>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -434,6 +437,54 @@ TEST_F(ChartProjectTest, PaintBoxShowsEachMessageOnceAfterThePaint)
     box.grab();
     QCoreApplication::processEvents();
     EXPECT_EQ(box.cursor().shape(), Qt::ArrowCursor);
+}
+
+// The harness window: a chart window's paint box showing the fixture chart.
+// With PD_CHART_SCREENSHOT set (a PNG path) the screen is saved as well, for
+// a run under a real X server (Xvfb).
+TEST_F(ChartProjectTest, HarnessWindowDrawsTheFixtureChart)
+{
+    TChartWindowData w;
+    w.Chart.Title.Text = "Harness: TCE along the flowpath";
+    w.Chart.LeftAxis.Title.Text = "Concentration (mg/L)";
+    w.Chart.BottomAxis.Title.Text = "Distance (ft)";
+    w.Chart.LeftAxis.LogScale = true;
+    w.Chart.LeftAxis.ShowMajorGrid = true;
+    w.SetAbscissa({0, 10, 20, 30, 40});
+    TgChartSeriesSpec& s = w.AddSeries("00001", {"100", "<50", "20", "8", "3"});
+    s.LineColor = kRed;
+    s.SymbolColor = kBlue;
+    s.SymbolShape = 3;
+    s.SymbolSolid = true;
+    s.ShowMCL = true;
+    QWidget window;
+    window.setWindowTitle("Chart harness");
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* box = new TChartPaintBox(&window);
+    layout->addWidget(box);
+    double XMin = 1e30, YMin = 1e30, XMax = 1e-30, YMax = 1e-30;
+    {
+        TPaintMessageScope scope(box->Messages());
+        w.Define(XMin, YMin, XMax, YMax);
+    }
+    AttachChartPaintHandler(box, [&](QPainter& p, int W, int H) {
+        double x0 = XMin, y0 = YMin, x1 = XMax, y1 = YMax;
+        RenderChart(p, W, H, w.Chart, w.Legend, w.SeriesCount, w.AbscissaCount, w.Series, "00001", w.Abscissa, 1,
+                    -0.09, 110, kGreen, 1, 1, x0, y0, x1, y1);
+    }, &window);
+    window.resize(900, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QImage shot = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const double xs[] = {0, 10, 20, 30, 40}, ys[] = {100, 50, 20, 8, 3};
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(shot.pixel(ToScreen(w.Chart, xs[k], std::log10(ys[k]))), Rgb(k == 1 ? clNavy : kBlue)) << k;
+    EXPECT_TRUE(Near(shot, (ToScreen(w.Chart, 20, std::log10(20.0)) + ToScreen(w.Chart, 30, std::log10(8.0))) / 2, kRed));
+    if (const char* path = std::getenv("PD_CHART_SCREENSHOT")) {
+        QTest::qWait(300);
+        window.screen()->grabWindow(0).save(QString::fromLocal8Bit(path));
+    }
 }
 
 // ------------------------------------------------------------ printing
