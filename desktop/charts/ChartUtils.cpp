@@ -458,7 +458,17 @@ void DrawChart(QPainter& canvas, int CW, int CH, const TChartScaleConstants& K, 
                 a.MinorUnit = a.MajorUnit / 2;
         }
     };
-    CalcAxisRangeValues(B.Min, B.Max, B.LogScale, XMin, XMax, B.AutoMin, B.AutoMax);
+    // Fixed limits without a range (Min = Max) stay as stored; the drawing
+    // takes the automatic range instead (DrawingScale).
+    auto calcRange = [](TgChartAxis& a, double dataMin, double dataMax) {
+        const double storedMin = a.Min, storedMax = a.Max;
+        CalcAxisRangeValues(a.Min, a.Max, a.LogScale, dataMin, dataMax, a.AutoMin, a.AutoMax);
+        if (!a.AutoMin && !a.AutoMax && storedMin == storedMax) {
+            a.Min = storedMin;
+            a.Max = storedMax;
+        }
+    };
+    calcRange(B, XMin, XMax);
     setUnits(B);
     if (reg.Shown) {
         for (double c : {reg.C0 * std::exp(reg.K * XMin), reg.C0 * std::exp(reg.K * XMax)}) {
@@ -479,12 +489,16 @@ void DrawChart(QPainter& canvas, int CW, int CH, const TChartScaleConstants& K, 
         else if (unit == QLatin1String("00012"))
             YMin = 0.000001;
     }
-    CalcAxisRangeValues(L.Min, L.Max, L.LogScale, YMin, YMax, L.AutoMin, L.AutoMax);
+    calcRange(L, YMin, YMax);
     setUnits(L);
     for (TgChartAxis* a : {&L, &B})
         SetTickRange(a->Min, a->Max, a->LogScale, a->Reverse, a->FirstTick, a->LastTick);
     const TAxisScale bx = DrawingScale(B, XMin, XMax);
     const TAxisScale ly = DrawingScale(L, YMin, YMax);
+    B.FirstTick = bx.First;
+    B.LastTick = bx.Last;
+    L.FirstTick = ly.First;
+    L.LastTick = ly.Last;
 
     TChartTextSizes sizes;
     if (L.Visible && L.ShowMajorTicks) {
@@ -661,7 +675,7 @@ void DrawChart(QPainter& canvas, int CW, int CH, const TChartScaleConstants& K, 
             if (!s.Defined || !s.Show || !s.ShowMCL || s.MCLText.isEmpty())
                 continue;
             canvas.setPen(LinePen(s.MCLLine));
-            const QPoint a = t.Map(B.FirstTick, s.MCLValue), b = t.Map(B.LastTick, s.MCLValue);
+            const QPoint a = t.Map(bx.First, s.MCLValue), b = t.Map(bx.Last, s.MCLValue);
             canvas.drawLine(a, b);
             const QString text = MCLChemicalName(s.Title) + QStringLiteral(" MCL");
             const int w = TextWidthOf(FontOf(chart.PointLabel.Font), device, text);

@@ -349,6 +349,11 @@ TEST_F(ChartProjectTest, BadUnitsRangesAndTinyBoxes)
         EXPECT_EQ(w.Chart.LeftAxis.MajorUnit, c.major);
         EXPECT_EQ(w.Chart.LeftAxis.MinorUnit, c.minor);
         EXPECT_EQ(w.Chart.LeftAxis.Min, c.min);
+        EXPECT_EQ(w.Chart.LeftAxis.Max, c.max);
+        if (c.min == c.max && c.W > 0) {
+            EXPECT_LT(w.Chart.LeftAxis.FirstTick, w.Chart.LeftAxis.LastTick);  // drawn with the automatic range
+            EXPECT_TRUE(std::isfinite(w.Chart.LeftAxis.LastTick));
+        }
     }
 }
 
