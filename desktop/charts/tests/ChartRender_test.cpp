@@ -444,6 +444,16 @@ TEST_F(ChartProjectTest, PaintBoxShowsEachMessageOnceAfterThePaint)
     EXPECT_EQ(box.cursor().shape(), Qt::ArrowCursor);
 }
 
+TEST(ChartPanel, ResizedToThePageLessTheMargin)
+{
+    QWidget page, panel(&page);
+    page.resize(640, 480);
+    panel.resize(100, 300);
+    ResizeChartPanel(&panel, 16, &page);
+    EXPECT_EQ(panel.width(), 624);
+    EXPECT_EQ(panel.height(), 300);
+}
+
 // The harness window: a chart window's paint box showing the fixture chart.
 // With PD_CHART_SCREENSHOT set (a PNG path) the screen is saved as well, for
 // a run under a real X server (Xvfb).
