@@ -242,7 +242,7 @@ double LogLimit(double v, const char* message)
     if (v > 0 && Finite(v))
         return std::log10(v);
     ShowMessage(QString::fromLatin1(message));
-    return 0.0; // log10 of 1.0
+    return 1.0;
 }
 
 TChartTransform DefineMapToChartTrasnformationFactor(const TgChart& c, const TAxisScale& bx, const TAxisScale& ly)
