@@ -15,7 +15,7 @@
 //                   EPAscoresheetFormOpen, QuorvantisInputFormOpen
 //   project window  SiteMapForm.<button>: SB_ProjectClick, SB_GroupingsClick, SB_TemplatesClick,
 //                   SB_StationsClick, SB_CoordsClick, SB_GWElevsClick, SB_ProjChemicalsClick,
-//                   SB_ProjMCLsClick, SB_RndDataClick, SB_RegDataClick, SB_CHEMbaseClick,
+//                   SB_ProjMCLsClick, SB_RndDataClick, SB_RegDataClick, SB_ImportClick, SB_CHEMbaseClick,
 //                   SB_UNITbaseClick (CHEMbase and UNITbase are offered without a project too)
 //   diagram file    DM_SaveClick, DM_SaveAsClick, DM_DxfPensClick, CommitPropertyFormPages,
 //                   SavePropertiesFile

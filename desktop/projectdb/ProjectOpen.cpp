@@ -6,6 +6,7 @@
 #include "Declare.h"
 #include "FileDialogs.h"
 #include "GeneralUtils.h"
+#include "ImportWizard.h"
 #include "MainForm.h"
 #include "ProjectDesc.h"
 #include "ProjectSchema.h"
@@ -313,6 +314,11 @@ void RegisterProjectDbCommands()
         if (SiteMapForm)
             SiteMapForm->SB_ProjectClick();
     });
+    RegisterCommand("SiteMapForm.SB_ImportClick", [] {
+        if (SiteMapForm)
+            SiteMapForm->SB_ImportClick();
+    });
+    RegisterImportCommands();
     RegisterCommand("SaveRangeSelectionSettings", SaveRangeSelectionSettings);
     RegisterCommand("LoadRangeSelectionSettings", LoadRangeSelectionSettings);
 }

@@ -161,6 +161,7 @@ TSiteMapForm::TSiteMapForm(QWidget* parent) : QWidget(parent)
     main->addLayout(right, 1);
 
     connect(SB_Project, &QToolButton::clicked, this, &TSiteMapForm::SB_ProjectClick);
+    connect(SB_Import, &QToolButton::clicked, this, &TSiteMapForm::SB_ImportClick);
     connect(RefreshBtn, &QPushButton::clicked, this, &TSiteMapForm::PaintSiteMap);
     connect(SB_SiteMapFont, &QToolButton::clicked, MapView, [this] { MapView->SB_SiteMapFontClick(); });
     connect(SB_BaseMap, &QToolButton::clicked, MapView, [this] { MapView->SB_BaseMapClick(); });
@@ -179,7 +180,7 @@ TSiteMapForm::TSiteMapForm(QWidget* parent) : QWidget(parent)
             close();
     });
     // Editors still to come.
-    for (QToolButton* b : {SB_Templates, SB_Import, SB_Stations, SB_Coords, SB_GWElevs, SB_ProjChemicals,
+    for (QToolButton* b : {SB_Templates, SB_Stations, SB_Coords, SB_GWElevs, SB_ProjChemicals,
                            SB_ProjMCLs, SB_RndData, SB_RegData, SB_CHEMbase, SB_UNITbase})
         b->setEnabled(false);
 }
@@ -319,6 +320,14 @@ void TSiteMapForm::SB_ProjectClick()
         PaintSiteMap();
         SiteMapSkipPaint = true;
     }
+}
+
+void TSiteMapForm::SB_ImportClick()
+{
+    CreateGeneralTempTable();
+    if (MainForm)
+        MainForm->PM_ImportClick();
+    CreateGeneralTempTable();
 }
 
 void TSiteMapForm::RebuildSiteMapTitle()

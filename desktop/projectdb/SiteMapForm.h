@@ -46,6 +46,8 @@ public:
 
     // ---- Buttons -------------------------------------------------------------------
     void SB_ProjectClick();
+    // The main window's Project > Import, between two resets of the scratch table.
+    void SB_ImportClick();
 
     // ---- Map ------------------------------------------------------------------------
     // SiteMapTitle from status panel 0 and the chosen station template.

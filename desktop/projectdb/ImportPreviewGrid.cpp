@@ -1,0 +1,120 @@
+#include "ImportPreviewGrid.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+
+void TImportPreviewModel::ShowRaw(const TImportWizardState* state, int startRow, int columns)
+{
+    beginResetModel();
+    state_ = state;
+    mode_ = TMode::Raw;
+    titles_ = false;
+    startRow_ = startRow;
+    rows_ = state ? std::max(0, state->ImportLineCount - startRow + 1) : 0;
+    columns_ = std::max(0, columns);
+    table_ = TImportTable{};
+    cachedRow_ = -1;
+    endResetModel();
+}
+
+void TImportPreviewModel::ShowFields(const TImportWizardState* state, const TImportTable& table, bool titles)
+{
+    beginResetModel();
+    state_ = state;
+    mode_ = TMode::Fields;
+    titles_ = titles;
+    table_ = table;
+    startRow_ = table.StartRow;
+    rows_ = table.RowCount;
+    columns_ = table.ColumnCount;
+    cachedRow_ = -1;
+    endResetModel();
+}
+
+void TImportPreviewModel::TitleChanged(int n)
+{
+    if (n >= 1 && n <= columns_)
+        emit headerDataChanged(Qt::Horizontal, n - 1, n - 1);
+}
+
+int TImportPreviewModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : rows_;
+}
+
+int TImportPreviewModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : columns_;
+}
+
+const QStringList& TImportPreviewModel::RowFields(int row) const
+{
+    if (cachedRow_ != row) {
+        cached_ = ImportRowFields(*state_, table_, row + 1);
+        cachedRow_ = row;
+    }
+    return cached_;
+}
+
+QVariant TImportPreviewModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !state_ || !index.isValid() || index.row() >= rows_ ||
+        index.column() >= columns_)
+        return {};
+    if (mode_ == TMode::Raw) {
+        const int lineNo = startRow_ + index.row();
+        const QString& line = state_->ImportLines[std::size_t(lineNo)];
+        return line.mid(qsizetype(index.column()) * ImportPreviewPieceWidth, ImportPreviewPieceWidth);
+    }
+    const QStringList& fields = RowFields(index.row());
+    return index.column() < fields.size() ? fields[index.column()] : QString();
+}
+
+QVariant TImportPreviewModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Vertical)
+        return QStringLiteral(" ") + QString::number(startRow_ + section);
+    if (titles_ && state_)
+        return ImportColumnTitle(*state_, section + 1);
+    return QString();
+}
+
+TImportPreviewGrid::TImportPreviewGrid(QWidget* parent) : QTableView(parent), model_(new TImportPreviewModel(this))
+{
+    setObjectName("ImportFileStringGrid");
+    QFont f(QStringLiteral("Courier"));
+    f.setStyleHint(QFont::TypeWriter);
+    f.setPointSize(8);
+    setFont(f);
+    horizontalHeader()->setFont(f);
+    verticalHeader()->setFont(f);
+    setModel(model_);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 4);
+    verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+int TImportPreviewGrid::FieldColumnWidth() const
+{
+    return QFontMetrics(font()).horizontalAdvance(QStringLiteral("1234567890")) + 2;
+}
+
+int TImportPreviewGrid::LineNumberColumnWidth(int lineCount) const
+{
+    const int text = QFontMetrics(font()).horizontalAdvance(QStringLiteral("  ") + QString::number(lineCount));
+    return int(1.5 * text);
+}
+
+void TImportPreviewGrid::ApplyWidths(int lineCount, bool lineNumbers)
+{
+    horizontalHeader()->setDefaultSectionSize(FieldColumnWidth());
+    horizontalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setVisible(lineNumbers);
+    if (lineNumbers)
+        verticalHeader()->setFixedWidth(LineNumberColumnWidth(lineCount));
+}

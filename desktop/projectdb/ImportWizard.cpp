@@ -1,0 +1,111 @@
+#include "ImportWizard.h"
+
+#include "Commands.h"
+#include "DataModules.h"
+#include "GeneralUtils.h"
+#include "ImportConcForm.h"
+#include "ImportCoordsForm.h"
+#include "ImportForm1.h"
+#include "ImportForm2.h"
+#include "ImportForm3.h"
+#include "ImportUtils.h"
+#include "MainForm.h"
+#include "ProjectUtils.h"
+#include "Units.h"
+
+#include <QComboBox>
+#include <QRadioButton>
+
+namespace {
+
+// The event list of the concentration dialog holds at most this many events.
+constexpr int kMaxImportRounds = 10000;
+
+} // namespace
+
+void CreateImportForms()
+{
+    if (!ImportForm3)
+        ImportForm3 = new TImportForm3(MainForm);
+    if (!ImportForm2)
+        ImportForm2 = new TImportForm2(MainForm);
+    if (!ImportForm1)
+        ImportForm1 = new TImportForm1(MainForm);
+    if (!ImportCoordsForm)
+        ImportCoordsForm = new TImportCoordsForm(MainForm);
+    if (!ImportConcForm)
+        ImportConcForm = new TImportConcForm(MainForm);
+}
+
+QDialog* ImportStepForm(int step)
+{
+    CreateImportForms();
+    switch (step) {
+    case 1:
+        return ImportForm1;
+    case 2:
+        return ImportForm2;
+    default:
+        return ImportForm3;
+    }
+}
+
+void InitializeImportWizard()
+{
+    CreateImportForms();
+    PresetImportWizard(ImportWizard, ImportWizard.ImportFileName);
+    ImportForm3->RB_Skip->setChecked(true);
+
+    FillLengthUnitComboBox(ImportCoordsForm->LengthUnitComboBox);
+    ImportCoordsForm->LengthUnitComboBox->setCurrentIndex(0);
+    FillCoordFieldComboBox(ImportCoordsForm->CoordFldComboBox, ImportWizard.CoordSysID);
+    ImportCoordsForm->CoordFldComboBox->setCurrentIndex(-1);
+
+    FillProjectChemicalComboBox(ImportConcForm->ChemicalComboBox);
+    FillConcUnitComboBox(ImportConcForm->ConcUnitComboBox);
+    std::vector<QString>& ids = ImportWizard.ImportRoundIDs;
+    ids.assign(std::size_t(kMaxImportRounds) + 1, QString());
+    FillComboBoxFromTable(ids, ImportConcForm->RoundComboBox, ProjBaseDM->ChemRndDescTable, ProjectFolder(),
+                          QStringLiteral("RND_CHEM.dbf"), QStringLiteral("ByRncDsc"), pd::DbfTableType::DBase,
+                          QStringLiteral("RNC_DESC"), QStringLiteral("RNC_ID"));
+    ids.resize(std::size_t(ImportConcForm->RoundComboBox->count()) + 1);
+    for (QComboBox* box : {ImportConcForm->ChemicalComboBox, ImportConcForm->RoundComboBox,
+                           ImportConcForm->ConcUnitComboBox})
+        box->setCurrentIndex(-1);
+}
+
+void RunImportWizard(const QString& FileName)
+{
+    bool failed = true;
+    QString message;
+    ReadImportFile(ImportWizard, FileName, failed, message);
+    if (failed) {
+        ShowMessage(message);
+        return;
+    }
+    ImportWizard.ImportFileName = FileName.trimmed();
+    ImportWizard.CoordSysID = QStringLiteral("00001");
+    InitializeImportWizard();
+
+    int step = 1;
+    for (;;) {
+        const int result = ImportStepForm(step)->exec();
+        if (result == ImportResultNext) {
+            // The review step follows step 3; until it is there the wizard ends here.
+            if (step >= 3)
+                break;
+            ++step;
+        } else if (result == ImportResultBack) {
+            step = std::max(1, step - 1);
+        } else {
+            break;
+        }
+    }
+    DeleteTempTable();
+}
+
+void RegisterImportCommands()
+{
+    CreateImportForms();
+    CommandHooks().StartImportWizard = RunImportWizard;
+}

@@ -1,0 +1,456 @@
+// The text import wizard's steps 1 to 3 and the column dialogs, driven
+// offscreen: the start row, the split settings kept over Back and Next, the
+// limits of step 2, the column types with every refusal of step 3 and of the
+// two dialogs, and the scratch table deleted at the end.
+#include "ImportConcForm.h"
+#include "ImportCoordsForm.h"
+#include "ImportForm1.h"
+#include "ImportForm2.h"
+#include "ImportForm3.h"
+#include "ImportPreviewGrid.h"
+#include "ImportUtils.h"
+#include "ImportWizard.h"
+#include "ProjDbTestSupport.h"
+#include "ProjectSchema.h"
+#include "ProjectUtils.h"
+#include "ScriptedDialogs.h"
+#include "Units.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QRadioButton>
+#include <QToolButton>
+
+using namespace projdb_test;
+
+namespace {
+
+// An action of the modal driver on a window of class F.
+template <class F>
+std::function<void(QWidget*)> On(std::function<void(F*)> action)
+{
+    return [action](QWidget* w) { action(static_cast<F*>(w)); };
+}
+
+} // namespace
+
+class ImportWizardTest : public ProjDbTest {
+protected:
+    void SetUp() override
+    {
+        ProjDbTest::SetUp();
+        for (const TTableSchema& t : NewProjectTables())
+            CreateTableFromSchema(proj, t);
+        // Three events whose name order differs from their id order.
+        pd::DbfTable rounds;
+        rounds.setDatabaseName(proj.toStdString());
+        rounds.setTableName("RND_CHEM.dbf");
+        rounds.open();
+        for (auto [id, name] : {std::pair{"00001", "Spring 2001"}, {"00002", "April 2000"}, {"00003", "Winter 1999"}}) {
+            rounds.append();
+            rounds.setString("RNC_ID", id);
+            rounds.setString("RNC_DESC", name);
+            rounds.post();
+        }
+        rounds.close();
+        bool error = false;
+        DefineUnitArrays(error);
+        ASSERT_FALSE(error);
+        SetChemicals({{"00004", "Benzene"}, {"00002", "TCE"}});
+        ChemRoundCount = 3;
+        CreateImportForms();
+    }
+
+    void SetChemicals(const std::vector<std::pair<QString, QString>>& chems)
+    {
+        ChemicalCount = int(chems.size());
+        QComboBox* names = ChemicalListComboBox();
+        names->clear();
+        int k = 0;
+        for (const auto& [id, name] : chems) {
+            ++k;
+            ProjChemID[std::size_t(k)] = id;
+            ProjChemName[std::size_t(k)] = name;
+            names->addItem(name);
+        }
+        if (chems.empty())
+            names->addItem("None");
+    }
+
+    QString WriteImportFile(const QString& name, const QByteArray& text)
+    {
+        const QString path = proj + "/" + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return path;
+    }
+
+    // Reads the file and presets the wizard as a run does, then shows step 3
+    // (not modally) on the split of the current layout.
+    TImportForm3* ShowStep3(const QString& path)
+    {
+        bool failed = true;
+        QString msg;
+        ReadImportFile(ImportWizard, path, failed, msg);
+        EXPECT_FALSE(failed);
+        ImportWizard.ImportFileName = path;
+        InitializeImportWizard();
+        ImportForm3->show();
+        return ImportForm3;
+    }
+
+    QString Title(TImportForm3* f, int n)
+    {
+        return f->ImportFileStringGrid->model()->headerData(n - 1, Qt::Horizontal).toString();
+    }
+};
+
+TEST_F(ImportWizardTest, StepOneStartRowAndPreview)
+{
+    const QString path = WriteImportFile("wells.csv", "Well,Benzene,TCE\nMW-1,5,7\nMW-2,<1,3\nMW-3,2,9\n"
+                                                      "A line of some length to preview: 34\n");
+    CreateGeneralTempTable();
+    pd::ScriptedDialogs dlg;
+    dlg.expectMessage("You must enter an integer value between 1 and 5.");
+    ModalDriver modal;
+    modal.Expect("ImportForm1", On<TImportForm1>([&](TImportForm1* f) {
+        EXPECT_EQ(f->windowTitle(), "Text Import Wizard - Step 1 of 4");
+        EXPECT_EQ(f->PreviewLabel->text(), "Preview of file " + path);
+        EXPECT_TRUE(f->RB_Delimited->isChecked());
+        EXPECT_FALSE(f->BackBtn->isEnabled());
+        EXPECT_EQ(f->ImportRowEditBox->text(), "1");
+        QAbstractItemModel* m = f->ImportFileStringGrid->model();
+        EXPECT_EQ(m->rowCount(), 5);
+        EXPECT_EQ(m->columnCount(), 4);  // 36 characters in pieces of 10
+        EXPECT_EQ(m->index(4, 1).data().toString(), "some lengt");
+        EXPECT_EQ(m->index(4, 3).data().toString(), "ew: 34");
+        EXPECT_EQ(m->headerData(0, Qt::Vertical).toString(), " 1");
+        const QFontMetrics fm(f->ImportFileStringGrid->font());
+        EXPECT_EQ(f->ImportFileStringGrid->horizontalHeader()->sectionSize(0),
+                  fm.horizontalAdvance("1234567890") + 2);
+        EXPECT_EQ(f->ImportFileStringGrid->verticalHeader()->width(), int(1.5 * fm.horizontalAdvance("  5")));
+
+        f->ImportRowEditBox->setFocus();
+        f->ImportRowEditBoxEnter();
+        f->ImportRowEditBox->setText("3");
+        EXPECT_EQ(m->rowCount(), 3);
+        EXPECT_EQ(m->headerData(0, Qt::Vertical).toString(), " 3");
+        f->ImportRowEditBoxEnter();
+        f->ImportRowEditBox->setText("6");     // refused: the remembered row comes back
+        EXPECT_EQ(f->ImportRowEditBox->text(), "3");
+        f->ImportRowEditBox->setText("");      // blank: from row 1, no message
+        EXPECT_EQ(m->rowCount(), 5);
+        f->CancelBtn->click();
+    }));
+    RunImportWizard(path);
+    EXPECT_EQ(modal.Pending(), 0u);
+    EXPECT_FALSE(QFile::exists(proj + "/TEMPTABL.dbf"));
+    EXPECT_EQ(ImportForm1->ImportRowEditBox->text(), "1");  // left blank: "1"
+}
+
+TEST_F(ImportWizardTest, BackAndNextKeepTheSettings)
+{
+    const QString path = WriteImportFile("wells.csv", "Site data\nWell,\"Benz, total\",TCE\nMW-1,5,7,9\nMW-2\n");
+    pd::ScriptedDialogs dlg;
+    ModalDriver modal;
+    modal.Expect("ImportForm1", On<TImportForm1>([](TImportForm1* f) {
+        f->ImportRowEditBox->setText("2");
+        f->NextBtn->click();
+    }));
+    modal.Expect("ImportForm2", On<TImportForm2>([](TImportForm2* f) {
+        EXPECT_EQ(f->windowTitle(), "Text Import Wizard - Step 2 of 4");
+        EXPECT_TRUE(f->DelimitedGroupBox->isVisibleTo(f));
+        EXPECT_FALSE(f->FixedWidthGroupBox->isVisibleTo(f));
+        EXPECT_TRUE(f->CommaCheckBox->isChecked());
+        EXPECT_FALSE(f->TabCheckBox->isChecked() || f->SpaceCheckBox->isChecked() ||
+                     f->SemiColonCheckBox->isChecked() || f->OtherCheckBox->isChecked());
+        EXPECT_TRUE(f->ConsecutiveCheckBox->isChecked());
+        QAbstractItemModel* m = f->ImportFileStringGrid->model();
+        EXPECT_EQ(m->columnCount(), 3);
+        EXPECT_EQ(m->rowCount(), 3);
+        EXPECT_EQ(m->headerData(0, Qt::Vertical).toString(), " 2");
+        EXPECT_EQ(m->index(0, 1).data().toString(), "Benz, total");
+        EXPECT_EQ(m->index(2, 0).data().toString(), "MW-2");
+        // Each setting redraws at once.
+        f->TextQualifierComboBox->setCurrentIndex(QualifierNone);
+        EXPECT_EQ(m->columnCount(), 4);
+        EXPECT_EQ(m->index(0, 1).data().toString(), "\"Benz");
+        // "Other:" makes its box editable; unticking empties it.
+        EXPECT_TRUE(f->OtherEditBox->isReadOnly());
+        f->OtherCheckBox->click();
+        EXPECT_FALSE(f->OtherEditBox->isReadOnly());
+        f->CommaCheckBox->click();
+        f->OtherEditBox->setText("l");
+        EXPECT_EQ(m->index(0, 0).data().toString(), "We");
+        f->OtherCheckBox->click();
+        EXPECT_TRUE(f->OtherEditBox->isReadOnly());
+        EXPECT_EQ(f->OtherEditBox->text(), "");
+        EXPECT_EQ(m->columnCount(), 1);  // one field per line is accepted
+        f->CommaCheckBox->click();
+        f->BackBtn->click();
+    }));
+    modal.Expect("ImportForm1", On<TImportForm1>([](TImportForm1* f) {
+        EXPECT_EQ(f->ImportRowEditBox->text(), "2");
+        EXPECT_TRUE(f->RB_Delimited->isChecked());
+        f->RB_FixedWidth->click();
+        f->NextBtn->click();
+    }));
+    modal.Expect("ImportForm2", On<TImportForm2>([](TImportForm2* f) {
+        EXPECT_FALSE(f->DelimitedGroupBox->isVisibleTo(f));
+        EXPECT_TRUE(f->FixedWidthGroupBox->isVisibleTo(f));
+        EXPECT_EQ(f->TextQualifierComboBox->currentIndex(), QualifierDoubleQuote);  // reset at each showing
+        EXPECT_EQ(f->nColsEditBox->text(), "1");
+        f->BackBtn->click();
+    }));
+    modal.Expect("ImportForm1", On<TImportForm1>([](TImportForm1* f) {
+        f->RB_Delimited->click();
+        f->NextBtn->click();
+    }));
+    modal.Expect("ImportForm2", On<TImportForm2>([](TImportForm2* f) {
+        EXPECT_TRUE(f->CommaCheckBox->isChecked());
+        f->NextBtn->click();
+    }));
+    modal.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) {
+        EXPECT_EQ(f->windowTitle(), "Text Import Wizard - Step 3 of 4");
+        EXPECT_EQ(ImportWizard.ImportFieldCount, 3);
+        EXPECT_EQ(ImportWizard.ImportRowCount, 3);
+        f->RB_Stations->click();
+        f->BackBtn->click();
+    }));
+    modal.Expect("ImportForm2", On<TImportForm2>([](TImportForm2* f) { f->NextBtn->click(); }));
+    modal.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) {
+        EXPECT_EQ(ImportWizard.StationColumn, 1);
+        EXPECT_EQ(f->ImportFileStringGrid->model()->headerData(0, Qt::Horizontal).toString(), "1 - STNS");
+        EXPECT_TRUE(f->RB_Stations->isChecked());
+        f->NextBtn->click();  // ends the wizard until the review step exists
+    }));
+    RunImportWizard(path);
+    EXPECT_EQ(modal.Pending(), 0u);
+}
+
+TEST_F(ImportWizardTest, StepTwoRefusesTooManyColumns)
+{
+    QStringList fields;
+    for (int i = 1; i <= 101; ++i)
+        fields << QString::number(i);
+    const QString path = WriteImportFile("wide.csv", fields.join(',').toLatin1() + "\n1,2\n");
+    pd::ScriptedDialogs dlg;
+    dlg.expectMessage("The start row has 101 fields: at most 100 columns can be imported.");
+    ModalDriver modal;
+    modal.Expect("ImportForm1", On<TImportForm1>([](TImportForm1* f) { f->NextBtn->click(); }));
+    modal.Expect("ImportForm2", On<TImportForm2>([](TImportForm2* f) {
+        EXPECT_EQ(f->ImportFileStringGrid->model()->columnCount(), 101);
+        f->NextBtn->click();
+        EXPECT_TRUE(f->isVisible());  // step 2 stays
+        f->CancelBtn->click();
+    }));
+    RunImportWizard(path);
+}
+
+TEST_F(ImportWizardTest, UnreadableFilesEndBeforeAnyStep)
+{
+    const QString empty = WriteImportFile("empty.txt", "");
+    const QString binary = WriteImportFile("table.dbf", QByteArray("\x03\x7c\x0c\x0c\0\0\0\0", 8));
+    pd::ScriptedDialogs dlg;
+    dlg.expectMessage("There are no records in " + empty)
+        .expectMessage("ERROR:  Could not access " + binary)
+        .expectMessage("ERROR:  Could not access " + proj + "/missing.txt");
+    ModalDriver modal;  // any step shown fails the test
+    CreateGeneralTempTable();
+    RunImportWizard(empty);
+    RunImportWizard(binary);
+    RunImportWizard(proj + "/missing.txt");
+    EXPECT_TRUE(QFile::exists(proj + "/TEMPTABL.dbf"));  // nothing else happens
+}
+
+TEST_F(ImportWizardTest, StationColumnIsUniqueAndRequiredForNext)
+{
+    TImportForm3* f = ShowStep3(WriteImportFile("w.txt", "MW-1\t1\t2\t3\nMW-2\t4\t5\t6\n"));
+    EXPECT_EQ(ImportWizard.ImportFieldCount, 4);
+    EXPECT_TRUE(f->RB_Skip->isChecked());
+    EXPECT_EQ(f->ColumnDescEditBox->text(), "1 - SKIP");
+    EXPECT_FALSE(f->SB_EditDesc->isVisibleTo(f));
+    pd::ScriptedDialogs dlg;
+    dlg.expectMessage("One column must be defined as the stations list.  Please specify the STNS column before "
+                      "proceeding to the next form.")
+        .expectMessage("Only one column can be specified as the Monitoring Stations Column.  Column No. 4 has been "
+                       "changed to a SKIP column.")
+        .expectMessage("One column must be defined as the stations list.  Please specify the STNS column before "
+                       "proceeding to the next form.");
+    f->NextBtnClick();
+    EXPECT_TRUE(f->isVisible());
+
+    f->ChangeColumnIndex(4);
+    f->RB_Stations->click();
+    EXPECT_EQ(Title(f, 4), "4 - STNS");
+    EXPECT_EQ(f->ColumnDescEditBox->text(), "4 - Monitoring Stations");
+    f->ImportFileStringGrid->setCurrentIndex(f->ImportFileStringGrid->model()->index(1, 1));  // a cell of column 2
+    EXPECT_EQ(f->CurrentColumn(), 2);
+    EXPECT_TRUE(f->RB_Skip->isChecked());
+    f->RB_Stations->click();
+    EXPECT_EQ(Title(f, 4), "4 - SKIP");
+    EXPECT_EQ(Title(f, 2), "2 - STNS");
+    EXPECT_EQ(ImportWizard.ImportColumns[4].ColDesc, "4 - SKIP");
+    EXPECT_EQ(ImportWizard.StationColumn, 2);
+    // The STNS column made SKIP: Next is refused again.
+    f->RB_Skip->click();
+    EXPECT_EQ(ImportWizard.StationColumn, 0);
+    f->NextBtnClick();
+    EXPECT_TRUE(f->isVisible());
+    f->hide();
+}
+
+TEST_F(ImportWizardTest, CoordinatesDialog)
+{
+    TImportForm3* f = ShowStep3(WriteImportFile("w.txt", "MW-1\t100.5\t200.25\n"));
+    EXPECT_EQ(ImportCoordsForm->CoordFldComboBox->count(), 2);
+    EXPECT_EQ(ImportCoordsForm->CoordFldComboBox->currentIndex(), -1);
+    EXPECT_EQ(ImportCoordsForm->LengthUnitComboBox->currentIndex(), 0);
+    EXPECT_FALSE(ImportCoordsForm->LengthUnitComboBox->isVisibleTo(ImportCoordsForm));
+    pd::ScriptedDialogs dlg;
+    dlg.expectMessage("You did not specify a coordinate field.");
+    ModalDriver modal;
+    modal.Expect("ImportCoordsForm", On<TImportCoordsForm>([](TImportCoordsForm* d) {
+        d->OKBtn->click();  // refused: the dialog stays
+        EXPECT_TRUE(d->isVisible());
+        d->CoordFldComboBox->setCurrentIndex(1);
+        d->OKBtn->click();
+    }));
+    f->ChangeColumnIndex(3);
+    f->RB_Coords->click();
+    const TImportColumnSpec& c = ImportWizard.ImportColumns[3];
+    EXPECT_EQ(c.ColType, ImportColCoords);
+    EXPECT_EQ(c.ItemID + "|" + c.GroupID + "|" + c.UnitID, "00002|00001|00022");
+    EXPECT_EQ(c.ColDesc, "3 - " + ImportCoordsForm->CoordFldComboBox->itemText(1).trimmed() + " Coordinates ");
+    EXPECT_EQ(Title(f, 3), "3 - CRDS");
+    EXPECT_TRUE(f->SB_EditDesc->isVisibleTo(f));
+    EXPECT_EQ(f->SB_EditDesc->toolTip(), "Edit coordinate descriptions");
+
+    // The edit button presets the field from the record; Cancel keeps the record.
+    modal.Expect("ImportCoordsForm", On<TImportCoordsForm>([](TImportCoordsForm* d) {
+        EXPECT_EQ(d->CoordFldComboBox->currentIndex(), 1);
+        d->CancelBtn->click();
+    }));
+    f->SB_EditDesc->click();
+    EXPECT_EQ(ImportWizard.ImportColumns[3].ItemID, "00002");
+    EXPECT_TRUE(f->RB_Coords->isChecked());
+
+    // An empty length-unit table leaves no unit to choose.
+    dlg.expectMessage("You did not specify the units for length.");
+    modal.Expect("ImportCoordsForm", On<TImportCoordsForm>([](TImportCoordsForm* d) {
+        d->LengthUnitComboBox->clear();
+        d->LengthUnitComboBox->addItem("None");
+        d->LengthUnitComboBox->setCurrentIndex(0);
+        d->CoordFldComboBox->setCurrentIndex(0);
+        d->OKBtn->click();
+        EXPECT_TRUE(d->isVisible());
+        d->CancelBtn->click();
+    }));
+    f->ChangeColumnIndex(2);
+    f->RB_Coords->click();
+    EXPECT_EQ(ImportWizard.ImportColumns[2].ColType, ImportColSkip);
+    EXPECT_TRUE(f->RB_Skip->isChecked());
+    f->hide();
+}
+
+TEST_F(ImportWizardTest, ConcentrationDialog)
+{
+    TImportForm3* f = ShowStep3(WriteImportFile("w.txt", "MW-1\t5\t7\t1\n"));
+    QComboBox* rounds = ImportConcForm->RoundComboBox;
+    ASSERT_EQ(rounds->count(), 3);
+    EXPECT_EQ(rounds->itemText(0).trimmed(), "April 2000");
+    EXPECT_EQ(rounds->itemText(2).trimmed(), "Winter 1999");
+    EXPECT_EQ(ImportWizard.ImportRoundIDs, (std::vector<QString>{"", "00002", "00001", "00003"}));
+    for (QComboBox* box : {ImportConcForm->ChemicalComboBox, rounds, ImportConcForm->ConcUnitComboBox})
+        EXPECT_EQ(box->currentIndex(), -1);
+
+    pd::ScriptedDialogs dlg;
+    dlg.expectMessage("You did not specify a chemical.")
+        .expectMessage("You did not specify the monitoring round.")
+        .expectMessage("You did not specify the units for concentration.");
+    ModalDriver modal;
+    modal.Expect("ImportConcForm", On<TImportConcForm>([](TImportConcForm* d) {
+        d->OKBtn->click();
+        d->ChemicalComboBox->setCurrentIndex(1);
+        d->OKBtn->click();
+        d->RoundComboBox->setCurrentIndex(2);
+        d->OKBtn->click();
+        EXPECT_TRUE(d->isVisible());
+        d->ConcUnitComboBox->setCurrentIndex(1);
+        d->OKBtn->click();
+    }));
+    f->ChangeColumnIndex(2);
+    f->RB_Conc->click();
+    const TImportColumnSpec c = ImportWizard.ImportColumns[2];
+    EXPECT_EQ(c.ColType, ImportColChem);
+    EXPECT_EQ(c.ItemID + "|" + c.GroupID + "|" + c.UnitID, "00002|00003|00011");  // the third id in name order
+    EXPECT_EQ(c.ColDesc, "2 - TCE (ug/L):   Winter 1999");
+    EXPECT_EQ(f->ColumnDescEditBox->text(), "2 - TCE (ug/L):   Winter 1999");
+    EXPECT_EQ(f->SB_EditDesc->toolTip(), "Edit chemical descriptions");
+
+    // The edit button presets all three lists; OK without change rewrites the same record.
+    modal.Expect("ImportConcForm", On<TImportConcForm>([](TImportConcForm* d) {
+        EXPECT_EQ(d->ChemicalComboBox->currentIndex(), 1);
+        EXPECT_EQ(d->RoundComboBox->currentIndex(), 2);
+        EXPECT_EQ(d->ConcUnitComboBox->currentIndex(), 1);
+        d->OKBtn->click();
+    }));
+    f->SB_EditDesc->click();
+    const TImportColumnSpec again = ImportWizard.ImportColumns[2];
+    EXPECT_EQ(again.ItemID + again.GroupID + again.UnitID + again.ColDesc, c.ItemID + c.GroupID + c.UnitID + c.ColDesc);
+
+    // A new CHEM column keeps the last event and clears chemical and unit; the
+    // same chemical and event may be given to two columns.
+    modal.Expect("ImportConcForm", On<TImportConcForm>([](TImportConcForm* d) {
+        EXPECT_EQ(d->ChemicalComboBox->currentIndex(), -1);
+        EXPECT_EQ(d->RoundComboBox->currentIndex(), 2);
+        EXPECT_EQ(d->ConcUnitComboBox->currentIndex(), -1);
+        d->ChemicalComboBox->setCurrentIndex(1);
+        d->ConcUnitComboBox->setCurrentIndex(0);
+        d->OKBtn->click();
+    }));
+    f->ChangeColumnIndex(3);
+    f->RB_Conc->click();
+    EXPECT_EQ(ImportWizard.ImportColumns[3].ColDesc, "3 - TCE (mg/L):   Winter 1999");
+
+    // Cancelling the coordinates dialog on a CHEM column keeps it CHEM.
+    modal.Expect("ImportCoordsForm", On<TImportCoordsForm>([](TImportCoordsForm* d) { d->CancelBtn->click(); }));
+    f->RB_Coords->click();
+    EXPECT_EQ(ImportWizard.ImportColumns[3].ColType, ImportColChem);
+    EXPECT_TRUE(f->RB_Conc->isChecked());
+    // Cancelling the concentration dialog leaves a SKIP column SKIP.
+    modal.Expect("ImportConcForm", On<TImportConcForm>([](TImportConcForm* d) { d->CancelBtn->click(); }));
+    f->ChangeColumnIndex(4);
+    f->RB_Conc->click();
+    EXPECT_EQ(ImportWizard.ImportColumns[4].ColType, ImportColSkip);
+    EXPECT_TRUE(f->RB_Skip->isChecked());
+    f->hide();
+}
+
+TEST_F(ImportWizardTest, ConcentrationsNeedChemicalsAndEvents)
+{
+    TImportForm3* f = ShowStep3(WriteImportFile("w.txt", "MW-1\t5\n"));
+    f->ChangeColumnIndex(2);
+    struct Case {
+        int chemicals, events;
+        const char* message;
+    };
+    const Case cases[] = {
+        {2, 0, "You must define at least one project monitoring event before importing chemical data."},
+        {0, 3, "You must define the project chemical list before importing chemical data."},
+        {0, 0, "You must define the project chemical list and monitoring events before importing chemical data."},
+    };
+    for (const Case& c : cases) {
+        ChemicalCount = c.chemicals;
+        ChemRoundCount = c.events;
+        pd::ScriptedDialogs dlg;
+        dlg.expectMessage(c.message);
+        f->RB_Conc->click();
+        EXPECT_TRUE(f->RB_Skip->isChecked());
+        EXPECT_EQ(ImportWizard.ImportColumns[2].ColType, ImportColSkip);
+    }
+    f->hide();
+}
