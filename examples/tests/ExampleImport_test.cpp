@@ -1,0 +1,352 @@
+// The text import on a copy of the example project, driven through Project >
+// Import and the project window's Import button with the file dialog answered
+// by script: steps 1 to 3 with Back and Next keeping the settings, and Cancel
+// in each step leaving every project table byte-identical.
+//
+// With PD_SCREENSHOT_DIR set, each step is also saved there as a PNG.
+#include "Commands.h"
+#include "DataModules.h"
+#include "Declare.h"
+#include "FileDialogs.h"
+#include "ImportConcForm.h"
+#include "ImportCoordsForm.h"
+#include "ImportForm1.h"
+#include "ImportForm2.h"
+#include "ImportForm3.h"
+#include "ImportPreviewGrid.h"
+#include "ImportUtils.h"
+#include "MainForm.h"
+#include "ProgramFolder.h"
+#include "ProjectOpen.h"
+#include "Registry.h"
+#include "ScriptedDialogs.h"
+#include "SiteMapForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+
+const QString kPrj = QStringLiteral("AttenuationSite.prj");
+
+bool CopyFolder(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    for (const QFileInfo& fi : QDir(from).entryInfoList(QDir::Files)) {
+        const QString dest = to + "/" + fi.fileName();
+        QFile::remove(dest);
+        if (!QFile::copy(fi.absoluteFilePath(), dest))
+            return false;
+    }
+    return true;
+}
+
+// Every file of the project folder but the scratch table, with its bytes.
+std::map<QString, QByteArray> Snapshot(const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::Files)) {
+        if (fi.fileName().compare("TEMPTABL.dbf", Qt::CaseInsensitive) == 0)
+            continue;
+        QFile f(fi.absoluteFilePath());
+        f.open(QIODevice::ReadOnly);
+        files[fi.fileName()] = f.readAll();
+    }
+    return files;
+}
+
+// Acts on the modal windows as they come up, in order; a window nobody
+// expects is rejected after a while and fails the test.
+class StepDriver : public QObject {
+public:
+    StepDriver()
+    {
+        connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
+        timer_.start(5);
+    }
+    ~StepDriver() override { EXPECT_TRUE(queue_.empty()) << queue_.size() << " windows not shown"; }
+    void Expect(const QString& name, std::function<void(QWidget*)> action) { queue_.push_back({name, action}); }
+
+private:
+    void Poll()
+    {
+        QWidget* w = QApplication::activeModalWidget();
+        if (busy_ || !w)
+            return;
+        if (!queue_.empty() && queue_.front().first == w->objectName()) {
+            auto action = queue_.front().second;
+            queue_.pop_front();
+            busy_ = true;
+            action(w);
+            busy_ = false;
+            stray_.invalidate();
+            return;
+        }
+        if (!stray_.isValid())
+            stray_.start();
+        else if (stray_.elapsed() > 3000) {
+            ADD_FAILURE() << "unexpected window " << w->objectName().toStdString();
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->done(QDialog::Rejected);
+            stray_.invalidate();
+        }
+    }
+    QTimer timer_;
+    std::deque<std::pair<QString, std::function<void(QWidget*)>>> queue_;
+    bool busy_ = false;
+    QElapsedTimer stray_;
+};
+
+template <class F>
+std::function<void(QWidget*)> On(std::function<void(F*)> action)
+{
+    return [action](QWidget* w) { action(static_cast<F*>(w)); };
+}
+
+// Clicks a button once the running handler has returned, so that a dialog it
+// opens runs in the driver's loop.
+void ClickLater(QAbstractButton* b)
+{
+    QTimer::singleShot(0, b, [b] { b->click(); });
+}
+
+void Shot(QWidget* w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("PD_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    QApplication::processEvents();
+    w->grab().save(dir + "/" + name + ".png");
+}
+
+class ExampleImportTest : public ::testing::Test {
+protected:
+    QString root, prog, proj, importFile;
+    std::unique_ptr<TMainForm> mainForm;
+
+    void SetUp() override
+    {
+        SetBuiltInDefaults();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = qEnvironmentVariable("PD_TEST_TMP", QDir::tempPath()) + "/example_import_" + info->name() + "_" +
+               QString::number(QCoreApplication::applicationPid());
+        QDir(root).removeRecursively();
+        prog = root + "/prog";
+        proj = root + "/AttenuationSite";
+        QDir().mkpath(root + "/settings");
+        QDir bin(qEnvironmentVariable("PD_BIN_DIR"));
+        QDir().mkpath(prog);
+        for (const QFileInfo& fi : bin.entryInfoList({"*.dbf", "*.pdx"}, QDir::Files))
+            QFile::copy(fi.absoluteFilePath(), prog + "/" + fi.fileName());
+        ASSERT_TRUE(CopyFolder(PD_EXAMPLE_DIR, proj));
+        pd::setRegistryFolder(root + "/settings");
+        pd::setProgramFolderOverride(prog);
+        if (!ProjBaseDM)
+            ProjBaseDM = new TProjBaseDM;
+        if (!GlobalBaseDM)
+            GlobalBaseDM = new TGlobalBaseDM;
+        SiteMapFormIsOpen = false;
+        mainForm = std::make_unique<TMainForm>();
+        MainForm = mainForm.get();
+        pd::setDialogParent(MainForm);
+        mainForm->resize(1024, 768);
+        mainForm->show();
+        RegisterProjectDbCommands();
+
+        importFile = root + "/import/Wells.csv";
+        QDir().mkpath(root + "/import");
+        QFile f(importFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Attenuation Site - spring sampling\r\n"
+                "Well,Easting,Northing,PCE,Notes\r\n"
+                "MW-1,1000.5,2000.25,12,\"upgradient, dry\"\r\n"
+                "MW-2,1010,2010,38000,\r\n"
+                "MW-99,1200,2200,<1,new well\r\n");
+        f.close();
+
+        pd::ScriptedDialogs dlg;
+        dlg.expectFile(proj + "/" + kPrj);
+        PM_OpenClick(false);
+        ASSERT_TRUE(SiteMapFormIsOpen);
+        EXPECT_TRUE(dlg.texts().isEmpty()) << dlg.texts().join(" | ").toStdString();
+        before = Snapshot(proj);
+        ASSERT_GT(before.size(), 30u);
+    }
+    void TearDown() override
+    {
+        CloseProjectWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CommandHooks() = TCommandHooks{};
+        for (const char* c : {"SiteMapFormOpen", "SiteMapForm.SB_ProjectClick", "SiteMapForm.SB_ImportClick",
+                              "SaveRangeSelectionSettings", "LoadRangeSelectionSettings"})
+            UnregisterCommand(c);
+        pd::setProgramFolderOverride({});
+        pd::setDialogParent(nullptr);
+        mainForm.reset();
+        MainForm = nullptr;
+        SiteMapFormIsOpen = false;
+    }
+
+    // Project > Import with the file dialog answered.
+    void ImportThroughMenu(pd::ScriptedDialogs& dlg)
+    {
+        dlg.expectFile([this](const pd::FileDialogRequest& r) {
+            EXPECT_EQ(r.title, "Select Text File to Import");
+            EXPECT_EQ(r.defaultExt, "txt");
+            EXPECT_EQ(r.filter,
+                      "Text Files (*.txt; *.prn; *.dat; *.csv)|*.txt; *.prn; *.dat; *.csv|All Files (*.*)|*.*");
+            pd::FileDialogResult result;
+            result.ok = true;
+            result.fileName = importFile;
+            return result;
+        });
+        ASSERT_TRUE(MainForm->PM_Import->isEnabled());
+        MainForm->PM_Import->trigger();
+    }
+
+    void ExpectUnchanged()
+    {
+        const auto after = Snapshot(proj);
+        EXPECT_EQ(after.size(), before.size());
+        for (const auto& [name, bytes] : before) {
+            auto it = after.find(name);
+            ASSERT_NE(it, after.end()) << name.toStdString();
+            EXPECT_TRUE(it->second == bytes) << name.toStdString() << " changed";
+        }
+    }
+
+    std::map<QString, QByteArray> before;
+};
+
+TEST_F(ExampleImportTest, CancelInEachStepLeavesTheProjectAsItWas)
+{
+    for (int cancelStep = 1; cancelStep <= 3; ++cancelStep) {
+        pd::ScriptedDialogs dlg;
+        StepDriver steps;
+        steps.Expect("ImportForm1", On<TImportForm1>([cancelStep](TImportForm1* f) {
+            (cancelStep == 1 ? f->CancelBtn : f->NextBtn)->click();
+        }));
+        if (cancelStep >= 2)
+            steps.Expect("ImportForm2", On<TImportForm2>([cancelStep](TImportForm2* f) {
+                (cancelStep == 2 ? f->CancelBtn : f->NextBtn)->click();
+            }));
+        if (cancelStep >= 3)
+            steps.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) {
+                f->RB_Stations->click();
+                f->CancelBtn->click();
+            }));
+        ImportThroughMenu(dlg);
+        ExpectUnchanged();
+        EXPECT_FALSE(QFile::exists(proj + "/TEMPTABL.dbf"));
+    }
+    EXPECT_EQ(ReadRegistryString(RV_LastImportFile), importFile);
+}
+
+TEST_F(ExampleImportTest, StepsOneToThreeWithBackAndNext)
+{
+    pd::ScriptedDialogs dlg;
+    StepDriver steps;
+    QString eventName;
+    steps.Expect("ImportForm1", On<TImportForm1>([](TImportForm1* f) {
+        EXPECT_TRUE(f->RB_Delimited->isChecked());
+        EXPECT_EQ(f->ImportFileStringGrid->model()->rowCount(), 5);
+        f->ImportRowEditBox->setText("2");
+        Shot(f, "import-step1");
+        f->NextBtn->click();
+    }));
+    steps.Expect("ImportForm2", On<TImportForm2>([](TImportForm2* f) {
+        EXPECT_TRUE(f->CommaCheckBox->isChecked());
+        QAbstractItemModel* m = f->ImportFileStringGrid->model();
+        EXPECT_EQ(m->columnCount(), 5);
+        EXPECT_EQ(m->rowCount(), 4);
+        EXPECT_EQ(m->index(1, 4).data().toString(), "upgradient, dry");
+        Shot(f, "import-step2");
+        f->NextBtn->click();
+    }));
+    // Step 3: stations, one coordinate and one concentration column.
+    steps.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) {
+        EXPECT_EQ(ImportWizard.ImportFieldCount, 5);
+        f->RB_Stations->click();
+        f->ChangeColumnIndex(2);
+        ClickLater(f->RB_Coords);
+    }));
+    steps.Expect("ImportCoordsForm", On<TImportCoordsForm>([](TImportCoordsForm* d) {
+        d->CoordFldComboBox->setCurrentIndex(0);
+        d->OKBtn->click();
+    }));
+    steps.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) {
+        f->ChangeColumnIndex(4);
+        ClickLater(f->RB_Conc);
+    }));
+    steps.Expect("ImportConcForm", On<TImportConcForm>([&eventName](TImportConcForm* d) {
+        d->ChemicalComboBox->setCurrentIndex(d->ChemicalComboBox->findText("PCE", Qt::MatchStartsWith));
+        d->RoundComboBox->setCurrentIndex(2);
+        eventName = d->RoundComboBox->currentText().trimmed();
+        d->ConcUnitComboBox->setCurrentIndex(d->ConcUnitComboBox->findText("ug/L", Qt::MatchStartsWith));
+        Shot(d, "import-conc-dialog");
+        d->OKBtn->click();
+    }));
+    steps.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) {
+        QAbstractItemModel* m = f->ImportFileStringGrid->model();
+        EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "1 - STNS");
+        EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "2 - CRDS");
+        EXPECT_EQ(m->headerData(3, Qt::Horizontal).toString(), "4 - CHEM");
+        Shot(f, "import-step3");
+        f->BackBtn->click();
+    }));
+    steps.Expect("ImportForm2", On<TImportForm2>([](TImportForm2* f) { f->BackBtn->click(); }));
+    steps.Expect("ImportForm1", On<TImportForm1>([](TImportForm1* f) {
+        EXPECT_EQ(f->ImportRowEditBox->text(), "2");
+        f->NextBtn->click();
+    }));
+    steps.Expect("ImportForm2", On<TImportForm2>([](TImportForm2* f) { f->NextBtn->click(); }));
+    steps.Expect("ImportForm3", On<TImportForm3>([&eventName](TImportForm3* f) {
+        EXPECT_EQ(ImportWizard.StationColumn, 1);
+        EXPECT_EQ(ImportWizard.ImportColumns[2].ColDesc, "2 - Easting Coordinates ");
+        EXPECT_EQ(ImportWizard.ImportColumns[4].ColDesc, "4 - PCE (ug/L):   " + eventName);
+        EXPECT_EQ(ImportWizard.ImportColumns[4].GroupID, ImportWizard.ImportRoundIDs[3]);
+        f->ChangeColumnIndex(4);
+        EXPECT_EQ(f->ColumnDescEditBox->text(), "4 - PCE (ug/L):   " + eventName);
+        f->NextBtn->click();  // nothing is stored before the review step
+    }));
+    ImportThroughMenu(dlg);
+    EXPECT_TRUE(dlg.texts().isEmpty()) << dlg.texts().join(" | ").toStdString();
+    ExpectUnchanged();
+    EXPECT_FALSE(QFile::exists(proj + "/TEMPTABL.dbf"));
+}
+
+TEST_F(ExampleImportTest, ImportButtonOfTheProjectWindow)
+{
+    ASSERT_TRUE(SiteMapForm);
+    ASSERT_TRUE(SiteMapForm->SB_Import->isEnabled());
+    pd::ScriptedDialogs dlg;
+    StepDriver steps;
+    dlg.expectFile(importFile);
+    steps.Expect("ImportForm1", On<TImportForm1>([](TImportForm1* f) { f->CancelBtn->click(); }));
+    SiteMapForm->SB_Import->click();
+    ExpectUnchanged();
+    // The button leaves the scratch table made afresh.
+    EXPECT_TRUE(QFile::exists(proj + "/TEMPTABL.dbf"));
+}
+
+} // namespace
