@@ -157,6 +157,8 @@ void TImportForm3::ChangeColumnIndex(int n)
     if (n < 1 || n > ImportWizard.ImportFieldCount || n > MaxImportColumns)
         return;
     currentColumn_ = n;
+    if (ImportFileStringGrid->currentIndex().column() != n - 1)
+        ImportFileStringGrid->selectColumn(n - 1);
     SetRadioButtonValues();
     SetColumnDescEditBox();
 }

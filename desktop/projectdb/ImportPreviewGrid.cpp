@@ -1,7 +1,37 @@
 #include "ImportPreviewGrid.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Cell text one pixel from the left edge and cut at the right one, so that ten
+// characters fill a column as wide as ten characters and two pixels.
+class TImportCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        const QWidget* w = opt.widget;
+        QStyle* style = w ? w->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                             : QPalette::Text));
+        painter->drawText(opt.rect.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+        painter->restore();
+    }
+};
+
+} // namespace
 
 void TImportPreviewModel::ShowRaw(const TImportWizardState* state, int startRow, int columns)
 {
@@ -91,6 +121,7 @@ TImportPreviewGrid::TImportPreviewGrid(QWidget* parent) : QTableView(parent), mo
     horizontalHeader()->setFont(f);
     verticalHeader()->setFont(f);
     setModel(model_);
+    setItemDelegate(new TImportCellDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -115,6 +146,7 @@ void TImportPreviewGrid::ApplyWidths(int lineCount, bool lineNumbers)
     horizontalHeader()->setDefaultSectionSize(FieldColumnWidth());
     horizontalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setVisible(lineNumbers);
+    horizontalHeader()->setVisible(model_->HasTitles());
     if (lineNumbers)
         verticalHeader()->setFixedWidth(LineNumberColumnWidth(lineCount));
 }

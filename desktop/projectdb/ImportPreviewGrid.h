@@ -23,6 +23,7 @@ public:
     // The title of column n (1-based) changed.
     void TitleChanged(int n);
     const TImportTable& Table() const { return table_; }
+    bool HasTitles() const { return titles_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
