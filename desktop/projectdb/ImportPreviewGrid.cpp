@@ -93,6 +93,8 @@ QVariant TImportPreviewModel::data(const QModelIndex& index, int role) const
         return {};
     if (mode_ == TMode::Raw) {
         const int lineNo = startRow_ + index.row();
+        if (lineNo > state_->ImportLineCount)
+            return {};
         const QString& line = state_->ImportLines[std::size_t(lineNo)];
         return line.mid(qsizetype(index.column()) * ImportPreviewPieceWidth, ImportPreviewPieceWidth);
     }

@@ -32,6 +32,21 @@ QString ImportLineLimitMessage(const QString& path)
 void ReadImportFile(TImportWizardState& state, const QString& FileName, bool& Failed, QString& Message)
 {
     const QString path = FileName.trimmed();
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+        Failed = true;
+        state.ImportLines.assign(1, QString());
+        state.ImportLineCount = 0;
+        state.LongestImportLine = 1;
+        Message = QStringLiteral("ERROR:  Could not access ") + path;
+        return;
+    }
+    ReadImportLines(state, file, path, Failed, Message);
+}
+
+void ReadImportLines(TImportWizardState& state, QIODevice& device, const QString& path, bool& Failed,
+                     QString& Message)
+{
     Failed = true;
     Message.clear();
     state.ImportLines.assign(1, QString());
@@ -39,11 +54,6 @@ void ReadImportFile(TImportWizardState& state, const QString& FileName, bool& Fa
     state.LongestImportLine = 1;
     const QString accessError = QStringLiteral("ERROR:  Could not access ") + path;
 
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
-        Message = accessError;
-        return;
-    }
     std::vector<QString> lines(1);
     int longest = 1;
     qsizetype longestLength = -1;
@@ -59,15 +69,17 @@ void ReadImportFile(TImportWizardState& state, const QString& FileName, bool& Fa
         current.clear();
         open = false;
     };
-    QByteArray block;
+    QByteArray block(kReadBlock, Qt::Uninitialized);
     for (;;) {
-        block = file.read(kReadBlock);
-        if (block.isNull() && file.error() != QFileDevice::NoError) {
+        block.resize(kReadBlock);
+        const qint64 got = device.read(block.data(), kReadBlock);
+        if (got < 0) {
             Message = accessError;
             return;
         }
-        if (block.isEmpty())
+        if (got == 0)
             break;
+        block.resize(got);
         // A file holding NUL bytes is no text file.
         if (block.contains('\0')) {
             Message = accessError;

@@ -6,6 +6,7 @@
 // Plain routines on QtCore only; the step windows (ImportForm1..3 and the two
 // column dialogs) and the driver (ImportWizard) call them.
 
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
@@ -81,6 +82,9 @@ extern TImportWizardState ImportWizard;
 // holds the text to show: "ERROR:  Could not access <path>" (also for a file
 // holding NUL bytes), "There are no records in <path>", or the line limit.
 void ReadImportFile(TImportWizardState& state, const QString& FileName, bool& Failed, QString& Message);
+// The same on an open device; `path` names it in the messages.
+void ReadImportLines(TImportWizardState& state, QIODevice& device, const QString& path, bool& Failed,
+                     QString& Message);
 QString ImportLineLimitMessage(const QString& path);
 
 // ------------------------------------------------------------ presets
