@@ -3,23 +3,13 @@
 #include "LineReader.h"
 #include "Numbers.h"
 
+#include <CaseFile.h>
+
 #include <cstring>
 
 namespace crellin {
 
 namespace {
-
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool equalNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upperAscii(a[i]) != upperAscii(b[i]))
-            return false;
-    return true;
-}
 
 void widenCircle(Extents& e, double x, double y, double r)
 {
@@ -243,7 +233,7 @@ std::int32_t object_list::colourOf(std::string_view name) const
         return lastColour_;
     std::int32_t colour = 0;
     for (const auto& layer : layers_) {
-        if (equalNoCase(layer->layer.view(), name)) {
+        if (pd::equalNoCase(layer->layer.view(), name)) {
             colour = layer->colour;
             break;
         }

@@ -29,8 +29,15 @@
 //     then the change waits for the next post after that time, flush() or
 //     close(). A tight import loop thus costs a few rewrites, not one per row,
 //     and an interactive post reaches the disk at once;
+//     A change that waits is written by the engine's own flusher thread at
+//     most half a second after the last write ended, so it reaches the disk
+//     within a second even when no further call comes;
 //   - close() (and the destructor) writes anything not yet written. Changes
 //     cached and not applied are never written; close() discards them.
+//   A table and its sidecar change together: the table carries a stamp (in
+//   reserved header bytes) that its sidecar repeats, and createTable,
+//   renameTable and deleteTable order their steps so that a crash between any
+//   two leaves the old or the new table with its own tags and flags.
 //
 // Locking
 //   open() locks the file exclusively (flock) for as long as the table is open.
@@ -100,6 +107,7 @@ enum class DbfFieldType : char {
 
 struct DbfFieldDef {
     std::string name;        // 1..10 characters: letters, digits, '_'; case kept as given
+                             // (a file may hold 11; such a name is read and written as is)
     DbfFieldType type = DbfFieldType::Character;
     int width = 0;           // C: 1..254; N: 1..20; D, L, I: ignored on create (8, 1, 11)
     int decimals = 0;        // N only: 0..15, and below width - 1 when not 0
@@ -280,8 +288,17 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// ---- Table files by path (folder + "/" + file name, matched without case) ----
+// The existing files of a table: the table file and its sidecar.
+std::vector<std::string> dbfTableFiles(const std::string& path);
+// Removes the table file and its sidecar, whichever exist; true when none is left.
+bool dbfRemoveTableFiles(const std::string& path);
+// True when the table is open: in this process, or by another program.
+bool dbfTableInUse(const std::string& path);
+
 // For tests: called in the middle of writing a table's new file (after part of
-// the rows, before the rename). nullptr (the default) calls nothing.
+// the rows, before the rename), and between the steps of createTable,
+// renameTable and deleteTable. nullptr (the default) calls nothing.
 void setDbfMidWriteHook(void (*hook)());
 
 } // namespace pd

@@ -1,7 +1,6 @@
 #include "CaseFile.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -9,15 +8,19 @@
 namespace fs = std::filesystem;
 
 namespace pd {
-namespace {
 
-bool equalNoCase(const std::string& a, const std::string& b)
+bool equalNoCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
 }
+
+namespace {
 
 // Finds the entry of `dir` named `name` ignoring case; the exact name first.
 bool matchInFolder(const fs::path& dir, const std::string& name, fs::path& out)

@@ -4,8 +4,12 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace pd {
+
+// True when a and b are the same text, ASCII letters compared without case.
+bool equalNoCase(std::string_view a, std::string_view b);
 
 // The path of an existing file or folder whose name matches `path` ignoring the
 // case of each component. The exact spelling wins when it exists. Returns an

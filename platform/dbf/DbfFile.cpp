@@ -1,0 +1,216 @@
+#include "DbfFile.h"
+
+#include "CaseFile.h"
+#include "DbfTable.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace pd {
+
+namespace {
+std::atomic<void (*)()> g_midWriteHook{nullptr};
+} // namespace
+
+void setDbfMidWriteHook(void (*hook)()) { g_midWriteHook = hook; }
+
+namespace dbf {
+
+void midWriteHook()
+{
+    if (auto h = g_midWriteHook.load())
+        h();
+}
+
+std::string fileNameOf(const std::string& path) { return fs::path(path).filename().string(); }
+
+std::string folderOf(const std::string& path)
+{
+    std::string f = fs::path(path).parent_path().string();
+    return f.empty() ? "." : f;
+}
+
+std::string errnoText() { return std::strerror(errno); }
+
+namespace {
+
+bool writeAll(int fd, const char* p, size_t n)
+{
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+mode_t newFileMode()
+{
+    static mode_t mode = [] {
+        mode_t m = ::umask(0);
+        ::umask(m);
+        return mode_t(0666 & ~m);
+    }();
+    return mode;
+}
+
+} // namespace
+
+void fsyncFolder(const std::string& folder)
+{
+    int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+void Lock::release()
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+int lockTableFile(const std::string& table, const std::string& path, bool& readOnly)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        readOnly = false;
+        int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            readOnly = true;
+        }
+        if (fd < 0) {
+            if (errno == ENOENT)
+                throw DbfError(table, "file not found");
+            throw DbfError(table, "cannot open the file: " + errnoText());
+        }
+        struct stat st{};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            throw DbfError(table, "not a table file");
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            int e = errno;
+            ::close(fd);
+            if (e == EWOULDBLOCK)
+                throw DbfError(table, "file is in use by another program");
+            throw DbfError(table, "cannot lock the file: " + std::string(std::strerror(e)));
+        }
+        // The file may have been replaced between open and lock: lock the current one.
+        struct stat now{};
+        if (::stat(path.c_str(), &now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev)
+            return fd;
+        ::close(fd);
+    }
+    throw DbfError(table, "file is in use by another program");
+}
+
+std::string readLockedFile(const std::string& table, int fd)
+{
+    struct stat sb{};
+    if (::fstat(fd, &sb) != 0)
+        throw DbfError(table, "cannot read the file: " + errnoText());
+    std::string bytes(size_t(sb.st_size), '\0');
+    size_t got = 0;
+    while (got < bytes.size()) {
+        ssize_t r = ::pread(fd, bytes.data() + got, bytes.size() - got, off_t(got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            throw DbfError(table, "cannot read the file: " + (r < 0 ? errnoText() : std::string("it ended early")));
+        got += size_t(r);
+    }
+    return bytes;
+}
+
+bool fileLockHeld(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+int replaceFile(const std::string& table, const std::string& path, const std::string& bytes, size_t hookAt,
+                bool keepLockedFd)
+{
+    std::string folder = folderOf(path);
+    std::string tmpl = folder + "/." + fileNameOf(path) + kTempMark + "XXXXXX";
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        throw DbfError(table, "cannot write a new file in " + folder + ": " + errnoText());
+    std::string tmp(name.data());
+    auto fail = [&](const std::string& what) {
+        std::string why = errnoText();
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        throw DbfError(table, what + ": " + why);
+    };
+    struct stat old{};
+    ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : newFileMode());
+    if (keepLockedFd && ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        fail("cannot lock the new file");
+    bool hook = hookAt != std::string::npos;
+    hookAt = std::min(hookAt, bytes.size());
+    if (!writeAll(fd, bytes.data(), hookAt))
+        fail("cannot write the table");
+    if (hook)
+        midWriteHook();
+    if (!writeAll(fd, bytes.data() + hookAt, bytes.size() - hookAt))
+        fail("cannot write the table");
+    if (::fsync(fd) != 0)
+        fail("cannot write the table to disk");
+    if (::rename(tmp.c_str(), path.c_str()) != 0)
+        fail("cannot replace the table file");
+    fsyncFolder(folder);
+    if (keepLockedFd)
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+void removeLeftovers(const std::string& path, const char* sidecarSuffix)
+{
+    std::string folder = folderOf(path);
+    std::string prefixes[] = {"." + fileNameOf(path) + kTempMark,
+                              "." + fileNameOf(path) + sidecarSuffix + kTempMark};
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> gone;
+    while (dirent* e = ::readdir(dir)) {
+        std::string n = e->d_name;
+        for (const std::string& prefix : prefixes)
+            if (n.size() == prefix.size() + 6 && equalNoCase(std::string_view(n).substr(0, prefix.size()), prefix))
+                gone.push_back(folder + "/" + n);
+    }
+    ::closedir(dir);
+    for (const auto& g : gone)
+        ::unlink(g.c_str());
+}
+
+} // namespace dbf
+} // namespace pd

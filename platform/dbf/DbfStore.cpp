@@ -1,0 +1,240 @@
+#include "DbfStore.h"
+
+#include "CaseFile.h"
+#include "DbfSidecar.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include <pthread.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace pd::dbf {
+
+namespace {
+
+std::mutex g_registryMutex;
+std::map<std::string, Store*> g_registry;
+
+// A deferred write waits at most this long after the last write ended.
+constexpr double kMaxDeferSecs = 0.5;
+
+// The flusher: one thread that writes deferred changes when they fall due.
+// It holds `mu` while it writes, so a store is never released mid-write, and
+// takes a store's own mutex only by try_lock (users lock store, then flusher).
+struct Flusher {
+    std::mutex mu;
+    std::condition_variable* cv = new std::condition_variable;
+    std::map<Store*, std::chrono::steady_clock::time_point> due;
+    pid_t threadPid = 0;
+};
+
+Flusher& flusher();
+
+void flusherLoop(Flusher* f, std::condition_variable* cv)
+{
+    std::unique_lock<std::mutex> lk(f->mu);
+    for (;;) {
+        if (f->due.empty()) {
+            cv->wait(lk);
+            continue;
+        }
+        auto it = std::min_element(f->due.begin(), f->due.end(),
+                                   [](const auto& a, const auto& b) { return a.second < b.second; });
+        if (std::chrono::steady_clock::now() < it->second) {
+            cv->wait_until(lk, it->second);
+            continue;
+        }
+        Store* s = it->first;
+        if (!s->mu.try_lock()) {
+            cv->wait_for(lk, std::chrono::milliseconds(2));
+            continue;
+        }
+        f->due.erase(it);
+        try {
+            writeIfDirty(*s);
+        } catch (...) {
+            // left dirty: the next post, flush or close writes it and reports
+        }
+        s->mu.unlock();
+    }
+}
+
+Flusher& flusher()
+{
+    static Flusher* f = [] {
+        auto* fl = new Flusher; // never destroyed: its thread may outlive main
+        ::pthread_atfork([] { flusher().mu.lock(); }, [] { flusher().mu.unlock(); },
+                         [] {
+                             Flusher& c = flusher();
+                             // The thread is gone in the child; so are the parent's deferred writes.
+                             c.cv = new std::condition_variable;
+                             c.due.clear();
+                             c.threadPid = 0;
+                             c.mu.unlock();
+                         });
+        return fl;
+    }();
+    return *f;
+}
+
+void schedule(Store& s, std::chrono::steady_clock::time_point when)
+{
+    Flusher& f = flusher();
+    std::lock_guard<std::mutex> g(f.mu);
+    if (f.threadPid != ::getpid()) {
+        std::thread(flusherLoop, &f, f.cv).detach();
+        f.threadPid = ::getpid();
+    }
+    auto [it, added] = f.due.emplace(&s, when);
+    if (added || when < it->second) {
+        it->second = when;
+        f.cv->notify_one();
+    }
+}
+
+void unschedule(Store* s)
+{
+    Flusher& f = flusher();
+    std::lock_guard<std::mutex> g(f.mu);
+    f.due.erase(s);
+}
+
+// What a row contributes to the file: the stored state, or the applied state.
+const std::string* storedData(const Row& r, bool applied)
+{
+    switch (r.kind) {
+    case Unmod: return &r.data;
+    case Mod: return applied ? &r.data : &r.base;
+    case Del: return applied ? nullptr : &r.base;
+    case Ins: return applied ? &r.data : nullptr;
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+int Store::tagIndex(std::string_view name) const
+{
+    for (size_t i = 0; i < tags.size(); ++i)
+        if (equalNoCase(tags[i].name, name))
+            return int(i);
+    return -1;
+}
+
+std::string registryKey(const std::string& path)
+{
+    std::error_code ec;
+    fs::path abs = fs::absolute(path, ec);
+    if (ec)
+        return path;
+    fs::path p = fs::weakly_canonical(abs, ec);
+    return ec ? path : p.string();
+}
+
+Store* findOpenStore(const std::string& path)
+{
+    std::lock_guard<std::mutex> g(g_registryMutex);
+    auto it = g_registry.find(registryKey(path));
+    if (it == g_registry.end() || it->second->pid != ::getpid())
+        return nullptr;
+    return it->second;
+}
+
+Store* loadStore(const std::string& table, const std::string& path)
+{
+    auto ns = std::make_unique<Store>();
+    ns->path = path;
+    ns->table = table;
+    ns->pid = ::getpid();
+    ns->lock.fd = lockTableFile(table, path, ns->readOnly);
+    ParsedTable parsed = parseTable(table, readLockedFile(table, ns->lock.fd));
+    ns->fields = std::move(parsed.fields);
+    ns->recLen = parsed.recLen;
+    ns->stamp = parsed.stamp;
+    ns->rows = std::move(parsed.rows);
+    ns->tags = applySidecar(table, path, ns->stamp, ns->fields);
+    for (const Field& f : ns->fields)
+        ns->defs.push_back(f.def);
+    if (!ns->readOnly)
+        removeLeftovers(path, kDbfSidecarSuffix);
+    ns->key = registryKey(path);
+    Store* s = ns.release();
+    std::lock_guard<std::mutex> g(g_registryMutex);
+    g_registry[s->key] = s;
+    return s;
+}
+
+void releaseStore(Store* s)
+{
+    {
+        std::lock_guard<std::mutex> g(g_registryMutex);
+        auto it = g_registry.find(s->key);
+        if (it != g_registry.end() && it->second == s)
+            g_registry.erase(it);
+    }
+    unschedule(s);
+    delete s;
+}
+
+void writeStore(Store& st, bool applied)
+{
+    std::lock_guard<std::recursive_mutex> g(st.mu);
+    if (st.readOnly)
+        throw DbfError(st.table, "the table is read-only");
+    auto t0 = std::chrono::steady_clock::now();
+    uint32_t n = 0;
+    for (const Row& r : st.rows)
+        if (storedData(r, applied))
+            ++n;
+    std::string bytes = headerBytes(st.fields, st.recLen, n, st.stamp);
+    size_t hdr = bytes.size();
+    bytes.reserve(hdr + size_t(n) * size_t(st.recLen) + 1);
+    for (const Row& r : st.rows)
+        if (const std::string* d = storedData(r, applied)) {
+            bytes += ' ';
+            bytes += *d;
+        }
+    bytes += char(0x1A);
+    size_t half = hdr + size_t(n / 2) * size_t(st.recLen);
+    int fd = replaceFile(st.table, st.path, bytes, half, true);
+    st.lock.release();
+    st.lock.fd = fd;
+    auto t1 = std::chrono::steady_clock::now();
+    st.lastWriteSecs = std::chrono::duration<double>(t1 - t0).count();
+    st.lastWriteEnd = t1;
+}
+
+void writeIfDirty(Store& st)
+{
+    std::lock_guard<std::recursive_mutex> g(st.mu);
+    if (!st.dirty || st.pid != ::getpid())
+        return;
+    writeStore(st, false);
+    st.dirty = false;
+}
+
+void writeSoon(Store& st)
+{
+    std::lock_guard<std::recursive_mutex> g(st.mu);
+    if (!st.dirty)
+        return;
+    using clock = std::chrono::steady_clock;
+    auto now = clock::now();
+    double since = std::chrono::duration<double>(now - st.lastWriteEnd).count();
+    double window = std::min(20 * st.lastWriteSecs, kMaxDeferSecs);
+    if (st.lastWriteEnd == clock::time_point{} || since >= window) {
+        writeStore(st, false);
+        st.dirty = false;
+        return;
+    }
+    schedule(st, st.lastWriteEnd + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(window)));
+}
+
+} // namespace pd::dbf

@@ -1,0 +1,233 @@
+// Table operations: create, empty, delete, rename, add a tag, flush; and the
+// routines on table files by path (their files, removal, in use).
+//
+// A table and its sidecar change together. createTable first writes a sidecar
+// that holds the old table's section and the new one's (under the new stamp),
+// then replaces the table, then drops the old section. renameTable copies the
+// sidecar to the new name, renames the table, then removes the old sidecar.
+// deleteTable removes the table, then its sidecar. A crash between any two
+// steps leaves the old or the new table with its own tags and flags; a sidecar
+// left without its table matches no later table (stamps differ).
+#include "DbfCursor.h"
+#include "DbfSidecar.h"
+
+#include <fstream>
+
+namespace pd {
+
+namespace {
+
+// Locks a closed table's file for a table operation; no lock when it is missing.
+struct OpLock {
+    Lock lock;
+    bool existed = false;
+    OpLock(const std::string& table, const std::string& path)
+    {
+        if (findOpenStore(path))
+            throw DbfError(table, "file is in use (the table is open)");
+        if (!fileExistsNoCase(path))
+            return;
+        bool ro = false;
+        lock.fd = lockTableFile(table, path, ro);
+        existed = true;
+    }
+};
+
+std::string readWholeFile(const std::string& table, const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw DbfError(table, "cannot read " + fileNameOf(path));
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+void DbfTable::createTable(const std::vector<DbfFieldDef>& defs, const std::vector<DbfIndexDef>& indexes)
+{
+    d->requireClosedHere("create it");
+    int recLen = 0;
+    std::vector<Field> fields = layoutFields(d->name, defs, recLen);
+    std::vector<Tag> tags;
+    for (const DbfIndexDef& ix : indexes) {
+        checkTagName(d->name, ix.name);
+        for (const Tag& t : tags)
+            if (equalNoCase(t.name, ix.name))
+                d->fail("index tag " + ix.name + " is defined twice");
+        tags.push_back({ix.name, ix.expression, tagFields(d->name, fields, ix.name, ix.expression)});
+    }
+    std::string p = d->fullPath();
+    OpLock lock(d->name, p);
+    const uint64_t stamp = newStamp();
+    const SidecarSection mine = sidecarSection(stamp, fields, tags);
+    if (!mine.lines.empty()) {
+        std::vector<SidecarSection> both;
+        try {
+            both = readSidecarSections(d->name, p);
+        } catch (const DbfError&) {
+            // not a sidecar: nothing of it to keep
+        }
+        both.push_back(mine);
+        writeSidecar(d->name, p, both);
+    }
+    std::string bytes = headerBytes(fields, recLen, 0, stamp);
+    const size_t half = bytes.size() / 2;
+    bytes += char(0x1A);
+    replaceFile(d->name, p, bytes, half, false);
+    midWriteHook();
+    writeSidecar(d->name, p, {mine});
+}
+
+void DbfTable::emptyTable()
+{
+    bool wasOpen = d->st != nullptr;
+    if (!wasOpen)
+        d->openStore("");
+    try {
+        cancel();
+        Store& s = *d->st;
+        if (s.readOnly)
+            d->fail("the table is read-only");
+        std::lock_guard<std::recursive_mutex> g(s.mu);
+        std::vector<Row> keep;
+        keep.swap(s.rows);
+        try {
+            s.dirty = true;
+            writeStore(s, false);
+        } catch (...) {
+            s.rows.swap(keep);
+            throw;
+        }
+        s.dirty = false;
+        ++s.generation;
+        d->changed();
+        d->rebuild(-1);
+        d->first();
+    } catch (...) {
+        if (!wasOpen)
+            d->closeStore();
+        throw;
+    }
+    if (!wasOpen)
+        d->closeStore();
+}
+
+void DbfTable::deleteTable()
+{
+    d->requireClosedHere("delete it");
+    std::string p = d->fullPath();
+    OpLock lock(d->name, p);
+    if (!lock.existed)
+        d->fail("file not found");
+    if (::unlink(p.c_str()) != 0)
+        d->fail("cannot delete the file: " + errnoText());
+    midWriteHook();
+    removeFileNoCase(p + kDbfSidecarSuffix);
+    fsyncFolder(folderOf(p));
+}
+
+void DbfTable::renameTable(const std::string& newName)
+{
+    d->requireClosedHere("rename it");
+    std::string p = d->fullPath();
+    OpLock lock(d->name, p);
+    if (!lock.existed)
+        d->fail("file not found");
+    std::string folder = folderOf(p);
+    std::string target = folder + "/" + newName;
+    std::string existing = findFileNoCase(target);
+    if (!existing.empty() && registryKey(existing) != registryKey(p))
+        d->fail("cannot rename to " + newName + ": a file of that name exists");
+    const std::string side = findFileNoCase(p + kDbfSidecarSuffix);
+    const std::string targetSide = target + kDbfSidecarSuffix;
+    if (equalNoCase(fileNameOf(p), newName)) {
+        // A change of case: the sidecar is found whatever its case meanwhile.
+        if (::rename(p.c_str(), target.c_str()) != 0)
+            d->fail("cannot rename the file: " + errnoText());
+        if (!side.empty())
+            ::rename(side.c_str(), targetSide.c_str());
+        fsyncFolder(folder);
+        d->name = newName;
+        return;
+    }
+    // The renamed table takes its own sidecar, or none: never one left by a
+    // former table of the new name.
+    if (side.empty()) {
+        removeFileNoCase(targetSide);
+        fsyncFolder(folder);
+    } else {
+        replaceFile(d->name, resolveFileNoCase(targetSide), readWholeFile(d->name, side), std::string::npos, false);
+    }
+    midWriteHook();
+    if (::rename(p.c_str(), target.c_str()) != 0)
+        d->fail("cannot rename the file: " + errnoText());
+    midWriteHook();
+    if (!side.empty())
+        ::unlink(side.c_str());
+    fsyncFolder(folder);
+    d->name = newName;
+}
+
+void DbfTable::addIndex(const std::string& tagName, const std::string& expression)
+{
+    bool wasOpen = d->st != nullptr;
+    if (!wasOpen)
+        d->openStore("");
+    try {
+        Store& s = *d->st;
+        checkTagName(d->name, tagName);
+        Tag t{tagName, expression, tagFields(d->name, s.fields, tagName, expression)};
+        std::vector<Tag> tags = s.tags;
+        int existing = s.tagIndex(tagName);
+        if (existing >= 0)
+            tags[size_t(existing)] = t;
+        else
+            tags.push_back(t);
+        writeSidecar(d->name, s.path, {sidecarSection(s.stamp, s.fields, tags)});
+        s.tags = tags;
+        if (existing >= 0) {
+            ++s.version; // a redefined tag re-sorts its users
+        }
+    } catch (...) {
+        if (!wasOpen)
+            d->closeStore();
+        throw;
+    }
+    if (!wasOpen)
+        d->closeStore();
+}
+
+void DbfTable::flush()
+{
+    d->requireOpen();
+    d->checkBrowse();
+    writeIfDirty(*d->st);
+}
+
+std::vector<std::string> dbfTableFiles(const std::string& path)
+{
+    std::vector<std::string> files;
+    for (const std::string& p : {path, path + kDbfSidecarSuffix}) {
+        std::string found = findFileNoCase(p);
+        if (!found.empty())
+            files.push_back(found);
+    }
+    return files;
+}
+
+bool dbfRemoveTableFiles(const std::string& path)
+{
+    bool table = removeFileNoCase(path);
+    bool side = removeFileNoCase(path + kDbfSidecarSuffix);
+    return table && side;
+}
+
+bool dbfTableInUse(const std::string& path)
+{
+    if (findOpenStore(resolveFileNoCase(path)))
+        return true;
+    std::string found = findFileNoCase(path);
+    return !found.empty() && fileLockHeld(found);
+}
+
+} // namespace pd

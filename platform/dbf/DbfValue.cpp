@@ -1,0 +1,147 @@
+#include "DbfValue.h"
+
+#include "DbfText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace pd::dbf {
+
+std::string formatNumber(const std::string& table, const Field& f, double v)
+{
+    if (!std::isfinite(v))
+        throw DbfError(table, "field " + f.def.name + ": not a finite number");
+    if (f.def.type == DbfFieldType::Integer && (v != std::floor(v) || v < -2147483648.0 || v > 2147483647.0))
+        throw DbfError(table, "field " + f.def.name + ": " + shortestNumber(v) +
+                                  " is not a whole number that fits an integer field");
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, f.def.decimals);
+    std::string s = r.ec == std::errc() ? std::string(buf, r.ptr) : std::string(400, '9');
+    if (!s.empty() && s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos)
+        s.erase(0, 1); // -0.00
+    if (int(s.size()) > f.def.width)
+        throw DbfError(table, "field " + f.def.name + ": the number " + shortestNumber(v) +
+                                  " does not fit its width (N " + std::to_string(f.def.width) + "." +
+                                  std::to_string(f.def.decimals) + ")");
+    return std::string(size_t(f.def.width) - s.size(), ' ') + s;
+}
+
+std::string fieldBytes(const std::string& table, const Field& f, std::string_view text, bool forKey)
+{
+    const size_t w = size_t(f.def.width);
+    auto refuse = [&](const char* what) {
+        throw DbfError(table, "field " + f.def.name + ": \"" + std::string(text) + "\" is not " + what);
+    };
+    switch (f.disk) {
+    case 'C': {
+        std::string s = cutToWidth(text, w);
+        s.resize(w, ' ');
+        return s;
+    }
+    case 'D': {
+        std::string s;
+        if (!dateToStored(text, s))
+            refuse("a date");
+        return s;
+    }
+    case 'L': {
+        char c;
+        if (!logicalFromText(text, c))
+            refuse("a logical value");
+        return std::string(1, c);
+    }
+    default: {
+        if (allBlank(trim(text)))
+            return std::string(w, ' ');
+        double v;
+        if (!parseNumber(text, v))
+            refuse("a number");
+        return forKey ? shortestNumber(v) : formatNumber(table, f, v);
+    }
+    }
+}
+
+DbfDate storedDate(const std::string& table, const Field& f, std::string_view raw)
+{
+    if (allBlank(raw) || (f.disk == 'D' && raw == "00000000"))
+        return {};
+    std::string s;
+    if (!dateToStored(raw, s))
+        throw DbfError(table, "field " + f.def.name + " holds \"" + std::string(trim(raw)) + "\", which is not a date");
+    if (allBlank(s))
+        return {}; // only blanks and tabs
+    auto num = [&](size_t at, size_t n) {
+        int v = 0;
+        for (size_t i = at; i < at + n; ++i)
+            v = v * 10 + (s[i] - '0');
+        return v;
+    };
+    return {num(0, 4), num(4, 2), num(6, 2)};
+}
+
+double storedNumber(const std::string& table, const Field& f, std::string_view raw)
+{
+    if (f.disk == 'N' ? numberAbsent(raw) : allBlank(raw))
+        return 0;
+    double v;
+    if (!parseNumber(raw, v)) {
+        if (f.disk == 'N')
+            throw DbfError(table, "field " + f.def.name + " holds \"" + std::string(trim(raw)) +
+                                      "\", which is not a number");
+        throw DbfError(table, "field " + f.def.name + ": \"" + std::string(rtrim(raw)) + "\" is not a number");
+    }
+    return v;
+}
+
+std::string fieldText(const std::string& table, const Field& f, std::string_view raw)
+{
+    switch (f.disk) {
+    case 'C':
+        return std::string(rtrim(raw));
+    case 'D': {
+        DbfDate dt = storedDate(table, f, raw);
+        if (dt.isNull())
+            return {};
+        char b[16];
+        std::snprintf(b, sizeof b, "%04d-%02d-%02d", dt.year, dt.month, dt.day);
+        return b;
+    }
+    case 'L': {
+        char c = logicalStored(raw[0]);
+        return c == 'T' ? "True" : c == 'F' ? "False" : "";
+    }
+    default:
+        if (numberAbsent(raw))
+            return {};
+        return shortestNumber(storedNumber(table, f, raw));
+    }
+}
+
+void appendKeyPart(std::string& key, const Field& f, std::string_view raw)
+{
+    switch (f.disk) {
+    case 'C':
+    case 'D':
+        key.append(raw.data(), raw.size());
+        break;
+    case 'L':
+        key += logicalStored(raw[0]);
+        break;
+    default: {
+        double v;
+        if (numberAbsent(raw) || !parseNumber(raw, v)) {
+            key.append(9, '\0');
+            break;
+        }
+        uint64_t bits;
+        std::memcpy(&bits, &v, 8);
+        bits = (bits & 0x8000000000000000ULL) ? ~bits : (bits | 0x8000000000000000ULL);
+        key += '\x01';
+        for (int i = 7; i >= 0; --i)
+            key += char((bits >> (8 * i)) & 0xFF);
+    }
+    }
+}
+
+} // namespace pd::dbf
