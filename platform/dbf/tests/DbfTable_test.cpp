@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <typeinfo>
 #include <map>
 #include <random>
 #include <string>
@@ -1114,4 +1116,362 @@ TEST_F(Dbf, RandomEditsMatchAModel)
             onDisk[std::stoi(row[0])] = row[1];
         ASSERT_EQ(onDisk, stored) << "round " << round;
     }
+}
+
+// ---------- faults found from outside ----------
+
+namespace {
+
+// Runs fn; any exception but DbfError is a failure.
+template <class Fn>
+void onlyDbfError(const std::string& what, Fn fn)
+{
+    try {
+        fn();
+    } catch (const DbfError&) {
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << what << ": " << typeid(e).name() << ": " << e.what();
+    }
+}
+
+} // namespace
+
+TEST_F(Dbf, OddBytesInFieldsGiveDbfErrorsOnly)
+{
+    // Fixed cases first (a date of a tab and blanks was once std::invalid_argument),
+    // then random bytes from an alphabet that makes near-values.
+    std::vector<std::string> dates = {"\t       ", "  \t\t    ", "2001\t0 1", "20010231", "0000000 ", "\t2001012"};
+    std::vector<std::string> numbers = {"\t         ", "  1e999999", "      -   ", " 1.2.3    ", "**********", "-0000000.0"};
+    std::mt19937 rng(7);
+    const std::string alphabet = std::string("0123456789 \t-.e+*TtFf?", 23) + std::string(1, '\0');
+    for (int i = 0; i < 300; ++i) {
+        std::string d(8, ' '), n(10, ' ');
+        for (char& c : d)
+            c = alphabet[rng() % alphabet.size()];
+        for (char& c : n)
+            c = alphabet[rng() % alphabet.size()];
+        dates.push_back(d);
+        numbers.push_back(n);
+    }
+    {
+        DbfTable t;
+        point(t, "ODD.dbf");
+        t.createTable({{"ID", DbfFieldType::Character, 5}, {"D", DbfFieldType::Date}, {"N", DbfFieldType::Numeric, 10, 2},
+                       {"I", DbfFieldType::Integer}, {"L", DbfFieldType::Logical}},
+                      {{"ByD", "D"}, {"ByN", "N;I"}, {"ByL", "L"}});
+        t.open();
+        for (size_t i = 0; i < dates.size(); ++i) {
+            t.append();
+            t.setInt("I", int(i));
+            t.post();
+        }
+        t.close();
+    }
+    // Patch the bytes in: ID(5) D(8) N(10) I(11) L(1).
+    std::string bytes = readFile(dir + "/ODD.dbf");
+    size_t hdr = uint8_t(bytes[8]) | (uint8_t(bytes[9]) << 8);
+    const size_t rlen = 1 + 5 + 8 + 10 + 11 + 1;
+    for (size_t i = 0; i < dates.size(); ++i) {
+        size_t at = hdr + i * rlen;
+        bytes.replace(at + 6, 8, dates[i]);
+        bytes.replace(at + 14, 10, numbers[i]);
+        bytes.replace(at + 24, 11, numbers[i] + numbers[(i + 1) % numbers.size()].substr(0, 1));
+        bytes[at + 35] = alphabet[i % alphabet.size()];
+    }
+    writeFile(dir + "/ODD.dbf", bytes);
+
+    for (const char* tag : {"", "ByD", "ByN", "ByL"}) {
+        DbfTable t;
+        point(t, "ODD.dbf", tag);
+        t.open();
+        int rows = 0;
+        for (t.first(); !t.eof(); t.next(), ++rows)
+            for (const char* f : {"ID", "D", "N", "I", "L"}) {
+                std::string what = std::string(tag) + " row " + std::to_string(rows) + " field " + f;
+                onlyDbfError(what + " getString", [&] { t.getString(f); });
+                onlyDbfError(what + " getDate", [&] { t.getDate(f); });
+                onlyDbfError(what + " getDouble", [&] { t.getDouble(f); });
+                onlyDbfError(what + " getInt", [&] { t.getInt(f); });
+                onlyDbfError(what + " getBool", [&] { t.getBool(f); });
+                onlyDbfError(what + " isNull", [&] { t.isNull(f); });
+            }
+        EXPECT_EQ(rows, int(dates.size()));
+        onlyDbfError("locate", [&] { t.locate("D;N", {"2001-01-01", "1"}); });
+        t.close();
+    }
+    // A date of blanks and tabs reads as no date.
+    DbfTable t;
+    point(t, "ODD.dbf");
+    t.open();
+    t.first();
+    EXPECT_TRUE(t.getDate("D").isNull());
+    EXPECT_EQ(t.getString("D"), "");
+    // Copying every row through text reports bad values as DbfError too.
+    DbfTable copy;
+    point(copy, "COPY.dbf");
+    copy.createTable({{"ID", DbfFieldType::Character, 5}, {"D", DbfFieldType::Character, 10},
+                      {"N", DbfFieldType::Numeric, 12, 3}, {"I", DbfFieldType::Character, 11},
+                      {"L", DbfFieldType::Character, 1}});
+    onlyDbfError("batch move", [&] { dbfBatchMove(t, copy, DbfBatchMode::Append); });
+}
+
+TEST_F(Dbf, ElevenByteFieldNamesAreWrittenBackAsRead)
+{
+    {
+        DbfTable t;
+        point(t, "LONG.dbf");
+        t.createTable({{"NAME_OF_AB", DbfFieldType::Character, 4}, {"NAME_OF_AC", DbfFieldType::Character, 4}});
+    }
+    // Another writer used all 11 name bytes: NAME_OF_AB1 and NAME_OF_AB2.
+    std::string bytes = readFile(dir + "/LONG.dbf");
+    bytes[32 + 10] = '1';
+    bytes[64 + 9] = 'B';
+    bytes[64 + 10] = '2';
+    writeFile(dir + "/LONG.dbf", bytes);
+
+    for (int round = 0; round < 2; ++round) {
+        DbfTable t;
+        point(t, "LONG.dbf");
+        t.open();
+        ASSERT_EQ(t.fieldCount(), 2);
+        EXPECT_EQ(t.fields()[0].name, "NAME_OF_AB1");
+        EXPECT_EQ(t.fields()[1].name, "NAME_OF_AB2");
+        t.append();
+        t.setString("NAME_OF_AB2", "r" + std::to_string(round));
+        t.post();
+        t.close(); // the table is rewritten
+    }
+    DBFHandle h = DBFOpen((dir + "/LONG.dbf").c_str(), "rb");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(DBFGetRecordCount(h), 2);
+    EXPECT_STREQ(DBFReadStringAttribute(h, 1, 1), "r1");
+    DBFClose(h);
+
+    // A new field name of 11 characters is refused.
+    DbfTable t;
+    point(t, "NEW11.dbf");
+    EXPECT_THROW(t.createTable({{"ELEVEN_CHAR", DbfFieldType::Character, 4}}), DbfError);
+    EXPECT_FALSE(fs::exists(dir + "/NEW11.dbf"));
+}
+
+namespace {
+
+std::atomic<int> g_hookCalls{0};
+int g_killAtCall = 0;
+void killAtCall()
+{
+    if (++g_hookCalls == g_killAtCall)
+        ::raise(SIGKILL);
+}
+
+const std::vector<DbfFieldDef> kOldShape = {{"ID", DbfFieldType::Character, 5, 0, true}, {"N", DbfFieldType::Integer}};
+const std::vector<DbfIndexDef> kOldTags = {{"ById", "ID"}};
+const std::vector<DbfFieldDef> kNewShape = {{"ID", DbfFieldType::Character, 5}, {"NAME", DbfFieldType::Character, 10, 0, true}};
+const std::vector<DbfIndexDef> kNewTags = {{"ByName", "NAME"}};
+
+// "old", "new" or "absent" when the table is whole with its own tags and flags.
+std::string shapeOf(const std::string& dir, const std::string& name)
+{
+    DbfTable t;
+    t.setDatabaseName(dir);
+    t.setTableName(name);
+    if (!t.exists())
+        return "absent";
+    try {
+        t.open();
+    } catch (const DbfError& e) {
+        return std::string("unreadable: ") + e.what();
+    }
+    auto tags = t.indexDefs();
+    auto& f = t.fields();
+    std::string shape = "broken";
+    if (f.size() == 2 && f[0].name == "ID" && f[1].name == "N" && f[0].required && f[1].type == DbfFieldType::Integer &&
+        tags.size() == 1 && tags[0].name == "ById")
+        shape = "old";
+    if (f.size() == 2 && f[0].name == "ID" && f[1].name == "NAME" && !f[0].required && f[1].required &&
+        tags.size() == 1 && tags[0].name == "ByName")
+        shape = "new";
+    t.close();
+    if (shape == "broken")
+        return "broken (" + std::to_string(f.size()) + " fields, " + std::to_string(tags.size()) + " tags)";
+    return shape;
+}
+
+void make(const std::string& dir, const std::string& name, bool newShape)
+{
+    DbfTable t;
+    t.setDatabaseName(dir);
+    t.setTableName(name);
+    t.createTable(newShape ? kNewShape : kOldShape, newShape ? kNewTags : kOldTags);
+}
+
+// Runs body in a child that is killed at the hook's nth call; true when it was.
+bool killedAtCall(int n, const std::function<void()>& body)
+{
+    pid_t child = ::fork();
+    if (child == 0) {
+        g_hookCalls = 0;
+        g_killAtCall = n;
+        setDbfMidWriteHook(killAtCall);
+        try {
+            body();
+        } catch (...) {
+            ::_exit(4);
+        }
+        ::_exit(3);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+} // namespace
+
+TEST_F(Dbf, KilledBetweenTheStepsOfATableOperationLeavesOldOrNewWhole)
+{
+    struct Case {
+        const char* op;
+        int killAt;
+        const char* a; // the shape of A.dbf afterwards
+        const char* b; // the shape of B.dbf afterwards
+    } cases[] = {
+        {"create", 1, "old", "absent"}, // new table half written, both sections in the sidecar
+        {"create", 2, "new", "absent"}, // new table in place, old section not yet dropped
+        {"rename", 1, "old", "absent"}, // sidecar copied, table not yet renamed
+        {"rename", 2, "absent", "old"}, // table renamed, old sidecar still there
+        {"delete", 1, "absent", "absent"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.op) + " killed at step " + std::to_string(c.killAt));
+        dbfRemoveTableFiles(dir + "/A.dbf");
+        dbfRemoveTableFiles(dir + "/B.dbf");
+        make(dir, "A.dbf", false);
+        ASSERT_TRUE(killedAtCall(c.killAt, [&] {
+            DbfTable t;
+            point(t, "A.dbf");
+            if (std::string(c.op) == "create")
+                t.createTable(kNewShape, kNewTags);
+            else if (std::string(c.op) == "rename")
+                t.renameTable("B.dbf");
+            else
+                t.deleteTable();
+        }));
+        EXPECT_EQ(shapeOf(dir, "A.dbf"), c.a);
+        EXPECT_EQ(shapeOf(dir, "B.dbf"), c.b);
+        // Whatever sidecar was left over, a table made afresh has only its own tags.
+        for (const char* name : {"A.dbf", "B.dbf"})
+            if (shapeOf(dir, name) == "absent") {
+                DbfTable t;
+                point(t, name);
+                t.createTable({{"ID", DbfFieldType::Character, 5}, {"N", DbfFieldType::Integer}});
+                t.open();
+                EXPECT_TRUE(t.indexDefs().empty()) << name;
+                EXPECT_FALSE(t.fields()[0].required) << name;
+                EXPECT_EQ(t.fields()[1].type, DbfFieldType::Integer) << name;
+                t.close();
+                t.deleteTable();
+            }
+    }
+}
+
+// Children create, rename and delete tables in a loop and are killed at random
+// moments: afterwards the table is always the old or the new one, whole.
+TEST_F(Dbf, RandomKillsDuringTableOperationsLeaveOldOrNewWhole)
+{
+    std::mt19937 rng(2024);
+    auto killLoop = [&](const std::function<void()>& loop, const std::function<void()>& check) {
+        for (int kill = 0; kill < 200; ++kill) {
+            pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                try {
+                    loop();
+                } catch (...) {
+                    ::_exit(4);
+                }
+                ::_exit(3);
+            }
+            ::usleep(useconds_t(rng() % 2500));
+            ::kill(child, SIGKILL);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: " << WEXITSTATUS(status);
+            check();
+            if (HasFailure())
+                return;
+        }
+    };
+    make(dir, "T.dbf", false);
+    killLoop(
+        [&] {
+            for (bool fresh = true;; fresh = !fresh)
+                make(dir, "T.dbf", fresh);
+        },
+        [&] {
+            std::string s = shapeOf(dir, "T.dbf");
+            EXPECT_TRUE(s == "old" || s == "new") << "createTable: " << s;
+        });
+
+    dbfRemoveTableFiles(dir + "/T.dbf");
+    make(dir, "A.dbf", false);
+    killLoop(
+        [&] {
+            DbfTable t;
+            point(t, fs::exists(dir + "/A.dbf") ? "A.dbf" : "B.dbf");
+            for (;;)
+                t.renameTable(t.tableName() == "A.dbf" ? "B.dbf" : "A.dbf");
+        },
+        [&] {
+            std::string a = shapeOf(dir, "A.dbf"), b = shapeOf(dir, "B.dbf");
+            EXPECT_TRUE((a == "old" && b == "absent") || (a == "absent" && b == "old"))
+                << "renameTable: A " << a << ", B " << b;
+        });
+
+    killLoop(
+        [&] {
+            for (;;) {
+                make(dir, "D.dbf", true);
+                DbfTable t;
+                point(t, "D.dbf");
+                t.deleteTable();
+            }
+        },
+        [&] {
+            std::string s = shapeOf(dir, "D.dbf");
+            EXPECT_TRUE(s == "absent" || s == "new") << "deleteTable: " << s;
+        });
+}
+
+// A post the engine defers reaches the disk within a second without a further call.
+TEST_F(Dbf, DeferredPostReachesTheDiskWithoutAnotherCall)
+{
+    makeEvents();
+    const std::string marker = dir + "/deferred";
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        DbfTable t;
+        point(t, "RND_CHEM.dbf");
+        t.open();
+        for (int i = 0; i < 50; ++i) {
+            t.append();
+            t.setInt("ORDER_FLD", 1000 + i);
+            t.post();
+        }
+        if (shpRows(dir + "/RND_CHEM.dbf").size() < 54u)
+            writeFile(marker, "yes"); // some posts are waiting
+        ::usleep(1200 * 1000);
+        ::raise(SIGKILL);
+        ::_exit(3);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(fs::exists(marker)) << "no post was deferred: the test shows nothing";
+    DbfTable t;
+    point(t, "RND_CHEM.dbf", "ByOrder");
+    t.open();
+    EXPECT_EQ(t.recordCount(), 54);
+    t.last();
+    EXPECT_EQ(t.getInt("ORDER_FLD"), 1049);
 }
