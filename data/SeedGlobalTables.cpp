@@ -56,8 +56,7 @@ void writeTable(const pd::GlobalTableSchema& schema, const std::string& dataFold
         t.post();
     }
     t.close();
-    pd::removeFileNoCase((fs::path(programFolder) / schema.file).string());
-    pd::removeFileNoCase((fs::path(programFolder) / (schema.file + ".pdx")).string());
+    pd::dbfRemoveTableFiles((fs::path(programFolder) / schema.file).string());
     t.renameTable(schema.file);
 }
 

@@ -7,8 +7,6 @@
 #include "ProjectDesc.h"
 #include "ProjectSchema.h"
 
-#include <CaseFile.h>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -27,10 +25,6 @@
 
 #include <set>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 bool ProjectCreated = false;
 bool OverwriteProject = false;
@@ -56,28 +50,13 @@ void SetMainPanel0(const QString& text)
         MainForm->SetPanelText(0, text);
 }
 
-// The existing spellings of a table file and its index sidecar in `folder`.
+// The existing spellings of a table's files (the table and its sidecar) in `folder`.
 QStringList ExistingTableFiles(const QString& folder, const QString& tableName)
 {
     QStringList files;
-    const std::string base = (folder + QLatin1Char('/') + tableName).toStdString();
-    for (const std::string& p : {base, base + ".pdx"}) {
-        const std::string found = pd::findFileNoCase(p);
-        if (!found.empty())
-            files << QString::fromStdString(found);
-    }
+    for (const std::string& found : pd::dbfTableFiles((folder + QLatin1Char('/') + tableName).toStdString()))
+        files << QString::fromStdString(found);
     return files;
-}
-
-// True when another process holds the file's lock (as an open table does).
-bool HeldByAnotherProgram(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);
-    return held;
 }
 
 // Restores the .prj from its scratch copy when this New made one, otherwise
@@ -111,7 +90,7 @@ struct TCreateProjectForm::Backup {
             if (!dir->isValid())
                 throw pd::DbfError(tableName.toStdString(), "cannot make a backup folder");
         }
-        if (HeldByAnotherProgram(files.front()))
+        if (pd::dbfTableInUse((folder + QLatin1Char('/') + tableName).toStdString()))
             throw pd::DbfError(QFileInfo(files.front()).fileName().toStdString(),
                                "is in use by another program");
         for (const QString& f : files) {

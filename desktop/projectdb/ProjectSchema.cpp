@@ -258,9 +258,7 @@ bool TableFileExists(const QString& folder, const QString& tableName)
 
 void DeleteTableFiles(const QString& folder, const QString& tableName)
 {
-    const std::string base = (folder + QLatin1Char('/') + tableName).toStdString();
-    pd::removeFileNoCase(base);
-    pd::removeFileNoCase(base + ".pdx");
+    pd::dbfRemoveTableFiles((folder + QLatin1Char('/') + tableName).toStdString());
 }
 
 void CreateTableFromSchema(const QString& folder, const TTableSchema& schema)
