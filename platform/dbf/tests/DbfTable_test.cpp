@@ -1475,3 +1475,77 @@ TEST_F(Dbf, DeferredPostReachesTheDiskWithoutAnotherCall)
     t.last();
     EXPECT_EQ(t.getInt("ORDER_FLD"), 1049);
 }
+
+TEST_F(Dbf, TableFilesByPathTheirRemovalAndUse)
+{
+    makeEvents("EVENTS.dbf");
+    const std::string path = dir + "/events.DBF"; // asked in another case
+    auto files = dbfTableFiles(path);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(fs::path(files[0]).filename(), "EVENTS.dbf");
+    EXPECT_EQ(fs::path(files[1]).filename(), "EVENTS.dbf.pdx");
+    EXPECT_FALSE(dbfTableInUse(path));
+
+    DbfTable t;
+    point(t, "EVENTS.dbf");
+    t.open();
+    EXPECT_TRUE(dbfTableInUse(path)); // open here
+    t.close();
+
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        DbfTable holder;
+        point(holder, "EVENTS.dbf");
+        holder.open();
+        char c = 'x';
+        (void)!::write(ready[1], &c, 1);
+        (void)!::read(release[0], &c, 1);
+        ::_exit(0);
+    }
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_TRUE(dbfTableInUse(path)); // open in another program
+    ASSERT_EQ(::write(release[1], &c, 1), 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_FALSE(dbfTableInUse(path));
+    EXPECT_FALSE(dbfTableInUse(dir + "/NOTHERE.dbf"));
+
+    EXPECT_TRUE(dbfRemoveTableFiles(path));
+    EXPECT_TRUE(dbfTableFiles(path).empty());
+    EXPECT_TRUE(fs::is_empty(dir));
+    // A sidecar alone goes too.
+    writeFile(dir + "/LEFT.dbf.PDX", "PDDBF-SIDECAR 1\r\n");
+    EXPECT_TRUE(dbfRemoveTableFiles(dir + "/LEFT.dbf"));
+    EXPECT_TRUE(fs::is_empty(dir));
+}
+
+// Tables without a stamp (written by other programs, or before stamps) keep
+// the sidecar lines that name no stamp.
+TEST_F(Dbf, UnstampedTableReadsAnUnstampedSidecar)
+{
+    DBFHandle h = DBFCreate((dir + "/OLD.dbf").c_str());
+    ASSERT_NE(h, nullptr);
+    DBFAddField(h, "ID", FTString, 5, 0);
+    DBFAddField(h, "N", FTInteger, 11, 0);
+    DBFWriteStringAttribute(h, 0, 0, "00002");
+    DBFWriteIntegerAttribute(h, 0, 1, 7);
+    DBFClose(h);
+    writeFile(dir + "/OLD.dbf.pdx", "PDDBF-SIDECAR 1\r\nI N\r\nREQUIRED ID\r\nTAG ById ID\r\n");
+    DbfTable t;
+    point(t, "OLD.dbf", "ById");
+    t.open();
+    EXPECT_TRUE(t.fields()[0].required);
+    EXPECT_EQ(t.fields()[1].type, DbfFieldType::Integer);
+    EXPECT_EQ(t.indexDefs().size(), 1u);
+    EXPECT_EQ(t.getInt("N"), 7);
+    t.close();
+    t.addIndex("ByN", "N"); // rewrites the sidecar, still for this table
+    t.open();
+    EXPECT_EQ(t.indexDefs().size(), 2u);
+    EXPECT_TRUE(t.fields()[0].required);
+}

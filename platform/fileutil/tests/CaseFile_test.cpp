@@ -64,3 +64,14 @@ TEST(ProgramFolder, IsTheExecutablesFolder)
     EXPECT_TRUE(fs::exists(fs::path(pd::programFolder())));
     EXPECT_FALSE(pd::programFolder().empty());
 }
+
+TEST(EqualNoCase, ComparesAsciiLettersWithoutCase)
+{
+    struct Case { const char* a; const char* b; bool equal; } cases[] = {
+        {"ByStnID", "BYSTNID", true}, {"layer_1", "LAYER_1", true}, {"", "", true},
+        {"abc", "abd", false},        {"abc", "ab", false},         {"a[", "A{", false},
+        {"\xC4", "\xE4", false}, // bytes above ASCII compare as they are
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pd::equalNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+}
