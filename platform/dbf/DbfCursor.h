@@ -43,387 +43,91 @@ struct DbfTable::Impl {
     std::vector<DbfFieldDef> noFields;
 
     [[noreturn]] void fail(const std::string& msg) const { throw DbfError(name, msg); }
+    std::string fullPath() const;
+    void requireOpen() const;
+    void requireClosedHere(const char* what) const;
+    const Field& field(std::string_view fname) const;
 
-    std::string fullPath() const
-    {
-        std::string p = db.empty() ? name : (db.back() == '/' ? db + name : db + "/" + name);
-        return resolveFileNoCase(p);
-    }
-
-    void requireOpen() const
-    {
-        if (!st)
-            fail("the table is not open");
-    }
-    void requireClosedHere(const char* what) const
-    {
-        if (st)
-            fail(std::string("the table must be closed to ") + what);
-        if (name.empty())
-            throw DbfError("", "no table name is set");
-    }
-
-    const Field& field(std::string_view fname) const
-    {
-        requireOpen();
-        int i = st->fieldIndex(fname);
-        if (i < 0)
-            fail("no field named \"" + std::string(fname) + "\"");
-        return st->fields[size_t(i)];
-    }
-
-    // ----- keys -----
-    std::string keyOf(const Tag& t, const std::string& data) const
-    {
-        std::string key;
-        for (int fi : t.fields) {
-            const Field& f = st->fields[size_t(fi)];
-            appendKeyPart(key, f, std::string_view(data).substr(size_t(f.offset), size_t(f.def.width)));
-        }
-        return key;
-    }
-    std::string searchKey(const std::vector<std::string>& values) const
-    {
-        requireOpen();
-        if (tag < 0)
-            fail("no index tag is active");
-        const Tag& t = st->tags[size_t(tag)];
-        if (values.size() > t.fields.size())
-            fail("index tag " + t.name + " has fewer fields than the key values given");
-        std::string key;
-        for (size_t i = 0; i < values.size(); ++i) {
-            const Field& f = st->fields[size_t(t.fields[i])];
-            appendKeyPart(key, f, fieldBytes(name, f, values[i], true));
-        }
-        return key;
-    }
-
-    bool visible(int id) const
-    {
-        const Row& r = st->rows[size_t(id)];
-        if (!(r.kind & mask))
-            return false;
-        if (rangeOn) {
-            std::string k = keyOf(st->tags[size_t(tag)], r.data);
-            if (k.compare(0, rangeLo.size(), rangeLo) < 0 || k.compare(0, rangeHi.size(), rangeHi) > 0)
-                return false;
-        }
-        return true;
-    }
-
-    bool lessRow(int a, int b) const
-    {
-        if (tag < 0)
-            return a < b;
-        const Tag& t = st->tags[size_t(tag)];
-        int c = keyOf(t, st->rows[size_t(a)].data).compare(keyOf(t, st->rows[size_t(b)].data));
-        return c != 0 ? c < 0 : a < b;
-    }
-
+    // ----- keys and the view -----
+    std::string keyOf(const Tag& t, const std::string& data) const;
+    // The key of search values (texts, one per leading tag field).
+    std::string searchKey(const std::vector<std::string>& values) const;
+    bool visible(int id) const; // in the update-kind filter and the range
+    bool lessRow(int a, int b) const;
     int currentRow() const { return (pos >= 0 && pos < int(order.size())) ? order[size_t(pos)] : -1; }
-
-    void rebuild(int keepRow)
-    {
-        int oldPos = pos;
-        order.clear();
-        if (tag < 0) {
-            for (size_t i = 0; i < st->rows.size(); ++i)
-                if (visible(int(i)))
-                    order.push_back(int(i));
-        } else {
-            const Tag& t = st->tags[size_t(tag)];
-            std::vector<std::pair<std::string, int>> keyed;
-            keyed.reserve(st->rows.size());
-            for (size_t i = 0; i < st->rows.size(); ++i) {
-                const Row& r = st->rows[size_t(i)];
-                if (!(r.kind & mask))
-                    continue;
-                std::string k = keyOf(t, r.data);
-                if (rangeOn && (k.compare(0, rangeLo.size(), rangeLo) < 0 || k.compare(0, rangeHi.size(), rangeHi) > 0))
-                    continue;
-                keyed.emplace_back(std::move(k), int(i));
-            }
-            std::sort(keyed.begin(), keyed.end());
-            order.reserve(keyed.size());
-            for (auto& kv : keyed)
-                order.push_back(kv.second);
-        }
-        seen = st->version;
-        pos = -1;
-        if (keepRow >= 0)
-            for (size_t i = 0; i < order.size(); ++i)
-                if (order[i] == keepRow)
-                    pos = int(i);
-        if (pos < 0)
-            pos = order.empty() ? -1 : std::clamp(oldPos, 0, int(order.size()) - 1);
-        if (order.empty())
-            bofF = eofF = true;
-    }
-
-    void sync()
-    {
-        if (st && seen != st->version)
-            rebuild(currentRow());
-    }
-
+    // Builds the view again; the cursor stays on keepRow when it is in it.
+    void rebuild(int keepRow);
+    // Catches up with changes a sharer made.
+    void sync();
     // Puts row `id` where it belongs in this view after a change; `hint` is its
     // old position when known. Leaves the cursor on it (or its neighbour).
-    void reposition(int id, int hint, bool isNew = false)
-    {
-        if (isNew) {
-            // not in the view yet
-        } else if (hint >= 0 && hint < int(order.size()) && order[size_t(hint)] == id)
-            order.erase(order.begin() + hint);
-        else {
-            auto it = std::find(order.begin(), order.end(), id);
-            if (it != order.end()) {
-                hint = int(it - order.begin());
-                order.erase(it);
-            }
-        }
-        if (st->rows[size_t(id)].kind != Gone && visible(id)) {
-            if (tag < 0 && (order.empty() || order.back() < id)) {
-                pos = int(order.size());
-                order.push_back(id);
-                bofF = eofF = false;
-                seen = st->version;
-                return;
-            }
-            auto it = std::lower_bound(order.begin(), order.end(), id, [&](int a, int b) { return lessRow(a, b); });
-            pos = int(it - order.begin());
-            order.insert(it, id);
-        } else {
-            pos = order.empty() ? -1 : std::clamp(hint < 0 ? pos : hint, 0, int(order.size()) - 1);
-        }
-        bofF = eofF = order.empty();
-        seen = st->version;
-    }
+    void reposition(int id, int hint, bool isNew = false);
+    void changed();
 
-    void changed()
-    {
-        ++st->version;
-    }
-
-    // ----- state -----
-    void checkBrowse()
-    {
-        if (state == DbfState::Edit || state == DbfState::Insert)
-            doPost();
-    }
-
-    const std::string& currentData() const
-    {
-        if (state == DbfState::Edit || state == DbfState::Insert)
-            return buf;
-        int r = currentRow();
-        if (r < 0)
-            fail("there is no current record");
-        return st->rows[size_t(r)].data;
-    }
-
-    std::string_view rawField(const Field& f) const
-    {
-        return std::string_view(currentData()).substr(size_t(f.offset), size_t(f.def.width));
-    }
-
-    void setRaw(const Field& f, const std::string& raw)
-    {
-        if (state != DbfState::Edit && state != DbfState::Insert)
-            fail("the table is not in edit or insert mode");
-        buf.replace(size_t(f.offset), size_t(f.def.width), raw);
-    }
-
-    void doPost()
-    {
-        if (state != DbfState::Edit && state != DbfState::Insert)
-            return;
-        if (st->readOnly)
-            fail("the table is read-only");
-        std::lock_guard<std::recursive_mutex> g(st->mu);
-        sync(); // a sharer may have changed the rows since this view was built
-        int id;
-        int hint = -1;
-        bool isNew = state == DbfState::Insert;
-        if (isNew) {
-            Row r;
-            r.data = buf;
-            r.kind = cached ? Ins : Unmod;
-            st->rows.push_back(std::move(r));
-            id = int(st->rows.size()) - 1;
-        } else {
-            id = editRow;
-            const size_t count = st->rows.size();
-            const bool present = id >= 0 && size_t(id) < count;
-            if (!present || editGeneration != st->generation || st->rows[size_t(id)].kind == Gone ||
-                st->rows[size_t(id)].kind == Del) {
-                state = DbfState::Browse;
-                buf.clear();
-                fail("the record being edited was deleted");
-            }
-            Row& r = st->rows[size_t(id)];
-            if (cached && r.kind == Unmod) {
-                r.base = r.data;
-                r.kind = Mod;
-            }
-            r.data = buf;
-            hint = pos;
-        }
-        state = DbfState::Browse;
-        buf.clear();
-        editRow = -1;
-        changed();
-        if (!cached)
-            st->dirty = true;
-        reposition(id, hint, isNew);
-        if (!cached)
-            writeSoon(*st);
-    }
-
-    void doDelete()
-    {
-        if (state == DbfState::Insert) {
-            state = DbfState::Browse;
-            buf.clear();
-            return;
-        }
-        if (state == DbfState::Edit) {
-            state = DbfState::Browse;
-            buf.clear();
-        }
-        sync();
-        int id = currentRow();
-        if (id < 0)
-            fail("there is no record to delete");
-        if (st->readOnly)
-            fail("the table is read-only");
-        std::lock_guard<std::recursive_mutex> g(st->mu);
-        Row& r = st->rows[size_t(id)];
-        if (!cached || r.kind == Ins) {
-            r.kind = Gone;
-            r.data.clear();
-            r.data.shrink_to_fit();
-            r.base.clear();
-        } else {
-            if (r.kind == Unmod)
-                r.base = r.data;
-            r.kind = Del;
-        }
-        changed();
-        if (!cached)
-            st->dirty = true;
-        reposition(id, pos);
-        if (!cached)
-            writeSoon(*st);
-    }
-
-    void revertRow(Row& r)
-    {
-        if (r.kind == Ins) {
-            r.kind = Gone;
-            r.data.clear();
-        } else if (r.kind == Mod || r.kind == Del) {
-            r.data = std::move(r.base);
-            r.base.clear();
-            r.kind = Unmod;
-        }
-    }
-
-    bool pending() const
-    {
-        if (!st)
-            return false;
-        for (const Row& r : st->rows)
-            if (r.kind == Mod || r.kind == Ins || r.kind == Del)
-                return true;
-        return false;
-    }
-
-    void cancelAll()
-    {
-        if (!pending())
-            return;
-        std::lock_guard<std::recursive_mutex> g(st->mu);
-        for (Row& r : st->rows)
-            revertRow(r);
-        changed();
-    }
+    // ----- state and editing -----
+    void checkBrowse(); // posts a pending edit
+    const std::string& currentData() const;
+    std::string_view rawField(const Field& f) const;
+    void setRaw(const Field& f, const std::string& raw);
+    void doPost();
+    void doDelete();
+    void revertRow(Row& r);
+    bool pending() const;
+    void cancelAll();
 
     // ----- open / close -----
-    void openStore(const std::string& tagName)
-    {
-        if (st)
-            return;
-        if (name.empty())
-            throw DbfError("", "no table name is set");
-        std::string p = fullPath();
-        Store* s = findOpenStore(p);
-        if (s) {
-            if (cached || s->cachedUser)
-                fail("file is in use (open with cached updates)");
-        } else {
-            s = loadStore(name, p);
-        }
-        int t = -1;
-        if (!tagName.empty()) {
-            t = s->tagIndex(tagName);
-            if (t < 0) {
-                if (s->users.empty())
-                    releaseStore(s);
-                fail("index tag " + tagName + " not found");
-            }
-        }
-        s->users.push_back(self);
-        if (cached)
-            s->cachedUser = true;
-        st = s;
-        tag = t;
-        rangeOn = false;
-        state = DbfState::Browse;
-        rebuild(-1);
-        first();
-    }
-
-    void closeStore()
-    {
-        if (!st)
-            return;
-        std::unique_lock<std::recursive_mutex> g(st->mu);
-        state = DbfState::Browse;
-        buf.clear();
-        if (cached)
-            cancelAll();
-        Store* s = st;
-        st = nullptr;
-        order.clear();
-        pos = -1;
-        bofF = eofF = true;
-        state = DbfState::Inactive;
-        s->users.erase(std::remove(s->users.begin(), s->users.end(), self), s->users.end());
-        if (cached)
-            s->cachedUser = false;
-        g.unlock();
-        if (!s->users.empty())
-            return;
-        std::string error;
-        try {
-            writeIfDirty(*s);
-        } catch (const DbfError& e) {
-            error = e.what();
-        }
-        releaseStore(s);
-        if (!error.empty())
-            throw DbfError(name, error);
-    }
-
-    void first()
-    {
-        requireOpen();
-        checkBrowse();
-        sync();
-        pos = order.empty() ? -1 : 0;
-        bofF = true;
-        eofF = order.empty();
-    }
+    void openStore(const std::string& tagName);
+    void closeStore();
+    void first();
 };
+
+// Small and called on every field access: inline.
+
+inline void DbfTable::Impl::requireOpen() const
+{
+    if (!st)
+        fail("the table is not open");
+}
+
+inline const Field& DbfTable::Impl::field(std::string_view fname) const
+{
+    requireOpen();
+    int i = st->fieldIndex(fname);
+    if (i < 0)
+        fail("no field named \"" + std::string(fname) + "\"");
+    return st->fields[size_t(i)];
+}
+
+inline void DbfTable::Impl::sync()
+{
+    if (st && seen != st->version)
+        rebuild(currentRow());
+}
+
+inline void DbfTable::Impl::changed()
+{
+    ++st->version;
+}
+
+inline void DbfTable::Impl::checkBrowse()
+{
+    if (state == DbfState::Edit || state == DbfState::Insert)
+        doPost();
+}
+
+inline const std::string& DbfTable::Impl::currentData() const
+{
+    if (state == DbfState::Edit || state == DbfState::Insert)
+        return buf;
+    int r = currentRow();
+    if (r < 0)
+        fail("there is no current record");
+    return st->rows[size_t(r)].data;
+}
+
+inline std::string_view DbfTable::Impl::rawField(const Field& f) const
+{
+    return std::string_view(currentData()).substr(size_t(f.offset), size_t(f.def.width));
+}
 
 } // namespace pd
