@@ -25,13 +25,12 @@
 //   When the file is written:
 //   - applyUpdates(), emptyTable(), createTable(), addIndex(), flush(): at once;
 //   - a post or delete outside cached updates: at once, unless the table was
-//     rewritten very recently (within ~20 times the time the last rewrite took);
-//     then the change waits for the next post after that time, flush() or
-//     close(). A tight import loop thus costs a few rewrites, not one per row,
-//     and an interactive post reaches the disk at once;
-//     A change that waits is written by the engine's own flusher thread at
-//     most half a second after the last write ended, so it reaches the disk
-//     within a second even when no further call comes;
+//     rewritten very recently (within ~20 times the time the last rewrite took,
+//     half a second at most); then the change waits until that time is over
+//     and is written by the engine's own flusher thread (or sooner by a post,
+//     flush() or close()), so it reaches the disk within a second without a
+//     further call. A tight import loop thus costs a few rewrites, not one per
+//     row, and an interactive post reaches the disk at once;
 //   - close() (and the destructor) writes anything not yet written. Changes
 //     cached and not applied are never written; close() discards them.
 //   A table and its sidecar change together: the table carries a stamp (in
