@@ -6,31 +6,6 @@
 
 namespace cio {
 
-float toFloat(double v)
-{
-    if (std::isnan(v))
-        return std::numeric_limits<float>::quiet_NaN();
-    // Values at or above FLT_MAX + half an ulp round to infinity.
-    constexpr double overflow = 0x1.ffffffp127;
-    double a = std::fabs(v);
-    if (a >= overflow)
-        return v < 0 ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
-    if (a > double(FLT_MAX))
-        return v < 0 ? -FLT_MAX : FLT_MAX;
-    return static_cast<float>(v);
-}
-
-std::int64_t truncToInt64(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= 9223372036854775808.0)
-        return std::numeric_limits<std::int64_t>::max();
-    if (v < -9223372036854775808.0)
-        return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(v);
-}
-
 std::int32_t truncToInt(double v)
 {
     if (std::isnan(v))
