@@ -1,12 +1,13 @@
 #include "ADV.h"
 
+#include "cio/FastForms.h"
 #include "cio/FloatMath.h"
 #include "cio/NumberForms.h"
 #include "cio/TextOut.h"
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
+#include <string_view>
 #include <vector>
 
 namespace vesk {
@@ -226,10 +227,13 @@ int uniformIndex(double pos, double width, int n)
     return static_cast<int>(std::clamp<std::int64_t>(c, 1, n));
 }
 
-// Cell of a trial point: the first cell whose high face lies beyond it.
+// Cell of a trial point: the first cell whose high face lies beyond it. A
+// direction of one cell gives that cell by either method.
 void locate(const float pt[3], const TrackGrid& g, const PD& pd, int& jp, int& ip, int& kp)
 {
-    if (pd.UNIDX) {
+    if (g.ncol == 1) {
+        jp = 1;
+    } else if (pd.UNIDX) {
         jp = uniformIndex(pt[0], g.delr[0], g.ncol);
     } else {
         jp = g.ncol;
@@ -239,7 +243,9 @@ void locate(const float pt[3], const TrackGrid& g, const PD& pd, int& jp, int& i
                 break;
             }
     }
-    if (pd.UNIDY) {
+    if (g.nrow == 1) {
+        ip = 1;
+    } else if (pd.UNIDY) {
         ip = uniformIndex(pt[1], g.delc[0], g.nrow);
     } else {
         ip = g.nrow;
@@ -249,7 +255,9 @@ void locate(const float pt[3], const TrackGrid& g, const PD& pd, int& jp, int& i
                 break;
             }
     }
-    if (pd.UNIDZ) {
+    if (g.nlay == 1) {
+        kp = 1;
+    } else if (pd.UNIDZ) {
         kp = uniformIndex(pt[2], g.dz[g.at(jp, ip, 1)], g.nlay);
     } else {
         kp = g.nlay;
@@ -345,8 +353,8 @@ struct Axis {
     bool uniform;
 };
 
-bool moveAlong(const Axis& a, float& pos, float vel, float dt, int from, int& cell,
-               const std::function<bool(int)>& inactive)
+template <class Inactive>
+bool moveAlong(const Axis& a, float& pos, float vel, float dt, int from, int& cell, const Inactive& inactive)
 {
     pos = cio::toFloat(double(pos) + double(vel) * dt);
     const double d = double(pos) - a.centre[cell - 1];
@@ -392,15 +400,114 @@ bool moveAlong(const Axis& a, float& pos, float vel, float dt, int from, int& ce
     return true;
 }
 
+// A trace line of the mover: the free-form line of its seven values.
+void traceLine(cio::TextOut& out, int kind, int j, int i, float qx, float qy, float x, float y)
+{
+    char b[128];
+    char* e = b;
+    *e++ = ' ';
+    e = cio::putListInt(e, kind);
+    *e++ = ' ';
+    e = cio::putListInt(e, j);
+    *e++ = ' ';
+    e = cio::putListInt(e, i);
+    *e++ = ' ';
+    e = cio::putListReal(e, qx);
+    *e++ = ' ';
+    e = cio::putListReal(e, qy);
+    *e++ = ' ';
+    e = cio::putListReal(e, x);
+    *e++ = ' ';
+    e = cio::putListReal(e, y);
+    *e++ = '\n';
+    out.write(std::string_view(b, static_cast<std::size_t>(e - b)));
+}
+
 } // namespace
+
+bool moveParticle(const TrackGrid& g, float p[3], int jj, int ii, int kk, int& jp, int& ip, int& kp, float dt,
+                  const float* reta, PD& pd, int itrack)
+{
+    float v[3] = {0, 0, 0};
+    velocityAt(p, jj, ii, kk, g, reta, v);
+    const std::int32_t ib = g.icbund[g.at(jj, ii, kk)];
+    if (itrack == 2 || (itrack == 3 && (ib < 0 || (ib >= 1000 && ib <= 1030))))
+        vrk4(p, v, dt, jj, ii, kk, g, reta, pd);
+
+    jp = jj;
+    ip = ii;
+    kp = kk;
+    bool leftRow = false;
+    if (g.ncol >= 2) {
+        const Axis ax{g.xbc, g.delr, g.ncol, pd.XMAX, pd.UNIDX};
+        moveAlong(ax, p[0], v[0], dt, jj, jp, [&](int j) { return g.icbund[g.at(j, ip, kp)] == 0; });
+    }
+    if (g.nrow >= 2) {
+        const Axis ay{g.ybc, g.delc, g.nrow, pd.YMAX, pd.UNIDY};
+        leftRow = moveAlong(ay, p[1], v[1], dt, ii, ip, [&](int i) { return g.icbund[g.at(jp, i, kp)] == 0; });
+    }
+    if (g.nlay >= 2) {
+        const double move = double(v[2]) * dt;
+        p[2] = cio::toFloat(p[2] + move);
+        const std::int64_t cOld = g.at(jj, ii, kk), cNew = g.at(jp, ip, kk);
+        if ((std::fabs(double(g.zbc[cNew]) - g.zbc[cOld]) > 1.0E-5 ||
+             std::fabs(double(g.dz[cNew]) - g.dz[cOld]) > 1.0E-5) &&
+            g.dz[cOld] > 0.0f) {
+            const float cf = cio::toFloat((double(p[2]) - move - g.zbc[cOld]) * g.dz[cNew] / g.dz[cOld]);
+            p[2] = cio::toFloat(double(g.zbc[cNew]) + cf + move);
+        }
+        const double d = double(p[2]) - g.zbc[cNew];
+        const double h = double(g.dz[cNew]) / 2.0;
+        if (!(-h <= d && d < h)) {
+            const std::int64_t top = g.at(jp, ip, 1), bottom = g.at(jp, ip, g.nlay);
+            const float zmin = cio::toFloat(double(g.zbc[top]) - g.dz[top] / 2.0);
+            pd.ZMAX = cio::toFloat(double(g.zbc[bottom]) + g.dz[bottom] / 2.0);
+            if (p[2] > pd.ZMAX) {
+                p[2] = cio::toFloat(2.0 * pd.ZMAX - p[2]);
+            } else if (d > h) {
+                if (kk < g.nlay && g.icbund[g.at(jp, ip, kk + 1)] == 0)
+                    p[2] = cio::toFloat(2.0 * (g.zbc[cNew] + h) - p[2]);
+            } else if (p[2] < zmin) {
+                p[2] = cio::toFloat(2.0 * zmin - p[2]);
+            } else if (d < -h && kk > 1 && g.icbund[g.at(jp, ip, kk - 1)] == 0) {
+                p[2] = cio::toFloat(2.0 * (g.zbc[cNew] - h) - p[2]);
+            }
+            if (p[2] > pd.ZMAX)
+                p[2] = pd.ZMAX;
+            if (p[2] < 0.0f)
+                p[2] = 0.0f;
+            if (pd.UNIDZ) {
+                kp = std::min(g.nlay, uniformIndex(p[2], g.dz[top], g.nlay));
+            } else {
+                auto inside = [&](int k) {
+                    const std::int64_t c = g.at(jp, ip, k);
+                    return double(g.zbc[c]) - g.dz[c] / 2.0 <= p[2] && p[2] < double(g.zbc[c]) + g.dz[c] / 2.0;
+                };
+                if (move < 0) {
+                    for (int k = kk; k >= 1; --k)
+                        if (inside(k)) {
+                            kp = k;
+                            break;
+                        }
+                } else if (move > 0) {
+                    for (int k = kk; k <= g.nlay; ++k)
+                        if (inside(k)) {
+                            kp = k;
+                            break;
+                        }
+                }
+            }
+        }
+    }
+    return leftRow;
+}
 
 void sadv3m(Io& io, int iout, const TrackGrid& g, int /*mxpart*/, int ncount, float* xp, float* yp, float* zp,
             std::int32_t* indexx, std::int32_t* indexy, std::int32_t* indexz, float dtrans, const float* reta,
             PD& pd, int itrack)
 {
-    const float dt = dtrans;
+    cio::TextOut& listing = io.out(iout);
     float p[3] = {g.xbc[0], g.ybc[0], g.zbc[0]};
-    float v[3] = {0, 0, 0};
     int jj = 1, ii = 1, kk = 1;
     for (int n = 0; n < ncount; ++n) {
         if (g.ncol > 1) {
@@ -415,86 +522,14 @@ void sadv3m(Io& io, int iout, const TrackGrid& g, int /*mxpart*/, int ncount, fl
             p[2] = zp[n];
             kk = indexz[n];
         }
-        {
-            const std::int64_t c = g.at(jj, ii, kk);
-            cio::ListLine l;
-            l << 0 << jj << ii << g.qx[c] << g.qy[c] << p[0] << p[1];
-            io.out(iout).line(l);
-        }
-
-        velocityAt(p, jj, ii, kk, g, reta, v);
-        const std::int32_t ib = g.icbund[g.at(jj, ii, kk)];
-        if (itrack == 2 || (itrack == 3 && (ib < 0 || (ib >= 1000 && ib <= 1030))))
-            vrk4(p, v, dt, jj, ii, kk, g, reta, pd);
+        const std::int64_t c = g.at(jj, ii, kk);
+        traceLine(listing, 0, jj, ii, g.qx[c], g.qy[c], p[0], p[1]);
 
         int jp = jj, ip = ii, kp = kk;
-        if (g.ncol >= 2) {
-            Axis ax{g.xbc, g.delr, g.ncol, pd.XMAX, pd.UNIDX};
-            moveAlong(ax, p[0], v[0], dt, jj, jp,
-                      [&](int j) { return g.icbund[g.at(j, ip, kp)] == 0; });
-        }
-        if (g.nrow >= 2) {
-            Axis ay{g.ybc, g.delc, g.nrow, pd.YMAX, pd.UNIDY};
-            if (moveAlong(ay, p[1], v[1], dt, ii, ip,
-                          [&](int i) { return g.icbund[g.at(jp, i, kp)] == 0; })) {
-                const std::int64_t c = g.at(jp, ip, 1);
-                cio::ListLine l;
-                l << 2 << jp << ip << g.qx[c] << g.qy[c] << p[0] << p[1];
-                io.out(iout).line(l);
-            }
-        }
-        if (g.nlay >= 2) {
-            const double move = double(v[2]) * dt;
-            p[2] = cio::toFloat(p[2] + move);
-            const std::int64_t cOld = g.at(jj, ii, kk), cNew = g.at(jp, ip, kk);
-            if ((std::fabs(double(g.zbc[cNew]) - g.zbc[cOld]) > 1.0E-5 ||
-                 std::fabs(double(g.dz[cNew]) - g.dz[cOld]) > 1.0E-5) &&
-                g.dz[cOld] > 0.0f) {
-                const float cf = cio::toFloat((double(p[2]) - move - g.zbc[cOld]) * g.dz[cNew] / g.dz[cOld]);
-                p[2] = cio::toFloat(double(g.zbc[cNew]) + cf + move);
-            }
-            const double d = double(p[2]) - g.zbc[cNew];
-            const double h = double(g.dz[cNew]) / 2.0;
-            if (!(-h <= d && d < h)) {
-                const std::int64_t top = g.at(jp, ip, 1), bottom = g.at(jp, ip, g.nlay);
-                const float zmin = cio::toFloat(double(g.zbc[top]) - g.dz[top] / 2.0);
-                pd.ZMAX = cio::toFloat(double(g.zbc[bottom]) + g.dz[bottom] / 2.0);
-                if (p[2] > pd.ZMAX) {
-                    p[2] = cio::toFloat(2.0 * pd.ZMAX - p[2]);
-                } else if (d > h) {
-                    if (kk < g.nlay && g.icbund[g.at(jp, ip, kk + 1)] == 0)
-                        p[2] = cio::toFloat(2.0 * (g.zbc[cNew] + h) - p[2]);
-                } else if (p[2] < zmin) {
-                    p[2] = cio::toFloat(2.0 * zmin - p[2]);
-                } else if (d < -h && kk > 1 && g.icbund[g.at(jp, ip, kk - 1)] == 0) {
-                    p[2] = cio::toFloat(2.0 * (g.zbc[cNew] - h) - p[2]);
-                }
-                if (p[2] > pd.ZMAX)
-                    p[2] = pd.ZMAX;
-                if (p[2] < 0.0f)
-                    p[2] = 0.0f;
-                if (pd.UNIDZ) {
-                    kp = std::min(g.nlay, uniformIndex(p[2], g.dz[top], g.nlay));
-                } else {
-                    auto inside = [&](int k) {
-                        const std::int64_t c = g.at(jp, ip, k);
-                        return double(g.zbc[c]) - g.dz[c] / 2.0 <= p[2] && p[2] < double(g.zbc[c]) + g.dz[c] / 2.0;
-                    };
-                    if (move < 0) {
-                        for (int k = kk; k >= 1; --k)
-                            if (inside(k)) {
-                                kp = k;
-                                break;
-                            }
-                    } else if (move > 0) {
-                        for (int k = kk; k <= g.nlay; ++k)
-                            if (inside(k)) {
-                                kp = k;
-                                break;
-                            }
-                    }
-                }
-            }
+        // The vertical move changes neither x nor y, so trace line 2 may follow it.
+        if (moveParticle(g, p, jj, ii, kk, jp, ip, kp, dtrans, reta, pd, itrack)) {
+            const std::int64_t c2 = g.at(jp, ip, 1);
+            traceLine(listing, 2, jp, ip, g.qx[c2], g.qy[c2], p[0], p[1]);
         }
         if (g.ncol > 1) {
             xp[n] = p[0];
@@ -511,12 +546,19 @@ void sadv3m(Io& io, int iout, const TrackGrid& g, int /*mxpart*/, int ncount, fl
     }
 }
 
+const float* TrackWork::reta(std::int64_t nodes)
+{
+    if (reta_.size() != static_cast<std::size_t>(nodes))
+        reta_.assign(static_cast<std::size_t>(nodes), 1.0f);
+    return reta_.data();
+}
+
 void adv3sv(Io& io, int iout, const TrackGrid& g, int /*mcomp*/, int& icomp, int /*mixelm*/, int mxpart, float* xp,
             float* yp, float* zp, std::int32_t* indexx, std::int32_t* indexy, std::int32_t* indexz, float dtrans,
-            int itrk, float trktim, int isrc, int jsrc, float xsrc, float ysrc, float trkeps, PD& pd, int itrack)
+            int itrk, float trktim, int isrc, int jsrc, float xsrc, float ysrc, float trkeps, PD& pd, int itrack,
+            TrackWork& work)
 {
-    const std::int64_t nodes = static_cast<std::int64_t>(g.ncol) * g.nrow * g.nlay;
-    std::vector<float> reta(static_cast<std::size_t>(nodes), 1.0f);
+    const float* reta = work.reta(static_cast<std::int64_t>(g.ncol) * g.nrow * g.nlay);
     icomp = 1;
     const int ncount = 1;
 
@@ -532,7 +574,12 @@ void adv3sv(Io& io, int iout, const TrackGrid& g, int /*mcomp*/, int& icomp, int
 
     cio::TextOut& track = io.out(itrk);
     auto record = [&](float t) {
-        track.line(cio::formatF(xp[0], 15, 2) + cio::formatF(yp[0], 15, 2) + cio::formatF(t, 15, 1));
+        char b[48];
+        char* e = cio::putF(b, xp[0], 15, 2);
+        e = cio::putF(e, yp[0], 15, 2);
+        e = cio::putF(e, t, 15, 1);
+        *e++ = '\n';
+        track.write(std::string_view(b, static_cast<std::size_t>(e - b)));
     };
     record(time);
 
@@ -554,7 +601,7 @@ void adv3sv(Io& io, int iout, const TrackGrid& g, int /*mcomp*/, int& icomp, int
 
     while (time <= trktim && !finish) {
         const float lastX = xp[0], lastY = yp[0];
-        sadv3m(io, iout, g, mxpart, ncount, xp, yp, zp, indexx, indexy, indexz, dtrans, reta.data(), pd, itrack);
+        sadv3m(io, iout, g, mxpart, ncount, xp, yp, zp, indexx, indexy, indexz, dtrans, reta, pd, itrack);
 
         if (!std::isfinite(xp[0]) || !std::isfinite(yp[0])) {
             io.put(iout, " PARTICLE POSITION IS NOT A FINITE NUMBER AFTER THE STEP ENDING AT TIME =" +

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace vesk {
 
@@ -56,15 +57,32 @@ void adv3rp(Io& io, int in, int iout, int ncol, int nrow, int nlay, int mcomp, i
 void vrk4(float p[3], float v[3], float dt, int j0, int i0, int k0, const TrackGrid& g, const float* reta,
           const PD& pd);
 
+// The move of one particle by one step from (p, jj, ii, kk), without trace
+// lines: leaves the new point in p and its cell in (jp, ip, kp). True when the
+// move along y left the particle's row or met a row face (trace line 2).
+bool moveParticle(const TrackGrid& g, float p[3], int jj, int ii, int kk, int& jp, int& ip, int& kp, float dt,
+                  const float* reta, PD& pd, int itrack);
+
 // Moves particles 1..ncount by one step; writes its trace lines to unit iout.
 void sadv3m(Io& io, int iout, const TrackGrid& g, int mxpart, int ncount, float* xp, float* yp, float* zp,
             std::int32_t* indexx, std::int32_t* indexy, std::int32_t* indexz, float dtrans, const float* reta,
             PD& pd, int itrack);
 
+// The work of the tracking, laid out once for a run: the retardation factor
+// of every cell, all 1.
+class TrackWork {
+public:
+    const float* reta(std::int64_t nodes);
+
+private:
+    std::vector<float> reta_;
+};
+
 // Tracks one particle from (xsrc, ysrc) in cell (isrc, jsrc) of layer 1 and
 // writes the track to unit itrk.
 void adv3sv(Io& io, int iout, const TrackGrid& g, int mcomp, int& icomp, int mixelm, int mxpart, float* xp,
             float* yp, float* zp, std::int32_t* indexx, std::int32_t* indexy, std::int32_t* indexz, float dtrans,
-            int itrk, float trktim, int isrc, int jsrc, float xsrc, float ysrc, float trkeps, PD& pd, int itrack);
+            int itrk, float trktim, int isrc, int jsrc, float xsrc, float ysrc, float trkeps, PD& pd, int itrack,
+            TrackWork& work);
 
 } // namespace vesk

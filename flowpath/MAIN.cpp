@@ -216,8 +216,9 @@ void runVesk(Io& io, const RunLimits& limits)
     g.qy = X + bp.LCQY;
     g.qz = X + bp.LCQZ;
     int icomp = 1;
+    TrackWork work;
     adv3sv(io, 16, g, nsol, icomp, mixelm, mxpart, xp, yp, zp, indx, indy, indz, dtrans, 15, trktim, isrc, jsrc,
-           xsrc, ysrc, trkeps, pd, ad.ITRACK);
+           xsrc, ysrc, trkeps, pd, ad.ITRACK, work);
 
     io.closeAll();
 }

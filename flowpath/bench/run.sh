@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Times VESK's tracking step against a plain RK4 (Boost.Odeint) on the same field.
-# Installs libboost-dev for this benchmark only.
+# Times VESK's tracking step against a plain RK4 (Boost.Odeint) on the same field,
+# three runs in one go; each prints the time ratios of the step with its trace
+# lines and of the bare step. Installs libboost-dev for this benchmark only.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 if ! dpkg-query -W -f='${Status}' libboost-dev 2>/dev/null | grep -q "install ok installed"; then
@@ -12,4 +13,7 @@ fi
 BUILD_DIR=${PD_BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DPD_BENCHMARKS=ON >/dev/null
 cmake --build "$BUILD_DIR" --target vesk_track_bench -j 4
-"$BUILD_DIR/bench/vesk_track_bench"
+for run in 1 2 3; do
+  echo "run $run:"
+  "$BUILD_DIR/bench/vesk_track_bench"
+done

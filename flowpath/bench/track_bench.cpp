@@ -1,5 +1,7 @@
 // Time per tracking step of VESK on a 1000 x 1000 link file, against a plain
-// fixed-step RK4 (Boost.Odeint) with bilinear velocity on the same field.
+// fixed-step RK4 (Boost.Odeint) with bilinear velocity on the same field: the
+// step as the program takes it (trace lines and track records written) and the
+// bare step of the mover.
 #include "ADV.h"
 #include "MAIN.h"
 #include "UTL.h"
@@ -124,46 +126,69 @@ struct Field {
     }
 };
 
-// The tracking alone (adv3sv with the mover, trace lines and track file) on the
-// arrays the flow model interface leaves for this field.
-double trackOnly(const std::string& dir, int itrack)
-{
-    const std::size_t n = static_cast<std::size_t>(kN) * kN;
-    std::vector<float> delr(kN, kD), delc(kN, kD), xbc(kN), ybc(kN), dz(n, kThk), zbc(n, kThk / 2), dh(n, kThk),
-        pr(n, kPor), qx(n, 0.0f), qy(n, 0.0f), qz(n, 0.0f);
-    std::vector<std::int32_t> ib(n, 1);
-    for (int j = 0; j < kN; ++j)
-        xbc[static_cast<std::size_t>(j)] = kD * (j + 0.5f);
-    ybc = xbc;
-    for (int i = 0; i < kN; ++i)
-        for (int j = 0; j < kN; ++j) {
-            const std::size_t c = static_cast<std::size_t>(i) * kN + j;
-            if (j < kN - 1)
-                qx[c] = faceQx(j, i) / (kD * kThk);
-            if (i < kN - 1)
-                qy[c] = faceQy(j, i) / (kD * kThk);
-        }
+// The arrays the flow model interface leaves for this field.
+struct TrackArrays {
+    std::vector<float> delr, delc, xbc, ybc, dz, zbc, dh, pr, qx, qy, qz;
+    std::vector<std::int32_t> ib;
     vesk::TrackGrid g;
-    g.ncol = kN;
-    g.nrow = kN;
-    g.nlay = 1;
-    g.icbund = ib.data();
-    g.delr = delr.data();
-    g.delc = delc.data();
-    g.dz = dz.data();
-    g.xbc = xbc.data();
-    g.ybc = ybc.data();
-    g.zbc = zbc.data();
-    g.dh = dh.data();
-    g.prsity = pr.data();
-    g.qx = qx.data();
-    g.qy = qy.data();
-    g.qz = qz.data();
     vesk::PD pd;
-    pd.XMAX = pd.YMAX = kD * kN;
-    pd.ZMAX = kThk;
-    pd.UNIDX = pd.UNIDY = pd.UNIDZ = true;
 
+    TrackArrays()
+    {
+        const std::size_t n = static_cast<std::size_t>(kN) * kN;
+        delr.assign(kN, kD);
+        delc.assign(kN, kD);
+        xbc.resize(kN);
+        dz.assign(n, kThk);
+        zbc.assign(n, kThk / 2);
+        dh.assign(n, kThk);
+        pr.assign(n, kPor);
+        qx.assign(n, 0.0f);
+        qy.assign(n, 0.0f);
+        qz.assign(n, 0.0f);
+        ib.assign(n, 1);
+        for (int j = 0; j < kN; ++j)
+            xbc[static_cast<std::size_t>(j)] = kD * (j + 0.5f);
+        ybc = xbc;
+        for (int i = 0; i < kN; ++i)
+            for (int j = 0; j < kN; ++j) {
+                const std::size_t c = static_cast<std::size_t>(i) * kN + j;
+                if (j < kN - 1)
+                    qx[c] = faceQx(j, i) / (kD * kThk);
+                if (i < kN - 1)
+                    qy[c] = faceQy(j, i) / (kD * kThk);
+            }
+        g.ncol = kN;
+        g.nrow = kN;
+        g.nlay = 1;
+        g.icbund = ib.data();
+        g.delr = delr.data();
+        g.delc = delc.data();
+        g.dz = dz.data();
+        g.xbc = xbc.data();
+        g.ybc = ybc.data();
+        g.zbc = zbc.data();
+        g.dh = dh.data();
+        g.prsity = pr.data();
+        g.qx = qx.data();
+        g.qy = qy.data();
+        g.qz = qz.data();
+        pd.XMAX = pd.YMAX = kD * kN;
+        pd.ZMAX = kThk;
+        pd.UNIDX = pd.UNIDY = pd.UNIDZ = true;
+    }
+};
+
+struct Timed {
+    double seconds;
+    float x, y;
+};
+
+// The tracking as the program runs it (adv3sv: the mover with its trace lines
+// to the listing file and the track file), its work laid out once per run as
+// the program does, outside the timing.
+Timed trackWithLines(TrackArrays& a, const std::string& dir, int itrack, vesk::TrackWork& work)
+{
     std::istringstream cin;
     std::ostringstream con;
     vesk::Io io(cin, con, dir);
@@ -173,10 +198,26 @@ double trackOnly(const std::string& dir, int itrack)
     std::int32_t ix = 0, iy = 0, iz = 0;
     int icomp = 0;
     const auto t0 = std::chrono::steady_clock::now();
-    vesk::adv3sv(io, 16, g, 1, icomp, 1, 1, &xp, &yp, &zp, &ix, &iy, &iz, 1.0f, 15, float(kSteps), 101, 101, 1005.0f,
-                 1005.0f, 1e-5f, pd, itrack);
+    vesk::adv3sv(io, 16, a.g, 1, icomp, 1, 1, &xp, &yp, &zp, &ix, &iy, &iz, 1.0f, 15, float(kSteps), 101, 101, 1005.0f,
+                 1005.0f, 1e-5f, a.pd, itrack, work);
     io.closeAll();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), xp, yp};
+}
+
+// The same steps of the mover without any line written.
+Timed trackBare(TrackArrays& a, int itrack, vesk::TrackWork& work)
+{
+    const float* reta = work.reta(static_cast<std::int64_t>(kN) * kN);
+    float p[3] = {1005.0f, 1005.0f, a.zbc[0]};
+    int j = 101, i = 101, k = 1;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int s = 0; s < kSteps; ++s) {
+        int jp = j, ip = i, kp = k;
+        vesk::moveParticle(a.g, p, j, i, k, jp, ip, kp, 1.0f, reta, a.pd, itrack);
+        j = jp;
+        i = ip;
+    }
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), p[0], p[1]};
 }
 
 } // namespace
@@ -198,16 +239,31 @@ int main()
     std::printf("VESK whole run, 1000 x 1000 link file: %ld track records in %.3f s\n", records, whole);
 
     // The tracking alone, best of five.
-    double best = 1e30;
+    TrackArrays arrays;
+    vesk::TrackWork work;
+    double withLines = 1e30, bare = 1e30;
     for (int itrack : {1, 2}) {
-        double t = 1e30;
-        for (int rep = 0; rep < 5; ++rep)
-            t = std::min(t, trackOnly(dir, itrack));
-        std::printf("VESK tracking, %s step: %.3f us per step\n", itrack == 2 ? "Runge-Kutta" : "first-order",
-                    t / kSteps * 1e6);
+        Timed t{1e30, 0, 0}, b{1e30, 0, 0};
+        for (int rep = 0; rep < 5; ++rep) {
+            const Timed r = trackWithLines(arrays, dir, itrack, work);
+            if (r.seconds < t.seconds)
+                t = r;
+            const Timed rb = trackBare(arrays, itrack, work);
+            if (rb.seconds < b.seconds)
+                b = rb;
+        }
+        if (t.x != b.x || t.y != b.y) {
+            std::fprintf(stderr, "the bare steps end at (%.2f, %.2f), the track at (%.2f, %.2f)\n", b.x, b.y, t.x, t.y);
+            return 1;
+        }
+        const char* name = itrack == 2 ? "Runge-Kutta" : "first-order";
+        std::printf("VESK tracking, %s step: %.3f us per step with trace lines and track records, %.3f us bare\n",
+                    name, t.seconds / kSteps * 1e6, b.seconds / kSteps * 1e6);
         std::fflush(stdout);
-        if (itrack == 2)
-            best = t / kSteps;
+        if (itrack == 2) {
+            withLines = t.seconds / kSteps;
+            bare = b.seconds / kSteps;
+        }
     }
 
     // Plain RK4 on the same field.
@@ -225,7 +281,10 @@ int main()
     std::printf("Boost.Odeint RK4, bilinear velocity: end point (%.2f, %.2f), %.3f us per step\n", end[0], end[1],
                 rk / kSteps * 1e6);
     std::fflush(stdout);
-    std::printf("ratio VESK (Runge-Kutta step) / Odeint RK4 per step: %.1f\n", best / (rk / kSteps));
+    const double odeint = rk / kSteps;
+    std::printf("time ratio VESK Runge-Kutta step / Odeint RK4 step: %.2f with trace lines (goal <= 10), %.2f bare "
+                "(goal <= 2)\n",
+                withLines / odeint, bare / odeint);
     fs::remove_all(dir);
     return 0;
 }

@@ -3,9 +3,14 @@
 #include "MAIN.h"
 #include "VeskTestUtil.h"
 
+#include "cio/FormatText.h"
+#include "cio/TextOut.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
+#include <string>
 #include <vector>
 
 using namespace vesk;
@@ -244,8 +249,9 @@ struct Tracker {
                                  float trkeps = 1e-5f, int itrack = 1)
     {
         int icomp = 0;
+        TrackWork work;
         adv3sv(s.io, 16, gr.g(), 1, icomp, 1, 1, &xp, &yp, &zp, &ix, &iy, &iz, dtrans, 15, trktim, isrc, jsrc, xsrc,
-               ysrc, trkeps, gr.pd, itrack);
+               ysrc, trkeps, gr.pd, itrack, work);
         EXPECT_EQ(icomp, 1);
         listing = s.listing();
         return lines(readFile(dir + "/vesk.dat"));
@@ -373,5 +379,83 @@ TEST(SourceCell, FirstCellWhoseFarEdgeIsNotBefore)
         btnsrc(3, 2, delr, delc, isrc, jsrc, c.x, c.y);
         EXPECT_EQ(jsrc, c.j) << c.x;
         EXPECT_EQ(isrc, c.i) << c.y;
+    }
+}
+
+namespace {
+
+// A circulating field (fluxes from a stream function at the cell corners), so
+// that a track goes round over many rows and columns and its trace lines carry
+// negative, zero and exponent-form values.
+void circulatingField(Grid& gr)
+{
+    auto psi = [](int j, int i) { return 0.06f * float((j - 20) * (j - 20)) + 0.04f * float((i - 18) * (i - 18)); };
+    for (int i = 0; i < gr.nrow; ++i)
+        for (int j = 0; j < gr.ncol; ++j) {
+            const std::size_t c = static_cast<std::size_t>(i * gr.ncol + j);
+            gr.qx[c] = j + 1 < gr.ncol ? (psi(j + 1, i + 1) - psi(j + 1, i)) / 10.0f : 0.0f;
+            gr.qy[c] = i + 1 < gr.nrow ? -(psi(j + 1, i + 1) - psi(j, i + 1)) / 10.0f : 0.0f;
+        }
+}
+
+// The numbers of a free-form line.
+std::vector<std::string> words(const std::string& l)
+{
+    std::vector<std::string> w;
+    std::istringstream in(l);
+    for (std::string s; in >> s;)
+        w.push_back(s);
+    return w;
+}
+
+} // namespace
+
+// Every trace line and track record of a long track is the text the general
+// free-form and fixed-form writers give for the same values: nine significant
+// digits give back the exact single-precision value, and the position of each
+// trace line 1 is the track record of the step before.
+TEST(TrackingLoop, WanderingTrackWritesWhatTheGeneralFormsWrite)
+{
+    // The counts and last lines as written before the writers were specialised.
+    struct Case {
+        int itrack;
+        std::size_t records, traceLines;
+        const char *lastRecord, *lastTrace;
+    } cases[] = {
+        {2, 4001, 4080, "          99.49         212.66         3000.0",
+         " 0 10 22 2.79999729E-02 0.125999972 99.4173431 212.340027"},
+        {1, 4001, 4080, "          97.76         211.04         3000.0",
+         " 0 10 22 2.79999729E-02 0.125999972 97.6907654 210.725113"},
+    };
+    for (const auto& c : cases) {
+        Grid gr(40, 40, 10.0f, 10.0f, 0.0f);
+        circulatingField(gr);
+        Tracker t(gr, "track-wander-" + std::to_string(c.itrack));
+        const auto rec = t.run(303.0f, 197.0f, 20, 31, 0.75f, 3000.0f, 1e-5f, c.itrack);
+        const auto trace = lines(t.listing);
+        ASSERT_EQ(rec.size(), c.records);
+        ASSERT_EQ(trace.size(), c.traceLines);
+        EXPECT_EQ(rec.back(), c.lastRecord);
+        EXPECT_EQ(trace.back(), c.lastTrace);
+        std::size_t step = 0;
+        bool sawExponent = false, sawNegative = false, sawLine2 = false;
+        for (const auto& l : trace) {
+            const auto w = words(l);
+            ASSERT_EQ(w.size(), 7u) << l;
+            const float q1 = std::stof(w[3]), q2 = std::stof(w[4]), x = std::stof(w[5]), y = std::stof(w[6]);
+            EXPECT_EQ(l, cio::listText(std::stoi(w[0]), std::stoi(w[1]), std::stoi(w[2]), q1, q2, x, y));
+            sawExponent |= l.find('E') != std::string::npos;
+            sawNegative |= l.find('-') != std::string::npos;
+            if (w[0] == "2") {
+                sawLine2 = true;
+                continue;
+            }
+            ASSERT_LT(step, rec.size());
+            const float time = 0.75f * float(step);
+            EXPECT_EQ(rec[step], cio::fmtWrite("(2F15.2,F15.1)", x, y, time).substr(0, 45)) << step;
+            ++step;
+        }
+        EXPECT_EQ(step + 1, rec.size());
+        EXPECT_TRUE(sawExponent && sawNegative && sawLine2);
     }
 }
