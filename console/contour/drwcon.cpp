@@ -3,10 +3,10 @@
 #include "drwcon.h"
 
 #include <cmath>
-#include <string>
+#include <string_view>
 
+#include "cio/FastForms.h"
 #include "cio/FloatMath.h"
-#include "cio/NumberForms.h"
 
 namespace contour {
 
@@ -221,14 +221,22 @@ void BlnFile::plotln(const float* xplt, const float* yplt, int n, float cl)
 
 void plotln(cio::TextOut& bln, const float* xplt, const float* yplt, int n, float cl)
 {
-    bln.write(cio::formatI(n, 5));
-    bln.write(cio::formatF(cl, 15, 5));
-    bln.write("\n");
+    // The lines go out in blocks: a header (I5,F15.5), then one (2F15.5) line per point.
+    constexpr std::size_t kLine = 31;
+    char block[264 * kLine];
+    char* e = cio::putI(block, n, 5);
+    e = cio::putF(e, cl, 15, 5);
+    *e++ = '\n';
     for (int k = 0; k < n; ++k) {
-        bln.write(cio::formatF(xplt[k], 15, 5));
-        bln.write(cio::formatF(yplt[k], 15, 5));
-        bln.write("\n");
+        if (static_cast<std::size_t>(block + sizeof block - e) < kLine) {
+            bln.write(std::string_view(block, static_cast<std::size_t>(e - block)));
+            e = block;
+        }
+        e = cio::putF(e, xplt[k], 15, 5);
+        e = cio::putF(e, yplt[k], 15, 5);
+        *e++ = '\n';
     }
+    bln.write(std::string_view(block, static_cast<std::size_t>(e - block)));
 }
 
 } // namespace contour

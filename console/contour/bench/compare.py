@@ -1,5 +1,6 @@
-"""Times contourpy on the grids written by contour_bench and prints both timings
-side by side: time per level against the node count, and their ratio."""
+"""Times contourpy on the grids written by contour_bench and prints, per level,
+contour's times beside it: the whole program, the tracing with its line file,
+and the tracing alone, each with its time over contourpy's."""
 
 import json
 import sys
@@ -9,7 +10,7 @@ import numpy as np
 import contourpy
 
 
-def time_contourpy(path, n, levels, repeats=5):
+def time_contourpy(path, n, levels, repeats=20):
     z = np.fromfile(path, dtype=np.float32).reshape(n, n).astype(np.float64)
     x = np.arange(n, dtype=np.float64) * 10.0
     y = np.arange(n, dtype=np.float64) * 10.0
@@ -35,23 +36,21 @@ def main():
             name, arg = b["name"].split("/")[:2]
             ours[(name, int(arg))] = b
 
-    print(f"contourpy {contourpy.__version__} (serial), drwcon in-process; times per level")
-    print(f"{'nodes':>10} {'drwcon us':>11} {'ns/node':>8} {'+bln us':>10} "
-          f"{'contourpy us':>13} {'ns/node':>8} {'ratio':>7} {'points':>9} {'cp points':>10}")
+    print(f"contourpy {contourpy.__version__} (serial); times per level in us, ratio = contour / contourpy")
+    print(f"{'grid':>9} {'contourpy':>10} {'program':>9} {'ratio':>6} {'+bln':>8} {'ratio':>6} "
+          f"{'tracing':>8} {'ratio':>6} {'points':>7} {'cp pts':>7}")
     with open(grids_txt) as f:
         for line in f:
             parts = line.split()
             n, path, levels = int(parts[0]), parts[1], [float(v) for v in parts[2:]]
-            nodes = n * n
-            b = ours[("BM_Trace", n)]
-            our_level = b["s_per_level"]
-            bln = ours.get(("BM_TraceToBln", n))
-            bln_text = f"{bln['s_per_level'] * 1e6:10.0f}" if bln else f"{'':>10}"
-            cp_level, cp_points = time_contourpy(path, n, levels)
-            print(f"{nodes:>10} {our_level * 1e6:11.0f} {our_level / nodes * 1e9:8.2f} {bln_text} "
-                  f"{cp_level * 1e6:13.0f} {cp_level / nodes * 1e9:8.2f} {our_level / cp_level:7.2f} "
-                  f"{int(b['points']):>9} {cp_points:>10}")
-    print("ratio = drwcon time / contourpy time (below 1: drwcon is faster)")
+            cp, cp_points = time_contourpy(path, n, levels)
+            prog = ours[("BM_Program", n)]["s_per_level"]
+            bln = ours[("BM_TraceToBln", n)]["s_per_level"]
+            trace = ours[("BM_Trace", n)]
+            tr = trace["s_per_level"]
+            print(f"{n:>4} x {n:<3} {cp * 1e6:10.1f} {prog * 1e6:9.1f} {prog / cp:6.2f} {bln * 1e6:8.1f} "
+                  f"{bln / cp:6.2f} {tr * 1e6:8.1f} {tr / cp:6.2f} {int(trace['points']):>7} {cp_points:>7}")
+    print("goal: the tracing with its line file at most 2x contourpy per level on 156 x 156")
 
 
 if __name__ == "__main__":

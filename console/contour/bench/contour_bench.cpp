@@ -1,23 +1,31 @@
-// Contour tracing timed in-process on grids larger than the program's work
-// arrays. Run through bench/run.sh, which also times contourpy on the same grids.
+// contour timed in-process on the grids the program accepts (up to 156 x 156
+// nodes), per level: the whole program (reading CONTOUR.grd and CONTOUR.in,
+// tracing, writing CONTOUR.bln), the tracing with its line file, and the
+// tracing alone. Run through bench/run.sh, which also times contourpy on the
+// same grids and levels.
 //
 //   contour_bench --write-grids <dir>   writes the grids and levels for the comparison
-//   contour_bench [benchmark flags]     times drwcon
+//   contour_bench [benchmark flags]     times contour
 
+#include "con.h"
 #include "drwcon.h"
+
+#include "cio/TextOut.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
 namespace {
 
-const int kSizes[] = {250, 500, 1000, 2000, 3000};
+const int kSizes[] = {40, 80, 120, 156};
 constexpr int kLevels = 20;
 
 struct BenchGrid {
@@ -57,6 +65,45 @@ const BenchGrid& grid(int n)
     return g;
 }
 
+// The run folders, in memory where the system has such a folder: rewriting the
+// same file hundreds of times a second would otherwise time the disk's
+// write-back, which one run of the program never waits for.
+std::string scratch()
+{
+    static const std::string dir = [] {
+        const std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+        const auto d = base / ("contour-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(d);
+        return d.string();
+    }();
+    return dir;
+}
+
+// CONTOUR.grd and CONTOUR.in of grid n in a run folder of its own.
+std::string runFolder(int n)
+{
+    const std::string dir = scratch() + "/run" + std::to_string(n);
+    if (std::filesystem::exists(dir + "/CONTOUR.grd"))
+        return dir;
+    std::filesystem::create_directories(dir);
+    const BenchGrid& g = grid(n);
+    std::FILE* f = std::fopen((dir + "/CONTOUR.grd").c_str(), "w");
+    std::fprintf(f, "DSAA\n%d %d\n0 %.9g\n0 %.9g\n-2 2\n", n, n, double(g.xloc.back()), double(g.yloc.back()));
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i)
+            std::fprintf(f, "%.9g%c", double(g.z0[std::size_t(j) * n + i]), (i % 10 == 9 || i == n - 1) ? '\n' : ' ');
+        std::fprintf(f, "\n");
+    }
+    std::fclose(f);
+    f = std::fopen((dir + "/CONTOUR.in").c_str(), "w");
+    std::fprintf(f, "%d\n", kLevels);
+    for (float l : g.levels)
+        std::fprintf(f, "%.9g\n", double(l));
+    std::fclose(f);
+    return dir;
+}
+
 // Keeps the points like a caller that wants the lines as arrays.
 struct PointSink : contour::PlotUnit {
     std::vector<float> x, y;
@@ -80,10 +127,11 @@ void counters(benchmark::State& state, int n)
     const double nodes = double(n) * n;
     state.counters["nodes"] = nodes;
     state.counters["levels"] = kLevels;
-    state.counters["s_per_level"] = benchmark::Counter(double(kLevels), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["s_per_node_level"] = benchmark::Counter(double(kLevels) * nodes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["s_per_level"] =
+        benchmark::Counter(double(kLevels), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The tracing alone: polylines handed to an array, no file.
 void BM_Trace(benchmark::State& state)
 {
     const int n = int(state.range(0));
@@ -104,26 +152,53 @@ void BM_Trace(benchmark::State& state)
     state.counters["polylines"] = double(lines);
 }
 
+// The tracing with its line file, CONTOUR.bln written as the program writes it.
 void BM_TraceToBln(benchmark::State& state)
 {
     const int n = int(state.range(0));
     BenchGrid& g = const_cast<BenchGrid&>(grid(n));
-    cio::TextOut out;
-    out.attach(std::fopen("/dev/null", "w"), "/dev/null", true);
-    contour::BlnFile bln(out);
-    for (auto _ : state)
+    const std::string path = runFolder(n) + "/TRACE.bln";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(path);
+        state.ResumeTiming();
+        cio::TextOut out;
+        out.mustCreate(path);
+        contour::BlnFile bln(out);
         trace(g, bln);
-    out.close();
+        out.close();
+    }
+    counters(state, n);
+    state.counters["bln_bytes"] = double(std::filesystem::file_size(path));
+}
+
+// The whole program in its run folder.
+void BM_Program(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const std::string dir = runFolder(n);
+    cio::TextOut console;
+    console.attach(std::fopen("/dev/null", "w"), "/dev/null", true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(dir + "/CONTOUR.bln");
+        std::filesystem::remove(dir + "/CONTOUR.out");
+        state.ResumeTiming();
+        contour::mainProgram(dir, console);
+    }
+    console.close();
     counters(state, n);
 }
 
 void registerAll()
 {
-    auto* t = benchmark::RegisterBenchmark("BM_Trace", BM_Trace);
-    for (int n : kSizes)
-        t->Arg(n);
-    t->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_TraceToBln", BM_TraceToBln)->Arg(1000)->Unit(benchmark::kMillisecond);
+    for (auto [name, fn] : {std::pair{"BM_Trace", &BM_Trace}, std::pair{"BM_TraceToBln", &BM_TraceToBln},
+                            std::pair{"BM_Program", &BM_Program}}) {
+        auto* b = benchmark::RegisterBenchmark(name, fn);
+        for (int n : kSizes)
+            b->Arg(n);
+        b->Unit(benchmark::kMicrosecond);
+    }
 }
 
 // Writes each grid as raw 4-byte reals (row j = 1 first, i fastest) and a list
@@ -160,5 +235,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::filesystem::remove_all(scratch());
     return 0;
 }

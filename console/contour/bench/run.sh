@@ -1,6 +1,7 @@
 #!/bin/sh
-# Times the contour tracing in-process against contourpy on the same grids and
-# prints the time per level against the node count and the ratio of the two.
+# Times contour in-process against contourpy on the same grids (the sizes the
+# program accepts, up to 156 x 156) and prints the times per level and their
+# ratios, three runs in one go.
 #   console/contour/bench/run.sh [build folder]   (default: <repo>/build)
 set -eu
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -22,6 +23,9 @@ fi
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 "$BENCH" --write-grids "$WORK"
-"$BENCH" --benchmark_filter='BM_Trace' --benchmark_min_time=0.5 \
-    --benchmark_out="$WORK/drwcon.json" --benchmark_out_format=json >/dev/null 2>&1
-"$PY" "$HERE/compare.py" "$WORK/grids.txt" "$WORK/drwcon.json"
+for run in 1 2 3; do
+    echo "run $run:"
+    "$BENCH" --benchmark_min_time=0.3 \
+        --benchmark_out="$WORK/contour.json" --benchmark_out_format=json >/dev/null 2>&1
+    "$PY" "$HERE/compare.py" "$WORK/grids.txt" "$WORK/contour.json"
+done

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cio/FormatText.h"
 #include "cio/TextOut.h"
 
 namespace {
@@ -337,6 +338,42 @@ TEST(DrwconTest, PlotlnWritesTheBlankingLineLayout)
               "        0.50000        2.00000\n"
               "    -1234.50000        0.00000\n"
               "***************       -0.25000\n");
+}
+
+// The line file of a whole tracing is what the general format interpreter
+// writes for the same polylines, byte for byte.
+TEST(DrwconTest, LineFileOfAWavySurfaceIsTheGeneralFormsText)
+{
+    TestGrid t(80, 70, 12.5f, -500.0f, 1.0e6f);
+    t.fill([](double x, double y) { return 40.0 * std::sin(x / 90.0) * std::cos(y / 130.0) + 0.01 * x; });
+    std::vector<float> levels;
+    for (int k = 0; k < 15; ++k)
+        levels.push_back(-37.0f + 5.3f * float(k));
+    TestGrid copy = t;
+    const auto lines = copy.trace(levels);
+    ASSERT_GT(lines.size(), 20u);
+
+    char* buf = nullptr;
+    std::size_t size = 0;
+    std::FILE* mem = open_memstream(&buf, &size);
+    {
+        cio::TextOut out;
+        out.attach(mem, "mem", true);
+        contour::BlnFile bln(out);
+        contour::drwcon(t.nx, t.ny, t.z.data(), t.xloc.data(), t.yloc.data(), levels.data(), int(levels.size()),
+                        t.ibrmap.data(), t.iout.data(), 1, t.nx, 1, t.ny, bln);
+        out.close();
+    }
+    const std::string text(buf, size);
+    std::free(buf);
+
+    std::string want;
+    for (const Poly& p : lines) {
+        want += cio::fmtWrite("(I5,F15.5)", int(p.pts.size()), p.cl);
+        for (const Pt& q : p.pts)
+            want += cio::fmtWrite("(2F15.5)", q.x, q.y);
+    }
+    EXPECT_EQ(text, want);
 }
 
 } // namespace
