@@ -98,10 +98,10 @@ IoStat LinkReader::readLabel(LinkLabel& l)
 IoStat LinkReader::readArray(std::span<float> cells)
 {
     err_.clear();
-    IoStat st = r_.next();
+    IoStat st = r_.nextFloats(cells);
     if (st != IoStat::Ok)
         return st;
-    if (!r_.getFloats(cells)) {
+    if (r_.size() < 4 * cells.size()) {
         err_ = "record " + std::to_string(r_.recordNumber()) + " of \"" + r_.name() + "\" holds "
             + std::to_string(r_.size()) + " bytes, " + std::to_string(4 * cells.size()) + " expected";
         return IoStat::Error;

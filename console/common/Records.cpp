@@ -2,9 +2,12 @@
 
 #include "CaseFile.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
+
+#include <sys/stat.h>
 
 namespace cio {
 
@@ -160,6 +163,9 @@ bool RecordReader::open(const std::string& path)
     }
     err_.clear();
     recNo_ = 0;
+    pos_ = 0;
+    struct stat st;
+    fileSize_ = fstat(fileno(f_), &st) == 0 && S_ISREG(st.st_mode) ? std::int64_t(st.st_size) : -1;
     return true;
 }
 
@@ -174,8 +180,8 @@ void RecordReader::close()
     if (f_)
         std::fclose(f_);
     f_ = nullptr;
-    payload_.clear();
-    cur_ = 0;
+    buf_.reset();
+    cap_ = size_ = held_ = cur_ = 0;
 }
 
 bool RecordReader::rewind()
@@ -183,53 +189,138 @@ bool RecordReader::rewind()
     if (!f_ || std::fseek(f_, 0, SEEK_SET) != 0)
         return false;
     std::clearerr(f_);
-    payload_.clear();
-    cur_ = 0;
+    size_ = held_ = cur_ = 0;
     recNo_ = 0;
+    pos_ = 0;
     return true;
 }
 
-IoStat RecordReader::next()
+std::string RecordReader::where() const
 {
-    payload_.clear();
-    cur_ = 0;
+    return "record " + std::to_string(recNo_ + 1) + " of \"" + name_ + "\"";
+}
+
+IoStat RecordReader::readLength(std::uint32_t& len)
+{
+    size_ = held_ = cur_ = 0;
     if (!f_) {
         err_ = "file \"" + name_ + "\" is not open";
         return IoStat::Error;
     }
     unsigned char b[4];
-    std::size_t n = std::fread(b, 1, 4, f_);
+    const std::size_t n = std::fread(b, 1, 4, f_);
+    pos_ += n;
     if (n == 0 && std::feof(f_)) {
         err_ = "end of file in \"" + name_ + "\" after record " + std::to_string(recNo_);
         return IoStat::End;
     }
-    std::string where = "record " + std::to_string(recNo_ + 1) + " of \"" + name_ + "\"";
     if (n != 4) {
-        err_ = "truncated " + where;
+        err_ = "truncated " + where();
         return IoStat::Error;
     }
-    std::uint32_t len = getLE32(b);
-    // The payload must fit in what is left of the file.
-    long here = std::ftell(f_);
-    if (here >= 0 && std::fseek(f_, 0, SEEK_END) == 0) {
-        long size = std::ftell(f_);
-        std::fseek(f_, here, SEEK_SET);
-        if (size >= here && std::uint64_t(len) + 4 > std::uint64_t(size - here)) {
-            err_ = "truncated " + where + " (length " + std::to_string(len) + ")";
+    len = getLE32(b);
+    // The payload must fit in what is left of the file (measured again before
+    // refusing, in case the file has grown).
+    auto beyond = [&] {
+        return fileSize_ >= std::int64_t(pos_) && std::uint64_t(len) + 4 > std::uint64_t(fileSize_) - pos_;
+    };
+    if (beyond()) {
+        struct stat st;
+        if (fstat(fileno(f_), &st) == 0)
+            fileSize_ = st.st_size;
+        if (beyond()) {
+            err_ = "truncated " + where() + " (length " + std::to_string(len) + ")";
             return IoStat::Error;
         }
     }
-    payload_.resize(len);
-    if (len > 0 && std::fread(payload_.data(), 1, len, f_) != len) {
-        payload_.clear();
-        err_ = "truncated " + where;
+    return IoStat::Ok;
+}
+
+IoStat RecordReader::readTrailer(std::uint32_t len)
+{
+    unsigned char b[4];
+    const std::size_t n = std::fread(b, 1, 4, f_);
+    pos_ += n;
+    if (n != 4 || getLE32(b) != len) {
+        err_ = "bad record frame in " + where();
         return IoStat::Error;
     }
-    if (std::fread(b, 1, 4, f_) != 4 || getLE32(b) != len) {
-        payload_.clear();
-        err_ = "bad record frame in " + where;
+    return IoStat::Ok;
+}
+
+IoStat RecordReader::readPayload(std::uint32_t len)
+{
+    if (len > cap_) {
+        // Grown, never cleared: every byte used is read from the file first.
+        const std::size_t cap = std::max<std::size_t>(len, std::min<std::size_t>(2 * cap_, 0x7fffffff));
+        buf_ = std::make_unique_for_overwrite<unsigned char[]>(cap);
+        cap_ = cap;
+    }
+    const std::size_t got = len > 0 ? std::fread(buf_.get(), 1, len, f_) : 0;
+    pos_ += got;
+    if (got != len) {
+        err_ = "truncated " + where();
         return IoStat::Error;
     }
+    const IoStat st = readTrailer(len);
+    if (st != IoStat::Ok)
+        return st;
+    size_ = held_ = len;
+    ++recNo_;
+    return IoStat::Ok;
+}
+
+IoStat RecordReader::next()
+{
+    std::uint32_t len = 0;
+    const IoStat st = readLength(len);
+    return st == IoStat::Ok ? readPayload(len) : st;
+}
+
+IoStat RecordReader::nextFloats(std::span<float> a)
+{
+    const std::size_t want = 4 * a.size();
+    if constexpr (std::endian::native != std::endian::little) {
+        const IoStat st = next();
+        if (st == IoStat::Ok) {
+            if (size_ >= want)
+                getFloats(a);
+            cur_ = size_;
+        }
+        return st;
+    }
+    std::uint32_t len = 0;
+    IoStat st = readLength(len);
+    if (st != IoStat::Ok)
+        return st;
+    if (len < want) {
+        // Too short for a: read as a whole record, a keeps what it had.
+        st = readPayload(len);
+        cur_ = size_;
+        return st;
+    }
+    std::size_t got = want > 0 ? std::fread(a.data(), 1, want, f_) : 0;
+    // The rest of the record is passed over.
+    std::size_t rest = got == want ? len - want : 0;
+    while (rest > 0) {
+        if (cap_ == 0) {
+            cap_ = 65536;
+            buf_ = std::make_unique_for_overwrite<unsigned char[]>(cap_);
+        }
+        const std::size_t chunk = std::min(rest, cap_);
+        const std::size_t n = std::fread(buf_.get(), 1, chunk, f_);
+        got += n;
+        rest = n == chunk ? rest - n : 0;
+    }
+    pos_ += got;
+    if (got != len) {
+        err_ = "truncated " + where();
+        return IoStat::Error;
+    }
+    st = readTrailer(len);
+    if (st != IoStat::Ok)
+        return st;
+    size_ = cur_ = len;
     ++recNo_;
     return IoStat::Ok;
 }
@@ -237,7 +328,7 @@ IoStat RecordReader::next()
 bool RecordReader::getInt(std::int32_t& v)
 {
     if (remaining() < 4) return false;
-    v = static_cast<std::int32_t>(getLE32(payload_.data() + cur_));
+    v = static_cast<std::int32_t>(getLE32(buf_.get() + cur_));
     cur_ += 4;
     return true;
 }
@@ -245,7 +336,7 @@ bool RecordReader::getInt(std::int32_t& v)
 bool RecordReader::getFloat(float& v)
 {
     if (remaining() < 4) return false;
-    v = std::bit_cast<float>(getLE32(payload_.data() + cur_));
+    v = std::bit_cast<float>(getLE32(buf_.get() + cur_));
     cur_ += 4;
     return true;
 }
@@ -253,7 +344,7 @@ bool RecordReader::getFloat(float& v)
 bool RecordReader::getChars(std::string& s, std::size_t n)
 {
     if (remaining() < n) return false;
-    s.assign(reinterpret_cast<const char*>(payload_.data() + cur_), n);
+    s.assign(reinterpret_cast<const char*>(buf_.get() + cur_), n);
     cur_ += n;
     return true;
 }
@@ -263,10 +354,10 @@ bool RecordReader::getFloats(std::span<float> a)
     if (remaining() < 4 * a.size()) return false;
     if constexpr (std::endian::native == std::endian::little) {
         if (!a.empty())
-            std::memcpy(a.data(), payload_.data() + cur_, 4 * a.size());
+            std::memcpy(a.data(), buf_.get() + cur_, 4 * a.size());
     } else {
         for (std::size_t i = 0; i < a.size(); ++i)
-            a[i] = std::bit_cast<float>(getLE32(payload_.data() + cur_ + 4 * i));
+            a[i] = std::bit_cast<float>(getLE32(buf_.get() + cur_ + 4 * i));
     }
     cur_ += 4 * a.size();
     return true;
@@ -276,7 +367,7 @@ bool RecordReader::getInts(std::span<std::int32_t> a)
 {
     if (remaining() < 4 * a.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        a[i] = static_cast<std::int32_t>(getLE32(payload_.data() + cur_ + 4 * i));
+        a[i] = static_cast<std::int32_t>(getLE32(buf_.get() + cur_ + 4 * i));
     cur_ += 4 * a.size();
     return true;
 }

@@ -28,12 +28,13 @@ void centres(const float* width, int n, float* centre)
                        " is shorter than its list");
 }
 
-void nextRecord(cio::RecordReader& in, bool endIsError)
+// A record of a saved state read (st): the end of the file or a damaged
+// record ends the run.
+void stateRecord(const cio::RecordReader& in, cio::IoStat st)
 {
-    const cio::IoStat st = in.next();
     if (st == cio::IoStat::Ok)
         return;
-    if (st == cio::IoStat::End && endIsError)
+    if (st == cio::IoStat::End)
         throw cio::IoError(in.name() + ": end of file inside a saved state (record " +
                            std::to_string(in.recordNumber() + 1) + ")");
     throw cio::IoError(in.name() + ": " + in.errorText());
@@ -168,10 +169,11 @@ void getucn(cio::RecordReader& IUCN, cio::TextOut& con, int NCOL, int NROW, int 
                                        " in its place."});
                 }
 
-                // Array record.
-                nextRecord(IUCN, true);
+                // Array record: the first solute's whole (three values a cell),
+                // the others' straight into their block of CNEW.
                 const std::size_t layer = std::size_t(K - 1) * ncr;
                 if (m == 1) {
+                    stateRecord(IUCN, IUCN.next());
                     if (IUCN.remaining() < 12 * ncr)
                         shortRecord(IUCN);
                     const unsigned char* p = IUCN.payload().data();
@@ -190,7 +192,8 @@ void getucn(cio::RecordReader& IUCN, cio::TextOut& con, int NCOL, int NROW, int 
                         }
                     }
                 } else {
-                    if (!IUCN.getFloats(std::span<float>(CNEW + (m - 1) * nodes + layer, ncr)))
+                    stateRecord(IUCN, IUCN.nextFloats(std::span<float>(CNEW + (m - 1) * nodes + layer, ncr)));
+                    if (IUCN.size() < 4 * ncr)
                         shortRecord(IUCN);
                 }
             }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -74,25 +75,41 @@ public:
     // Reads the next record whole. End: clean end of file before the record;
     // Error: a truncated record or frames that disagree.
     IoStat next();
+    // Reads the next record straight into a: its first reals fill a, the rest
+    // of the record is passed over. The same results as next(); afterwards
+    // size() is the record's length and nothing is left to get. The record is
+    // shorter than a when size() < 4 * a.size(); a then holds what it had.
+    IoStat nextFloats(std::span<float> a);
     // Index of the current record (1 for the first; 0 before any).
     long recordNumber() const { return recNo_; }
 
     // Cursor over the current record's payload. Each get returns false (and
     // takes nothing) when the payload has fewer bytes left than the item needs.
-    std::size_t size() const { return payload_.size(); }
-    std::size_t remaining() const { return payload_.size() - cur_; }
+    std::size_t size() const { return size_; }
+    std::size_t remaining() const { return size_ - cur_; }
     bool getInt(std::int32_t& v);
     bool getFloat(float& v);
     bool getChars(std::string& s, std::size_t n);
     bool getFloats(std::span<float> a);
     bool getInts(std::span<std::int32_t> a);
-    const std::vector<unsigned char>& payload() const { return payload_; }
+    std::span<const unsigned char> payload() const { return {buf_.get(), held_}; }
 
 private:
+    // Reads a record's leading length; Ok with len set, or End / Error.
+    IoStat readLength(std::uint32_t& len);
+    // Reads a payload of len bytes into the buffer, then its trailing length.
+    IoStat readPayload(std::uint32_t len);
+    // Reads and checks the trailing length of a record of len bytes.
+    IoStat readTrailer(std::uint32_t len);
+    std::string where() const;
+
     std::FILE* f_ = nullptr;
     std::string name_, err_;
-    std::vector<unsigned char> payload_;
-    std::size_t cur_ = 0;
+    std::unique_ptr<unsigned char[]> buf_;  // one buffer for every record
+    std::size_t cap_ = 0;
+    std::size_t size_ = 0, held_ = 0, cur_ = 0;  // record length, bytes in buf_, cursor
+    std::uint64_t pos_ = 0;                      // bytes read from the file
+    std::int64_t fileSize_ = -1;                 // -1: not a plain file
     long recNo_ = 0;
 };
 

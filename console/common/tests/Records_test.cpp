@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
+#include <string>
+#include <vector>
 
 using namespace cio;
 namespace fs = std::filesystem;
@@ -121,13 +124,75 @@ TEST(Records, DamagedFilesAreErrors)
     };
     for (const auto& c : cases) {
         writeBytes(dir / "d.bin", c.bytes);
-        RecordReader r;
-        ASSERT_TRUE(r.open((dir / "d.bin").string()));
-        EXPECT_EQ(r.next(), c.want) << c.what;
-        if (c.want == IoStat::Error) {
-            EXPECT_FALSE(r.errorText().empty()) << c.what;
+        // Read whole, and straight into an array of one real: the same results.
+        for (bool direct : {false, true}) {
+            RecordReader r;
+            ASSERT_TRUE(r.open((dir / "d.bin").string()));
+            float one = 0;
+            EXPECT_EQ(direct ? r.nextFloats(std::span<float>(&one, 1)) : r.next(), c.want) << c.what;
+            if (c.want == IoStat::Error) {
+                EXPECT_FALSE(r.errorText().empty()) << c.what;
+                EXPECT_EQ(r.size(), 0u) << c.what;
+            }
         }
     }
+}
+
+TEST(Records, RecordsReadStraightIntoArrays)
+{
+    fs::path dir = scratch("direct");
+    std::vector<unsigned char> bytes;
+    std::vector<float> values(300000);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = float(i) * 0.25f - 7.0f;
+    RecordBuilder big, small, text;
+    big.f32s(values);
+    small.f32(1.5f).f32(2.5f);
+    text.chars("HEAD", 4).i32(7);
+    frame(bytes, big.bytes());
+    frame(bytes, small.bytes());
+    frame(bytes, text.bytes());
+    frame(bytes, big.bytes());
+    writeBytes(dir / "r.bin", bytes);
+
+    RecordReader r;
+    ASSERT_TRUE(r.open((dir / "r.bin").string()));
+    // A record longer than the array: the rest is passed over.
+    std::vector<float> head(1000, -1.0f);
+    ASSERT_EQ(r.nextFloats(head), IoStat::Ok);
+    EXPECT_EQ(r.size(), 4 * values.size());
+    EXPECT_EQ(r.remaining(), 0u);
+    EXPECT_TRUE(std::equal(head.begin(), head.end(), values.begin()));
+    // A record shorter than the array: reported by its size, the array untouched.
+    std::vector<float> three(3, -1.0f);
+    ASSERT_EQ(r.nextFloats(three), IoStat::Ok);
+    EXPECT_EQ(r.size(), 8u);
+    EXPECT_EQ(three, std::vector<float>(3, -1.0f));
+    // Whole records after it read as before, from the one buffer.
+    ASSERT_EQ(r.next(), IoStat::Ok);
+    std::string label;
+    std::int32_t seven = 0;
+    EXPECT_TRUE(r.getChars(label, 4) && r.getInt(seven));
+    EXPECT_EQ(label + std::to_string(seven), "HEAD7");
+    ASSERT_EQ(r.next(), IoStat::Ok);
+    EXPECT_EQ(r.payload().size(), 4 * values.size());
+    std::vector<float> all(values.size());
+    EXPECT_TRUE(r.getFloats(all));
+    EXPECT_EQ(all, values);
+    EXPECT_EQ(r.recordNumber(), 4);
+    EXPECT_EQ(r.nextFloats(three), IoStat::End);
+    // The length test follows the file as it grows.
+    EXPECT_TRUE(r.rewind());
+    std::vector<unsigned char> more;
+    frame(more, small.bytes());
+    {
+        std::ofstream f(dir / "r.bin", std::ios::binary | std::ios::app);
+        f.write(reinterpret_cast<const char*>(more.data()), std::streamsize(more.size()));
+    }
+    for (int k = 0; k < 4; ++k)
+        ASSERT_EQ(r.next(), IoStat::Ok);
+    ASSERT_EQ(r.nextFloats(std::span<float>(three.data(), 2)), IoStat::Ok);
+    EXPECT_EQ(three[1], 2.5f);
 }
 
 TEST(LinkFile, WrittenTermsReadBack)
