@@ -318,6 +318,6 @@ int main(int argc, char** argv)
     std::printf("CRELLIN dxf_2_bin: %8.3f s  %8.1f MB/s  (map %ju bytes)\n", bestCrellin, crellinRate,
                 static_cast<std::uintmax_t>(mapSize));
     std::printf("dxflib  DL_Dxf::in: %8.3f s  %8.1f MB/s  (records %ju bytes)\n", bestPeer, peerRate, peerSize);
-    std::printf("ratio CRELLIN / dxflib: %.2f\n", crellinRate / peerRate);
+    std::printf("time ratio CRELLIN / dxflib: %.3f\n", bestCrellin / bestPeer);
     return 0;
 }

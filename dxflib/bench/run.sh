@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Benchmark: dxf_2_bin on a large generated drawing (64 MB by default) against
-# dxflib parsing the same drawing. Installs libdxflib-dev for this only.
+# dxflib parsing the same drawing, three runs in one go; each prints CRELLIN's
+# time over dxflib's. Installs libdxflib-dev for this only.
 #   dxflib/bench/run.sh [megabytes]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -23,4 +24,7 @@ cmake --build "$build" --target CRELLIN >/dev/null
 mkdir -p "$work"
 g++ -std=c++20 -O2 -I"$repo/dxflib" $(pkg-config --cflags dxflib) "$here/crellin_bench.cpp" \
   -L"$build/bin" -lCRELLIN -Wl,-rpath,"$build/bin" $(pkg-config --libs dxflib) -o "$work/crellin_bench"
-"$work/crellin_bench" "$mb" "$work"
+for run in 1 2 3; do
+  echo "run $run:"
+  "$work/crellin_bench" "$mb" "$work"
+done
