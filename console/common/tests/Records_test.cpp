@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -321,4 +322,42 @@ TEST(LinkFile, VersionRecognition)
             EXPECT_EQ(l.ncol, 2) << c.what;
         }
     }
+}
+
+// Random records read both ways: whole and taken by getFloats, or straight
+// into the array; the same status, values, sizes and record numbers.
+TEST(Records, StraightReadsMatchWholeReadsOnRandomRecords)
+{
+    fs::path dir = scratch("random");
+    std::mt19937 rng(45);
+    std::vector<unsigned char> bytes;
+    std::vector<std::size_t> lengths;
+    for (int k = 0; k < 300; ++k) {
+        std::vector<unsigned char> payload(rng() % 3 == 0 ? rng() % 200000 : rng() % 64);
+        for (auto& b : payload)
+            b = static_cast<unsigned char>(rng());
+        frame(bytes, payload);
+        lengths.push_back(payload.size());
+    }
+    bytes.resize(bytes.size() - 3);  // the last record damaged
+    writeBytes(dir / "r.bin", bytes);
+
+    RecordReader whole, direct;
+    ASSERT_TRUE(whole.open((dir / "r.bin").string()));
+    ASSERT_TRUE(direct.open((dir / "r.bin").string()));
+    for (std::size_t k = 0; k <= lengths.size(); ++k) {
+        const std::size_t n = k < lengths.size() && rng() % 2 ? lengths[k] / 4 : rng() % 40000;
+        std::vector<float> a(n, 7.0f), b(n, 7.0f);
+        const IoStat sw = whole.next();
+        const bool got = sw == IoStat::Ok && whole.getFloats(a);
+        const IoStat sd = direct.nextFloats(b);
+        ASSERT_EQ(sd, sw) << k;
+        if (sw != IoStat::Ok)
+            break;
+        EXPECT_EQ(direct.size(), whole.size()) << k;
+        EXPECT_EQ(direct.size() >= 4 * n, got) << k;
+        EXPECT_EQ(std::memcmp(a.data(), b.data(), 4 * n), 0) << k;
+        EXPECT_EQ(direct.recordNumber(), whole.recordNumber());
+    }
+    EXPECT_EQ(whole.recordNumber(), long(lengths.size()) - 1);
 }
