@@ -163,12 +163,13 @@ char* putF(char* out, double v, int w, int d)
     if (d > 9 || !std::isfinite(v) || !scaledRound(m, e, d, q) || q >= kPow10[18] || w > 64)
         return copy(out, formatF(v, w, d));
 
-    // "%.*f" of |v|, and a point after the digits when d is 0.
+    // "%.*f" of |v|, and a point after the digits when d is 0: the digits of
+    // q, at least d + 1 of them, with the point before the last d.
     char b[48];
-    char* t = digits(b, std::uint64_t(q) / kPow10[d], 1);
-    *t++ = '.';
-    if (d > 0)
-        t = digits(t, std::uint64_t(q) % kPow10[d], d);
+    char* t = digits(b + 1, std::uint64_t(q), d + 1);
+    const int whole = int(t - (b + 1)) - d;
+    std::memmove(b, b + 1, std::size_t(whole));
+    b[whole] = '.';
     const char* s = b;
     int n = int(t - b);
     const int neg = std::signbit(v) ? 1 : 0;
