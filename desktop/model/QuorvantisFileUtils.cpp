@@ -2,12 +2,21 @@
 
 #include "GeneralUtils.h"
 #include "NumberFormat.h"
+#include "QuorvantisUtils.h"
+#include "ShellUtils.h"
+#include "Units.h"
 
+#include <BatchRunner.h>
+#include <CaseFile.h>
 #include <DialogSeam.h>
+#include <ProgramFolder.h>
 
+#include <QDir>
+#include <QFile>
 #include <QIODevice>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -581,4 +590,649 @@ void ParseBlankSeparatedReals(QString& line, int n1, int n2, std::span<double> v
             out = TryStrToFloat(line, v) ? v : 1e31;
         }
     }
+}
+
+// ======================================================================
+// Run files
+
+QString FormatFixedWidthText(const QString& text, int width)
+{
+    const QString t = text.trimmed();
+    if (t.size() >= width)
+        return t.left(width);
+    return QString(width - t.size(), QLatin1Char(' ')) + t;
+}
+
+QString FormatLogicalField(bool value, int width)
+{
+    return QString(std::max(width - 1, 0), QLatin1Char(' ')) + QLatin1Char(value ? 'T' : 'F');
+}
+
+void TRunFileText::Text(const QString& text)
+{
+    bytes_ += text.toLatin1();
+}
+
+void TRunFileText::EndLine()
+{
+    bytes_ += "\r\n";
+}
+
+void TRunFileText::Line(const QString& text)
+{
+    Text(text);
+    EndLine();
+}
+
+void TRunFileText::F10(double value)
+{
+    Text(FormatFixedWidthReal(10, value));
+}
+
+void TRunFileText::RealList(std::span<const double> values, int perLine, int width)
+{
+    if (values.empty()) {
+        EndLine();
+        return;
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        Text(FormatFixedWidthReal(width, values[i]));
+        if ((i + 1) % static_cast<std::size_t>(perLine) == 0 || i + 1 == values.size())
+            EndLine();
+    }
+}
+
+void TRunFileText::IntList(std::span<const long long> values, int perLine, int width)
+{
+    if (values.empty()) {
+        EndLine();
+        return;
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        I(values[i], width);
+        if ((i + 1) % static_cast<std::size_t>(perLine) == 0 || i + 1 == values.size())
+            EndLine();
+    }
+}
+
+void WriteRealArrayControl(TRunFileText& file, double value)
+{
+    file.I(0, 10);
+    file.F10(value);
+    file.Text(FormatFixedWidthText(QStringLiteral("(8F10.0)"), 20));
+    file.I(0, 10);
+    file.EndLine();
+}
+
+void WriteIntArrayControl(TRunFileText& file, int value)
+{
+    file.I(0, 10);
+    file.I(value, 10);
+    file.Text(FormatFixedWidthText(QStringLiteral("(15I5)"), 20));
+    file.I(0, 10);
+    file.EndLine();
+}
+
+QString FormatFixedWidthRealPair(double first, double second)
+{
+    const QString b = FormatFixedWidthReal(10, second);
+    const QString a = FormatFixedWidthReal(10, first);
+    return b.startsWith(QLatin1Char(' ')) ? a + b : a + QLatin1Char(' ') + b;
+}
+
+bool WriteRunFile(const QString& path, const QByteArray& text)
+{
+    QFile file(QString::fromStdString(pd::resolveFileNoCase(path.toStdString())));
+    const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size()
+                    && file.flush();
+    file.close();
+    if (!ok || file.error() != QFileDevice::NoError) {
+        ShowMessage(QStringLiteral("ERROR - Could not write ") + path + QLatin1Char('.'));
+        TableOpenError = true;
+        return false;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------ model run
+
+void BuildModelRunFileNames(const QString& runFolder, TModelRunFileNames& n)
+{
+    auto f = [&](const char* name) { return runFolder + QLatin1String(name); };
+    n.HexlarIn = f("HEXLAR.IN");
+    n.Btn = f("FENMAR.BTN");
+    n.Adv = f("FENMAR.ADV");
+    n.Dsp = f("FENMAR.DSP");
+    n.Ssm = f("FENMAR.SSM");
+    n.Rct = f("FENMAR.RCT");
+    n.Npl = f("FENMAR.NPL");
+    n.Mt3 = f("FENMAR.MT3");
+    n.Sdb = f("FENMAR.SDB");
+    n.Rdb = f("FENMAR.RDB");
+    n.Txt = f("FENMAR.TXT");
+    n.NameFile = f("FENMAR.IN");
+    n.OstraIn = f("OSTRA.IN");
+    n.Batch = f("Run.BAT");
+}
+
+namespace {
+
+// The simulated species among the first `count` entries of the index list.
+std::vector<const TModelSpeciesSpec*> SimulatedSpecies(int count, std::span<const TModelSpeciesSpec> species,
+                                                       std::span<const int> indexList)
+{
+    std::vector<const TModelSpeciesSpec*> out;
+    const int n = std::min(count, static_cast<int>(indexList.size()) - 1);
+    for (int k = 1; k <= n; ++k) {
+        const int p = indexList[static_cast<std::size_t>(k)];
+        if (p > 0 && p < static_cast<int>(species.size()))
+            out.push_back(&species[static_cast<std::size_t>(p)]);
+    }
+    return out;
+}
+
+QString Trimmed10(double value)
+{
+    return FormatFixedWidthReal(10, value).trimmed();
+}
+
+int IDPosition(const QString& id, const std::vector<QString>& ids)
+{
+    const auto it = std::find(ids.begin(), ids.end(), id.trimmed());
+    return it == ids.end() ? 0 : static_cast<int>(it - ids.begin()) + 1;
+}
+
+bool IsNoRunID(const QString& id)
+{
+    return id.trimmed().isEmpty() || id.trimmed() == QLatin1String("00000");
+}
+
+} // namespace
+
+bool WriteSolverBtnFile(const QString& path, int ncol, const QString& lengthUnitID, const QString& timeUnitID,
+                        double gridLength, double gridWidth, double gridHeight, double totalPorosity,
+                        int speciesCount, std::span<const TModelSpeciesSpec> species, std::span<const int> indexList,
+                        std::span<const double> saveTimes, std::span<const TCellStnAssocSpec> obsNodes,
+                        double simulationTime, double timeStep, const QString& projectName, const QString& dateText,
+                        const QString& timeText)
+{
+    TRunFileText f;
+    f.Line(QStringLiteral("FENMAR-MT3DMS V2.0 Simulation:  ") + projectName.trimmed());
+    f.Line(QStringLiteral("Prepared using Tarnwick ") + QStringLiteral("V1.0") + QStringLiteral(" (created on ")
+           + dateText + QStringLiteral(", ") + timeText + QStringLiteral(")"));
+    f.I(1, 10), f.I(1, 10), f.I(ncol, 10), f.I(1, 10), f.EndLine();
+    f.Line(FormatFixedWidthText(GetTimeUnitAbbrev(timeUnitID), 4) + FormatFixedWidthText(GetLengthUnitAbbrev(lengthUnitID), 4)
+           + FormatFixedWidthText(QStringLiteral("kg"), 4));
+    f.Line(QStringLiteral(" T T T T F F F F F F"));
+    f.Line(QStringLiteral(" 0"));
+    WriteRealArrayControl(f, gridLength / ncol);
+    WriteRealArrayControl(f, gridWidth);
+    WriteRealArrayControl(f, 0);
+    WriteRealArrayControl(f, gridHeight);
+    WriteRealArrayControl(f, totalPorosity);
+    WriteIntArrayControl(f, 1);
+    for (const TModelSpeciesSpec* s : SimulatedSpecies(speciesCount, species, indexList)) {
+        if (s->SourceConc > 0) {
+            f.I(101, 10), f.I(0, 10), f.Text(FormatFixedWidthText(QStringLiteral("(8f10.0)"), 20)), f.I(-1, 10);
+            f.EndLine();
+            f.I(2, 10), f.EndLine();
+            f.I(1, 10), f.I(1, 10), f.I(1, 10), f.I(1, 10), f.F10(s->SourceConc), f.EndLine();
+            f.I(1, 10), f.I(1, 10), f.I(2, 10), f.I(ncol, 10), f.F10(0), f.EndLine();
+        } else {
+            WriteRealArrayControl(f, 0);
+        }
+    }
+    f.Line(QStringLiteral("-999.99"));
+    f.I(0, 10), f.I(0, 10), f.I(0, 10), f.I(0, 10), f.Text(FormatLogicalField(true, 10)), f.EndLine();
+    f.I(static_cast<long long>(saveTimes.size()), 10), f.EndLine();
+    f.RealList(saveTimes, 8, 10);
+    std::vector<int> blocks;
+    const int lastSlot = std::min(ncol, static_cast<int>(obsNodes.size()) - 1);
+    for (int k = 1; k <= lastSlot; ++k)
+        if (obsNodes[static_cast<std::size_t>(k)].GridX >= 0)
+            blocks.push_back(GetCellBlockNumber(ncol, gridLength, obsNodes[static_cast<std::size_t>(k)].GridX));
+    f.I(static_cast<long long>(blocks.size()), 10), f.EndLine();
+    for (int b : blocks)
+        f.I(1, 10), f.I(1, 10), f.I(b, 10), f.EndLine();
+    f.Line(FormatLogicalField(true, 10));
+    f.F10(simulationTime), f.I(1, 10), f.F10(1), f.EndLine();
+    f.F10(timeStep), f.I(1000000, 10), f.EndLine();
+    return WriteRunFile(path, f.Bytes());
+}
+
+bool WriteSolverAdvFile(const QString& path)
+{
+    TRunFileText f;
+    f.I(-1, 10), f.F10(1), f.I(1, 10), f.EndLine();
+    return WriteRunFile(path, f.Bytes());
+}
+
+bool WriteSolverDspFile(const QString& path, double dispersivity, double diffusion)
+{
+    TRunFileText f;
+    for (double v : {dispersivity, 0.01, 0.001, diffusion})
+        WriteRealArrayControl(f, v);
+    return WriteRunFile(path, f.Bytes());
+}
+
+bool WriteSolverSsmFile(const QString& path, int speciesCount, std::span<const TModelSpeciesSpec> species,
+                        std::span<const int> indexList)
+{
+    const std::vector<const TModelSpeciesSpec*> sim = SimulatedSpecies(speciesCount, species, indexList);
+    const bool anySource = std::any_of(sim.begin(), sim.end(), [](const auto* s) { return s->SourceConc > 0; });
+    TRunFileText f;
+    f.Line(QStringLiteral(" F F F F F F"));
+    f.I(1000, 10), f.EndLine();
+    f.I(anySource ? 1 : 0, 10), f.EndLine();
+    if (anySource) {
+        f.I(1, 10), f.I(1, 10), f.I(1, 10);
+        if (speciesCount == 1) {
+            f.F10(species[1].SourceConc), f.I(-1, 10);
+        } else {
+            f.F10(0), f.I(-1, 10);
+            for (const TModelSpeciesSpec* s : sim)
+                f.F10(s->SourceConc > 0 ? s->SourceConc : -1);
+        }
+        f.EndLine();
+    }
+    return WriteRunFile(path, f.Bytes());
+}
+
+namespace {
+
+int LengthUnitCode(const QString& id)
+{
+    static const char* const codes[] = {"00020", "00021", "00022", "00023", "00030", "00031", "00032", "00033"};
+    for (int k = 0; k < 8; ++k)
+        if (id.trimmed() == QLatin1String(codes[k]))
+            return k + 1;
+    return 0;
+}
+
+int TimeUnitCode(const QString& id)
+{
+    int n = 0;
+    return TryStrToInt(id.trimmed(), n) ? n - 99 : 0;
+}
+
+} // namespace
+
+bool WriteSolverRctFile(const QString& path, int np, int nh, std::span<const TModelSpeciesSpec> species,
+                        std::span<const int> indexList, const std::vector<QString>& primaryIDs,
+                        const std::vector<QString>& halogenIDs, double foc, double bulkDensity,
+                        bool retardationIncluded, const QString& timeUnitID, const QString& lengthUnitID,
+                        const QString& concUnitID)
+{
+    TRunFileText f;
+    f.I(0, 5), f.EndLine();
+    f.I(0, 5), f.I(0, 5), f.I(np, 5), f.I(nh, 5), f.EndLine();
+    std::vector<long long> numbers;
+    if (np > 0) {
+        for (int c = 1; c <= np; ++c)
+            numbers.push_back(c);
+        f.IntList(numbers, 15, 5);
+    }
+    if (nh > 0) {
+        numbers.clear();
+        for (int c = np + 1; c <= np + nh; ++c)
+            numbers.push_back(c);
+        f.IntList(numbers, 15, 5);
+    }
+    f.I(np, 5), f.EndLine();
+    const std::vector<const TModelSpeciesSpec*> sim = SimulatedSpecies(np + nh, species, indexList);
+    for (int c = 1; c <= np && c <= static_cast<int>(sim.size()); ++c) {
+        const TModelSpeciesSpec& s = *sim[static_cast<std::size_t>(c - 1)];
+        f.I(c, 5), f.I(retardationIncluded ? 1 : 0, 5), f.I(s.Transformation ? 2 : 0, 5), f.EndLine();
+        if (!s.Transformation)
+            continue;
+        int daughter = 0;
+        if (!IsNoRunID(s.DaughterID)) {
+            daughter = IDPosition(s.DaughterID, primaryIDs);
+            if (daughter == 0) {
+                const int h = IDPosition(s.DaughterID, halogenIDs);
+                daughter = h > 0 ? h + np : 0;
+            }
+        }
+        int halogen = 0;
+        if (s.Halogen && !IsNoRunID(s.HalogenID)) {
+            const int h = IDPosition(s.HalogenID, halogenIDs);
+            halogen = h > 0 ? h + np : 0;
+        }
+        f.I(0, 5), f.I(0, 5), f.F10(-s.Rate), f.F10(s.SorbedDegradation ? -s.Rate : 0), f.I(daughter, 5);
+        f.I(halogen, 5), f.F10(1), f.EndLine();
+    }
+    WriteRealArrayControl(f, bulkDensity > 0 ? bulkDensity : 0);
+    WriteRealArrayControl(f, foc > 0 ? foc : 0);
+    f.I(LengthUnitCode(lengthUnitID), 5), f.I(TimeUnitCode(timeUnitID), 5), f.EndLine();
+    const double F = GetUnitConversionFactor(ConcUnitID, ConcUnitBase, ConcUnitConv, ConcUnitCount,
+                                             QStringLiteral("00010"), concUnitID);
+    const double L = GetUnitConversionFactor(LengthUnitID, LengthUnitBase, LengthUnitConv, LengthUnitCount,
+                                             QStringLiteral("00022"), lengthUnitID);
+    f.F10(F * 1e-6 * 1000 * L * L * L), f.EndLine();
+    std::vector<double> off;
+    for (const TModelSpeciesSpec* s : sim)
+        off.push_back(s->SourceOffTime > 0 && s->SourceConc > 0 ? s->SourceOffTime : -1);
+    f.RealList(off, 8, 10);
+    return WriteRunFile(path, f.Bytes());
+}
+
+bool WriteSolverSdbFile(const QString& path, int np, int nh, std::span<const int> indexList,
+                        std::span<const TModelSpeciesSpec> species)
+{
+    TRunFileText f;
+    int k = 0;
+    for (const TModelSpeciesSpec* s : SimulatedSpecies(np + nh, species, indexList)) {
+        f.I(++k, 5), f.I(1, 5), f.Text(FormatFixedWidthText(s->ChemName, 20));
+        f.F10(s->MW > 0 ? s->MW : 0), f.F10(s->Koc > 0 ? s->Koc : 0), f.F10(0), f.F10(0), f.EndLine();
+    }
+    return WriteRunFile(path, f.Bytes());
+}
+
+bool WriteSolverRdbFile(const QString&)
+{
+    return true;
+}
+
+bool CreateHEXLARFile(const QString& path, int ncol, double gridWidth, double gridHeight, int velocityInputMode,
+                      double specificDischarge, double velocity, double totalPorosity,
+                      const QString& velocityLengthUnitID, const QString& velocityTimeUnitID,
+                      const QString& modelLengthUnitID, const QString& modelTimeUnitID)
+{
+    const double q0 = velocityInputMode == 1 && specificDischarge >= 0 ? specificDischarge : velocity * totalPorosity;
+    int timeNumber = 0;
+    const bool timeOk = TryStrToInt(modelTimeUnitID.trimmed(), timeNumber);
+    const double q = timeOk ? ConvertVelocityValue(velocityLengthUnitID, velocityTimeUnitID, modelLengthUnitID,
+                                                   QStringLiteral("%1").arg(timeNumber + 30, 5, 10, QLatin1Char('0')), q0)
+                            : 0.0;
+    if (!timeOk || !std::isfinite(q)) {
+        ShowMessage(QStringLiteral("ERROR - Invalid discharge calculation; QuorvantisFileUtils.CreateHEXLARFile."));
+        TableOpenError = true;
+        return false;
+    }
+    TRunFileText f;
+    f.I(ncol, 10), f.I(1, 10), f.EndLine();
+    f.Line(FormatFixedWidthRealPair(gridWidth, gridHeight));
+    f.F10(q), f.EndLine();
+    f.Line(QStringLiteral("FENMAR.MT3"));
+    return WriteRunFile(path, f.Bytes());
+}
+
+namespace {
+
+bool WriteLines(const QString& path, std::initializer_list<const char*> lines)
+{
+    TRunFileText f;
+    for (const char* l : lines)
+        f.Line(QLatin1String(l));
+    return WriteRunFile(path, f.Bytes());
+}
+
+} // namespace
+
+bool WriteSolverNameFile(const QString& path)
+{
+    return WriteLines(path, {"FENMAR.TXT", "FENMAR.BTN", "FENMAR.ADV", "FENMAR.DSP", "FENMAR.SSM", "FENMAR.RCT",
+                             "FENMAR.SDB", "FENMAR.RDB", "FENMAR.MT3", "n"});
+}
+
+bool WriteModelRunBatch(const QString& path)
+{
+    return WriteLines(path, {"echo off", "cls", "call HEXLAR.exe", "call FENMAR.exe <FENMAR.IN",
+                             "call OSTRA.exe <OSTRA.IN"});
+}
+
+bool WritePostprocessorAnswers(const QString& path, int np, int nh, std::span<const double> saveTimes, int ncol,
+                               double simulationTime)
+{
+    TRunFileText f;
+    for (const char* name : {"FENMAR.SDB", "FENMAR.RDB", "FENMAR.UCN", "FENMAR.CNF"})
+        f.Line(QLatin1String(name));
+    f.Line(Trimmed10(saveTimes.empty() ? simulationTime : saveTimes[0]));
+    f.Line(QStringLiteral("1,1,1"));
+    f.Line(QString::number(ncol) + QStringLiteral(",1,1"));
+    const int ns = np + nh, nt = static_cast<int>(saveTimes.size());
+    for (int i = 1; i <= nt; ++i) {
+        for (int j = 1; j <= ns; ++j) {
+            const bool lastJ = j == ns, lastI = i == nt;
+            f.Line(QStringLiteral("2"));
+            f.Line(QString::number(j));
+            f.Line(QStringLiteral("1"));
+            f.Line(QStringLiteral("S%1_%2.DAT").arg(j, 2, 10, QLatin1Char('0')).arg(i, 4, 10, QLatin1Char('0')));
+            f.Line(QLatin1String(lastJ && lastI ? "N" : "Y"));
+            if (!lastJ) {
+                f.Line(QStringLiteral("N"));
+            } else if (!lastI) {
+                f.Line(QStringLiteral("Y"));
+                f.Line(Trimmed10(saveTimes[static_cast<std::size_t>(i)]));
+            } else {
+                f.Line(QStringLiteral("N"));
+            }
+            f.Line(QStringLiteral("N"));
+        }
+    }
+    return WriteRunFile(path, f.Bytes());
+}
+
+namespace {
+
+// Deletes the files of the folder whose names match one of the patterns,
+// whatever the case.
+void DeleteMatching(const QString& folder, const QStringList& patterns)
+{
+    QDir dir(folder);
+    dir.setNameFilters(patterns);
+    dir.setFilter(QDir::Files | QDir::Hidden | QDir::System);
+    dir.setSorting(QDir::NoSort);
+    // QDir matches name filters without regard to case.
+    for (const QString& name : dir.entryList())
+        QFile::remove(dir.filePath(name));
+}
+
+// Starts the batch through the shell; a result of 32 or less shows the message.
+bool StartBatch(const QString& batchPath, const QString& runFolder, const QString& failure)
+{
+    if (ExecuteFile(batchPath, QString(), runFolder, SW_SHOWMAXIMIZED) < 32) {
+        ShowMessage(failure);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void DeleteOldRunOutputs(const QString& runFolder)
+{
+    DeleteMatching(runFolder, {QStringLiteral("S*.DAT"), QStringLiteral("MT3D*.OBS"), QStringLiteral("FENMAR.UCN"),
+                               QStringLiteral("FENMAR.CNF"), QStringLiteral("FENMAR.MAS"),
+                               QStringLiteral("FENMAR.TXT")});
+}
+
+bool StartModelRun(const QString& batchPath, const QString& runFolder)
+{
+    DeleteOldRunOutputs(runFolder);
+    DeleteMatching(runFolder, {QLatin1String(pd::kBatchStatusName)});
+    if (!StartBatch(batchPath, runFolder, QStringLiteral("ERROR running Quorvantis model simulation."))) {
+        TableOpenError = true;
+        return false;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------ flowpath and contour runs
+
+QString FlowpathRunFolder()
+{
+    return pd::programFolderPath() + QStringLiteral("/Quorvant/");
+}
+
+QString ContourRunFolder()
+{
+    return pd::programFolderPath() + QStringLiteral("/Contour/");
+}
+
+QString FlowpathGridRefusal(int NX, int NY, double XMIN, double XMAX, double YMIN, double YMAX)
+{
+    if (NX < 2 || NY < 2 || !(XMAX > XMIN) || !(YMAX > YMIN))
+        return QStringLiteral("The flowpath grid must have at least two nodes in each direction and extend in "
+                              "both; the flowpath was not computed.");
+    return QString();
+}
+
+QString ContourLevelsRefusal(double interval, double max, double min)
+{
+    if (!(interval > 0))
+        return QStringLiteral("The contour interval must be greater than 0; the contours were not computed.");
+    const double n = std::trunc((max - min) / interval);
+    if (!std::isfinite(n) || n + 1 > 100)
+        return QStringLiteral("The contour levels from %1 to %2 every %3 are more than 100 levels; the contours "
+                              "were not computed.")
+            .arg(FloatToText4(min).trimmed(), FloatToText4(max).trimmed(), FloatToText4(interval).trimmed());
+    return QString();
+}
+
+namespace {
+
+bool CopyGrid(const QString& gridPath, const QString& target)
+{
+    try {
+        CopyFile(gridPath.trimmed(), target);
+    } catch (const ECopyFileError& e) {
+        ShowMessage(QString::fromStdString(e.what()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool WriteFlowpathRunBatch(const QString& gridPath)
+{
+    const QString folder = FlowpathRunFolder();
+    if (!CopyGrid(gridPath, folder + QStringLiteral("GWELEVS.grd")))
+        return false;
+    return WriteLines(folder + QStringLiteral("RUN.bat"), {"echo off", "cls", "", "call ZENDRIL.exe",
+                                                           "call VESK.exe < VESK.pip", "call MORVIK.exe"});
+}
+
+bool WriteFlowpathAdvFile()
+{
+    TRunFileText f;
+    f.I(1, 10), f.F10(1), f.I(1000, 10), f.EndLine();
+    f.I(1, 10), f.F10(0.5), f.EndLine();
+    f.F10(0.00001);
+    for (int v : {0, 0, 16, 2, 32})
+        f.I(v, 10);
+    f.F10(1), f.EndLine();
+    return WriteRunFile(FlowpathRunFolder() + QStringLiteral("VESK.adv"), f.Bytes());
+}
+
+bool WriteFlowpathSourceFile(int NX, int NY, double XMIN, double XMAX, double YMIN, double YMAX, double sourceX,
+                             double sourceY)
+{
+    const QString refusal = FlowpathGridRefusal(NX, NY, XMIN, XMAX, YMIN, YMAX);
+    if (!refusal.isEmpty()) {
+        ShowMessage(refusal);
+        return false;
+    }
+    const double dx = (XMAX - XMIN) / (NX - 1), dy = (YMAX - YMIN) / (NY - 1);
+    const double x0 = XMIN - dx / 2, y0 = YMAX + dy / 2;
+    TRunFileText f;
+    f.Line(FormatFixedWidthRealPair(sourceX - x0, y0 - sourceY));
+    f.Line(FormatFixedWidthRealPair(36500, 1));
+    f.F10(0.00001), f.EndLine();
+    return WriteRunFile(FlowpathRunFolder() + QStringLiteral("VESK.in"), f.Bytes());
+}
+
+bool WriteFlowpathBtnFile(int NX, int NY, double XMIN, double XMAX, double YMIN, double YMAX,
+                          const QString& projectName)
+{
+    const QString refusal = FlowpathGridRefusal(NX, NY, XMIN, XMAX, YMIN, YMAX);
+    if (!refusal.isEmpty()) {
+        ShowMessage(refusal);
+        return false;
+    }
+    const double dx = (XMAX - XMIN) / (NX - 1), dy = (YMAX - YMIN) / (NY - 1);
+    TRunFileText f;
+    f.Line(QStringLiteral("QUORVANT v1.0 Simulation:  ") + projectName.trimmed());
+    f.Line(QStringLiteral("Prepared using Tarnwick ") + QStringLiteral("V1.0"));
+    f.I(1, 10), f.I(NY, 10), f.I(NX, 10), f.I(1, 10), f.EndLine();
+    f.EndLine();
+    f.Line(QStringLiteral(" T T T T F F F F F F"));
+    f.Line(QStringLiteral(" 0"));
+    for (double v : {dx, dy, 50.0, 50.0, 0.3})
+        WriteRealArrayControl(f, v);
+    WriteIntArrayControl(f, 1);
+    return WriteRunFile(FlowpathRunFolder() + QStringLiteral("VESK.btn"), f.Bytes());
+}
+
+bool StartFlowpathRun()
+{
+    const QString folder = FlowpathRunFolder();
+    DeleteMatching(folder, {QLatin1String(pd::kBatchStatusName), QStringLiteral("VESK.bln"), QStringLiteral("vesk.dat")});
+    return StartBatch(folder + QStringLiteral("RUN.bat"), folder, QStringLiteral("ERROR running Flowpath QUORVANT simulation."));
+}
+
+bool RunFlowpathProgram(const QString& gridPath, int NX, int NY, double XMIN, double XMAX, double YMIN,
+                        double YMAX, double sourceX, double sourceY, const QString& projectName)
+{
+    const QString refusal = FlowpathGridRefusal(NX, NY, XMIN, XMAX, YMIN, YMAX);
+    if (!refusal.isEmpty()) {
+        ShowMessage(refusal);
+        return false;
+    }
+    return WriteFlowpathRunBatch(gridPath) && WriteFlowpathAdvFile()
+           && WriteFlowpathSourceFile(NX, NY, XMIN, XMAX, YMIN, YMAX, sourceX, sourceY)
+           && WriteFlowpathBtnFile(NX, NY, XMIN, XMAX, YMIN, YMAX, projectName) && StartFlowpathRun();
+}
+
+bool WriteContourRunBatch(const QString& gridPath)
+{
+    const QString folder = ContourRunFolder();
+    if (!CopyGrid(gridPath, folder + QStringLiteral("CONTOUR.grd")))
+        return false;
+    return WriteLines(folder + QStringLiteral("RUN.bat"), {"echo off", "cls", "", "call CONTOUR.exe"});
+}
+
+bool WriteContourLevelsFile(double interval, double max, double min)
+{
+    const QString refusal = ContourLevelsRefusal(interval, max, min);
+    if (!refusal.isEmpty()) {
+        ShowMessage(refusal);
+        return false;
+    }
+    const int n = static_cast<int>(std::trunc((max - min) / interval));
+    TRunFileText f;
+    f.I(n + 1, 10), f.EndLine();
+    double level = min;
+    for (int k = 0; k <= n; ++k) {
+        f.F10(level), f.EndLine();
+        level += interval;
+    }
+    return WriteRunFile(ContourRunFolder() + QStringLiteral("CONTOUR.in"), f.Bytes());
+}
+
+bool StartContourRun()
+{
+    const QString folder = ContourRunFolder();
+    DeleteMatching(folder, {QLatin1String(pd::kBatchStatusName), QStringLiteral("CONTOUR.bln")});
+    return StartBatch(folder + QStringLiteral("RUN.bat"), folder, QStringLiteral("ERROR running CONTOUR program."));
+}
+
+bool RunContourProgram(const QString& gridPath, double min, double max, double interval)
+{
+    const QString refusal = ContourLevelsRefusal(interval, max, min);
+    if (!refusal.isEmpty()) {
+        ShowMessage(refusal);
+        return false;
+    }
+    return WriteContourRunBatch(gridPath) && WriteContourLevelsFile(interval, max, min) && StartContourRun();
+}
+
+TRunState ReadRunFolderState(const QString& runFolder, QString* message)
+{
+    std::string text;
+    const int s = pd::readBatchStatus(runFolder.toStdString(), &text);
+    if (message)
+        *message = QString::fromStdString(text);
+    return s == 0 ? TRunState::NoStatus : s == 1 ? TRunState::Ended : TRunState::Failed;
 }

@@ -11,6 +11,7 @@
 // record stops the reading with "ERROR IN <section>: Record <tag>." and sets
 // TableOpenError; the values read so far stay.
 
+#include "NumberFormat.h"
 #include "QuorvantisGlobals.h"
 
 #include <QByteArray>
@@ -104,3 +105,136 @@ void ReadModelFileText(const QByteArray& text, std::vector<double>& saveTimes);
 // its last field; a field that does not convert gives 1e31 for it and every
 // later value. The line is trimmed and cut as it is read.
 void ParseBlankSeparatedReals(QString& line, int n1, int n2, std::span<double> values);
+
+// ======================================================================
+// Run files of the model, flowpath and contour runs. Every file is written
+// whole with lines ending in CR LF; a file already there in another case of
+// its name is replaced. A file that cannot be created or written shows
+// "ERROR - Could not write <path>." and sets TableOpenError; the writer then
+// returns false.
+
+// ------------------------------------------------------------ formatters
+// FormatFixedWidthReal is the core's (GeneralUtils).
+inline QString FormatFixedWidthInt(long long value, int width) { return FormatIntWidth(value, width); }
+// The trimmed text cut to `width` characters, or right-justified in them.
+QString FormatFixedWidthText(const QString& text, int width);
+// width - 1 blanks and "T" or "F".
+QString FormatLogicalField(bool value, int width);
+
+// The text of one run file.
+class TRunFileText {
+public:
+    void Line(const QString& text);
+    void Text(const QString& text);
+    void EndLine();
+    void I(long long value, int width) { Text(FormatFixedWidthInt(value, width)); }
+    void F10(double value);
+    // Values formatted and joined, a line ending after every `perLine` values
+    // and after the last; an empty list is one empty line.
+    void RealList(std::span<const double> values, int perLine, int width);
+    void IntList(std::span<const long long> values, int perLine, int width);
+    const QByteArray& Bytes() const { return bytes_; }
+
+private:
+    QByteArray bytes_;
+};
+
+// Constant array records: 0 (I10), the value, the format right-justified in
+// 20 columns, 0 (I10).
+void WriteRealArrayControl(TRunFileText& file, double value);
+void WriteIntArrayControl(TRunFileText& file, int value);
+
+// Two F10 values on one line; a blank between them when the second fills its
+// ten columns, so that a free-form reader takes them apart.
+QString FormatFixedWidthRealPair(double first, double second);
+
+// Writes the text to the file (see above).
+bool WriteRunFile(const QString& path, const QByteArray& text);
+
+// ------------------------------------------------------------ model run
+struct TModelRunFileNames {
+    QString HexlarIn, Btn, Adv, Dsp, Ssm, Rct, Npl, Mt3, Sdb, Rdb, Txt, NameFile, OstraIn, Batch;
+};
+// The fourteen file names of a run in `runFolder` (which ends in a separator).
+void BuildModelRunFileNames(const QString& runFolder, TModelRunFileNames& names);
+
+// The simulated species: the first `count` entries of `indexList` that are
+// above 0, as positions in `species`.
+bool WriteSolverBtnFile(const QString& path, int ncol, const QString& lengthUnitID, const QString& timeUnitID,
+                        double gridLength, double gridWidth, double gridHeight, double totalPorosity,
+                        int speciesCount, std::span<const TModelSpeciesSpec> species, std::span<const int> indexList,
+                        std::span<const double> saveTimes, std::span<const TCellStnAssocSpec> obsNodes,
+                        double simulationTime, double timeStep, const QString& projectName, const QString& dateText,
+                        const QString& timeText);
+bool WriteSolverAdvFile(const QString& path);
+bool WriteSolverDspFile(const QString& path, double dispersivity, double diffusion);
+bool WriteSolverSsmFile(const QString& path, int speciesCount, std::span<const TModelSpeciesSpec> species,
+                        std::span<const int> indexList);
+bool WriteSolverRctFile(const QString& path, int np, int nh, std::span<const TModelSpeciesSpec> species,
+                        std::span<const int> indexList, const std::vector<QString>& primaryIDs,
+                        const std::vector<QString>& halogenIDs, double foc, double bulkDensity,
+                        bool retardationIncluded, const QString& timeUnitID, const QString& lengthUnitID,
+                        const QString& concUnitID);
+bool WriteSolverSdbFile(const QString& path, int np, int nh, std::span<const int> indexList,
+                        std::span<const TModelSpeciesSpec> species);
+// Writes nothing: the run folder keeps its own FENMAR.RDB.
+bool WriteSolverRdbFile(const QString& path);
+// A discharge that cannot be computed shows "ERROR - Invalid discharge
+// calculation; ..." and sets TableOpenError.
+bool CreateHEXLARFile(const QString& path, int ncol, double gridWidth, double gridHeight, int velocityInputMode,
+                      double specificDischarge, double velocity, double totalPorosity,
+                      const QString& velocityLengthUnitID, const QString& velocityTimeUnitID,
+                      const QString& modelLengthUnitID, const QString& modelTimeUnitID);
+bool WriteSolverNameFile(const QString& path);
+bool WriteModelRunBatch(const QString& path);
+// Without save times the second answer is the simulation time.
+bool WritePostprocessorAnswers(const QString& path, int np, int nh, std::span<const double> saveTimes, int ncol,
+                               double simulationTime);
+
+// Deletes S*.DAT, MT3D*.OBS, FENMAR.UCN, .CNF, .MAS and .TXT (any case).
+void DeleteOldRunOutputs(const QString& runFolder);
+// Deletes the old outputs and the old BATCHRUN.STS, then starts the batch
+// with the run folder as working folder. A failed start shows "ERROR running
+// Quorvantis model simulation.", sets TableOpenError and gives false.
+bool StartModelRun(const QString& batchPath, const QString& runFolder);
+
+// ------------------------------------------------------------ flowpath and contour runs
+// <program folder>/Quorvant/ and <program folder>/Contour/, ending in a separator.
+QString FlowpathRunFolder();
+QString ContourRunFolder();
+
+// The refusal of a flowpath grid (fewer than two nodes in a direction) or of
+// contour levels (an interval of 0 or less, more than 100 levels); empty when
+// the run may go.
+QString FlowpathGridRefusal(int NX, int NY, double XMIN, double XMAX, double YMIN, double YMAX);
+QString ContourLevelsRefusal(double interval, double max, double min);
+
+// Copies the grid (path trimmed) to GWELEVS.grd and writes RUN.bat. A grid
+// that cannot be copied shows the copy's error and gives false.
+bool WriteFlowpathRunBatch(const QString& gridPath);
+bool WriteFlowpathAdvFile();
+bool WriteFlowpathSourceFile(int NX, int NY, double XMIN, double XMAX, double YMIN, double YMAX, double sourceX,
+                             double sourceY);
+bool WriteFlowpathBtnFile(int NX, int NY, double XMIN, double XMAX, double YMIN, double YMAX,
+                          const QString& projectName);
+// Deletes BATCHRUN.STS, VESK.bln and vesk.dat, then starts RUN.bat. A failed
+// start shows "ERROR running Flowpath QUORVANT simulation." and gives false.
+bool StartFlowpathRun();
+// The whole flowpath run: the refusal check (its message, nothing written),
+// then the four writers and the start, each only after the one before it
+// succeeded.
+bool RunFlowpathProgram(const QString& gridPath, int NX, int NY, double XMIN, double XMAX, double YMIN,
+                        double YMAX, double sourceX, double sourceY, const QString& projectName);
+
+bool WriteContourRunBatch(const QString& gridPath);
+bool WriteContourLevelsFile(double interval, double max, double min);
+// Deletes BATCHRUN.STS and CONTOUR.bln, then starts RUN.bat. A failed start
+// shows "ERROR running CONTOUR program." and gives false.
+bool StartContourRun();
+bool RunContourProgram(const QString& gridPath, double min, double max, double interval);
+
+// ------------------------------------------------------------ run state
+enum class TRunState { NoStatus, Ended, Failed };
+// The state of a run folder from its BATCHRUN.STS: no status yet (running, or
+// never run), ended well, or failed with the runner's text in `message`.
+TRunState ReadRunFolderState(const QString& runFolder, QString* message = nullptr);

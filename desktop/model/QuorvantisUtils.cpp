@@ -5,6 +5,7 @@
 #include "ModelHooks.h"
 #include "NumberFormat.h"
 #include "ProjectUtils.h"
+#include "QuorvantisFileUtils.h"
 #include "QuorvantisMapUtils.h"
 
 #include <CaseFile.h>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -646,4 +648,53 @@ void RegisterModelHooks()
     h.GetStnAssocTitle = [](int number, const QString& stationID, QString& title, double x) {
         GetStnAssocTitle(number, stationID, title, x);
     };
+}
+
+// ------------------------------------------------------------ model run
+
+bool ExecuteModelRun(std::span<const double> saveTimes, const QString& runFolder, const QString& projectName,
+                     const QString& dateText, const QString& timeText)
+{
+    TableOpenError = false;
+    TModelRunFileNames n;
+    BuildModelRunFileNames(runFolder, n);
+    std::vector<QString> productIDs, primaryIDs;
+    DefineSpeciesIndexList(ModelSpeciesCount, ModelSpecies, SpeciesIndexList, TableOpenError, ProductSpeciesCount,
+                           PrimarySpeciesCount, productIDs, primaryIDs);
+    const int np = PrimarySpeciesCount, nh = ProductSpeciesCount;
+    const std::span<const double> times = saveTimes.first(std::min<std::size_t>(saveTimes.size(), MaxTimeSaves));
+    const std::function<bool()> steps[] = {
+        [&] {
+            return WriteSolverBtnFile(n.Btn, GridCellCount, ModelLengthUnitID, ModelTimeUnitID, GridLength,
+                                      GridWidth, GridHeight, TotalPorosity, ModelSpeciesCount, ModelSpecies,
+                                      SpeciesIndexList, times, ObsNodes, SimulationTime, TimeStep, projectName,
+                                      dateText, timeText);
+        },
+        [&] { return WriteSolverAdvFile(n.Adv); },
+        [&] { return WriteSolverDspFile(n.Dsp, Dispersivity, Diffusion); },
+        [&] { return WriteSolverSsmFile(n.Ssm, ModelSpeciesCount, ModelSpecies, SpeciesIndexList); },
+        [&] {
+            return WriteSolverRctFile(n.Rct, np, nh, ModelSpecies, SpeciesIndexList, primaryIDs, productIDs, Foc,
+                                      BulkDensity, RetardationIncluded, ModelTimeUnitID, ModelLengthUnitID,
+                                      ModelConcUnitID);
+        },
+        [&] { return WriteSolverSdbFile(n.Sdb, np, nh, SpeciesIndexList, ModelSpecies); },
+        [&] { return WriteSolverRdbFile(n.Rdb); },
+        [&] {
+            return CreateHEXLARFile(n.HexlarIn, GridCellCount, GridWidth, GridHeight, VelocityInputMode,
+                                    SpecificDischarge, Velocity, TotalPorosity, VelocityLengthUnitID,
+                                    VelocityTimeUnitID, ModelLengthUnitID, ModelTimeUnitID);
+        },
+        [&] { return WriteSolverNameFile(n.NameFile); },
+        [&] { return WriteModelRunBatch(n.Batch); },
+        [&] { return WritePostprocessorAnswers(n.OstraIn, np, nh, times, GridCellCount, SimulationTime); },
+        [&] { return StartModelRun(n.Batch, runFolder); },
+    };
+    for (const auto& step : steps) {
+        if (TableOpenError)
+            break;
+        if (!step())
+            TableOpenError = true;
+    }
+    return !TableOpenError;
 }

@@ -146,3 +146,13 @@ bool GetGridContourLevels(const QString& gridFile, int levelCount, double& lowes
 
 // Registers the routines the radial diagrams call (ModelHooks).
 void RegisterModelHooks();
+
+// ------------------------------------------------------------ model run
+// Writes the run files of the model globals into `runFolder` (ending in a
+// separator) in the order BTN, ADV, DSP, SSM, RCT, SDB, RDB, HEXLAR.IN,
+// FENMAR.IN, Run.BAT, OSTRA.IN, then starts the batch; every step runs only
+// while TableOpenError is False (cleared first). Fills SpeciesIndexList and
+// the species counts. True when every step succeeded. `dateText` and
+// `timeText` ("yyyy-mm-dd", "hh:mm:ss") go into the FENMAR.BTN header.
+bool ExecuteModelRun(std::span<const double> saveTimes, const QString& runFolder, const QString& projectName,
+                     const QString& dateText, const QString& timeText);
