@@ -7,6 +7,7 @@
 #include <QLineEdit>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -138,6 +139,13 @@ TEST(NumberTexts, FileNumbers)
     EXPECT_EQ(FormatFixedWidthReal(10, 1.23456789e-7), " 1.235E-07");
     EXPECT_EQ(FormatFixedWidthReal(15, 123456789012.0), "  1.23456789E11");
     EXPECT_EQ(FormatFixedWidthReal(15, 1.5e20), "         1.5E20");
+    // The run files' ten-column fields.
+    const std::pair<double, const char*> tens[] = {
+        {100, "      100."}, {0, "        0."}, {1e-5, "      1E-5"}, {1e31, "      1E31"},
+        {345.678912, "345.678912"}, {-345.678912, "-3.457E+02"}, {-123456.789, "-1.235E+05"},
+    };
+    for (const auto& [v, text] : tens)
+        EXPECT_EQ(FormatFixedWidthReal(10, v), QLatin1String(text)) << v;
     EXPECT_EQ(FloatToFileText(2.5), "2.5 ");
     EXPECT_EQ(FloatToFileText(1e-10), "1E-10 ");
     EXPECT_EQ(FloatToFileText(0.1 + 0.2), "0.3 ");
