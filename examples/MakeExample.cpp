@@ -21,6 +21,10 @@
 #include "ProjectOpen.h"
 #include "ProjectSchema.h"
 #include "ProjectUtils.h"
+#include "QuorvantisFileUtils.h"
+#include "QuorvantisGlobals.h"
+#include "QuorvantisMapUtils.h"
+#include "QuorvantisUtils.h"
 #include "Units.h"
 
 #include <DialogSeam.h>
@@ -228,6 +232,7 @@ struct TGenerator {
     double SourceX = 0, SourceY = 0;
     double Gradient = 0, HeadAtSource = 0;
     QDate FirstDate;
+    std::map<QString, QString> TemplateIDs;   // by template name
 
     TChem& ChemByName(const QString& name)
     {
@@ -249,6 +254,10 @@ struct TGenerator {
     void Write(const QString& outFolder);
     QString Value(const TChem& c, const TWell& w, double years, TNoise& noise) const;
     void WriteAnswers(const QString& path) const;
+    double HeadAt(double x, double y) const;
+    void WriteHeadGrid(const QString& path) const;
+    void WriteModel(const QString& path, const QString& baseMap, const QString& grid, double mapX0, double mapX1,
+                    double mapY0, double mapY1) const;
 };
 
 void TGenerator::Setup()
@@ -418,6 +427,7 @@ void TGenerator::Write(const QString& outFolder)
     auto makeTemplates = [this](const QString& type, TTemplateKind kind) {
         for (const TParamSection* p : Params.OfType(type)) {
             const QString id = TemplateManagerNew(kind, p->Name);
+            TemplateIDs[p->Name] = id;
             QStringList members;
             for (const QString& m : SplitList(p->Text("members")))
                 members << (kind == TTemplateKind::Chemicals ? ChemByName(m).ID : WellByName(m).ID);
@@ -548,7 +558,175 @@ void TGenerator::Write(const QString& outFolder)
     if (!WriteSiteMapSettings(outFolder, dxf, x0, x1, y0, y1, DefaultPanOffset, QStringLiteral("00000")))
         Fail("cannot write SiteMap.set");
 
+    // The groundwater-elevation grid and the example model beside the project.
+    const QString grid = QDir(outFolder).absoluteFilePath("GWElevations.grd");
+    WriteHeadGrid(grid);
+    WriteModel(QDir(outFolder).absoluteFilePath("AttenuationSite.QV"), dxf, grid, x0, x1, y0, y1);
+
     WriteAnswers(QDir(outFolder).absoluteFilePath("ExpectedResults.txt"));
+}
+
+// The steady head field without seasons or noise.
+double TGenerator::HeadAt(double x, double y) const
+{
+    const double along = (x - SourceX) * std::cos(GradientAngle) + (y - SourceY) * std::sin(GradientAngle);
+    return HeadAtSource - Gradient * along;
+}
+
+// A DSAA grid of 10 m around the wells with 150 m to spare, rows from the
+// south, an empty line between rows (as every grid reader takes it). The
+// nodes lie half a step off the source, so that no node holds a contour
+// level exactly.
+void TGenerator::WriteHeadGrid(const QString& path) const
+{
+    double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
+    for (const auto& w : Wells) {
+        xmin = std::min(xmin, w.X), xmax = std::max(xmax, w.X);
+        ymin = std::min(ymin, w.Y), ymax = std::max(ymax, w.Y);
+    }
+    const double step = 10, spare = 150;
+    auto down = [&](double v, double s0) { return s0 + std::floor((v - s0) / step) * step + step / 2; };
+    auto up = [&](double v, double s0) { return s0 + std::ceil((v - s0) / step) * step + step / 2; };
+    xmin = down(xmin - spare, SourceX), xmax = up(xmax + spare, SourceX);
+    ymin = down(ymin - spare, SourceY), ymax = up(ymax + spare, SourceY);
+    const int nx = static_cast<int>(std::lround((xmax - xmin) / step)) + 1;
+    const int ny = static_cast<int>(std::lround((ymax - ymin) / step)) + 1;
+    double zmin = 1e300, zmax = -1e300;
+    QByteArray rows;
+    for (int j = 0; j < ny; ++j) {
+        QStringList row;
+        for (int i = 0; i < nx; ++i) {
+            const double z = HeadAt(xmin + i * step, ymin + j * step);
+            zmin = std::min(zmin, z), zmax = std::max(zmax, z);
+            row << QString::number(z, 'f', 4);
+        }
+        if (j > 0)
+            rows += "\r\n";
+        rows += row.join(' ').toLatin1() + "\r\n";
+    }
+    QByteArray text = "DSAA\r\n";
+    text += QStringLiteral("%1 %2\r\n%3 %4\r\n%5 %6\r\n%7 %8\r\n")
+                .arg(nx)
+                .arg(ny)
+                .arg(Plain(xmin), Plain(xmax), Plain(ymin), Plain(ymax))
+                .arg(QString::number(zmin, 'f', 4), QString::number(zmax, 'f', 4))
+                .toLatin1();
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text + rows) != text.size() + rows.size())
+        Fail(QStringLiteral("cannot write %1").arg(path));
+}
+
+// The example model: the chain from the source along the flow, the wells of
+// the flowpath template associated with their cell blocks.
+void TGenerator::WriteModel(const QString& path, const QString& baseMap, const QString& grid, double mapX0,
+                            double mapX1, double mapY0, double mapY1) const
+{
+    const TParamSection& aq = Params.Section("aquifer");
+    InitializeModelGlobals(baseMap);
+    ModelConcUnitID = QStringLiteral("00010");
+    ModelLengthUnitID = QStringLiteral("00022");
+    ModelTimeUnitID = QStringLiteral("00106");
+    ModelChemTemplateID = QStringLiteral("00000");
+    for (const TParamSection* p : Params.OfType("chemical_template"))
+        if (p->Name == QLatin1String("Chlorinated Ethenes"))
+            ModelChemTemplateID = TemplateIDs.at(p->Name);
+
+    ::SourceX = SourceX;
+    ::SourceY = SourceY;
+    GridLength = 500;
+    GridCellCount = 100;
+    GridWidth = 60;
+    GridHeight = 10;
+    DeriveModelGlobals();
+
+    // Velocity by K, i and n in m/d.
+    VelocityInputMode = 0;
+    Conductivity = aq.Number("hydraulic_conductivity");
+    ::Gradient = aq.Number("hydraulic_gradient");
+    EffectivePorosity = aq.Number("effective_porosity");
+    Velocity = Conductivity * ::Gradient / EffectivePorosity;
+    VelocityLengthUnitID = QStringLiteral("00022");
+    VelocityTimeUnitID = QStringLiteral("00133");
+    Dispersivity = aq.Number("longitudinal_dispersivity");
+    Diffusion = 0;
+    RetardationIncluded = true;
+    Foc = aq.Number("foc");
+    BulkDensity = aq.Number("bulk_density");
+    TotalPorosity = aq.Number("total_porosity");
+    SimulationTime = 30;
+    TimeStep = 0;
+
+    std::vector<const TChem*> chain(Model.Chain.size());
+    for (const auto& c : Chems)
+        if (c.ChainIndex >= 0)
+            chain[static_cast<std::size_t>(c.ChainIndex)] = &c;
+    ModelSpeciesCount = static_cast<int>(chain.size());
+    for (int n = 1; n <= ModelSpeciesCount; ++n) {
+        const TChem& c = *chain[static_cast<std::size_t>(n - 1)];
+        const TChainSpecies& s = Model.Chain[static_cast<std::size_t>(n - 1)];
+        InitializeModelSpecies(n, ModelSpecies, ModelConcUnitID);
+        TModelSpeciesSpec& m = ModelSpecies[static_cast<std::size_t>(n)];
+        m.Title = c.ShortName;
+        m.ChemID = c.ID;
+        m.ChemName = c.ShortName;
+        m.Defined = true;
+        m.SourceConc = s.SourceConc;
+        m.SourceOffTime = UndefinedReal;
+        m.MW = c.MolWeight;
+        m.Koc = c.Koc > 0 ? c.Koc : 0.0;
+        m.Transformation = true;
+        m.Rate = -s.Rate;
+        m.SorbedDegradation = true;
+        if (n < ModelSpeciesCount) {
+            m.DaughterID = chain[static_cast<std::size_t>(n)]->ID;
+            m.DaughterName = chain[static_cast<std::size_t>(n)]->ShortName;
+        }
+        m.Halogen = false;
+        m.NHalogens = 0;
+    }
+
+    // The wells of the flowpath template at their distance along the flow.
+    for (const TParamSection* p : Params.OfType("flowpath_template")) {
+        if (p->Name != QLatin1String("Plume Axis"))
+            continue;
+        for (const QString& name : SplitList(p->Text("members"))) {
+            const TWell* w = nullptr;
+            for (const auto& ww : Wells)
+                if (ww.Name.compare(name, Qt::CaseInsensitive) == 0)
+                    w = &ww;
+            if (!w || w->Along < 0 || w->Along > GridLength)
+                continue;
+            const int block = GetCellBlockNumber(GridCellCount, GridLength, w->Along);
+            if (CellStnAssocs[static_cast<std::size_t>(block)].StnID == QLatin1String("00000"))
+                ++StnAssocCount;
+            CellStnAssocs[static_cast<std::size_t>(block)] = {w->ID, w->Along};
+        }
+    }
+
+    // Contours of the head grid every 0.5 m and the flowpath along them, grid blocks shown.
+    int nx = 0, ny = 0;
+    double gx0, gx1, gy0, gy1, z0 = 0, z1 = 0;
+    if (!GetGRDproperties(grid, nx, ny, gx0, gx1, gy0, gy1, z0, z1))
+        Fail(QStringLiteral("cannot read %1").arg(grid));
+    ShowGWContours = true;
+    ContourGridFile = grid;
+    ContourInterval = 0.5;
+    // Levels at least half an interval inside the grid's range, so that each
+    // crosses more than a corner cell.
+    ContourMin = std::ceil((z0 + ContourInterval / 2) / ContourInterval) * ContourInterval;
+    ContourMax = std::floor((z1 - ContourInterval / 2) / ContourInterval) * ContourInterval;
+    FlowpathOption = 2;
+    FlowpathGridFile = grid;
+    FlowpathAngle = GradientAngle;
+    DomainDisplayOption = 3;
+    ModelMapTitle = Params.Section("site").Text("project_name");
+    ModelMapXMin = mapX0, ModelMapXMax = mapX1, ModelMapYMin = mapY0, ModelMapYMax = mapY1;
+    ExpandExtents(0.15, ModelMapXMin, ModelMapXMax, ModelMapYMin, ModelMapYMax);
+
+    const std::vector<double> saveTimes{1, 10, 30};
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || !WriteModelFile(f, saveTimes))
+        Fail(QStringLiteral("cannot write %1").arg(path));
 }
 
 void TGenerator::WriteAnswers(const QString& path) const

@@ -241,43 +241,6 @@ void writeModelRun(const std::string& folder, const ModelRun& run)
     writeFile(dir + "OSTRA.IN", crlf(o));
 }
 
-void writeFlowpathRun(const std::string& folder, const std::string& gridText, int nx, int ny, double xmin,
-                      double xmax, double ymin, double ymax, double sourceX, double sourceY)
-{
-    const std::string dir = folder + "/";
-    auto I10 = [](long v) { return fixedInt(v, 10); };
-    auto F10 = [](double v) { return fixedReal(10, v); };
-    const double dx = (xmax - xmin) / (nx - 1), dy = (ymax - ymin) / (ny - 1);
-    const double x0 = xmin - dx / 2, y0 = ymax + dy / 2;
-    writeFile(dir + "GWELEVS.grd", gridText);
-    writeFile(dir + "RUN.bat", crlf({"echo off", "cls", "", "call ZENDRIL.exe", "call VESK.exe < VESK.pip",
-                                     "call MORVIK.exe"}));
-    writeFile(dir + "VESK.adv", crlf({I10(1) + F10(1) + I10(1000), I10(1) + F10(0.5),
-                                      F10(0.00001) + I10(0) + I10(0) + I10(16) + I10(2) + I10(32) + F10(1)}));
-    writeFile(dir + "VESK.in", crlf({F10(sourceX - x0) + F10(y0 - sourceY), F10(36500) + F10(1), F10(0.00001)}));
-    writeFile(dir + "VESK.btn",
-              crlf({"QUORVANT v1.0 Simulation:  Chain test", "Prepared using Tarnwick V1.0",
-                    I10(1) + I10(ny) + I10(nx) + I10(1), "", " T T T T F F F F F F", " 0", realArrayControl(dx),
-                    realArrayControl(dy), realArrayControl(50), realArrayControl(50), realArrayControl(0.3),
-                    intArrayControl(1)}));
-}
-
-void writeContourRun(const std::string& folder, const std::string& gridText, double interval, double max,
-                     double min)
-{
-    const std::string dir = folder + "/";
-    writeFile(dir + "CONTOUR.grd", gridText);
-    writeFile(dir + "RUN.bat", crlf({"echo off", "cls", "", "call CONTOUR.exe"}));
-    const long n = long((max - min) / interval);
-    std::string in = crlf({fixedInt(n + 1, 10)});
-    double level = min;
-    for (long k = 0; k <= n; ++k) {
-        in += crlf({fixedReal(10, level)});
-        level += interval;
-    }
-    writeFile(dir + "CONTOUR.in", in);
-}
-
 std::string scratch(const std::string& name)
 {
     const char* tmp = std::getenv("PD_TEST_TMP");

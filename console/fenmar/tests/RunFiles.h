@@ -1,6 +1,7 @@
 #pragma once
-// A small writer of the run folders' input files, line by line as the desktop
-// program writes them, for the end-to-end tests; plus test helpers.
+// A small writer of a model run folder's input files, line by line as the
+// desktop program writes them, for the stand-in engine's own tests; plus test
+// helpers.
 
 #include <string>
 #include <vector>
@@ -49,15 +50,6 @@ struct ModelRun {
 // Writes FENMAR.BTN, .ADV, .DSP, .SSM, .RCT, .SDB, HEXLAR.IN, FENMAR.IN,
 // Run.BAT and OSTRA.IN into the folder.
 void writeModelRun(const std::string& folder, const ModelRun& run);
-
-// Flowpath run: GWELEVS.grd (a copy of the grid text), RUN.bat, VESK.adv,
-// VESK.in (source point in map coordinates) and VESK.btn.
-void writeFlowpathRun(const std::string& folder, const std::string& gridText, int nx, int ny, double xmin,
-                      double xmax, double ymin, double ymax, double sourceX, double sourceY);
-
-// Contour run: CONTOUR.grd, RUN.bat and CONTOUR.in.
-void writeContourRun(const std::string& folder, const std::string& gridText, double interval, double max,
-                     double min);
 
 // Test helpers.
 std::string scratch(const std::string& name);  // a fresh folder under PD_TEST_TMP

@@ -1,0 +1,348 @@
+// The model, flowpath and contour runs of the example site end to end: the
+// model file and the head grid that pd_make_example wrote beside the project,
+// the run files written by the model's writers into a private copy of the
+// program folder, each batch started through ExecuteFile and the batch
+// runner, the test awaiting BATCHRUN.STS.
+#include "ExampleParams.h"
+#include "PlumeModel.h"
+
+#include "Declare.h"
+#include "GeneralUtils.h"
+#include "ProgramFolder.h"
+#include "QuorvantisFileUtils.h"
+#include "QuorvantisGlobals.h"
+#include "QuorvantisMapUtils.h"
+#include "QuorvantisUtils.h"
+#include "ScriptedDialogs.h"
+#include "Units.h"
+
+#include <BatchRunner.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+const double kPi = 3.14159265358979;
+
+QString BinDir()
+{
+    return QString::fromLocal8Bit(qgetenv("PD_BIN_DIR"));
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList Lines(const QString& path)
+{
+    QStringList l = QString::fromLatin1(ReadAll(path)).split(QLatin1Char('\n'));
+    for (QString& s : l)
+        if (s.endsWith(QLatin1Char('\r')))
+            s.chop(1);
+    while (!l.isEmpty() && l.last().trimmed().isEmpty())
+        l.removeLast();
+    return l;
+}
+
+std::vector<double> Numbers(const QString& line)
+{
+    std::vector<double> v;
+    for (const QString& t : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const double d = t.toDouble(&ok);
+        if (!ok)
+            break;
+        v.push_back(d);
+    }
+    return v;
+}
+
+// Waits for the runner's status file of a run folder.
+TRunState AwaitRun(const QString& folder, QString& message)
+{
+    QElapsedTimer timer;
+    timer.start();
+    TRunState s = TRunState::NoStatus;
+    while ((s = ReadRunFolderState(folder, &message)) == TRunState::NoStatus && timer.elapsed() < 300000)
+        QThread::msleep(50);
+    return s;
+}
+
+// A private program folder: every entry of the build's program folder linked,
+// the three run folders copied.
+class ExampleRunsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* base = std::getenv("PD_TEST_TMP");
+        program = QDir(QString::fromLocal8Bit(base ? base : "/tmp"))
+                      .filePath(QStringLiteral("example_runs_%1_%2")
+                                    .arg(QString::fromUtf8(
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                                    .arg(QCoreApplication::applicationPid()));
+        QDir(program).removeRecursively();
+        QDir().mkpath(program);
+        const QDir bin(BinDir());
+        ASSERT_TRUE(bin.exists()) << BinDir().toStdString();
+        for (const QFileInfo& e : bin.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            const QString target = QDir(program).filePath(e.fileName());
+            if (e.isDir() && QStringList({"FENMAR", "Quorvant", "Contour"}).contains(e.fileName(), Qt::CaseInsensitive)) {
+                QDir().mkpath(target);
+                for (const QFileInfo& f : QDir(e.filePath()).entryInfoList(QDir::Files))
+                    ASSERT_TRUE(QFile::copy(f.filePath(), QDir(target).filePath(f.fileName())));
+            } else {
+                ASSERT_TRUE(QFile::link(e.filePath(), target)) << target.toStdString();
+            }
+        }
+        pd::setProgramFolderOverride(program);
+        SetBuiltInDefaults();
+        bool unitError = false;
+        DefineUnitArrays(unitError);
+        ASSERT_FALSE(unitError);
+
+        InitializeModelGlobals(QString());
+        std::vector<double> times;
+        QFile qv(QStringLiteral(PD_EXAMPLE_DIR "/AttenuationSite.QV"));
+        ASSERT_TRUE(qv.open(QIODevice::ReadOnly)) << "build the example project first";
+        TableOpenError = false;
+        ReadModelFile(qv, times);
+        ASSERT_FALSE(TableOpenError);
+        DeriveModelGlobals();
+        saveTimes = times;
+        ModelRunFolder = program + QStringLiteral("/FENMAR/");
+    }
+    void TearDown() override { pd::setProgramFolderOverride(QString()); }
+
+    QString program;
+    std::vector<double> saveTimes;
+};
+
+// The example's steady chain along the model row, from the example's
+// parameters and the model's solutes.
+example::TPlumeModel ExampleChain()
+{
+    example::TExampleParams params;
+    params.Load(QStringLiteral(PD_EXAMPLE_PARAMS));
+    const example::TParamSection& aq = params.Section("aquifer");
+    example::TPlumeModel m;
+    m.SeepageVelocity = aq.Number("hydraulic_conductivity") * aq.Number("hydraulic_gradient") /
+                        aq.Number("effective_porosity") * 365.25;
+    m.AlphaX = aq.Number("longitudinal_dispersivity");
+    int n = 1;
+    for (const example::TParamSection* p : params.OfType("chemical")) {
+        if (p->Text("role") != QLatin1String("chain"))
+            continue;
+        const TModelSpeciesSpec& s = ModelSpecies[static_cast<std::size_t>(n++)];
+        example::TChainSpecies c;
+        c.Name = s.ChemName.toStdString();
+        c.SourceConc = s.SourceConc;
+        c.Rate = p->Number("rate");
+        c.Retardation = 1 + s.Koc * aq.Number("bulk_density") * aq.Number("foc") / aq.Number("total_porosity");
+        c.MolWeight = s.MW;
+        m.Chain.push_back(c);
+    }
+    m.Prepare();
+    return m;
+}
+
+} // namespace
+
+TEST_F(ExampleRunsTest, ModelRunGivesTheSteadyChain)
+{
+    ASSERT_EQ(ModelSpeciesCount, 5);
+    ASSERT_EQ(saveTimes, (std::vector<double>{1, 10, 30}));
+    pd::ScriptedDialogs dlg;
+    ASSERT_TRUE(ExecuteModelRun(saveTimes, ModelRunFolder, QStringLiteral("Attenuation Site"),
+                                QStringLiteral("2026-12-12"), QStringLiteral("12:00:00")));
+    QString message;
+    ASSERT_EQ(AwaitRun(ModelRunFolder, message), TRunState::Ended)
+        << message.toStdString() << "\n" << ReadAll(ModelRunFolder + "BATCHRUN.LOG").toStdString();
+
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 5; ++j)
+            EXPECT_EQ(Lines(SimulatedDataFileName(ModelRunFolder, j, i)).size(), 100) << j << " " << i;
+
+    const example::TPlumeModel chain = ExampleChain();
+    const double dx = GridLength / GridCellCount;
+    for (int j = 1; j <= 5; ++j) {
+        const QStringList rows = Lines(SimulatedDataFileName(ModelRunFolder, j, 3));
+        ASSERT_EQ(rows.size(), 100);
+        for (int b = 1; b <= 100; ++b) {
+            const double centre = (b - 0.5) * dx;
+            if (centre > 0.7 * GridLength)
+                break;
+            const std::vector<double> f = Numbers(rows[b - 1]);
+            ASSERT_GE(f.size(), 3u) << rows[b - 1].toStdString();
+            EXPECT_NEAR(f[0], centre, 1e-3);
+            const double exact = chain.Chain1D(static_cast<std::size_t>(j - 1), centre - dx / 2);
+            EXPECT_NEAR(f[2], exact, 0.01 * exact) << "species " << j << " block " << b;
+        }
+    }
+
+    const QStringList mas = Lines(ModelRunFolder + "FENMAR.MAS");
+    ASSERT_FALSE(mas.isEmpty());
+    const std::vector<double> last = Numbers(mas.last());
+    ASSERT_EQ(last.size(), 6u) << mas.last().toStdString();
+    EXPECT_DOUBLE_EQ(last[0], 30);
+    for (int s = 1; s <= 5; ++s)
+        EXPECT_LT(std::fabs(last[static_cast<std::size_t>(s)]), 1e-6) << s;
+}
+
+TEST_F(ExampleRunsTest, ModelRunWithoutReactionDatabaseFails)
+{
+    QFile::remove(ModelRunFolder + "FENMAR.RDB");
+    pd::ScriptedDialogs dlg;
+    ASSERT_TRUE(ExecuteModelRun(saveTimes, ModelRunFolder, QStringLiteral("Attenuation Site"),
+                                QStringLiteral("2026-12-12"), QStringLiteral("12:00:00")));
+    QString message;
+    EXPECT_EQ(AwaitRun(ModelRunFolder, message), TRunState::Failed);
+    EXPECT_TRUE(message.contains(QStringLiteral("FENMAR"))) << message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(ModelRunFolder + "S01_0001.DAT"));
+}
+
+TEST_F(ExampleRunsTest, FlowpathRunGivesAStraightTrack)
+{
+    int nx = 0, ny = 0;
+    double x0, x1, y0, y1, z0, z1;
+    ASSERT_TRUE(GetGRDproperties(FlowpathGridFile, nx, ny, x0, x1, y0, y1, z0, z1));
+    const QString folder = FlowpathRunFolder();
+    pd::ScriptedDialogs dlg;
+    ASSERT_TRUE(RunFlowpathProgram(FlowpathGridFile, nx, ny, x0, x1, y0, y1, SourceX, SourceY,
+                                   QStringLiteral("Attenuation Site")));
+    QString message;
+    ASSERT_EQ(AwaitRun(folder, message), TRunState::Ended)
+        << message.toStdString() << "\n" << ReadAll(folder + "BATCHRUN.LOG").toStdString();
+
+    const QStringList bln = Lines(folder + "VESK.bln");
+    ASSERT_GE(bln.size(), 2);
+    const int count = bln[0].trimmed().toInt();
+    ASSERT_EQ(bln.size(), count + 1);
+    const std::vector<double> first = Numbers(bln[1]);
+    ASSERT_GE(first.size(), 2u);
+    EXPECT_NEAR(first[0], SourceX, 0.01);
+    EXPECT_NEAR(first[1], SourceY, 0.01);
+    const double ca = std::cos(20 * kPi / 180), sa = std::sin(20 * kPi / 180);
+    EXPECT_NEAR(FlowpathAngle, 20 * kPi / 180, 1e-9);
+    const double margin = 30;
+    int inside = 0;
+    double lastAlong = 0;
+    for (int k = 2; k <= count; ++k) {
+        const std::vector<double> p = Numbers(bln[k]);
+        ASSERT_GE(p.size(), 2u) << bln[k].toStdString();
+        const double along = (p[0] - SourceX) * ca + (p[1] - SourceY) * sa;
+        const double across = -(p[0] - SourceX) * sa + (p[1] - SourceY) * ca;
+        EXPECT_GE(along, lastAlong - 1e-6) << "point " << k;
+        lastAlong = along;
+        if (p[0] > x0 + margin && p[0] < x1 - margin && p[1] > y0 + margin && p[1] < y1 - margin) {
+            ++inside;
+            EXPECT_NEAR(across, 0, 0.5) << "point " << k;
+        }
+    }
+    EXPECT_GT(inside, 50);
+    EXPECT_GT(lastAlong, 500);
+
+    // A source whose distance from the grid's north edge fills its ten
+    // columns: VESK takes the two values of its first line apart.
+    const double dy = (y1 - y0) / (ny - 1), sourceY = y1 + dy / 2 - 345.678912;
+    ASSERT_TRUE(RunFlowpathProgram(FlowpathGridFile, nx, ny, x0, x1, y0, y1, SourceX, sourceY,
+                                   QStringLiteral("Attenuation Site")));
+    EXPECT_TRUE(Lines(folder + "VESK.in")[0].endsWith(QStringLiteral(" 345.678912")));
+    ASSERT_EQ(AwaitRun(folder, message), TRunState::Ended) << message.toStdString();
+    const std::vector<double> start = Numbers(Lines(folder + "VESK.bln").value(1));
+    ASSERT_GE(start.size(), 2u);
+    EXPECT_NEAR(start[0], SourceX, 0.01);
+    EXPECT_NEAR(start[1], sourceY, 0.01);
+}
+
+TEST_F(ExampleRunsTest, ContourRunGivesStraightLinesAcrossTheFlow)
+{
+    const QString folder = ContourRunFolder();
+    pd::ScriptedDialogs dlg;
+    ASSERT_TRUE(RunContourProgram(ContourGridFile, ContourMin, ContourMax, ContourInterval));
+    QString message;
+    ASSERT_EQ(AwaitRun(folder, message), TRunState::Ended)
+        << message.toStdString() << "\n" << ReadAll(folder + "BATCHRUN.LOG").toStdString();
+
+    std::vector<double> levels;
+    const QStringList in = Lines(folder + "CONTOUR.in");
+    for (int k = 1; k < in.size(); ++k)
+        levels.push_back(in[k].trimmed().toDouble());
+    ASSERT_EQ(static_cast<int>(levels.size()), in.value(0).trimmed().toInt());
+    ASSERT_GE(levels.size(), 5u);
+
+    // Heads fall along the flow: h = head at the source - i x along.
+    example::TExampleParams params;
+    params.Load(QStringLiteral(PD_EXAMPLE_PARAMS));
+    const double h0 = params.Section("aquifer").Number("head_at_source");
+    const double i = params.Section("aquifer").Number("hydraulic_gradient");
+    const double ca = std::cos(FlowpathAngle), sa = std::sin(FlowpathAngle);
+    const QStringList bln = Lines(folder + "CONTOUR.bln");
+    std::vector<double> seen;
+    for (int at = 0; at < bln.size();) {
+        const std::vector<double> head = Numbers(bln[at]);
+        ASSERT_EQ(head.size(), 2u) << bln[at].toStdString();
+        const int n = static_cast<int>(head[0]);
+        ASSERT_GE(n, 2);
+        ASSERT_LE(at + n, bln.size() - 1);
+        if (std::find(seen.begin(), seen.end(), head[1]) == seen.end())
+            seen.push_back(head[1]);
+        const double along = (h0 - head[1]) / i;
+        for (int k = 1; k <= n; ++k) {
+            const std::vector<double> p = Numbers(bln[at + k]);
+            ASSERT_EQ(p.size(), 2u);
+            EXPECT_NEAR((p[0] - SourceX) * ca + (p[1] - SourceY) * sa, along, 0.05) << "level " << head[1];
+        }
+        at += n + 1;
+    }
+    std::sort(seen.begin(), seen.end());
+    ASSERT_EQ(seen.size(), levels.size());
+    for (std::size_t k = 0; k < levels.size(); ++k)
+        EXPECT_NEAR(seen[k], levels[k], 1e-4);
+}
+
+// HEXLAR reads the HEXLAR.IN of the writer as the hand-written input of its
+// own example, and a height that fills its ten columns.
+TEST_F(ExampleRunsTest, HexlarReadsTheWrittenInput)
+{
+    const QString dir = program + QStringLiteral("/hexlar/");
+    QDir().mkpath(dir);
+    auto runHexlar = [&](const QByteArray& input) {
+        QFile::remove(dir + "FENMAR.MT3");
+        QFile bat(dir + "Run.BAT");
+        EXPECT_TRUE(bat.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        bat.write("call HEXLAR.exe\r\n");
+        bat.close();
+        if (!input.isEmpty()) {
+            QFile f(dir + "HEXLAR.IN");
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(input);
+        }
+        const pd::BatchResult r = pd::runBatch((dir + "Run.BAT").toStdString(), dir.toStdString(),
+                                               program.toStdString());
+        EXPECT_TRUE(r.ok) << r.message;
+        return ReadAll(dir + "FENMAR.MT3");
+    };
+    pd::ScriptedDialogs dlg;
+    const QString id = QStringLiteral("00022"), t = QStringLiteral("00103"), v = QStringLiteral("00133");
+    for (double height : {3.0, 345.678912}) {
+        ASSERT_TRUE(CreateHEXLARFile(dir + "HEXLAR.IN", 5, 2, height, 1, 0.5, 0, 0.3, id, v, id, t));
+        const QByteArray written = runHexlar(QByteArray());
+        const QByteArray byHand =
+            runHexlar("5 1\r\n2.0 " + QByteArray::number(height, 'g', 9) + "\r\n0.5\r\nFENMAR.MT3\r\n");
+        EXPECT_FALSE(written.isEmpty());
+        EXPECT_EQ(written, byHand) << height;
+    }
+}
