@@ -346,3 +346,147 @@ TEST_F(ExampleRunsTest, HexlarReadsTheWrittenInput)
         EXPECT_EQ(written, byHand) << height;
     }
 }
+
+namespace {
+
+// A model of one row in metres and days, set by hand.
+void HandModel(int cells, double length, double velocity, double dispersivity, double simulationTime)
+{
+    InitializeModelGlobals(QString());
+    ModelConcUnitID = QStringLiteral("00010");
+    ModelLengthUnitID = VelocityLengthUnitID = QStringLiteral("00022");
+    ModelTimeUnitID = QStringLiteral("00103");
+    VelocityTimeUnitID = QStringLiteral("00133");
+    GridCellCount = cells;
+    GridLength = length;
+    GridWidth = 10;
+    GridHeight = 5;
+    SourceX = SourceY = 0;
+    DeriveModelGlobals();
+    VelocityInputMode = 2;
+    Velocity = velocity;
+    TotalPorosity = 0.3;
+    Dispersivity = dispersivity;
+    Diffusion = 0;
+    Foc = BulkDensity = 0;
+    RetardationIncluded = false;
+    SimulationTime = simulationTime;
+    TimeStep = 1;
+    ModelSpeciesCount = 0;
+}
+
+TModelSpeciesSpec& AddSolute(const char* id, const char* name, double mw, double koc, double source)
+{
+    ++ModelSpeciesCount;
+    InitializeModelSpecies(ModelSpeciesCount, ModelSpecies, ModelConcUnitID);
+    TModelSpeciesSpec& s = ModelSpecies[static_cast<std::size_t>(ModelSpeciesCount)];
+    s.ChemID = QLatin1String(id);
+    s.ChemName = QLatin1String(name);
+    s.MW = mw;
+    s.Koc = koc;
+    s.SourceConc = source;
+    s.Transformation = false;
+    return s;
+}
+
+} // namespace
+
+// One solute with retardation and first-order decay in the dissolved phase.
+// At steady state the profile is C0 exp(k x), k = v/(2D) (1 - sqrt(1 + 4
+// lambda D / v^2)), D = alpha v + D*, x from the centre of the source cell.
+TEST_F(ExampleRunsTest, SingleSoluteProfilesMatchTheAnalyticalSolutions)
+{
+    HandModel(100, 100, 0.1, 5, 12000);
+    Diffusion = 0.0001;
+    RetardationIncluded = true;   // R = 1 + 1.6 x 50 x 0.002 / 0.3 = 1.5333
+    BulkDensity = 1.6;
+    Foc = 0.002;
+    TimeStep = 5;
+    TModelSpeciesSpec& s = AddSolute("00001", "Benzene", 78.11, 50, 2.5);
+    s.Transformation = true;
+    s.Rate = -0.002;
+    const std::vector<double> times{300, 12000};
+    pd::ScriptedDialogs dlg;
+    ASSERT_TRUE(ExecuteModelRun(times, ModelRunFolder, QStringLiteral("Benzene"), QStringLiteral("2026-12-12"),
+                                QStringLiteral("12:00:00")));
+    QString message;
+    ASSERT_EQ(AwaitRun(ModelRunFolder, message), TRunState::Ended)
+        << message.toStdString() << "\n" << ReadAll(ModelRunFolder + "BATCHRUN.LOG").toStdString();
+
+    const double v = Velocity, D = Dispersivity * v + Diffusion, lambda = 0.002, dx = 1;
+    const double k = v / (2 * D) * (1 - std::sqrt(1 + 4 * lambda * D / (v * v)));
+    const QStringList last = Lines(SimulatedDataFileName(ModelRunFolder, 1, 2));
+    ASSERT_EQ(last.size(), 100);
+    for (int j = 0; j < 100; ++j) {
+        const std::vector<double> f = Numbers(last[j]);
+        ASSERT_GE(f.size(), 3u) << last[j].toStdString();
+        const double x = (j + 0.5) * dx;
+        EXPECT_NEAR(f[0], x, 0.006) << "line " << j + 1;
+        if (x > 70)
+            continue;
+        const double exact = s.SourceConc * std::exp(k * (x - dx / 2));
+        EXPECT_NEAR(f[2], exact, 0.01 * exact) << "cell " << j + 1;
+    }
+    // The early save time, slowed by R: within 0.5 % of the source
+    // concentration of the solution for a continuous source with decay,
+    // C0/2 [exp(x (v - u) / 2D) erfc((R x - u t) / (2 sqrt(D R t)))
+    //       + exp(x (v + u) / 2D) erfc((R x + u t) / (2 sqrt(D R t)))], u = v sqrt(1 + 4 lambda D / v^2).
+    const double R = 1 + BulkDensity * s.Koc * Foc / TotalPorosity, t = 300;
+    const double u = v * std::sqrt(1 + 4 * lambda * D / (v * v)), spread = 2 * std::sqrt(D * R * t);
+    const QStringList early = Lines(SimulatedDataFileName(ModelRunFolder, 1, 1));
+    ASSERT_EQ(early.size(), 100);
+    for (int j = 0; j < 100; ++j) {
+        const double x = j * dx;
+        const double exact = s.SourceConc / 2 *
+                             (std::exp(x * (v - u) / (2 * D)) * std::erfc((R * x - u * t) / spread) +
+                              std::exp(x * (v + u) / (2 * D)) * std::erfc((R * x + u * t) / spread));
+        EXPECT_NEAR(Numbers(early[j]).at(2), exact, 0.005 * s.SourceConc) << "cell " << j + 1;
+    }
+    const std::vector<double> mas = Numbers(Lines(ModelRunFolder + "FENMAR.MAS").last());
+    ASSERT_EQ(mas.size(), 2u);
+    EXPECT_DOUBLE_EQ(mas[0], 12000);
+    EXPECT_LT(std::fabs(mas[1]), 1e-6);
+}
+
+// A parent decaying into a daughter, both releasing a halogen, three save
+// times: a data file per solute and save time, the daughter and the halogen
+// made downstream of the source.
+TEST_F(ExampleRunsTest, SequentialDecayWithAHalogenGivesAFilePerSoluteAndSaveTime)
+{
+    HandModel(25, 250, 0.5, 10, 365);
+    TModelSpeciesSpec& tce = AddSolute("00014", "TCE", 131.39, 94, 80);
+    tce.Transformation = true;
+    tce.Rate = -0.01;
+    tce.DaughterID = QStringLiteral("00015");
+    tce.Halogen = true;
+    tce.HalogenID = QStringLiteral("00052");
+    TModelSpeciesSpec& dce = AddSolute("00015", "DCE", 96.94, 35, 0);
+    dce.Transformation = true;
+    dce.Rate = -0.005;
+    dce.Halogen = true;
+    dce.HalogenID = QStringLiteral("00052");
+    AddSolute("00052", "Chloride", 35.45, 0, 0);
+    const std::vector<double> times{30, 182.5, 365};
+    pd::ScriptedDialogs dlg;
+    ASSERT_TRUE(ExecuteModelRun(times, ModelRunFolder, QStringLiteral("Chain"), QStringLiteral("2026-12-12"),
+                                QStringLiteral("12:00:00")));
+    EXPECT_EQ(PrimarySpeciesCount, 2);
+    EXPECT_EQ(ProductSpeciesCount, 1);
+    QString message;
+    ASSERT_EQ(AwaitRun(ModelRunFolder, message), TRunState::Ended)
+        << message.toStdString() << "\n" << ReadAll(ModelRunFolder + "BATCHRUN.LOG").toStdString();
+    for (int i = 1; i <= 3; ++i) {
+        for (int j = 1; j <= 3; ++j) {
+            const QStringList data = Lines(SimulatedDataFileName(ModelRunFolder, j, i));
+            ASSERT_EQ(data.size(), 25) << j << " " << i;
+            if (j == 1)
+                EXPECT_FLOAT_EQ(Numbers(data[0]).at(2), 80) << j << " " << i;
+            else
+                EXPECT_GT(Numbers(data[4]).at(2), 0.01) << j << " " << i;
+        }
+    }
+    const std::vector<double> mas = Numbers(Lines(ModelRunFolder + "FENMAR.MAS").last());
+    ASSERT_EQ(mas.size(), 4u);
+    for (int s = 1; s <= 3; ++s)
+        EXPECT_LT(std::fabs(mas[static_cast<std::size_t>(s)]), 1e-6);
+}

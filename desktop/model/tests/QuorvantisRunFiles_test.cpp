@@ -383,8 +383,21 @@ TEST_F(RunFilesTest, FailuresStopTheRunAndMarkIt)
     EXPECT_FALSE(QFileInfo::exists(ModelRunFolder + "FENMAR.SDB"));
     EXPECT_FALSE(QFileInfo::exists(ModelRunFolder + "Run.BAT"));
     EXPECT_TRUE(starts.empty());
-    // A halogen that is no model solute: the allocation error, no file at all.
+    // A discharge that cannot be computed (no model time unit): its message,
+    // HEXLAR.IN and the later files not written.
     QDir(ModelRunFolder).rmdir(QStringLiteral("FENMAR.RCT"));
+    ModelTimeUnitID.clear();
+    {
+        pd::ScriptedDialogs dlg;
+        dlg.expectMessage(QStringLiteral("ERROR - Invalid discharge calculation; QuorvantisFileUtils.CreateHEXLARFile."));
+        EXPECT_FALSE(Run());
+    }
+    EXPECT_TRUE(QFileInfo::exists(ModelRunFolder + "FENMAR.SDB"));
+    EXPECT_FALSE(QFileInfo::exists(ModelRunFolder + "HEXLAR.IN"));
+    EXPECT_FALSE(QFileInfo::exists(ModelRunFolder + "FENMAR.IN"));
+    EXPECT_TRUE(starts.empty());
+    ModelTimeUnitID = QStringLiteral("00106");
+    // A halogen that is no model solute: the allocation error, no file at all.
     for (const QString& name : QDir(ModelRunFolder).entryList(QDir::Files))
         QFile::remove(ModelRunFolder + name);
     ModelSpeciesCount = 2;
