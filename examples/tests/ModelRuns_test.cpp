@@ -213,6 +213,19 @@ TEST_F(ExampleRunsTest, ModelRunWithoutReactionDatabaseFails)
     EXPECT_FALSE(QFileInfo::exists(ModelRunFolder + "S01_0001.DAT"));
 }
 
+// Without save times OSTRA is asked for the simulation time, finds no saved
+// state and the run ends failed.
+TEST_F(ExampleRunsTest, ModelRunWithoutSaveTimesFails)
+{
+    pd::ScriptedDialogs dlg;
+    ASSERT_TRUE(ExecuteModelRun({}, ModelRunFolder, QStringLiteral("Attenuation Site"), QStringLiteral("2026-12-12"),
+                                QStringLiteral("12:00:00")));
+    QString message;
+    EXPECT_EQ(AwaitRun(ModelRunFolder, message), TRunState::Failed);
+    EXPECT_TRUE(message.contains(QStringLiteral("OSTRA"))) << message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(ModelRunFolder + "S01_0001.DAT"));
+}
+
 TEST_F(ExampleRunsTest, FlowpathRunGivesAStraightTrack)
 {
     int nx = 0, ny = 0;

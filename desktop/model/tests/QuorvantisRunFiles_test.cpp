@@ -334,6 +334,13 @@ TEST_F(RunFilesTest, ModelRunEdgeCases)
         ASSERT_TRUE(Run());
         EXPECT_EQ(lines(hex)[2], QLatin1String(c.text)) << c.mode << " " << c.q;
     }
+    // An undefined rate is written as the layout gives it.
+    ModelSpecies[1].Transformation = true;
+    ModelSpecies[1].Rate = UndefinedReal;
+    ModelSpecies[1].SorbedDegradation = false;
+    ModelSpecies[1].Halogen = false;
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(lines(ModelRunFolder + "FENMAR.RCT")[5], QStringLiteral("    0    0      1E31        0.    0    0        1."));
     // A height filling its ten columns stays apart from the width.
     GridHeight = -345.678912;
     ASSERT_TRUE(Run());
