@@ -53,19 +53,6 @@ void CheckUniqueNames(const QStringList& names, const QString& table, const QStr
     }
 }
 
-// Appends one row per id with the key field set and the rest blank.
-void AppendKeyRows(const QString& table, const QString& keyField, const QStringList& ids)
-{
-    pd::DbfTable t;
-    Open(t, table);
-    for (const QString& id : ids) {
-        t.append();
-        SetFieldText(t, keyField, id);
-        t.post();
-    }
-    t.close();
-}
-
 // Adds `listID` to the ASSOC_ID list of each item's row (tag ByID).
 void AddToAssociationLists(const QString& table, const QStringList& itemIDs, const QString& listID)
 {
@@ -176,104 +163,6 @@ TTemplateTables TablesOf(TTemplateKind kind)
 }
 
 } // namespace
-
-QStringList StationListCommitAppended(const QStringList& names)
-{
-    CheckUniqueNames(names, QStringLiteral("STATIONS.dbf"), QStringLiteral("STN_NAME"));
-    int counter = MaxID(QStringLiteral("STATIONS.dbf"), QStringLiteral("STN_ID"), QStringLiteral("ByStnID"));
-    QStringList ids;
-    pd::DbfTable t;
-    Open(t, QStringLiteral("STATIONS.dbf"));
-    for (const QString& n : names) {
-        const QString id = NextID(counter);
-        const QString name = n.trimmed();
-        t.append();
-        SetFieldText(t, "STN_ID", id);
-        SetFieldText(t, "STN_NAME", name);
-        SetFieldText(t, "ALPH_ORD", GetAlphaOrderString(name));
-        t.setBool("SELECT_FLD", false);
-        t.setBool("FILTER_FLD", false);
-        t.post();
-        ids << id;
-    }
-    t.close();
-    for (const char* table : {"StnA_TMS.dbf", "StnA_GRS.dbf", "StnA_RNC.dbf"})
-        AppendKeyRows(table, "ID_FLD", ids);
-    AppendKeyRows("CRD00001.dbf", "STN_ID", ids);
-    for (const char* table : {"StnA_RNG.dbf", "StnA_TMF.dbf"})
-        AppendKeyRows(table, "ID_FLD", ids);
-    StationCount += static_cast<int>(ids.size());
-    return ids;
-}
-
-void CoordsEditorCommit(const std::vector<std::pair<QString, std::pair<QString, QString>>>& coords,
-                        const QString& lengthUnitID, const QString& templateID)
-{
-    pd::DbfTable t;
-    Open(t, QStringLiteral("CRD00001.dbf"), QStringLiteral("ByStnID"));
-    for (const auto& c : coords) {
-        QString x = c.second.first, y = c.second.second;
-        bool ex = false, ey = false;
-        CheckRealString(x, ex);
-        CheckRealString(y, ey);
-        if (ex || ey)
-            Fail(QStringLiteral("%1 is not a valid coordinate value.").arg(ex ? x : y));
-        if (!LocateField(t, "STN_ID", c.first, true))
-            Fail(QStringLiteral("ERROR - Contact Programmer.  Station ID not located for %1 in Coordinates file.")
-                     .arg(c.first));
-        t.edit();
-        SetFieldText(t, "CRD_FIELD1", x);
-        SetFieldText(t, "CRD_FIELD2", y);
-        t.post();
-    }
-    t.close();
-    Open(t, QStringLiteral("COORDSYS.dbf"));
-    t.first();
-    if (t.eof())
-        Fail(QStringLiteral("COORDSYS.dbf has no row"));
-    t.edit();
-    SetFieldText(t, "UNIT_ID", lengthUnitID);
-    SetFieldText(t, "TEMPLT_ID", templateID);
-    t.post();
-    t.close();
-    ProjectCoordUnitID = lengthUnitID;
-}
-
-QStringList ChemicalListCommitAppended(const std::vector<TNewChemical>& chemicals)
-{
-    QStringList names;
-    for (const auto& c : chemicals)
-        names << c.ShortName;
-    CheckUniqueNames(names, QStringLiteral("CHEMLIST.dbf"), QStringLiteral("CHEM_SNAME"));
-    int counter = MaxID(QStringLiteral("CHEMLIST.dbf"), QStringLiteral("CHEM_ID"), QStringLiteral("ByChemID"));
-    QStringList ids;
-    pd::DbfTable t;
-    Open(t, QStringLiteral("CHEMLIST.dbf"));
-    for (const auto& c : chemicals) {
-        const QString id = NextID(counter);
-        const QString name = c.ShortName.trimmed();
-        const bool linked = !c.GlobalID.trimmed().isEmpty() && c.GlobalID.trimmed() != "00000";
-        t.append();
-        SetFieldText(t, "CHEM_ID", id);
-        SetFieldText(t, "CHEM_SNAME", name);
-        SetFieldText(t, "CHEM_LNAME", linked ? c.LongName.trimmed() : QString());
-        SetFieldText(t, "G_CHEMID", linked ? c.GlobalID.trimmed() : QString());
-        SetFieldText(t, "D_UNITID", c.UnitID.trimmed().isEmpty() ? DefaultConcUnitID : c.UnitID.trimmed());
-        SetFieldText(t, "ALPH_ORD", GetAlphaOrderString(name));
-        t.setBool("SELECT_FLD", false);
-        t.setBool("FILTER_FLD", false);
-        t.post();
-        ids << id;
-    }
-    t.close();
-    for (const char* table : {"ChmA_RNC.dbf", "ChmA_TMC.dbf", "ChmA_GRR.dbf", "ChmA_MCL.dbf", "ChmA_GRC.dbf"})
-        AppendKeyRows(table, "ID_FLD", ids);
-    ChemicalCount += static_cast<int>(ids.size());
-    DefineProjectChemicalArrays(TableOpenError);
-    if (TableOpenError)
-        Fail(QStringLiteral("the project chemical arrays could not be loaded"));
-    return ids;
-}
 
 QString TemplateManagerNew(TTemplateKind kind, const QString& name)
 {

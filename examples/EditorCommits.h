@@ -6,8 +6,8 @@
 // program's own table, association-list and sort-key routines, so that a
 // generated project cannot be told from one typed in through the editors.
 //
-// These are stand-ins: once the editors are built, the generator calls their
-// commit steps instead. Every routine works on the project of ProjectFileName
+// These are stand-ins for editors still to come; the station, coordinate and
+// chemical lists are stored by their editors' own routines. Every routine works on the project of ProjectFileName
 // and throws TCommitError (after the program's own message, if any) when a
 // table cannot be opened or a value would be refused by the editor.
 
@@ -32,34 +32,6 @@ struct TCellValue {
     QString Text;
     QString UnitID;
 };
-
-// ---- Station list editor, OK after appending stations ---------------------------
-// STATIONS.dbf rows (STN_ID the next ids, STN_NAME trimmed, ALPH_ORD the
-// natural sort key, SELECT_FLD and FILTER_FLD False), then
-// InsertionsToAssociatedTables: one row per new station in StnA_TMS, StnA_GRS,
-// StnA_RNC, CRD00001 (no coordinates), StnA_RNG and StnA_TMF. Returns the ids.
-QStringList StationListCommitAppended(const QStringList& names);
-
-// ---- Station coordinates editor, OK ------------------------------------------------
-// CopyTempToCoordsTable (each coordinate normalised as CheckRealString does),
-// then COORDSYS UNIT_ID := the chosen length unit and TEMPLT_ID := the chosen
-// template ("00000", All stations).
-void CoordsEditorCommit(const std::vector<std::pair<QString, std::pair<QString, QString>>>& coords,
-                        const QString& lengthUnitID, const QString& templateID = QStringLiteral("00000"));
-
-// ---- Project chemical list editor, OK after appending linked chemicals -------------
-struct TNewChemical {
-    QString ShortName;   // typed short name
-    QString GlobalID;    // CHEMbase link ("" for none)
-    QString LongName;    // CHEMbase LONG_NAME of the link
-    QString UnitID;      // default concentration unit chosen
-};
-// CHEMLIST.dbf rows (CHEM_ID the next ids, CHEM_SNAME, CHEM_LNAME, CHEM_MW
-// blank, G_CHEMID, D_UNITID, ALPH_ORD, SELECT_FLD and FILTER_FLD False), then
-// InsertionsToAssociatedTables: one row per chemical in ChmA_RNC, ChmA_TMC,
-// ChmA_GRR, ChmA_MCL and ChmA_GRC; then the project chemical arrays are
-// reloaded (DefineProjectChemicalArrays). Returns the ids.
-QStringList ChemicalListCommitAppended(const std::vector<TNewChemical>& chemicals);
 
 // ---- Groupings and templates manager and template member editor --------------------
 enum class TTemplateKind { Stations, Chemicals, Flowpaths };

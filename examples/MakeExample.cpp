@@ -17,6 +17,9 @@
 #include "DataModules.h"
 #include "Declare.h"
 #include "GeneralUtils.h"
+#include "ProjChemicals.h"
+#include "ProjCoords.h"
+#include "ProjStations.h"
 #include "ProgramFolder.h"
 #include "ProjectOpen.h"
 #include "ProjectSchema.h"
@@ -46,6 +49,103 @@
 using namespace example;
 
 namespace {
+
+// ---- The station, coordinate and chemical editors, driven without a window --------
+// Each list is typed into its editor as a user would (Append, a name, ...) and
+// stored with OK; a refusal ends the generation.
+
+[[noreturn]] void EditorRefused(const QString& what)
+{
+    throw TCommitError(what.toStdString());
+}
+
+// The ids of the given names in a stored list.
+QStringList IDsOfNames(const QString& table, const QString& idField, const QString& nameField,
+                       const QStringList& names)
+{
+    pd::DbfTable t;
+    SetTableProperties(t, ProjectFolder(), table, QString());
+    OpenTable(t, TableOpenError);
+    if (TableOpenError)
+        EditorRefused("cannot open " + table);
+    QStringList ids;
+    for (const QString& n : names) {
+        if (!LocateField(t, nameField, n.trimmed(), true))
+            EditorRefused(n + " was not stored in " + table);
+        ids << FieldTextTrimmed(t, idField);
+    }
+    t.close();
+    return ids;
+}
+
+QStringList StoreStationsThroughEditor(const QStringList& names)
+{
+    TListEditor editor(StationListEditorConfig());
+    if (!editor.FormShow())
+        EditorRefused("the station list editor did not open");
+    for (const QString& n : names)
+        if (!editor.AppendBtnClick() || !editor.SetCurrentName(n))
+            EditorRefused("the station list editor refused " + n);
+    const bool ok = editor.OKBtnClick();
+    editor.FormClose();
+    if (!ok)
+        EditorRefused("the station list was not stored");
+    return IDsOfNames("STATIONS.dbf", "STN_ID", "STN_NAME", names);
+}
+
+void StoreCoordsThroughEditor(const std::vector<std::pair<QString, std::pair<QString, QString>>>& coords,
+                              const QString& lengthUnitID)
+{
+    TCoordsEditor editor;
+    if (!editor.FormShow())
+        EditorRefused("the coordinates editor did not open");
+    for (const auto& c : coords)
+        if (!editor.SetCoords(c.first, c.second.first, c.second.second))
+            EditorRefused("the coordinates editor refused station " + c.first);
+    for (int i = 1; i <= LengthUnitCount; ++i)
+        if (LengthUnitID[size_t(i)].trimmed() == lengthUnitID)
+            editor.LengthUnitIndex = i - 1;
+    editor.TemplateIndex = int(editor.TemplateIDs.indexOf("00000"));
+    const bool ok = editor.OKBtnClick();
+    editor.FormClose();
+    if (!ok)
+        EditorRefused("the coordinates were not stored");
+}
+
+struct TNewChemical {
+    QString ShortName, GlobalID, LongName, UnitID;
+};
+
+QStringList StoreChemicalsThroughEditor(const std::vector<TNewChemical>& chemicals)
+{
+    TListEditor editor(ChemicalListEditorConfig());
+    if (!editor.FormShow())
+        EditorRefused("the chemical list editor did not open");
+    QStringList names;
+    for (const auto& c : chemicals) {
+        names << c.ShortName;
+        if (!editor.AppendBtnClick())
+            EditorRefused("the chemical list editor refused a row");
+        // The short name and default unit typed, then the CHEMbase link.
+        const QString unit = GetUnitNameFromID(ConcUnitName, ConcUnitID, ConcUnitCount, c.UnitID).trimmed();
+        if (!editor.SetCurrentFields({{"CHEM_SNAME", c.ShortName}, {"UNIT_NAME", unit}}))
+            EditorRefused("the chemical list editor refused " + c.ShortName);
+        if (!c.GlobalID.trimmed().isEmpty() && c.GlobalID.trimmed() != "00000") {
+            TCHEMbaseList link;
+            link.GlobalIDs << c.GlobalID;
+            link.ShortNames << c.ShortName;
+            link.LongNames << c.LongName;
+            link.UnitIDs << c.UnitID;
+            if (!editor.GoToName(c.ShortName) || !LinkCurrentChemical(editor, link, 0, false))
+                EditorRefused("the chemical list editor did not link " + c.ShortName);
+        }
+    }
+    const bool ok = editor.OKBtnClick();
+    editor.FormClose();
+    if (!ok)
+        EditorRefused("the chemical list was not stored");
+    return IDsOfNames("CHEMLIST.dbf", "CHEM_ID", "CHEM_SNAME", names);
+}
 
 // Messages of the program's routines go to stderr and fail the run.
 class TConsoleDialogs : public pd::DialogSeam {
@@ -395,19 +495,19 @@ void TGenerator::Write(const QString& outFolder)
     QStringList names;
     for (const auto& w : Wells)
         names << w.Name;
-    const QStringList stnIDs = StationListCommitAppended(names);
+    const QStringList stnIDs = StoreStationsThroughEditor(names);
     std::vector<std::pair<QString, std::pair<QString, QString>>> coords;
     for (std::size_t i = 0; i < Wells.size(); ++i) {
         Wells[i].ID = stnIDs[static_cast<int>(i)];
         coords.push_back({Wells[i].ID, {QString::number(Wells[i].X, 'f', 1), QString::number(Wells[i].Y, 'f', 1)}});
     }
-    CoordsEditorCommit(coords, QStringLiteral("00022"));
+    StoreCoordsThroughEditor(coords, QStringLiteral("00022"));
 
     // Chemicals and their limits.
     std::vector<TNewChemical> newChems;
     for (const auto& c : Chems)
         newChems.push_back({c.ShortName, c.GlobalID, c.LongName, c.UnitID});
-    const QStringList chemIDs = ChemicalListCommitAppended(newChems);
+    const QStringList chemIDs = StoreChemicalsThroughEditor(newChems);
     for (std::size_t i = 0; i < Chems.size(); ++i)
         Chems[i].ID = chemIDs[static_cast<int>(i)];
     // The grids list the chemicals in natural name order.

@@ -1,6 +1,8 @@
 // Project arrays, list-editing protocol, association lists, natural sort key.
 #include "ProjectUtils.h"
 
+#include "PerIDTables.h"
+
 #include "DataModules.h"
 #include "Declare.h"
 #include "GeneralUtils.h"
@@ -429,11 +431,15 @@ bool isDigits(const QString& s)
     return true;
 }
 
-void deleteAssociations(const QString& id, const QString& assocList, const QString& keyField,
-                        const QString& tablePrefix, const QString& indexName, bool everyRow, const char* routine)
+} // namespace
+
+// A table that does not exist holds no rows: lists keep the ids of events,
+// series and groups deleted earlier.
+void TAssociationDeletions::Add(const QString& id, const QString& assocList, const QString& keyField,
+                                const QString& tablePrefix, const QString& indexName, bool everyRow)
 {
+    const char* routine = everyRow ? "DeleteRoundAssociations" : "DeleteGroupingAssociations";
     QString s = assocList.trimmed().mid(1);
-    const QString itemID = id.trimmed();
     while (!s.isEmpty()) {
         const int p = s.indexOf(QLatin1Char('.'));
         if (p < 0) {
@@ -443,43 +449,70 @@ void deleteAssociations(const QString& id, const QString& assocList, const QStri
         }
         const QString idText = s.left(p);
         s = s.mid(p + 1);
-        if (!isDigits(idText)) {
+        const QString tableName =
+            isDigits(idText) ? PerIDTableName(tablePrefix, QString(5 - idText.size(), QLatin1Char('0')) + idText)
+                             : QString();
+        if (tableName.isEmpty()) {
             ShowMessage(QStringLiteral("ERROR - Invalid ID \"%1\" in association list: %2.")
                             .arg(idText, QLatin1String(routine)));
             continue;
         }
-        const QString groupID = QString(5 - idText.size(), QLatin1Char('0')) + idText;
-        const QString tableName = tablePrefix + groupID + QStringLiteral(".dbf");
-        pd::DbfTable table;
-        SetTableProperties(table, ProjectFolder(), tableName, indexName);
-        OpenTable(table, TableOpenError);
-        if (TableOpenError)
-            continue;
-        if (everyRow) {
-            while (LocateField(table, keyField, itemID, true))
-                table.deleteRecord();
-        } else if (LocateField(table, keyField, itemID, true)) {
-            table.deleteRecord();
-        } else {
-            ShowMessage(QStringLiteral("ERROR - ID %1 not found in %2%3.dbf file: DeleteGroupingAssociations.")
-                            .arg(id, tablePrefix, groupID));
+        auto t = std::find_if(tables_.begin(), tables_.end(),
+                              [&](const Table& x) { return x.Name.compare(tableName, Qt::CaseInsensitive) == 0; });
+        if (t == tables_.end()) {
+            tables_.push_back({tableName, keyField, indexName, {}});
+            t = tables_.end() - 1;
         }
-        CloseAndClearIndex(table);
+        t->Items.push_back({id, everyRow});
     }
 }
 
-} // namespace
+void TAssociationDeletions::Apply()
+{
+    for (const Table& t : tables_) {
+        pd::DbfTable table;
+        SetTableProperties(table, ProjectFolder(), t.Name, t.IndexName, pd::DbfTableType::DBase, true);
+        if (!table.exists())
+            continue;
+        OpenTable(table, TableOpenError);
+        if (TableOpenError)
+            continue;
+        for (const Item& item : t.Items) {
+            const QString itemID = item.ID.trimmed();
+            if (item.EveryRow) {
+                while (LocateField(table, t.KeyField, itemID, true))
+                    table.deleteRecord();
+            } else if (LocateField(table, t.KeyField, itemID, true)) {
+                table.deleteRecord();
+            } else {
+                ShowMessage(QStringLiteral("ERROR - ID %1 not found in %2 file: DeleteGroupingAssociations.")
+                                .arg(item.ID, t.Name));
+            }
+        }
+        try {
+            table.applyUpdates();
+        } catch (const pd::DbfError& e) {
+            ShowMessage(QString::fromStdString(e.what()));
+        }
+        CloseAndClearIndex(table);
+    }
+    tables_.clear();
+}
 
 void DeleteGroupingAssociations(const QString& id, const QString& assocList, const QString& keyField,
                                 const QString& tablePrefix, const QString& indexName)
 {
-    deleteAssociations(id, assocList, keyField, tablePrefix, indexName, false, "DeleteGroupingAssociations");
+    TAssociationDeletions d;
+    d.Add(id, assocList, keyField, tablePrefix, indexName, false);
+    d.Apply();
 }
 
 void DeleteRoundAssociations(const QString& id, const QString& assocList, const QString& keyField,
                              const QString& tablePrefix, const QString& indexName)
 {
-    deleteAssociations(id, assocList, keyField, tablePrefix, indexName, true, "DeleteRoundAssociations");
+    TAssociationDeletions d;
+    d.Add(id, assocList, keyField, tablePrefix, indexName, true);
+    d.Apply();
 }
 
 // ------------------------------------------------------------ natural sort key

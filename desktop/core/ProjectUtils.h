@@ -12,6 +12,7 @@
 
 #include <array>
 #include <span>
+#include <vector>
 
 // ------------------------------------------------------------ project arrays
 inline constexpr int MaxProjectChemicals = 10000;
@@ -92,11 +93,34 @@ bool AssociationListFits(const QString& list);
 
 // Removes the item ID from the per-id tables TablePrefix<id>.dbf of the ids in
 // AssocList (one row / every row). Ids in the list must be digits only; any
-// other entry is reported and skipped, so no other file can be named.
+// other entry is reported and skipped, so no other file can be named. A
+// table that does not exist is passed over without a message.
 void DeleteGroupingAssociations(const QString& id, const QString& assocList, const QString& keyField,
                                 const QString& tablePrefix, const QString& indexName);
 void DeleteRoundAssociations(const QString& id, const QString& assocList, const QString& keyField,
                              const QString& tablePrefix, const QString& indexName);
+
+// The same removals for many items, each per-id table changed in its cache
+// and written once by Apply.
+class TAssociationDeletions {
+public:
+    // everyRow: the round walker (every row of the item); otherwise the
+    // grouping walker (its one member row, reported when missing).
+    void Add(const QString& id, const QString& assocList, const QString& keyField, const QString& tablePrefix,
+             const QString& indexName, bool everyRow);
+    void Apply();
+
+private:
+    struct Item {
+        QString ID;
+        bool EveryRow = false;
+    };
+    struct Table {
+        QString Name, KeyField, IndexName;
+        std::vector<Item> Items;
+    };
+    std::vector<Table> tables_;
+};
 
 // ------------------------------------------------------------ natural sort key
 // Upper case, every run of digits padded to 7 digits (a longer run kept

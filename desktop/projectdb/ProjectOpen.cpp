@@ -319,6 +319,17 @@ void RegisterProjectDbCommands()
             SiteMapForm->SB_ImportClick();
     });
     RegisterImportCommands();
+    for (const char* button : {"SB_StationsClick", "SB_CoordsClick", "SB_ProjChemicalsClick"})
+        RegisterCommand(QStringLiteral("SiteMapForm.") + button, [name = QString(button)] {
+            if (!SiteMapForm)
+                return;
+            if (name == QLatin1String("SB_StationsClick"))
+                SiteMapForm->SB_StationsClick();
+            else if (name == QLatin1String("SB_CoordsClick"))
+                SiteMapForm->SB_CoordsClick();
+            else
+                SiteMapForm->SB_ProjChemicalsClick();
+        });
     RegisterCommand("SaveRangeSelectionSettings", SaveRangeSelectionSettings);
     RegisterCommand("LoadRangeSelectionSettings", LoadRangeSelectionSettings);
 }

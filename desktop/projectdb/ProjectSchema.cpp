@@ -1,11 +1,12 @@
 #include "ProjectSchema.h"
 
+#include "PerIDTables.h"
+
 #include "Declare.h"
 #include "GeneralUtils.h"
 
 #include <CaseFile.h>
 
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -148,12 +149,6 @@ std::vector<TTableSchema> BuildVersion22Tables()
     };
 }
 
-bool IsIDText(const QString& id)
-{
-    static const QRegularExpression re(QStringLiteral("^[0-9]{5}$"));
-    return re.match(id).hasMatch();
-}
-
 } // namespace
 
 std::vector<pd::DbfFieldDef> ProjectDescFields(TProjDescRequired required)
@@ -200,15 +195,16 @@ std::vector<TTableSchema> NewProjectTables()
 
 QStringList PerIDTablePrefixes()
 {
-    return {"RNC", "RNG", "GRR", "GRS", "GRC", "TMS", "TMF", "TMC", "CRD", "MCL", "PNC"};
+    return PerIDTablePrefixList();
 }
 
 TTableSchema PerIDTableSchema(const QString& prefix, const QString& id)
 {
-    if (!IsIDText(id))
+    const QString tableName = PerIDTableName(prefix, id);
+    if (tableName.isEmpty())
         return {};
     const QString p = prefix.toUpper();
-    const std::string name = (p + id + QStringLiteral(".dbf")).toStdString();
+    const std::string name = tableName.toStdString();
     const std::string stn = ItemField("Stn");
     const std::string chem = ItemField("Chem");
     auto table = [&](std::vector<DbfFieldDef> fields, std::vector<DbfIndexDef> tags) {

@@ -6,6 +6,9 @@
 #include "GeneralUtils.h"
 #include "MainForm.h"
 #include "ProjectDesc.h"
+#include "ProjChemicals.h"
+#include "ProjCoords.h"
+#include "ProjStations.h"
 #include "ProjectUtils.h"
 #include "SiteMapView.h"
 #include "WaitCursor.h"
@@ -162,6 +165,9 @@ TSiteMapForm::TSiteMapForm(QWidget* parent) : QWidget(parent)
 
     connect(SB_Project, &QToolButton::clicked, this, &TSiteMapForm::SB_ProjectClick);
     connect(SB_Import, &QToolButton::clicked, this, &TSiteMapForm::SB_ImportClick);
+    connect(SB_Stations, &QToolButton::clicked, this, &TSiteMapForm::SB_StationsClick);
+    connect(SB_Coords, &QToolButton::clicked, this, &TSiteMapForm::SB_CoordsClick);
+    connect(SB_ProjChemicals, &QToolButton::clicked, this, &TSiteMapForm::SB_ProjChemicalsClick);
     connect(RefreshBtn, &QPushButton::clicked, this, &TSiteMapForm::PaintSiteMap);
     connect(SB_SiteMapFont, &QToolButton::clicked, MapView, [this] { MapView->SB_SiteMapFontClick(); });
     connect(SB_BaseMap, &QToolButton::clicked, MapView, [this] { MapView->SB_BaseMapClick(); });
@@ -180,8 +186,7 @@ TSiteMapForm::TSiteMapForm(QWidget* parent) : QWidget(parent)
             close();
     });
     // Editors still to come.
-    for (QToolButton* b : {SB_Templates, SB_Stations, SB_Coords, SB_GWElevs, SB_ProjChemicals,
-                           SB_ProjMCLs, SB_RndData, SB_RegData, SB_CHEMbase, SB_UNITbase})
+    for (QToolButton* b : {SB_Templates, SB_GWElevs, SB_ProjMCLs, SB_RndData, SB_RegData, SB_CHEMbase, SB_UNITbase})
         b->setEnabled(false);
 }
 
@@ -327,6 +332,37 @@ void TSiteMapForm::SB_ImportClick()
     CreateGeneralTempTable();
     if (MainForm)
         MainForm->PM_ImportClick();
+    CreateGeneralTempTable();
+}
+
+void TSiteMapForm::SB_StationsClick()
+{
+    CreateGeneralTempTable();
+    const bool ok = GetProjStationsForm()->Execute();
+    CreateGeneralTempTable();
+    if (ok)
+        MapView->RefitAfterEdit();
+}
+
+void TSiteMapForm::SB_CoordsClick()
+{
+    if (StationCount <= 0) {
+        ShowMessage(QStringLiteral("There are no monitoring stations in the Project Database."));
+        return;
+    }
+    CreateGeneralTempTable();
+    TProjCoordsForm* form = GetProjCoordsForm();
+    const bool ok = form->Execute();
+    CreateGeneralTempTable();
+    form->DetachNameChangeHandlers();
+    if (ok)
+        MapView->RefitAfterEdit();
+}
+
+void TSiteMapForm::SB_ProjChemicalsClick()
+{
+    CreateGeneralTempTable();
+    GetProjChemicalsForm()->Execute();
     CreateGeneralTempTable();
 }
 

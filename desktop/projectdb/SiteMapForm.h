@@ -48,6 +48,9 @@ public:
     void SB_ProjectClick();
     // The main window's Project > Import, between two resets of the scratch table.
     void SB_ImportClick();
+    void SB_StationsClick();
+    void SB_CoordsClick();
+    void SB_ProjChemicalsClick();
 
     // ---- Map ------------------------------------------------------------------------
     // SiteMapTitle from status panel 0 and the chosen station template.

@@ -1,0 +1,105 @@
+#include "CheckOnLeaving.h"
+
+#include "GeneralUtils.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+class TLeaveFilter : public QObject {
+public:
+    TLeaveFilter(QLineEdit* edit, TLeaveCheck check, bool putTextBack)
+        : QObject(edit), edit_(edit), check_(std::move(check)), putBack_(putTextBack)
+    {
+        setObjectName(QStringLiteral("LeaveCheck"));
+        entered_ = edit->text();
+    }
+
+    bool Run()
+    {
+        if (busy_)
+            return true;
+        const QString message = check_(edit_->text());
+        if (message.isEmpty()) {
+            entered_ = edit_->text();
+            return true;
+        }
+        busy_ = true;
+        ShowMessage(message);
+        if (putBack_)
+            edit_->setText(entered_);
+        edit_->setFocus();
+        edit_->selectAll();
+        busy_ = false;
+        return false;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == edit_) {
+            if (event->type() == QEvent::FocusIn && !busy_)
+                entered_ = edit_->text();
+            else if (event->type() == QEvent::FocusOut && !busy_)
+                Run();
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* edit_;
+    TLeaveCheck check_;
+    bool putBack_;
+    bool busy_ = false;
+    QString entered_;
+};
+
+TLeaveFilter* FilterOf(QLineEdit* edit)
+{
+    return edit ? edit->findChild<TLeaveFilter*>(QStringLiteral("LeaveCheck"), Qt::FindDirectChildrenOnly)
+                : nullptr;
+}
+
+} // namespace
+
+void CheckOnLeaving(QLineEdit* edit, TLeaveCheck check, bool putTextBack)
+{
+    if (!edit)
+        return;
+    delete FilterOf(edit);
+    auto* filter = new TLeaveFilter(edit, std::move(check), putTextBack);
+    edit->installEventFilter(filter);
+}
+
+bool CheckEditNow(QLineEdit* edit)
+{
+    TLeaveFilter* filter = FilterOf(edit);
+    return filter ? filter->Run() : true;
+}
+
+TLeaveCheck RealBoxCheck()
+{
+    return [](const QString& text) -> QString {
+        if (text.trimmed().isEmpty())
+            return QStringLiteral("You must enter a valid number in this box.");
+        double x = 0;
+        if (!TryStrToFloat(text.trimmed(), x))
+            return text + QStringLiteral(" is not a valid number.");
+        return {};
+    };
+}
+
+TLeaveCheck IntegerBoxCheck()
+{
+    return [](const QString& text) -> QString {
+        if (text.trimmed().isEmpty())
+            return QStringLiteral("You must enter a valid number in this box.");
+        int n = 0;
+        if (!TryStrToInt(text.trimmed(), n))
+            return text + QStringLiteral(" is not a valid integer.");
+        return {};
+    };
+}

@@ -1,0 +1,112 @@
+#pragma once
+// A grid over a pd::DbfTable, usually one with cached updates: the rows of
+// the table's view, one column per listed field. Typing into a cell edits the
+// current record and posts it through the before-post handler, which may
+// cancel the change and refuse the post. The insert and delete keys go
+// through the before-insert and before-delete handlers. A row being inserted
+// (table in insert state) is shown at its place until it is posted or
+// cancelled; leaving it untouched cancels it.
+
+#include <DbfTable.h>
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QStringList>
+#include <QTableView>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+struct TDbfGridColumn {
+    QString Field;
+    QString Title;
+    int Width = 100;
+    bool ReadOnly = false;
+    QStringList PickList; // a drop-down of these texts when not empty
+};
+
+class TDbfGrid;
+
+class TDbfGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TDbfGridModel(TDbfGrid* grid);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    void Reset() { beginResetModel(); endResetModel(); }
+
+private:
+    TDbfGrid* grid_;
+};
+
+class TDbfGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TDbfGrid(QWidget* parent = nullptr);
+
+    // The table is not owned; it must stay open while the grid shows it.
+    void SetTable(pd::DbfTable* table);
+    pd::DbfTable* Table() const { return table_; }
+    void SetColumns(std::vector<TDbfGridColumn> columns);
+    // One column per field of the table, titled with the field name.
+    void SetDefaultColumns();
+    const std::vector<TDbfGridColumn>& Columns() const { return columns_; }
+    void SetColumnTitle(int column, const QString& title);
+
+    // Row handlers. The before-handlers return false to refuse.
+    std::function<bool()> BeforeInsert, BeforeDelete, BeforePost;
+    std::function<void()> AfterInsert, AfterDelete, AfterPost;
+    // A row's background; an invalid colour keeps the default.
+    std::function<QColor(int row)> RowBackground;
+
+    // A frozen grid neither repaints its rows nor accepts input.
+    void Freeze();
+    void Unfreeze();
+    bool Frozen() const { return frozen_ > 0; }
+
+    // Re-reads the view and puts the grid on the table's current record.
+    void Reload();
+    int RowCount() const;
+    // The row of the table's current record (or of the row being inserted).
+    int CurrentRow() const;
+    // Moves the table's cursor (and the grid) to a row, leaving the current
+    // one as the grid does: a pending edit is posted through the handlers,
+    // an untouched new row is cancelled. False when the post was refused.
+    bool GoToRow(int row);
+    // What a typed cell does; false when refused.
+    bool SetCell(int row, const QString& field, const QString& text);
+    // Several fields of one row changed and posted together.
+    bool SetCells(int row, const std::vector<std::pair<QString, QString>>& values);
+    QString CellText(int row, const QString& field) const;
+    // Posts a pending edit through the handlers (an untouched new row is
+    // cancelled); true when nothing is pending afterwards.
+    bool PostRow();
+    // The keys: Insert (and Append with append) and Delete.
+    bool InsertRow(bool append = false);
+    bool DeleteRow();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    friend class TDbfGridModel;
+    void ReadRows();
+    void MoveCursor(int viewRow);
+    void SelectRow(int row);
+
+    pd::DbfTable* table_ = nullptr;
+    TDbfGridModel* model_;
+    std::vector<TDbfGridColumn> columns_;
+    std::vector<QStringList> rows_; // view rows: texts of the listed fields
+    int insertAt_ = -1;             // row shown for a record being inserted
+    bool touched_ = false;          // the inserted row was typed in
+    int frozen_ = 0;
+    bool moving_ = false;
+    int cur_ = -1;                  // view row of the table's cursor
+};

@@ -1,0 +1,21 @@
+#include "PropertyUtilityHooks.h"
+
+#include "Declare.h"
+
+TPropertyUtilityHooks& PropertyUtilityHooks()
+{
+    static TPropertyUtilityHooks hooks;
+    return hooks;
+}
+
+void RemoveDeletedStationsFromProperties()
+{
+    if (PropertyFormIsOpen && PropertyUtilityHooks().RemoveDeletedStationsFromProperties)
+        PropertyUtilityHooks().RemoveDeletedStationsFromProperties();
+}
+
+void RemoveDeletedChemicalsFromProperties()
+{
+    if (PropertyFormIsOpen && PropertyUtilityHooks().RemoveDeletedChemicalsFromProperties)
+        PropertyUtilityHooks().RemoveDeletedChemicalsFromProperties();
+}

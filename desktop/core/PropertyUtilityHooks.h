@@ -1,0 +1,16 @@
+#pragma once
+// The radial-diagram property utilities that the project editors call after
+// storing a changed list, while the diagram property window is open. The
+// diagram unit fills these at start-up; an empty one does nothing.
+
+#include <functional>
+
+struct TPropertyUtilityHooks {
+    std::function<void()> RemoveDeletedStationsFromProperties;
+    std::function<void()> RemoveDeletedChemicalsFromProperties;
+};
+TPropertyUtilityHooks& PropertyUtilityHooks();
+
+// Run the hook when PropertyFormIsOpen.
+void RemoveDeletedStationsFromProperties();
+void RemoveDeletedChemicalsFromProperties();

@@ -1,0 +1,774 @@
+#include "ListEditor.h"
+
+#include "DataModules.h"
+#include "DbfGrid.h"
+#include "Declare.h"
+#include "GeneralUtils.h"
+#include "ProjectUtils.h"
+#include "RefreshFlags.h"
+
+#include <DialogSeam.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+QString ScratchName()
+{
+    return TempTableName.isEmpty() ? QStringLiteral("TEMPTABL.dbf") : TempTableName;
+}
+
+pd::DbfTable& DM(pd::DbfTable TProjBaseDM::*member)
+{
+    if (!ProjBaseDM)
+        ProjBaseDM = new TProjBaseDM;
+    return ProjBaseDM->*member;
+}
+
+void RemoveWorkTable(pd::DbfTable& t, const QString& name)
+{
+    SetTableProperties(t, ProjectFolder(), name, QString());
+    try {
+        if (t.exists())
+            t.deleteTable();
+    } catch (const pd::DbfError&) {
+        // A work table held elsewhere is re-created at the next showing.
+    }
+}
+
+bool BlankOrZeroID(const QString& id)
+{
+    const QString t = id.trimmed();
+    if (t.isEmpty())
+        return true;
+    int n = 0;
+    return TryStrToInt(t, n) && n == 0;
+}
+
+} // namespace
+
+TListEditor::TListEditor(TListEditorConfig config) : cfg_(std::move(config)) {}
+
+TListEditor::~TListEditor() = default;
+
+pd::DbfTable& TListEditor::ScratchTable()
+{
+    return DM(&TProjBaseDM::GeneralTable);
+}
+
+void TListEditor::SetGrid(TDbfGrid* grid)
+{
+    grid_ = grid;
+    if (!grid_)
+        return;
+    grid_->BeforeInsert = [this] { return BeforeInsertProc(); };
+    grid_->BeforeDelete = [this] { return BeforeDeleteProc(); };
+    grid_->BeforePost = [this] { return BeforePostProc(); };
+    grid_->AfterInsert = [this] { AfterInsertProc(); };
+    grid_->AfterDelete = [this] { AfterDeleteProc(); };
+    grid_->AfterPost = [this] { AfterPostProc(); };
+}
+
+void TListEditor::Notify()
+{
+    if (StateChanged)
+        StateChanged();
+}
+
+void TListEditor::Reload()
+{
+    if (grid_)
+        grid_->Reload();
+}
+
+int TListEditor::RowCount()
+{
+    pd::DbfTable& s = ScratchTable();
+    return s.active() ? s.recordCount() : 0;
+}
+
+QString TListEditor::CurrentID()
+{
+    pd::DbfTable& s = ScratchTable();
+    if (!s.active() || s.isEmpty() || s.eof())
+        return {};
+    return FieldTextTrimmed(s, cfg_.IDField);
+}
+
+// ------------------------------------------------------------ id counter
+
+int TListEditor::GetMaxIDValue(const QString& folder, const QString& tableName, const QString& tag,
+                               const QString& idField)
+{
+    pd::DbfTable t;
+    SetTableProperties(t, folder, tableName, tag);
+    OpenTable(t, TableOpenError);
+    if (TableOpenError)
+        return 0;
+    int n = 0;
+    if (!t.isEmpty()) {
+        t.findNearest({"99999"});
+        const QString id = FieldTextTrimmed(t, idField);
+        if (!id.isEmpty() && !TryStrToInt(id, n))
+            n = 0;
+    }
+    CloseAndClearIndex(t);
+    return n;
+}
+
+QString TListEditor::GetNewIDValue()
+{
+    return IntToIDString(++counter_);
+}
+
+// ------------------------------------------------------------ showing
+
+bool TListEditor::FormShow()
+{
+    posted_ = modified_ = insertAllowed_ = deleteAllowed_ = restorable_ = restoreEnabled_ = false;
+    indexOn_ = cfg_.IndexOnDefault ? *cfg_.IndexOnDefault : true;
+    counter_ = GetMaxIDValue(ProjectFolder(), cfg_.TableName, cfg_.IDTag, cfg_.IDField);
+    if (TableOpenError)
+        return false;
+
+    // The stored list, bounded by the edit list.
+    pd::DbfTable stored;
+    SetTableProperties(stored, ProjectFolder(), cfg_.TableName, QString());
+    OpenTable(stored, TableOpenError);
+    if (TableOpenError)
+        return false;
+    const int count = stored.recordCount();
+    stored.close();
+    if (count > MaxListEditorRows) {
+        ShowMessage(QStringLiteral("%1 holds %2 rows; this editor handles at most %3 rows.")
+                        .arg(cfg_.TableName)
+                        .arg(count)
+                        .arg(MaxListEditorRows));
+        return false;
+    }
+
+    try {
+        CreateDeletedRecordsTable();
+        CreateInsertedRecordsTable();
+        pd::DbfTable& s = ScratchTable();
+        SetTableProperties(s, ProjectFolder(), ScratchName(), QString());
+        if (s.exists())
+            s.deleteTable();
+        s.createTable(cfg_.ScratchFields, cfg_.ScratchTags);
+        if (cfg_.ItemCount)
+            *cfg_.ItemCount = count;
+        if (count > 0) {
+            SetTableProperties(stored, ProjectFolder(), cfg_.TableName, QString());
+            pd::dbfBatchMove(stored, s, pd::DbfBatchMode::Append);
+        }
+        if (cfg_.PrepareScratch) {
+            SetTableProperties(s, ProjectFolder(), ScratchName(), QString(), pd::DbfTableType::DBase, true);
+            s.open();
+            cfg_.PrepareScratch(s);
+            s.applyUpdates();
+            s.close();
+        }
+    } catch (const pd::DbfError& e) {
+        ShowMessage(QString::fromStdString(e.what()));
+        return false;
+    }
+    if (!OpenTempTableForEditing())
+        return false;
+    open_ = true;
+    Notify();
+    return true;
+}
+
+bool TListEditor::OpenTempTableForEditing()
+{
+    pd::DbfTable& s = ScratchTable();
+    SetTableProperties(s, ProjectFolder(), ScratchName(), indexOn_ ? cfg_.NameTag : QString(),
+                       pd::DbfTableType::DBase, true);
+    OpenTable(s, TableOpenError);
+    if (TableOpenError)
+        return false;
+    EditListCount = 0;
+    for (s.first(); !s.eof() && EditListCount < MaxEditList; s.next()) {
+        ++EditListCount;
+        EditListIDs[EditListCount] = FieldTextTrimmed(s, cfg_.IDField);
+        EditListNames[EditListCount] = FieldTextTrimmed(s, cfg_.NameField);
+        EditListStates[EditListCount] = 1;
+    }
+    s.first();
+    if (grid_)
+        grid_->SetTable(&s);
+    pendingTouched_ = false;
+    if (s.isEmpty())
+        AppendBtnClick();
+    return true;
+}
+
+void TListEditor::CloseTempTableForEditing()
+{
+    pd::DbfTable& s = ScratchTable();
+    if (grid_)
+        grid_->SetTable(nullptr);
+    s.close();
+    s.setIndexName({});
+    s.setCachedUpdates(false);
+}
+
+void TListEditor::FormClose()
+{
+    CloseTempTableForEditing();
+    pd::DbfTable& stored = DM(&TProjBaseDM::StationsTable);
+    SetTableProperties(stored, ProjectFolder(), cfg_.TableName, QString());
+    OpenTable(stored, TableOpenError);
+    if (!TableOpenError && cfg_.ItemCount)
+        *cfg_.ItemCount = stored.recordCount();
+    stored.close();
+    stored.setCachedUpdates(false);
+    RemoveWorkTable(ScratchTable(), ScratchName());
+    RemoveWorkTable(DM(&TProjBaseDM::InsertedRecordsTable), QStringLiteral("InsRecs.dbf"));
+    RemoveWorkTable(DM(&TProjBaseDM::DeletedRecordsTable), QStringLiteral("DelRecs.dbf"));
+    open_ = false;
+}
+
+// ------------------------------------------------------------ rows
+
+bool TListEditor::PostCurrentRow()
+{
+    if (grid_)
+        return grid_->PostRow();
+    pd::DbfTable& s = ScratchTable();
+    if (!s.active() || s.state() == pd::DbfState::Browse)
+        return true;
+    if (s.state() == pd::DbfState::Insert && !pendingTouched_) {
+        s.cancel();
+        return true;
+    }
+    pendingTouched_ = false;
+    if (!BeforePostProc()) {
+        s.cancel();
+        return false;
+    }
+    s.post();
+    AfterPostProc();
+    return true;
+}
+
+bool TListEditor::SetCurrentField(const QString& field, const QString& text)
+{
+    return SetCurrentFields({{field, text}});
+}
+
+bool TListEditor::SetCurrentFields(const std::vector<std::pair<QString, QString>>& values)
+{
+    pd::DbfTable& s = ScratchTable();
+    if (!s.active())
+        return false;
+    if (grid_) {
+        int row = grid_->CurrentRow();
+        if (row < 0)
+            row = 0;
+        return grid_->SetCells(row, values);
+    }
+    if (s.state() == pd::DbfState::Browse) {
+        if (s.isEmpty())
+            return false;
+        s.edit();
+    }
+    for (const auto& [field, text] : values)
+        SetFieldText(s, field, text);
+    pendingTouched_ = true;
+    return PostCurrentRow();
+}
+
+bool TListEditor::SetCurrentName(const QString& name)
+{
+    return SetCurrentField(cfg_.NameField, name);
+}
+
+bool TListEditor::GoToName(const QString& name)
+{
+    if (!PostCurrentRow())
+        return false;
+    pd::DbfTable& s = ScratchTable();
+    const bool found = LocateField(s, cfg_.NameField, name.trimmed(), true);
+    Reload();
+    return found;
+}
+
+bool TListEditor::BeforeInsertProc()
+{
+    if (!insertAllowed_)
+        return false;
+    if (ScratchTable().recordCount() >= MaxListEditorRows) {
+        ShowMessage(QStringLiteral("This list holds at most %1 rows.").arg(MaxListEditorRows));
+        return false;
+    }
+    return true;
+}
+
+bool TListEditor::BeforeDeleteProc()
+{
+    if (!deleteAllowed_) {
+        ShowMessage(QStringLiteral("You must press the \"Delete\" button to delete records from this table."));
+        return false;
+    }
+    MultiplyEditListState(CurrentID(), EditListIDs, EditListCount, -1, EditListStates);
+    return true;
+}
+
+bool TListEditor::BeforePostProc()
+{
+    pd::DbfTable& s = ScratchTable();
+    const QString name = FieldText(s, cfg_.NameField).trimmed();
+    SetFieldText(s, cfg_.NameField, name);
+    if (name.isEmpty()) {
+        ShowMessage(cfg_.BlankNameMessage);
+        s.cancel();
+        return false;
+    }
+    QString id = FieldTextTrimmed(s, cfg_.IDField);
+    if (IsDuplicateListName(name, id, EditListIDs, EditListNames, EditListStates, EditListCount)) {
+        ShowMessage(name + QStringLiteral(" has already been entered into this list."));
+        s.cancel();
+        return false;
+    }
+    if (cfg_.PrepareRow && !cfg_.PrepareRow(s)) {
+        s.cancel();
+        return false;
+    }
+    if (BlankOrZeroID(id)) {
+        if (EditListCount >= MaxListEditorRows) {
+            ShowMessage(QStringLiteral("This list holds at most %1 rows.").arg(MaxListEditorRows));
+            s.cancel();
+            return false;
+        }
+        id = GetNewIDValue();
+        SetFieldText(s, cfg_.IDField, id);
+        ++EditListCount;
+        EditListIDs[EditListCount] = id;
+        EditListNames[EditListCount] = name;
+        EditListStates[EditListCount] = 2;
+    }
+    SetFieldText(s, QStringLiteral("ALPH_ORD"), GetAlphaOrderString(name));
+    SetEditListName(name, id, EditListIDs, EditListCount, EditListNames);
+    modified_ = true;
+    Notify();
+    return true;
+}
+
+void TListEditor::AfterInsertProc()
+{
+    modified_ = true;
+    Notify();
+}
+
+void TListEditor::AfterDeleteProc()
+{
+    if (!restoreEnabled_ && restorable_)
+        restoreEnabled_ = true;
+    modified_ = true;
+    Notify();
+}
+
+void TListEditor::AfterPostProc()
+{
+    Notify();
+}
+
+// ------------------------------------------------------------ buttons
+
+bool TListEditor::InsBeforeBtnClick()
+{
+    insertAllowed_ = true;
+    bool ok = false;
+    if (grid_) {
+        ok = grid_->InsertRow(false);
+    } else if (PostCurrentRow() && BeforeInsertProc()) {
+        ScratchTable().insert();
+        pendingTouched_ = false;
+        AfterInsertProc();
+        ok = true;
+    }
+    insertAllowed_ = false;
+    if (grid_)
+        grid_->setFocus();
+    return ok;
+}
+
+bool TListEditor::AppendBtnClick()
+{
+    insertAllowed_ = true;
+    bool ok = false;
+    if (grid_) {
+        ok = grid_->InsertRow(true);
+    } else if (PostCurrentRow() && BeforeInsertProc()) {
+        ScratchTable().append();
+        pendingTouched_ = false;
+        AfterInsertProc();
+        ok = true;
+    }
+    insertAllowed_ = false;
+    if (grid_)
+        grid_->setFocus();
+    return ok;
+}
+
+void TListEditor::DeleteBtnClick()
+{
+    pd::DbfTable& s = ScratchTable();
+    if (!s.active())
+        return;
+    if (s.state() == pd::DbfState::Insert) {
+        // A row not yet posted is simply dropped.
+        if (grid_)
+            grid_->DeleteRow();
+        else
+            s.cancel();
+        return;
+    }
+    if (!PostCurrentRow() || s.isEmpty())
+        return;
+    const int i = GetEditListIndex(CurrentID(), EditListIDs, EditListCount);
+    restorable_ = i > 0 && EditListStates[i] != 2;
+    deleteAllowed_ = true;
+    if (grid_) {
+        grid_->DeleteRow();
+    } else if (BeforeDeleteProc()) {
+        s.deleteRecord();
+        AfterDeleteProc();
+    }
+    deleteAllowed_ = false;
+    if (grid_)
+        grid_->setFocus();
+}
+
+bool TListEditor::PostUpdatesToTempTable()
+{
+    if (!PostCurrentRow())
+        return false;
+    pd::DbfTable& s = ScratchTable();
+    const QString keep = CurrentID();
+    if (grid_)
+        grid_->Freeze();
+    bool ok = true;
+    try {
+        std::vector<std::pair<QString, QString>> deleted;
+        QStringList inserted;
+        s.setUpdateRecordTypes(pd::DbfDeleted);
+        for (s.first(); !s.eof(); s.next())
+            deleted.emplace_back(FieldTextTrimmed(s, cfg_.IDField), FieldTextTrimmed(s, cfg_.NameField));
+        s.setUpdateRecordTypes(pd::DbfInserted);
+        for (s.first(); !s.eof(); s.next())
+            inserted << FieldTextTrimmed(s, cfg_.IDField);
+        s.setUpdateRecordTypes(pd::DbfUnmodified | pd::DbfModified | pd::DbfInserted);
+        std::sort(inserted.begin(), inserted.end());
+
+        pd::DbfTable& ins = DM(&TProjBaseDM::InsertedRecordsTable);
+        pd::DbfTable& del = DM(&TProjBaseDM::DeletedRecordsTable);
+        SetTableProperties(ins, ProjectFolder(), QStringLiteral("InsRecs.dbf"), QString(), pd::DbfTableType::DBase,
+                           true);
+        SetTableProperties(del, ProjectFolder(), QStringLiteral("DelRecs.dbf"), QString(), pd::DbfTableType::DBase,
+                           true);
+        ins.open();
+        del.open();
+        for (const auto& [id, name] : deleted) {
+            if (LocateField(ins, QStringLiteral("ID_FIELD"), id, true)) {
+                ins.deleteRecord(); // added and deleted in one showing: no trace
+            } else if (!LocateField(del, QStringLiteral("ID_FIELD"), id, true)) {
+                del.append();
+                SetFieldText(del, QStringLiteral("ID_FIELD"), id);
+                SetFieldText(del, QStringLiteral("ID_NAME"), name);
+                del.post();
+            }
+        }
+        for (const QString& id : inserted)
+            if (!LocateField(ins, QStringLiteral("ID_FIELD"), id, true)) {
+                ins.append();
+                SetFieldText(ins, QStringLiteral("ID_FIELD"), id);
+                ins.post();
+            }
+        ins.applyUpdates();
+        del.applyUpdates();
+        ins.close();
+        del.close();
+        ins.setCachedUpdates(false);
+        del.setCachedUpdates(false);
+        s.applyUpdates();
+    } catch (const pd::DbfError& e) {
+        ShowMessage(QString::fromStdString(e.what()));
+        ok = false;
+    }
+    if (!keep.isEmpty() && !LocateField(s, cfg_.IDField, keep, true))
+        s.last();
+    else if (keep.isEmpty())
+        s.last();
+    if (grid_)
+        grid_->Unfreeze();
+    if (!ok)
+        return false;
+    restoreEnabled_ = false;
+    posted_ = true;
+    modified_ = false;
+    Notify();
+    return true;
+}
+
+void TListEditor::PostBtnClick()
+{
+    if (!modified_) {
+        ShowMessage(QStringLiteral("Table has not been modified."));
+    } else if (PostUpdatesToTempTable()) {
+        CommitEditListStates(EditListIDs, EditListCount, EditListStates);
+    }
+    if (grid_)
+        grid_->setFocus();
+}
+
+void TListEditor::RestoreBtnClick()
+{
+    pd::DbfTable& s = ScratchTable();
+    if (!PostCurrentRow())
+        return;
+    const QString keep = CurrentID();
+    if (grid_)
+        grid_->Freeze();
+    restoreEnabled_ = false;
+    std::vector<std::pair<QString, QString>> deleted;
+    s.setUpdateRecordTypes(pd::DbfDeleted);
+    for (s.first(); !s.eof(); s.next())
+        deleted.emplace_back(FieldTextTrimmed(s, cfg_.IDField), FieldTextTrimmed(s, cfg_.NameField));
+    for (const auto& [id, name] : deleted) {
+        s.setUpdateRecordTypes(pd::DbfDeleted);
+        if (!LocateField(s, cfg_.IDField, id, true))
+            continue;
+        if (pd::askYesNo(cfg_.RestoreQuestion.arg(name)) == pd::Answer::Yes) {
+            if (IsDuplicateListName(name, id, EditListIDs, EditListNames, EditListStates, EditListCount)) {
+                ShowMessage(QStringLiteral("A new record with the name \"%1\" has been added to the project "
+                                           "database.  It is recommended that you CANCEL this edit session to "
+                                           "preserve the original monitoring station data.")
+                                .arg(name));
+            } else {
+                MultiplyEditListState(id, EditListIDs, EditListCount, -1, EditListStates);
+                s.revertRecord();
+            }
+        } else {
+            restoreEnabled_ = true;
+        }
+    }
+    s.setUpdateRecordTypes(pd::DbfUnmodified | pd::DbfModified | pd::DbfInserted);
+    if (keep.isEmpty() || !LocateField(s, cfg_.IDField, keep, true))
+        s.last();
+    if (grid_) {
+        grid_->Unfreeze();
+        grid_->setFocus();
+    }
+    modified_ = true;
+    Notify();
+}
+
+void TListEditor::IndexToggleBtnClick(bool checked)
+{
+    if (checked == indexOn_)
+        return;
+    if (modified_) {
+        const QString q = QStringLiteral("You must Post all database updates prior to turning the Index %1.  Do "
+                                         "you wish to Post the updates?")
+                              .arg(indexOn_ ? QStringLiteral("off") : QStringLiteral("on"));
+        if (pd::askYesNo(q) != pd::Answer::Yes) {
+            Notify(); // the check box shows the index state again
+            return;
+        }
+    }
+    if (grid_)
+        grid_->Freeze();
+    bool ok = true;
+    if (modified_) {
+        ok = PostUpdatesToTempTable();
+        if (ok)
+            CommitEditListStates(EditListIDs, EditListCount, EditListStates);
+    }
+    if (ok) {
+        indexOn_ = checked;
+        pd::DbfTable& s = ScratchTable();
+        s.close();
+        s.setIndexName((indexOn_ ? cfg_.NameTag : QString()).toStdString());
+        OpenTable(s, TableOpenError);
+        if (!TableOpenError)
+            s.first();
+    }
+    if (grid_) {
+        grid_->Unfreeze();
+        grid_->setFocus();
+    }
+    if (ok && ScratchTable().active() && ScratchTable().isEmpty())
+        AppendBtnClick();
+    Notify();
+}
+
+void TListEditor::SortBtnClick()
+{
+    if (modified_ && pd::askYesNo(cfg_.SortQuestion) != pd::Answer::Yes)
+        return;
+    if (grid_)
+        grid_->Freeze();
+    if (modified_ && PostUpdatesToTempTable())
+        CommitEditListStates(EditListIDs, EditListCount, EditListStates);
+    if (grid_) {
+        grid_->Unfreeze();
+        grid_->setFocus();
+    }
+    if (ScratchTable().active() && ScratchTable().isEmpty())
+        AppendBtnClick();
+    Notify();
+}
+
+bool TListEditor::OKBtnClick()
+{
+    if (!PostUpdatesToTempTable())
+        return false; // the refusal was shown; nothing stored, the window stays
+    CommitEditListStates(EditListIDs, EditListCount, EditListStates);
+    return CommitStored();
+}
+
+bool TListEditor::CancelBtnClick()
+{
+    pd::DbfTable& s = ScratchTable();
+    if (s.active()) {
+        s.cancel();
+        s.cancelUpdates();
+        pendingTouched_ = false;
+        Reload();
+    }
+    if (!posted_ || pd::askYesNo(QStringLiteral("Save Posted Updates?")) != pd::Answer::Yes) {
+        CloseTempTableForEditing();
+        return true;
+    }
+    return CommitStored();
+}
+
+// ------------------------------------------------------------ storing
+
+// The fixed tables of one commit, each opened with cached updates before any
+// is written.
+struct TListEditor::Opened {
+    std::vector<std::unique_ptr<pd::DbfTable>> Tables;
+    pd::DbfTable* Open(const QString& name)
+    {
+        auto t = std::make_unique<pd::DbfTable>();
+        SetTableProperties(*t, ProjectFolder(), name, QString(), pd::DbfTableType::DBase, true);
+        OpenTable(*t, TableOpenError);
+        if (TableOpenError)
+            return nullptr;
+        Tables.push_back(std::move(t));
+        return Tables.back().get();
+    }
+    ~Opened()
+    {
+        for (auto& t : Tables)
+            t->close(); // cached changes not applied are dropped
+    }
+};
+
+bool TListEditor::CommitStored()
+{
+    // The ids added and deleted in this showing.
+    QStringList insIDs;
+    std::vector<std::pair<QString, QString>> dels;
+    {
+        pd::DbfTable& ins = DM(&TProjBaseDM::InsertedRecordsTable);
+        pd::DbfTable& del = DM(&TProjBaseDM::DeletedRecordsTable);
+        SetTableProperties(ins, ProjectFolder(), QStringLiteral("InsRecs.dbf"), QString());
+        SetTableProperties(del, ProjectFolder(), QStringLiteral("DelRecs.dbf"), QString());
+        OpenTable(ins, TableOpenError);
+        if (TableOpenError)
+            return false;
+        for (ins.first(); !ins.eof(); ins.next())
+            insIDs << FieldTextTrimmed(ins, QStringLiteral("ID_FIELD"));
+        ins.close();
+        OpenTable(del, TableOpenError);
+        if (TableOpenError)
+            return false;
+        for (del.first(); !del.eof(); del.next())
+            dels.emplace_back(FieldTextTrimmed(del, QStringLiteral("ID_FIELD")),
+                              FieldTextTrimmed(del, QStringLiteral("ID_NAME")));
+        del.close();
+    }
+
+    // Every fixed table is opened before any is written.
+    Opened opened;
+    pd::DbfTable* target = opened.Open(cfg_.TableName);
+    if (!target)
+        return false;
+    std::vector<std::pair<const TAssocTableSpec*, pd::DbfTable*>> insTables, delTables;
+    if (!insIDs.isEmpty() || !dels.empty()) {
+        auto openAll = [&](const std::vector<TAssocTableSpec>& specs, auto& out) {
+            for (const TAssocTableSpec& spec : specs) {
+                pd::DbfTable* t = nullptr;
+                for (auto& [sp, tb] : insTables)
+                    if (sp->Name == spec.Name)
+                        t = tb;
+                if (!t && !(t = opened.Open(spec.Name)))
+                    return false;
+                out.emplace_back(&spec, t);
+            }
+            return true;
+        };
+        if (!openAll(cfg_.InsertTables, insTables) || !openAll(cfg_.DeleteTables, delTables))
+            return false;
+    }
+
+    CloseTempTableForEditing();
+    pd::DbfTable& scratch = ScratchTable();
+    try {
+        // The list, replaced in one rewrite.
+        for (target->first(); !target->isEmpty();)
+            target->deleteRecord();
+        SetTableProperties(scratch, ProjectFolder(), ScratchName(), QString());
+        pd::dbfBatchMove(scratch, *target, pd::DbfBatchMode::Append);
+        target->applyUpdates();
+    } catch (const pd::DbfError& e) {
+        ShowMessage(QString::fromStdString(e.what()));
+        OpenTempTableForEditing(); // nothing stored: the user may go on or cancel
+        return false;
+    }
+
+    TAssociationDeletions perID;
+    for (auto& [spec, t] : insTables)
+        for (const QString& id : insIDs) {
+            t->append();
+            SetFieldText(*t, spec->KeyField, id);
+            t->post();
+        }
+    for (auto& [spec, t] : delTables)
+        for (const auto& [id, name] : dels) {
+            if (!LocateField(*t, spec->KeyField, id, true)) {
+                ShowMessage(cfg_.NotFoundMessage.arg(spec->Name, name, id));
+                continue;
+            }
+            if (!spec->Prefix.isEmpty() && t->hasField("ASSOC_ID")) {
+                const QString list = FieldTextTrimmed(*t, QStringLiteral("ASSOC_ID"));
+                if (!list.isEmpty())
+                    perID.Add(id, list, cfg_.PerIDKeyField, spec->Prefix, cfg_.PerIDTag, spec->EveryRow);
+            }
+            t->deleteRecord();
+        }
+    for (auto& t : opened.Tables) {
+        if (t.get() == target)
+            continue;
+        try {
+            t->applyUpdates();
+        } catch (const pd::DbfError& e) {
+            ShowMessage(QString::fromStdString(e.what()));
+        }
+    }
+    perID.Apply();
+
+    if (cfg_.ItemCount)
+        *cfg_.ItemCount = target->recordCount();
+    for (auto& t : opened.Tables)
+        t->close();
+    SetRefreshFlags(cfg_.RefreshCategory);
+    if (cfg_.AfterCommit)
+        cfg_.AfterCommit();
+    return true;
+}

@@ -1,0 +1,137 @@
+#include "ListEditorForm.h"
+
+#include "DbfGrid.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+TListEditorForm::TListEditorForm(TListEditorConfig config, const QString& countLabel, QWidget* parent)
+    : QDialog(parent), editor_(std::make_unique<TListEditor>(std::move(config)))
+{
+    setModal(true);
+    auto* top = new QVBoxLayout(this);
+    auto* countRow = new QHBoxLayout;
+    countRow->addWidget(new QLabel(countLabel));
+    nStationsBox = new QLineEdit;
+    nStationsBox->setObjectName("nStationsBox");
+    nStationsBox->setReadOnly(true);
+    nStationsBox->setMaximumWidth(60);
+    countRow->addWidget(nStationsBox);
+    countRow->addStretch();
+    top->addLayout(countRow);
+
+    MainRow = new QHBoxLayout;
+    Grid = new TDbfGrid;
+    MainRow->addWidget(Grid, 1);
+    auto* buttons = new QVBoxLayout;
+    IndexOnCheckBox = new QCheckBox("Index on?");
+    IndexOnCheckBox->setObjectName("IndexOnCheckBox");
+    auto button = [&](const char* name, const char* caption) {
+        auto* b = new QPushButton(caption);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    buttons->addWidget(IndexOnCheckBox);
+    SortBtn = button("SortBtn", "Sort");
+    InsBeforeBtn = button("InsBeforeBtn", "Insert Before");
+    AppendBtn = button("AppendBtn", "Append");
+    DeleteBtn = button("DeleteBtn", "Delete");
+    RestoreBtn = button("RestoreBtn", "Restore");
+    PostBtn = button("PostBtn", "Post");
+    buttons->addSpacing(12);
+    OKBtn = button("OKBtn", "OK");
+    CancelBtn = button("CancelBtn", "Cancel");
+    ExtraLayout = new QVBoxLayout;
+    buttons->addLayout(ExtraLayout);
+    buttons->addStretch();
+    MainRow->addLayout(buttons);
+    top->addLayout(MainRow, 1);
+
+    StatusBar = new QStatusBar;
+    StatusBar->setObjectName("StatusBar");
+    StatusBar->setSizeGripEnabled(false);
+    StatusPanel0 = new QLabel;
+    StatusPanel0->setObjectName("StatusPanel0");
+    StatusPanel0->setMinimumWidth(100);
+    StatusPanel1 = new QLabel;
+    StatusPanel1->setObjectName("StatusPanel1");
+    StatusBar->addWidget(StatusPanel0);
+    StatusBar->addWidget(StatusPanel1, 1);
+    top->addWidget(StatusBar);
+
+    editor_->SetGrid(Grid);
+    editor_->StateChanged = [this] { UpdateState(); };
+    connect(IndexOnCheckBox, &QCheckBox::clicked, this, [this](bool on) { editor_->IndexToggleBtnClick(on); });
+    connect(SortBtn, &QPushButton::clicked, this, [this] { editor_->SortBtnClick(); });
+    connect(InsBeforeBtn, &QPushButton::clicked, this, [this] { editor_->InsBeforeBtnClick(); });
+    connect(AppendBtn, &QPushButton::clicked, this, [this] { editor_->AppendBtnClick(); });
+    connect(DeleteBtn, &QPushButton::clicked, this, [this] { editor_->DeleteBtnClick(); });
+    connect(RestoreBtn, &QPushButton::clicked, this, [this] { editor_->RestoreBtnClick(); });
+    connect(PostBtn, &QPushButton::clicked, this, [this] { editor_->PostBtnClick(); });
+    connect(OKBtn, &QPushButton::clicked, this, &TListEditorForm::OKBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &TListEditorForm::CancelBtnClick);
+}
+
+TListEditorForm::~TListEditorForm()
+{
+    editor_->SetGrid(nullptr);
+}
+
+void TListEditorForm::UpdateState()
+{
+    nStationsBox->setText(QString::number(editor_->RowCount()));
+    StatusPanel0->setText(editor_->Panel0());
+    StatusPanel1->setText(editor_->Panel1());
+    RestoreBtn->setEnabled(editor_->RestoreEnabled());
+    IndexOnCheckBox->setChecked(editor_->IndexOn());
+    SortBtn->setEnabled(editor_->IndexOn());
+}
+
+bool TListEditorForm::Execute()
+{
+    SetGridColumns();
+    if (!editor_->FormShow()) {
+        editor_->FormClose();
+        return false;
+    }
+    SetGridColumns();
+    UpdateState();
+    AfterFormShow();
+    Grid->setFocus();
+    leaving_ = false;
+    const bool ok = exec() == QDialog::Accepted;
+    editor_->FormClose();
+    Grid->SetDefaultColumns();
+    return ok;
+}
+
+void TListEditorForm::OKBtnClick()
+{
+    if (!editor_->OKBtnClick())
+        return;
+    leaving_ = true;
+    done(QDialog::Accepted);
+}
+
+void TListEditorForm::CancelBtnClick()
+{
+    if (!editor_->CancelBtnClick())
+        return;
+    leaving_ = true;
+    done(QDialog::Rejected);
+}
+
+void TListEditorForm::reject()
+{
+    if (leaving_)
+        QDialog::reject();
+    else
+        CancelBtnClick();
+}

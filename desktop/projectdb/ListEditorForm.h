@@ -1,0 +1,56 @@
+#pragma once
+// The window of a description-list editor: the count box, the grid on the
+// scratch copy, "Index on?", "Sort", "Insert Before", "Append", "Delete",
+// "Restore", "Post", "OK", "Cancel" and the status bar with "Modified" and
+// "Updates Posted". Editors add their own controls to ExtraLayout.
+
+#include "ListEditor.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+class QVBoxLayout;
+class QHBoxLayout;
+class TDbfGrid;
+
+class TListEditorForm : public QDialog {
+    Q_OBJECT
+public:
+    TListEditorForm(TListEditorConfig config, const QString& countLabel, QWidget* parent = nullptr);
+    ~TListEditorForm() override;
+
+    QLineEdit* nStationsBox;
+    TDbfGrid* Grid;
+    QCheckBox* IndexOnCheckBox;
+    QPushButton *SortBtn, *InsBeforeBtn, *AppendBtn, *DeleteBtn, *RestoreBtn, *PostBtn, *OKBtn, *CancelBtn;
+    QStatusBar* StatusBar;
+    QLabel *StatusPanel0, *StatusPanel1;
+
+    TListEditor& Editor() { return *editor_; }
+
+    // FormShow, the modal showing, FormClose. False when the window did not
+    // open; otherwise whether it closed with OK.
+    bool Execute();
+    void OKBtnClick();
+    void CancelBtnClick();
+
+protected:
+    void reject() override;
+    // The grid's columns, set at each showing.
+    virtual void SetGridColumns() = 0;
+    // After FormShow succeeded, before the window shows.
+    virtual void AfterFormShow() {}
+    void UpdateState();
+    QHBoxLayout* MainRow;     // grid and button column
+    QVBoxLayout* ExtraLayout; // under the buttons
+
+private:
+    std::unique_ptr<TListEditor> editor_;
+    bool leaving_ = false;
+};
