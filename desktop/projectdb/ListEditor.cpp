@@ -344,6 +344,9 @@ bool TListEditor::BeforePostProc()
         }
         id = GetNewIDValue();
         SetFieldText(s, cfg_.IDField, id);
+        for (const char* flag : {"SELECT_FLD", "FILTER_FLD"})
+            if (s.hasField(flag))
+                s.setBool(flag, false);
         ++EditListCount;
         EditListIDs[EditListCount] = id;
         EditListNames[EditListCount] = name;

@@ -1,0 +1,130 @@
+#pragma once
+// Test helpers of the list editors: a new project (every table of a new
+// project, units loaded), a private copy of the example site with its own
+// program folder, and readers of stored rows.
+
+#include "ListEditor.h"
+#include "ProjDbTestSupport.h"
+#include "ProjectSchema.h"
+#include "ProjectUtils.h"
+#include "ScriptedDialogs.h"
+#include "Units.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <set>
+
+namespace projdb_test {
+
+// Copies the files of a folder (not its subfolders).
+inline bool CopyFiles(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    bool any = false;
+    for (const QFileInfo& fi : QDir(from).entryInfoList(QDir::Files)) {
+        QFile::remove(to + "/" + fi.fileName());
+        if (!QFile::copy(fi.absoluteFilePath(), to + "/" + fi.fileName()))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+// The build's example project and program folder, beside the test programs.
+inline QString BuildFolder()
+{
+    return QCoreApplication::applicationDirPath() + "/..";
+}
+
+class EditorTest : public ProjDbTest {
+protected:
+    void SetUp() override
+    {
+        ProjDbTest::SetUp();
+        dlg = std::make_unique<pd::ScriptedDialogs>();
+    }
+    void TearDown() override
+    {
+        dlg.reset();
+        ProjDbTest::TearDown();
+    }
+    // A new project: every table of a new project in proj, the units loaded.
+    void NewProject()
+    {
+        for (const TTableSchema& t : NewProjectTables())
+            CreateTableFromSchema(proj, t);
+        bool err = false;
+        DefineUnitArrays(err);
+        ASSERT_FALSE(err);
+        StationCount = ChemicalCount = 0;
+    }
+    // A private copy of the example site with a private program folder.
+    // False when the build has not written the example.
+    bool ExampleCopy()
+    {
+        const QString example = BuildFolder() + "/examples/AttenuationSite";
+        if (!QFileInfo::exists(example + "/AttenuationSite.prj"))
+            return false;
+        if (!CopyFiles(example, proj) || !CopyFiles(BuildFolder() + "/bin", prog))
+            return false;
+        ProjectFileName = proj + "/AttenuationSite.prj";
+        bool err = false;
+        DefineUnitArrays(err);
+        return !err;
+    }
+    // Stored rows as "field=value" maps are overkill here: rows joined by "|".
+    std::vector<std::string> Stored(const QString& table, const std::string& tag = {})
+    {
+        return Rows(proj, table, tag);
+    }
+    // The rows of a table whose first field is `key`.
+    int RowsWith(const QString& table, int field, const std::string& value)
+    {
+        int n = 0;
+        for (const std::string& r : Stored(table)) {
+            std::vector<std::string> parts;
+            size_t start = 0;
+            for (size_t p; (p = r.find('|', start)) != std::string::npos; start = p + 1)
+                parts.push_back(r.substr(start, p - start));
+            parts.push_back(r.substr(start));
+            if (field < int(parts.size()) && parts[size_t(field)] == value)
+                ++n;
+        }
+        return n;
+    }
+    void SetField(const QString& table, const QString& keyField, const QString& key, const QString& field,
+                  const QString& value)
+    {
+        pd::DbfTable t;
+        SetTableProperties(t, proj, table, QString());
+        t.open();
+        ASSERT_TRUE(LocateField(t, keyField, key, true)) << key.toStdString();
+        t.edit();
+        SetFieldText(t, field, value);
+        t.post();
+        t.close();
+    }
+    void AddRow(const QString& table, const std::vector<std::pair<QString, QString>>& values)
+    {
+        pd::DbfTable t;
+        SetTableProperties(t, proj, table, QString());
+        t.open();
+        t.append();
+        for (const auto& [f, v] : values)
+            SetFieldText(t, f, v);
+        t.post();
+        t.close();
+    }
+    bool WorkTablesLeft()
+    {
+        for (const char* name : {"TEMPTABL.dbf", "InsRecs.dbf", "DelRecs.dbf"})
+            if (TableFileExists(proj, name))
+                return true;
+        return false;
+    }
+    std::unique_ptr<pd::ScriptedDialogs> dlg;
+};
+
+} // namespace projdb_test
