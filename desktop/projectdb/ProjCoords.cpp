@@ -515,8 +515,8 @@ TProjCoordsForm::TProjCoordsForm(QWidget* parent) : QDialog(parent)
             [this](int i) { editor_.LengthUnitIndex = i; });
     connect(TemplateComboBox, &QComboBox::currentIndexChanged, this, [this](int i) { editor_.TemplateIndex = i; });
     // The boxes are data-aware: every change goes into the COORDSYS row.
-    connect(CrdField1Box, &QLineEdit::textEdited, this, [this](const QString& t) { editor_.SetCoordName(1, t); });
-    connect(CrdField2Box, &QLineEdit::textEdited, this, [this](const QString& t) { editor_.SetCoordName(2, t); });
+    connect(CrdField1Box, &QLineEdit::textChanged, this, [this](const QString& t) { editor_.SetCoordName(1, t); });
+    connect(CrdField2Box, &QLineEdit::textChanged, this, [this](const QString& t) { editor_.SetCoordName(2, t); });
     CheckOnLeaving(CrdField1Box, [this](const QString&) { return editor_.CoordNameCheck(1); }, false);
     CheckOnLeaving(CrdField2Box, [this](const QString&) { return editor_.CoordNameCheck(2); }, false);
     resize(560, 520);
@@ -532,10 +532,10 @@ void TProjCoordsForm::AttachNameChangeHandlers()
     if (handlersOn_)
         return;
     handlersOn_ = true;
-    connect(CrdField1Box, &QLineEdit::textChanged, this,
-            [this](const QString& t) { CoordsDBGrid->SetColumnTitle(1, t.trimmed()); });
-    connect(CrdField2Box, &QLineEdit::textChanged, this,
-            [this](const QString& t) { CoordsDBGrid->SetColumnTitle(2, t.trimmed()); });
+    titleHandlers_[0] = connect(CrdField1Box, &QLineEdit::textChanged, this,
+                                [this](const QString& t) { CoordsDBGrid->SetColumnTitle(1, t.trimmed()); });
+    titleHandlers_[1] = connect(CrdField2Box, &QLineEdit::textChanged, this,
+                                [this](const QString& t) { CoordsDBGrid->SetColumnTitle(2, t.trimmed()); });
 }
 
 void TProjCoordsForm::DetachNameChangeHandlers()
@@ -543,8 +543,8 @@ void TProjCoordsForm::DetachNameChangeHandlers()
     if (!handlersOn_)
         return;
     handlersOn_ = false;
-    disconnect(CrdField1Box, &QLineEdit::textChanged, this, nullptr);
-    disconnect(CrdField2Box, &QLineEdit::textChanged, this, nullptr);
+    disconnect(titleHandlers_[0]);
+    disconnect(titleHandlers_[1]);
 }
 
 void TProjCoordsForm::UpdateState()

@@ -110,6 +110,7 @@ private:
     TCoordsEditor editor_;
     bool leaving_ = false;
     bool handlersOn_ = false;
+    QMetaObject::Connection titleHandlers_[2];
 };
 
 extern TProjCoordsForm* ProjCoordsForm;
