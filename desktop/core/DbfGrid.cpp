@@ -121,6 +121,8 @@ void TDbfGrid::SetTable(pd::DbfTable* table)
 void TDbfGrid::SetColumns(std::vector<TDbfGridColumn> columns)
 {
     columns_ = std::move(columns);
+    if (insertAt_ < 0)
+        ReadRows();
     model_->Reset();
     for (size_t i = 0; i < columns_.size(); ++i)
         setColumnWidth(int(i), columns_[i].Width);
@@ -249,7 +251,7 @@ QString TDbfGrid::CellText(int row, const QString& field) const
         return {};
     for (size_t i = 0; i < columns_.size(); ++i)
         if (columns_[i].Field.compare(field, Qt::CaseInsensitive) == 0)
-            return rows_[size_t(r)][int(i)];
+            return int(i) < rows_[size_t(r)].size() ? rows_[size_t(r)][int(i)] : QString();
     return {};
 }
 

@@ -2,6 +2,7 @@
 // scratch tables and the removal of an item from its groups and events.
 #include "CoreTestSupport.h"
 #include "Declare.h"
+#include "PerIDTables.h"
 #include "ProjectUtils.h"
 #include "Units.h"
 
@@ -419,6 +420,50 @@ TEST_F(ProjectTablesTest, DeleteRoundAssociationsRemovesEveryRow)
     DeleteRoundAssociations("00007", ".2.5", "STN_ID", "RNC", "ByStnID");
     EXPECT_EQ(dialogs.texts(),
               QStringList({"ERROR - Loop terminated with possible Associations remaining: DeleteRoundAssociations."}));
+}
+
+TEST_F(ProjectTablesTest, AMissingPerIDTableHoldsNoRowsAnOpenFailureIsReported)
+{
+    // Event 00003 was deleted earlier; its id stays in the list.
+    MakeTable(projectFolder, "RNC00002.dbf", {C("STN_ID", 5), C("CHEM_ID", 5)}, {{"ByStnID", "STN_ID"}},
+              {{"00007", "00001"}, {"00008", "00001"}});
+    MakeTable(projectFolder, "RNC00004.dbf", {C("STN_ID", 5), C("CHEM_ID", 5)}, {{"ByStnID", "STN_ID"}},
+              {{"00007", "00001"}});
+    pd::ScriptedDialogs dialogs{pd::ScriptedDialogs::Unscripted::Record};
+    DeleteRoundAssociations("00007", ".2.3.4.", "STN_ID", "RNC", "ByStnID");
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    EXPECT_EQ(RowCount(projectFolder, "RNC00002.dbf"), 1);
+    EXPECT_EQ(RowCount(projectFolder, "RNC00004.dbf"), 0);
+
+    // A table that exists but cannot be opened keeps its message; the walk goes on.
+    MakeTable(projectFolder, "RNC00004.dbf", {C("STN_ID", 5), C("CHEM_ID", 5)}, {{"ByStnID", "STN_ID"}},
+              {{"00008", "00001"}});
+    pd::DbfTable held;
+    SetTableProperties(held, projectFolder, "RNC00002.dbf", "", pd::DbfTableType::DBase, true);
+    held.open();
+    DeleteRoundAssociations("00008", ".2.4.", "STN_ID", "RNC", "ByStnID");
+    held.close();
+    EXPECT_EQ(dialogs.texts(), QStringList({"ERROR: Could not open RNC00002.dbf - file may be missing or in use "
+                                             "by another program."}));
+    EXPECT_EQ(RowCount(projectFolder, "RNC00002.dbf"), 1);
+    EXPECT_EQ(RowCount(projectFolder, "RNC00004.dbf"), 0);
+}
+
+TEST(PerIDTables, NamesAreAKnownPrefixAndFiveDigits)
+{
+    const struct {
+        const char* prefix;
+        const char* id;
+        const char* name;
+    } cases[] = {
+        {"RNC", "00001", "RNC00001.dbf"}, {"tms", "12345", "TMS12345.dbf"}, {"PNC", "99999", "PNC99999.dbf"},
+        {"RNC", "1", ""},                 {"RNC", "000001", ""},            {"RNC", "0000a", ""},
+        {"RNC", "../01", ""},             {"XYZ", "00001", ""},             {"", "00001", ""},
+        {"RNC/", "00001", ""},            {"RNC", " 0001", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PerIDTableName(c.prefix, c.id), QString(c.name)) << c.prefix << " " << c.id;
+    EXPECT_EQ(PerIDTablePrefixList().size(), 11);
 }
 
 } // namespace
