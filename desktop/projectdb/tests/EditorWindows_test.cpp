@@ -1,0 +1,166 @@
+// The three editors driven offscreen through the project window, its
+// buttons and the main window's menus, on a copy of the example site.
+#include "Commands.h"
+#include "DbfGrid.h"
+#include "EditorTestSupport.h"
+#include "ProjChemicals.h"
+#include "ProjCoords.h"
+#include "ProjStations.h"
+#include "SiteMapView.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace projdb_test;
+
+class EditorWindowsTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        RegisterProjectDbCommands();
+    }
+    void TearDown() override
+    {
+        CommandHooks() = TCommandHooks{};
+        for (const char* c : {"SiteMapFormOpen", "SiteMapForm.SB_ProjectClick", "SiteMapForm.SB_StationsClick",
+                              "SiteMapForm.SB_CoordsClick", "SiteMapForm.SB_ProjChemicalsClick",
+                              "SaveRangeSelectionSettings", "LoadRangeSelectionSettings"})
+            UnregisterCommand(c);
+        EditorTest::TearDown();
+    }
+    bool OpenExample()
+    {
+        if (!ExampleCopy())
+            return false;
+        dlg->expectFile(ProjectFileName);
+        MainForm->PM_Open->trigger();
+        return SiteMapFormIsOpen;
+    }
+    // The project window leaves an empty scratch table (TEMP_FLD alone) and no id tables.
+    bool OnlyEmptyScratchLeft()
+    {
+        if (TableFileExists(proj, "InsRecs.dbf") || TableFileExists(proj, "DelRecs.dbf"))
+            return false;
+        return Rows(proj, "TEMPTABL.dbf").empty() && ProjBaseDM->GeneralTable.tableName() == "TEMPTABL.dbf";
+    }
+    QString StoredField(const QString& table, const QString& keyField, const QString& key, const QString& field)
+    {
+        pd::DbfTable t;
+        SetTableProperties(t, proj, table, QString());
+        t.open();
+        const QString v = LocateField(t, keyField, key, true) ? FieldTextTrimmed(t, field) : QStringLiteral("?");
+        t.close();
+        return v;
+    }
+};
+
+TEST_F(EditorWindowsTest, AStationTypedInAndPlacedMovesTheMapExtents)
+{
+    if (!OpenExample())
+        GTEST_SKIP() << "the build has not written the example project";
+    ASSERT_TRUE(SiteMapForm->SB_Stations->isEnabled());
+    ASSERT_TRUE(SiteMapForm->SB_Coords->isEnabled());
+    ASSERT_TRUE(SiteMapForm->SB_ProjChemicals->isEnabled());
+    const int stations = StationCount;
+    const double xMax = SiteMapXMax;
+    ModalDriver modal;
+    modal.Expect("ProjStationsForm", [&](QWidget* w) {
+        auto* f = static_cast<TProjStationsForm*>(w);
+        TDbfGrid* grid = f->StationsDBGrid;
+        EXPECT_EQ(f->nStationsBox->text(), QString::number(stations));
+        EXPECT_FALSE(f->RestoreBtn->isEnabled());
+        f->AppendBtn->click();
+        const int row = grid->CurrentRow();
+        EXPECT_EQ(row, stations);
+        EXPECT_TRUE(grid->model()->setData(grid->model()->index(row, 0), "MW-FAR"));
+        EXPECT_EQ(f->StatusPanel0->text(), "Modified");
+        EXPECT_EQ(f->nStationsBox->text(), QString::number(stations + 1));
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Insert);
+        EXPECT_EQ(grid->RowCount(), stations + 1);
+        dlg->expectMessage("You must press the \"Delete\" button to delete records from this table.");
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(grid->RowCount(), stations + 1);
+        f->OKBtn->click();
+    });
+    SiteMapForm->SB_Stations->click();
+    EXPECT_EQ(modal.Pending(), 0u);
+    EXPECT_EQ(StationCount, stations + 1);
+    const QString id = StoredField("STATIONS.dbf", "STN_NAME", "MW-FAR", "STN_ID");
+    ASSERT_NE(id, "?");
+    EXPECT_EQ(StoredField("CRD00001.dbf", "STN_ID", id, "CRD_FIELD1"), "");
+
+    // Stations > Coordinates: the new well far to the east.
+    modal.Expect("ProjCoordsForm", [&](QWidget* w) {
+        auto* f = static_cast<TProjCoordsForm*>(w);
+        TDbfGrid* grid = f->CoordsDBGrid;
+        int row = -1;
+        for (int r = 0; r < grid->RowCount(); ++r)
+            if (grid->CellText(r, "STN_NAME") == "MW-FAR")
+                row = r;
+        ASSERT_GE(row, 0);
+        dlg->expectMessage("12a is not a valid coordinate value.");
+        EXPECT_FALSE(grid->model()->setData(grid->model()->index(row, 1), "12a"));
+        EXPECT_TRUE(grid->model()->setData(grid->model()->index(row, 1), QString::number(xMax + 5000, 'f', 1)));
+        EXPECT_TRUE(grid->model()->setData(grid->model()->index(row, 2), "+100"));
+        EXPECT_EQ(f->StatusPanel0->text(), "Modified Table");
+        f->OKBtn->click();
+    });
+    MainForm->SM_Coords->trigger();
+    EXPECT_EQ(modal.Pending(), 0u);
+    EXPECT_EQ(StoredField("CRD00001.dbf", "STN_ID", id, "CRD_FIELD2"), "100");
+    EXPECT_GT(SiteMapXMax, xMax + 5000);
+    EXPECT_TRUE(OnlyEmptyScratchLeft());
+}
+
+TEST_F(EditorWindowsTest, AChemicalLinkedThroughTheChemistryMenu)
+{
+    if (!OpenExample())
+        GTEST_SKIP() << "the build has not written the example project";
+    const int chemicals = ChemicalCount;
+    QString linkedName;
+    ModalDriver modal;
+    modal.Expect("ProjChemicalsForm", [&](QWidget* w) {
+        auto* f = static_cast<TProjChemicalsForm*>(w);
+        TDbfGrid* grid = f->ChemicalsDBGrid;
+        EXPECT_EQ(f->ListItemsComboBox->currentText(), "organic chemicals");
+        ASSERT_GT(f->ChemicalListBox->count(), 0);
+        f->AppendBtn->click();
+        EXPECT_TRUE(grid->model()->setData(grid->model()->index(grid->CurrentRow(), 0), "Linked-1"));
+        dlg->expectMessage("Please select a chemical from the CHEMbase list.");
+        f->SelectBtn->click();
+        f->ChemicalListBox->setCurrentRow(0);
+        linkedName = f->CHEMbase.LongNames[0];
+        f->SelectBtn->click();
+        EXPECT_EQ(grid->CellText(grid->CurrentRow(), "CHEM_LNAME"), linkedName);
+        f->OKBtn->click();
+    });
+    MainForm->CM_List->trigger();
+    EXPECT_EQ(modal.Pending(), 0u);
+    EXPECT_EQ(ChemicalCount, chemicals + 1);
+    EXPECT_EQ(StoredField("CHEMLIST.dbf", "CHEM_SNAME", "Linked-1", "CHEM_LNAME"), linkedName);
+    EXPECT_EQ(ChemicalListComboBox()->count(), chemicals + 1);
+}
+
+TEST_F(EditorWindowsTest, TheCoordinatesNeedStations)
+{
+    NewProject();
+    MakeTable(proj, "Site.prj", ProjectDescFields(TProjDescRequired::None), {},
+              {{"", "R-1", "Site", "", "", "", "", "2.2", "0100", ""}});
+    ProjectFileName = proj + "/Site.prj";
+    ASSERT_TRUE(TSiteMapForm::SiteMapFormOpen());
+    dlg->expectMessage("There are no monitoring stations in the Project Database.");
+    MainForm->SM_Coords->trigger();
+    // Cancel leaves no work table behind.
+    ModalDriver modal;
+    modal.Expect("ProjStationsForm", [&](QWidget* w) { static_cast<TProjStationsForm*>(w)->CancelBtn->click(); });
+    MainForm->SM_List->trigger();
+    EXPECT_EQ(modal.Pending(), 0u);
+    EXPECT_TRUE(OnlyEmptyScratchLeft());
+    EXPECT_EQ(Stored("STATIONS.dbf").size(), 0u);
+}
