@@ -364,13 +364,13 @@ TEST_F(StationEditorTest, AFailureWhileStationsIsRewrittenLeavesItWhole)
     EXPECT_EQ(StationRows().size(), 2u);
 }
 
-TEST_F(StationEditorTest, TheWindowDoesNotOpenOverTheRowLimit)
+TEST_F(StationEditorTest, TheRowLimitRefusesTheNextRowAndALongerListDoesNotOpen)
 {
-    {
+    auto fill = [&](int from, int to) {
         pd::DbfTable t;
         SetTableProperties(t, proj, "STATIONS.dbf", QString(), pd::DbfTableType::DBase, true);
         t.open();
-        for (int i = 1; i <= MaxListEditorRows + 1; ++i) {
+        for (int i = from; i <= to; ++i) {
             t.append();
             SetFieldText(t, "STN_ID", IntToIDString(i));
             SetFieldText(t, "STN_NAME", QString("S%1").arg(i));
@@ -378,7 +378,18 @@ TEST_F(StationEditorTest, TheWindowDoesNotOpenOverTheRowLimit)
         }
         t.applyUpdates();
         t.close();
+    };
+    fill(1, MaxListEditorRows);
+    {
+        TListEditor e(StationListEditorConfig());
+        ASSERT_TRUE(e.FormShow());
+        dlg->expectMessage("This list holds at most 10000 rows.");
+        EXPECT_FALSE(e.AppendBtnClick());
+        EXPECT_EQ(e.RowCount(), MaxListEditorRows);
+        EXPECT_TRUE(e.CancelBtnClick());
+        e.FormClose();
     }
+    fill(MaxListEditorRows + 1, MaxListEditorRows + 1);
     TListEditor e(StationListEditorConfig());
     dlg->expectMessage("STATIONS.dbf holds 10001 rows; this editor handles at most 10000 rows.");
     EXPECT_FALSE(e.FormShow());
