@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -570,12 +571,14 @@ bool TProjCoordsForm::Execute()
     }
     CrdField1Box->setText(editor_.CoordName(1));
     CrdField2Box->setText(editor_.CoordName(2));
-    LengthUnitComboBox->clear();
-    LengthUnitComboBox->addItems(editor_.LengthUnitNames);
-    LengthUnitComboBox->setCurrentIndex(editor_.LengthUnitIndex);
-    TemplateComboBox->clear();
-    TemplateComboBox->addItems(editor_.TemplateNames);
-    TemplateComboBox->setCurrentIndex(editor_.TemplateIndex);
+    for (QComboBox* box : {LengthUnitComboBox, TemplateComboBox}) {
+        // Filling a list must not choose its first item for the editor.
+        const int chosen = box == LengthUnitComboBox ? editor_.LengthUnitIndex : editor_.TemplateIndex;
+        const QSignalBlocker quiet(box);
+        box->clear();
+        box->addItems(box == LengthUnitComboBox ? editor_.LengthUnitNames : editor_.TemplateNames);
+        box->setCurrentIndex(chosen);
+    }
     SetGridColumns();
     UpdateState();
     CoordsDBGrid->setFocus();

@@ -109,11 +109,13 @@ TEST_F(EditorWindowsTest, AStationTypedInAndPlacedMovesTheMapExtents)
         EXPECT_TRUE(grid->model()->setData(grid->model()->index(row, 1), QString::number(xMax + 5000, 'f', 1)));
         EXPECT_TRUE(grid->model()->setData(grid->model()->index(row, 2), "+100"));
         EXPECT_EQ(f->StatusPanel0->text(), "Modified Table");
+        EXPECT_EQ(f->LengthUnitComboBox->currentText(), "meters");
         f->OKBtn->click();
     });
     MainForm->SM_Coords->trigger();
     EXPECT_EQ(modal.Pending(), 0u);
     EXPECT_EQ(StoredField("CRD00001.dbf", "STN_ID", id, "CRD_FIELD2"), "100");
+    EXPECT_EQ(StoredField("COORDSYS.dbf", "CRD_FIELD1", "Easting", "UNIT_ID"), "00022");
     EXPECT_GT(SiteMapXMax, xMax + 5000);
     EXPECT_TRUE(OnlyEmptyScratchLeft());
 }
