@@ -217,7 +217,7 @@ void TListEditor::CloseTempTableForEditing()
 void TListEditor::FormClose()
 {
     CloseTempTableForEditing();
-    pd::DbfTable& stored = DM(&TProjBaseDM::StationsTable);
+    pd::DbfTable stored;
     SetTableProperties(stored, ProjectFolder(), cfg_.TableName, QString());
     OpenTable(stored, TableOpenError);
     if (!TableOpenError && cfg_.ItemCount)
@@ -367,6 +367,8 @@ void TListEditor::AfterInsertProc()
 
 void TListEditor::AfterDeleteProc()
 {
+    if (cfg_.ItemCount)
+        *cfg_.ItemCount = RowCount();
     if (!restoreEnabled_ && restorable_)
         restoreEnabled_ = true;
     modified_ = true;
@@ -375,6 +377,8 @@ void TListEditor::AfterDeleteProc()
 
 void TListEditor::AfterPostProc()
 {
+    if (cfg_.ItemCount)
+        *cfg_.ItemCount = RowCount();
     Notify();
 }
 
@@ -565,6 +569,8 @@ void TListEditor::RestoreBtnClick()
         grid_->Unfreeze();
         grid_->setFocus();
     }
+    if (cfg_.ItemCount)
+        *cfg_.ItemCount = RowCount();
     modified_ = true;
     Notify();
 }

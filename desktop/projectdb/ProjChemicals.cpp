@@ -3,6 +3,7 @@
 #include "DbfGrid.h"
 #include "Declare.h"
 #include "GeneralUtils.h"
+#include "MainForm.h"
 #include "ProjectUtils.h"
 #include "PropertyUtilityHooks.h"
 #include "RefreshFlags.h"
@@ -202,6 +203,12 @@ TProjChemicalsForm::TProjChemicalsForm(QWidget* parent)
     resize(980, 520);
 }
 
+TProjChemicalsForm::~TProjChemicalsForm()
+{
+    if (ProjChemicalsForm == this)
+        ProjChemicalsForm = nullptr;
+}
+
 void TProjChemicalsForm::SetGridColumns()
 {
     QStringList units;
@@ -238,6 +245,6 @@ void TProjChemicalsForm::RemoveLinkBtnClick()
 TProjChemicalsForm* GetProjChemicalsForm()
 {
     if (!ProjChemicalsForm)
-        ProjChemicalsForm = new TProjChemicalsForm;
+        ProjChemicalsForm = new TProjChemicalsForm(MainForm);
     return ProjChemicalsForm;
 }

@@ -34,6 +34,7 @@ class TProjChemicalsForm : public TListEditorForm {
     Q_OBJECT
 public:
     explicit TProjChemicalsForm(QWidget* parent = nullptr);
+    ~TProjChemicalsForm() override;
 
     TDbfGrid* ChemicalsDBGrid;
     QGroupBox* CHEMbaseGroupBox;

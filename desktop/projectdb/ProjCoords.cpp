@@ -5,6 +5,7 @@
 #include "DbfGrid.h"
 #include "Declare.h"
 #include "GeneralUtils.h"
+#include "MainForm.h"
 #include "RefreshFlags.h"
 #include "Units.h"
 
@@ -525,6 +526,8 @@ TProjCoordsForm::TProjCoordsForm(QWidget* parent) : QDialog(parent)
 
 TProjCoordsForm::~TProjCoordsForm()
 {
+    if (ProjCoordsForm == this)
+        ProjCoordsForm = nullptr;
     editor_.SetGrid(nullptr);
 }
 
@@ -618,6 +621,6 @@ void TProjCoordsForm::reject()
 TProjCoordsForm* GetProjCoordsForm()
 {
     if (!ProjCoordsForm)
-        ProjCoordsForm = new TProjCoordsForm;
+        ProjCoordsForm = new TProjCoordsForm(MainForm);
     return ProjCoordsForm;
 }

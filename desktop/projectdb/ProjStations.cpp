@@ -3,6 +3,7 @@
 #include "DbfGrid.h"
 #include "Declare.h"
 #include "GeneralUtils.h"
+#include "MainForm.h"
 #include "PropertyUtilityHooks.h"
 #include "RefreshFlags.h"
 
@@ -94,6 +95,12 @@ TProjStationsForm::TProjStationsForm(QWidget* parent)
     resize(520, 480);
 }
 
+TProjStationsForm::~TProjStationsForm()
+{
+    if (ProjStationsForm == this)
+        ProjStationsForm = nullptr;
+}
+
 void TProjStationsForm::SetGridColumns()
 {
     StationsDBGrid->SetColumns({{"STN_NAME", "Station Names", 252, false, {}}});
@@ -102,6 +109,6 @@ void TProjStationsForm::SetGridColumns()
 TProjStationsForm* GetProjStationsForm()
 {
     if (!ProjStationsForm)
-        ProjStationsForm = new TProjStationsForm;
+        ProjStationsForm = new TProjStationsForm(MainForm);
     return ProjStationsForm;
 }

@@ -17,6 +17,7 @@ class TProjStationsForm : public TListEditorForm {
     Q_OBJECT
 public:
     explicit TProjStationsForm(QWidget* parent = nullptr);
+    ~TProjStationsForm() override;
 
     TDbfGrid* StationsDBGrid;
     QGroupBox* GroupingPanel; // "Station Groupings": hidden, its buttons inert

@@ -1,5 +1,9 @@
 #include "ProjectOpen.h"
 
+#include "ProjChemicals.h"
+#include "ProjCoords.h"
+#include "ProjStations.h"
+
 #include "Commands.h"
 #include "CreateProjectForm.h"
 #include "DataModules.h"
@@ -308,6 +312,9 @@ void RegisterProjectDbCommands()
 {
     GetProjectDescForm();
     GetCreateProjectForm();
+    GetProjStationsForm();
+    GetProjCoordsForm();
+    GetProjChemicalsForm();
     CommandHooks().PM_OpenClick = PM_OpenClick;
     RegisterCommand("SiteMapFormOpen", [] { TSiteMapForm::SiteMapFormOpen(); });
     RegisterCommand("SiteMapForm.SB_ProjectClick", [] {
