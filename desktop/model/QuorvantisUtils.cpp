@@ -4,6 +4,7 @@
 #include "GeneralUtils.h"
 #include "ModelHooks.h"
 #include "NumberFormat.h"
+#include "PerIDTables.h"
 #include "ProjectUtils.h"
 #include "QuorvantisFileUtils.h"
 #include "QuorvantisMapUtils.h"
@@ -29,20 +30,6 @@ const QString NoID = QStringLiteral("00000");
 bool IsNoID(const QString& id)
 {
     return id.trimmed().isEmpty() || id.trimmed() == NoID;
-}
-
-// Local stand-in for the core's per-id table name: a known prefix and exactly
-// five digits, else empty. Swap for the core routine when it is there.
-QString ModelPerIDTableName(const QString& prefix, const QString& id)
-{
-    static const QStringList prefixes = {"RNC", "RNG", "GRR", "GRS", "GRC", "TMS", "TMF", "TMC", "CRD", "MCL", "PNC"};
-    const QString p = prefix.toUpper();
-    if (!prefixes.contains(p) || id.size() != 5)
-        return {};
-    for (QChar c : id)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return {};
-    return p + id + QStringLiteral(".dbf");
 }
 
 struct TableCloser {
@@ -92,7 +79,7 @@ void FillComboBasedOnTemplate(QComboBox* comboBox, std::vector<QString>& ids, st
         }
         return;
     }
-    const QString templateName = ModelPerIDTableName(templatePrefix, templateID.trimmed());
+    const QString templateName = PerIDTableName(templatePrefix, templateID.trimmed());
     if (templateName.isEmpty())
         return;
     SetTableProperties(templateTable, ProjectFolder(), templateName, QStringLiteral("ByOrder"));
