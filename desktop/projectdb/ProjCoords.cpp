@@ -473,7 +473,7 @@ TProjCoordsForm::TProjCoordsForm(QWidget* parent) : QDialog(parent)
     form->addRow("Left Coordinates Field:", CrdField1Box);
     form->addRow("Right Coordinates Field:", CrdField2Box);
     form->addRow("Length Units:", LengthUnitComboBox);
-    TemplateComboBox = new QComboBox;
+    TemplateComboBox = new QComboBox(this);
     TemplateComboBox->setObjectName("TemplateComboBox");
     TemplateComboBox->hide(); // "Coordinates Template:", hidden
     top->addLayout(form);
