@@ -512,6 +512,8 @@ QString GetStationConcInRound(const QString& stnID, const QString& chemID, const
     const double value = ConvertConcString(FieldText(table, QStringLiteral("CONC")),
                                            FieldText(table, QStringLiteral("UNIT_ID")), toUnitID);
     table.cancelRange();
+    if (IsNotMeasuredConc(value))
+        return QString();
     QString text = FloatToStr(value);
     if (text.startsWith(QLatin1Char('-')))
         text[0] = QLatin1Char('<');

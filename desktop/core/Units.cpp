@@ -122,6 +122,11 @@ double GetUnitConversionFactor(std::span<const QString> ids, std::span<const QSt
     return result;
 }
 
+bool IsNotMeasuredConc(double value)
+{
+    return value == NMConcValue;
+}
+
 double ConvertConcString(const QString& concText, const QString& fromUnitID, const QString& toUnitID)
 {
     QString text = concText.trimmed();

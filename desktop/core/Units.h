@@ -19,6 +19,9 @@ using TUnitArray = std::array<QString, MaxUnits + 1>;
 // Value stored for a concentration that was not measured (the radial
 // diagrams' not-measured value); starts at -999.0.
 extern double NMConcValue;
+// True for the value ConvertConcString gives for an empty text: no value,
+// neither a measurement nor a non-detect.
+bool IsNotMeasuredConc(double value);
 
 extern int ConcUnitCount;
 extern TUnitArray ConcUnitID, ConcUnitType, ConcUnitName, ConcUnitBase, ConcUnitConv;

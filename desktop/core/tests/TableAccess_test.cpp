@@ -163,7 +163,7 @@ TEST_F(TableAccessTest, StationConcInRound)
                {"00003", "00002", "", "00010"}});
     EXPECT_EQ(GetStationConcInRound("00001", "00002", "00004", "00010"), "<0.5");
     EXPECT_EQ(GetStationConcInRound("00002", "00002", "00004", "00011"), "500");
-    EXPECT_EQ(GetStationConcInRound("00003", "00002", "00004", "00010"), "<999"); // not measured
+    EXPECT_EQ(GetStationConcInRound("00003", "00002", "00004", "00010"), "");     // not measured
     EXPECT_EQ(GetStationConcInRound("00002", "00003", "00004", "00010"), "");     // other chemical only
     EXPECT_EQ(GetStationConcInRound("00009", "00002", "00004", "00010"), "");
 }
