@@ -15,6 +15,7 @@
 #include "SiteBaseMap.h"
 
 #include "DataModules.h"
+#include "FirstOrderRates.h"
 #include "Declare.h"
 #include "GeneralUtils.h"
 #include "ProjChemicals.h"
@@ -904,7 +905,9 @@ void TGenerator::WriteAnswers(const QString& path) const
         out << "  tracer-corrected well pairs (retardation on), k = -ln(Cb AF / Ca) / (x / vc):\n";
         for (std::size_t i = 1; i < flow.size(); ++i)
             out << "    " << flow[i - 1]->Name << " -> " << flow[i]->Name << ": "
-                << Plain(TracerPairRate(conc[0][i - 1], conc[0][i], tr[i - 1], tr[i], dist[i] - dist[i - 1], vc))
+                << Plain(TracerWellPairRate(QStringLiteral("00136"), QStringLiteral("00106"),
+                                            (dist[i] - dist[i - 1]) / vc, conc[0][i - 1],
+                                            conc[0][i] * TracerAttenuationFactor(tr[i - 1], tr[i], false, 0, 0)))
                 << " /yr\n";
     }
     if (flow.size() >= 2) {
@@ -916,15 +919,11 @@ void TGenerator::WriteAnswers(const QString& path) const
         out << "  slope of ln C over distance (raw)            = " << Plain(m) << " /m\n";
         out << "  slope of ln C over distance (tracer-corrected) = " << Plain(mc) << " /m\n";
         out << "  tracer rate from the corrected slope, vc*m     = " << Plain(vc * mc) << " /yr\n";
-        out << "  Buscheck-Alcantar, rate window formula vc/(4a)((1+2a m)^2-1), raw slope       = "
-            << Plain(BuscheckRateFromSlope(vc, Model.AlphaX, m)) << " /yr\n";
-        out << "  Buscheck-Alcantar, rate window formula, corrected slope                     = "
-            << Plain(BuscheckRateFromSlope(vc, Model.AlphaX, mc)) << " /yr\n";
-        const double braw = 1.0 - 2.0 * Model.AlphaX * m, b = 1.0 - 2.0 * Model.AlphaX * mc;
-        out << "  Buscheck-Alcantar with |m| (published form) vc/(4a)((1+2a|m|)^2-1), raw slope = "
-            << Plain(vc / (4 * Model.AlphaX) * (braw * braw - 1.0)) << " /yr (dilution included)\n";
-        out << "  Buscheck-Alcantar with |m| (published form), corrected slope = "
-            << Plain(vc / (4 * Model.AlphaX) * (b * b - 1.0)) << " /yr (equals lambda)\n";
+        out << "  Buscheck-Alcantar, rate window formula -vc/(4a)((1-2a m)^2-1) = vc m (1 - a m):\n"
+            << "    raw slope       = " << Plain(BuscheckRateFromSlope(vc, Model.AlphaX, m))
+            << " /yr (dilution included)\n"
+            << "    corrected slope = " << Plain(BuscheckRateFromSlope(vc, Model.AlphaX, mc))
+            << " /yr (equals -lambda)\n";
     }
     out << "\nSequential tool: with the total rates measured in the groundwater's time frame\n"
            "(retardation off), its degradation rates are -lambda*R of each species (column above).\n";

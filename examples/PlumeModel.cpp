@@ -119,19 +119,6 @@ double TNoise::Normal()
     return r * std::cos(2.0 * std::numbers::pi * u2);
 }
 
-double TracerPairRate(double ca, double cb, double ta, double tb, double distance, double vc)
-{
-    const double af = ta / tb;
-    const double t = distance / vc;
-    return -std::log(cb * af / ca) / t;
-}
-
-double BuscheckRateFromSlope(double vc, double alpha, double slope)
-{
-    const double b = 1.0 + 2.0 * alpha * slope;
-    return vc / (4.0 * alpha) * (b * b - 1.0);
-}
-
 double LogSlope(const std::vector<double>& x, const std::vector<double>& y)
 {
     const std::size_t n = x.size();

@@ -77,13 +77,6 @@ private:
     double spare_ = 0;
 };
 
-// Rates as the program's rate windows compute them.
-// Tracer-corrected well pair: k = -ln(Cb * AF / Ca) / t, t = x / vc (positive
-// for a decline).
-double TracerPairRate(double ca, double cb, double ta, double tb, double distance, double vc);
-// Buscheck and Alcantar from the slope m of ln C over distance, as the rate
-// window computes it: vc / (4 a) ((1 + 2 a m)^2 - 1) (negative for a decline).
-double BuscheckRateFromSlope(double vc, double alpha, double slope);
 // Least-squares slope of ln y over x.
 double LogSlope(const std::vector<double>& x, const std::vector<double>& y);
 

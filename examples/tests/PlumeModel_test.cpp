@@ -2,6 +2,7 @@
 // transport equations, chlorine is conserved, and the rate methods recover
 // the rates the parameter file states.
 #include "ExampleParams.h"
+#include "FirstOrderRates.h"
 #include "PlumeModel.h"
 
 #include <gtest/gtest.h>
@@ -105,10 +106,12 @@ TEST(PlumeModel, RateMethodsRecoverTheStatedRates)
         for (int i = 1; i < 4; ++i) {
             const double ca = m.ChainConc(0, xs[i - 1], 0, 1), cb = m.ChainConc(0, xs[i], 0, 1);
             const double ta = m.TracerConc(5, xs[i - 1], 0, 1), tb = m.TracerConc(5, xs[i], 0, 1);
-            EXPECT_NEAR(TracerPairRate(ca, cb, ta, tb, xs[i] - xs[i - 1], vc), expected, 1e-9) << c.alpha;
+            const double af = TracerAttenuationFactor(ta, tb, false, 0, 0);
+            EXPECT_NEAR(TracerWellPairRate("00136", "00106", (xs[i] - xs[i - 1]) / vc, ca, cb * af), expected, 1e-9)
+                << c.alpha;
         }
-        // The published Buscheck-Alcantar form with |slope| of the undiluted
-        // profile returns lambda; the slope of the corrected data is gamma.
+        // The rate window's Buscheck-Alcantar form on the slope of the undiluted
+        // profile returns -lambda; the slope of the corrected data is gamma.
         if (c.alpha > 0) {
             std::vector<double> x, corrected;
             for (double d : xs) {
@@ -119,8 +122,7 @@ TEST(PlumeModel, RateMethodsRecoverTheStatedRates)
             EXPECT_NEAR(slope, p.Gamma, 1e-12);
             const double b = 1 - 2 * c.alpha * slope;
             EXPECT_NEAR(vc / (4 * c.alpha) * (b * b - 1), p.Rate, 1e-9);
-            // The rate window's signed form gives vc (m + a m^2).
-            EXPECT_NEAR(BuscheckRateFromSlope(vc, c.alpha, slope), vc * (slope + c.alpha * slope * slope), 1e-12);
+            EXPECT_NEAR(BuscheckRateFromSlope(vc, c.alpha, slope), -p.Rate, 1e-9);
         }
     }
 }
