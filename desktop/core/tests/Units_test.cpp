@@ -102,6 +102,8 @@ TEST_F(UnitsTest, ConcentrationTexts)
     EXPECT_DOUBLE_EQ(ConvertConcString("  2.5  ", "00010", "00011"), 2500.0);
     EXPECT_DOUBLE_EQ(ConvertConcString("", "00010", "00011"), -999.0);
     EXPECT_DOUBLE_EQ(ConvertConcString("   ", "00077", "00078"), -999.0);
+    EXPECT_TRUE(IsNotMeasuredConc(ConvertConcString("", "00010", "00011")));
+    EXPECT_FALSE(IsNotMeasuredConc(ConvertConcString("<999", "00010", "00011")));
     // Equal ids: no lookup, so an id unknown to the lists gives no message.
     EXPECT_DOUBLE_EQ(ConvertConcString(" 7.25 ", "00077", " 00077"), 7.25);
     EXPECT_TRUE(dialogs.texts().isEmpty());
