@@ -9,7 +9,7 @@
 // most 50 series and 201 entries). Errors are shown as messages and the
 // routine goes on.
 
-#include "ChartRecords.h"
+#include "ChartUtils.h"
 
 #include <QString>
 
