@@ -19,3 +19,9 @@ void RemoveDeletedChemicalsFromProperties()
     if (PropertyFormIsOpen && PropertyUtilityHooks().RemoveDeletedChemicalsFromProperties)
         PropertyUtilityHooks().RemoveDeletedChemicalsFromProperties();
 }
+
+void RemoveDeletedStationTemplatesFromProperties()
+{
+    if (PropertyFormIsOpen && PropertyUtilityHooks().RemoveDeletedStationTemplatesFromProperties)
+        PropertyUtilityHooks().RemoveDeletedStationTemplatesFromProperties();
+}

@@ -8,9 +8,11 @@
 struct TPropertyUtilityHooks {
     std::function<void()> RemoveDeletedStationsFromProperties;
     std::function<void()> RemoveDeletedChemicalsFromProperties;
+    std::function<void()> RemoveDeletedStationTemplatesFromProperties;
 };
 TPropertyUtilityHooks& PropertyUtilityHooks();
 
 // Run the hook when PropertyFormIsOpen.
 void RemoveDeletedStationsFromProperties();
 void RemoveDeletedChemicalsFromProperties();
+void RemoveDeletedStationTemplatesFromProperties();
