@@ -1,5 +1,7 @@
 #include "ProjectOpen.h"
 
+#include "ProjGroupings.h"
+
 #include "ProjChemicals.h"
 #include "ProjCoords.h"
 #include "ProjStations.h"
@@ -326,6 +328,15 @@ void RegisterProjectDbCommands()
             SiteMapForm->SB_ImportClick();
     });
     RegisterImportCommands();
+    RegisterGroupingsCommands();
+    RegisterCommand("SiteMapForm.SB_TemplatesClick", [] {
+        if (SiteMapForm)
+            SiteMapForm->SB_TemplatesClick();
+    });
+    RegisterCommand("SiteMapForm.SB_GroupingsClick", [] {
+        if (SiteMapForm)
+            SiteMapForm->SB_GroupingsClick();
+    });
     for (const char* button : {"SB_StationsClick", "SB_CoordsClick", "SB_ProjChemicalsClick"})
         RegisterCommand(QStringLiteral("SiteMapForm.") + button, [name = QString(button)] {
             if (!SiteMapForm)

@@ -7,9 +7,11 @@
 #include "MainForm.h"
 #include "ProjectDesc.h"
 #include "ProjChemicals.h"
+#include "ProjGroupings.h"
 #include "ProjCoords.h"
 #include "ProjStations.h"
 #include "ProjectUtils.h"
+#include "PropertyUtilityHooks.h"
 #include "SiteMapView.h"
 #include "WaitCursor.h"
 
@@ -168,6 +170,7 @@ TSiteMapForm::TSiteMapForm(QWidget* parent) : QWidget(parent)
     connect(SB_Stations, &QToolButton::clicked, this, &TSiteMapForm::SB_StationsClick);
     connect(SB_Coords, &QToolButton::clicked, this, &TSiteMapForm::SB_CoordsClick);
     connect(SB_ProjChemicals, &QToolButton::clicked, this, &TSiteMapForm::SB_ProjChemicalsClick);
+    connect(SB_Templates, &QToolButton::clicked, this, &TSiteMapForm::SB_TemplatesClick);
     connect(RefreshBtn, &QPushButton::clicked, this, &TSiteMapForm::PaintSiteMap);
     connect(SB_SiteMapFont, &QToolButton::clicked, MapView, [this] { MapView->SB_SiteMapFontClick(); });
     connect(SB_BaseMap, &QToolButton::clicked, MapView, [this] { MapView->SB_BaseMapClick(); });
@@ -186,7 +189,7 @@ TSiteMapForm::TSiteMapForm(QWidget* parent) : QWidget(parent)
             close();
     });
     // Editors still to come.
-    for (QToolButton* b : {SB_Templates, SB_GWElevs, SB_ProjMCLs, SB_RndData, SB_RegData, SB_CHEMbase, SB_UNITbase})
+    for (QToolButton* b : {SB_GWElevs, SB_ProjMCLs, SB_RndData, SB_RegData, SB_CHEMbase, SB_UNITbase})
         b->setEnabled(false);
 }
 
@@ -364,6 +367,31 @@ void TSiteMapForm::SB_ProjChemicalsClick()
     CreateGeneralTempTable();
     GetProjChemicalsForm()->Execute();
     CreateGeneralTempTable();
+}
+
+void TSiteMapForm::SB_TemplatesClick()
+{
+    if (StationCount <= 0 && ChemicalCount <= 0) {
+        ShowMessage(QStringLiteral("There are no monitoring stations or chemicals in the Project Database."));
+        return;
+    }
+    CreateGeneralTempTable();
+    ShowGroupingsManager(QStringLiteral("TEMPLATE"));
+    CreateGeneralTempTable();
+    FillStnGrpComboBox(StnGrpComboBox);
+    SiteMapTitle = Panel0().trimmed() + QStringLiteral("  (") + StnGrpComboBox->currentText().trimmed() +
+                   QStringLiteral(")");
+}
+
+void TSiteMapForm::SB_GroupingsClick()
+{
+    if (StationCount < 1 && ChemicalCount < 1)
+        ShowMessage(QStringLiteral("There are no monitoring stations or chemicals in the Project Database."));
+    ShowGroupingsManager(QStringLiteral("GROUPING"));
+    FillStnGrpComboBox(StnGrpComboBox);
+    RebuildSiteMapTitle();
+    MapView->RefitAfterEdit();
+    RemoveDeletedStationTemplatesFromProperties();
 }
 
 void TSiteMapForm::RebuildSiteMapTitle()

@@ -51,6 +51,10 @@ public:
     void SB_StationsClick();
     void SB_CoordsClick();
     void SB_ProjChemicalsClick();
+    // The groupings and templates manager in TEMPLATE / GROUPING mode with the
+    // type it showed last (the menus set the type first).
+    void SB_TemplatesClick();
+    void SB_GroupingsClick();
 
     // ---- Map ------------------------------------------------------------------------
     // SiteMapTitle from status panel 0 and the chosen station template.
