@@ -2,12 +2,13 @@
 // What the project editors store when the user presses OK, for the example
 // generator. Each routine writes exactly the rows that the named editor's
 // commit writes (the project's data tables, their association lists, the
-// natural sort keys, template positions and DEFAULT marks), through the
+// natural sort keys and DEFAULT marks), through the
 // program's own table, association-list and sort-key routines, so that a
 // generated project cannot be told from one typed in through the editors.
 //
 // These are stand-ins for editors still to come; the station, coordinate and
-// chemical lists are stored by their editors' own routines. Every routine works on the project of ProjectFileName
+// chemical lists and the templates are stored by their editors' own routines.
+// Every routine works on the project of ProjectFileName
 // and throws TCommitError (after the program's own message, if any) when a
 // table cannot be opened or a value would be refused by the editor.
 
@@ -32,19 +33,6 @@ struct TCellValue {
     QString Text;
     QString UnitID;
 };
-
-// ---- Groupings and templates manager and template member editor --------------------
-enum class TTemplateKind { Stations, Chemicals, Flowpaths };
-// "New": every DEFAULT of the description table (TMP_STN, TMP_CHEM, TMP_FLWP)
-// set False, a row appended with the next id, the trimmed name, DEFAULT True
-// and SORT_FLD True; the empty member table (TMS, TMC, TMF + id) created.
-QString TemplateManagerNew(TTemplateKind kind, const QString& name);
-// The member editor's OK (SaveItemSelections, SaveItemAssociations) and the
-// manager's storing of the sort flag: the member table holds one row per
-// member in the given order with ORDER_FLD 1, 2, ...; each member's row in
-// StnA_TMS / ChmA_TMC / StnA_TMF gains the template id; SORT_FLD := sorted.
-void TemplateEditorCommit(TTemplateKind kind, const QString& templateID, const QStringList& memberIDs,
-                          bool sorted);
 
 // ---- MCL grid, OK ----------------------------------------------------------------------
 // MCL00001.dbf rows (CHEM_ID, CONC as CheckConcString stores a limit, UNIT_ID),

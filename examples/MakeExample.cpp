@@ -19,6 +19,8 @@
 #include "Declare.h"
 #include "GeneralUtils.h"
 #include "ProjChemicals.h"
+#include "ProjGroupings.h"
+#include "ProjTemplateItems.h"
 #include "ProjCoords.h"
 #include "ProjStations.h"
 #include "ProgramFolder.h"
@@ -111,6 +113,47 @@ void StoreCoordsThroughEditor(const std::vector<std::pair<QString, std::pair<QSt
     editor.FormClose();
     if (!ok)
         EditorRefused("the coordinates were not stored");
+}
+
+// The templates manager's New with the name typed into its name dialog, then
+// the member editor opened by New: "Sort Alphabetically" cleared unless the
+// template is sorted, each member included in turn, OK. Type 0 stations, 1
+// chemicals, 2 flowpaths. The template's id.
+QString StoreTemplateThroughEditors(int type, const QString& name, const QStringList& memberIDs, bool sorted)
+{
+    GroupingsFormMode = QStringLiteral("TEMPLATE");
+    GrpState().Mode = GroupingsFormMode;
+    GrpState().TypeIndex = type;
+    TGroupingsManager manager;
+    manager.CreateSettingsForNewGroupType();
+    if (!TGroupingsManager::CheckItemName(name, manager.OtherNames(true), GrpState().GrpTypeName))
+        EditorRefused("the templates manager refused " + name);
+    bool stored = false;
+    manager.OpenMemberEditor = [&] {
+        TGrpItemsEditor editor(true);
+        editor.Sorted = GrpState().CurrentGrpSorted;
+        if (!editor.DefineItemListArrays())
+            return false;
+        editor.FillSrcDestListBoxes();
+        editor.SetSorted(sorted);
+        for (const QString& id : memberIDs) {
+            int line = -1;
+            for (size_t i = 0; i < editor.SrcMap.size(); ++i)
+                if (editor.Items[size_t(editor.SrcMap[i])].ID == id)
+                    line = int(i);
+            if (line < 0)
+                EditorRefused("the template editor does not offer " + id);
+            editor.SetSrcSelected(line, true);
+            editor.StnIncludeBtnClick();
+        }
+        stored = editor.OKBtnClick();
+        GrpState().CurrentGrpSorted = editor.Sorted;
+        return stored;
+    };
+    if (!manager.NewEntry(name) || !stored)
+        EditorRefused("the template " + name + " was not stored");
+    manager.OKBtnClick();
+    return GrpState().CurrentGrpID;
 }
 
 struct TNewChemical {
@@ -524,38 +567,19 @@ void TGenerator::Write(const QString& outFolder)
             limits.push_back({c->ID, c->P->Text("mcl"), c->UnitID});
     MCLGridCommit(limits);
 
-    // Templates.
-    auto makeTemplates = [this](const QString& type, TTemplateKind kind) {
+    // Templates, through the templates manager and the template member editor.
+    auto makeTemplates = [this](const QString& type, int typeIndex) {
         for (const TParamSection* p : Params.OfType(type)) {
-            const QString id = TemplateManagerNew(kind, p->Name);
-            TemplateIDs[p->Name] = id;
             QStringList members;
             for (const QString& m : SplitList(p->Text("members")))
-                members << (kind == TTemplateKind::Chemicals ? ChemByName(m).ID : WellByName(m).ID);
-            const bool sorted = IsYes(p->Text("sorted", "no"));
-            if (sorted) {
-                // A sorted template lists its members by name.
-                std::sort(members.begin(), members.end(), [&](const QString& a, const QString& b) {
-                    auto key = [&](const QString& id) {
-                        if (kind == TTemplateKind::Chemicals) {
-                            for (const auto& c : Chems)
-                                if (c.ID == id)
-                                    return GetAlphaOrderString(c.ShortName);
-                        }
-                        for (const auto& w : Wells)
-                            if (w.ID == id)
-                                return GetAlphaOrderString(w.Name);
-                        return QString();
-                    };
-                    return key(a) < key(b);
-                });
-            }
-            TemplateEditorCommit(kind, id, members, sorted);
+                members << (typeIndex == 1 ? ChemByName(m).ID : WellByName(m).ID);
+            TemplateIDs[p->Name] =
+                StoreTemplateThroughEditors(typeIndex, p->Name, members, IsYes(p->Text("sorted", "no")));
         }
     };
-    makeTemplates("station_template", TTemplateKind::Stations);
-    makeTemplates("chemical_template", TTemplateKind::Chemicals);
-    makeTemplates("flowpath_template", TTemplateKind::Flowpaths);
+    makeTemplates("station_template", 0);
+    makeTemplates("chemical_template", 1);
+    makeTemplates("flowpath_template", 2);
 
     // Chemistry events: the list, then each event's data entered column by
     // column (chemicals in name order, stations in name order).
