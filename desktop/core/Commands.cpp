@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include "Declare.h"
 #include "DialogSeam.h"
 #include "GeneralUtils.h"
 
@@ -109,3 +110,13 @@ void FO_TracerFormOpen() { RunCommand("FO_TracerFormOpen"); }
 void FO_BuschekFormOpen() { RunCommand("FO_BuschekFormOpen"); }
 void EPAscoresheetFormOpen() { RunCommand("EPAscoresheetFormOpen"); }
 void QuorvantisInputFormOpen() { RunCommand("QuorvantisInputFormOpen"); }
+
+void ShowProjGroupingsForm(const QString& mode, int typeIndex)
+{
+    if (!HasCommand("ProjGroupingsForm.ShowModal"))
+        return;
+    GroupingsFormMode = mode;
+    if (typeIndex >= 0 && CommandHooks().SetGroupingsType)
+        CommandHooks().SetGroupingsType(typeIndex);
+    RunCommand("ProjGroupingsForm.ShowModal");
+}

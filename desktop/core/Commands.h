@@ -72,3 +72,10 @@ void FO_TracerFormOpen();
 void FO_BuschekFormOpen();
 void EPAscoresheetFormOpen();
 void QuorvantisInputFormOpen();
+
+// The groupings and templates manager by its opening protocol, for every
+// caller: GroupingsFormMode := mode ("GROUPING" or "TEMPLATE"), the type index
+// (0 stations, 1 chemicals, 2 flowpaths; -1 keeps the last one), the modal
+// showing (ProjGroupingsForm.ShowModal). The caller refills its own lists
+// afterwards. Does nothing while the manager is not registered.
+void ShowProjGroupingsForm(const QString& mode, int typeIndex = -1);

@@ -76,6 +76,12 @@ void TGrpItemNameForm::OKBtnClick()
     accept();
 }
 
+TGrpItemNameForm::~TGrpItemNameForm()
+{
+    if (GrpItemNameForm == this)
+        GrpItemNameForm = nullptr;
+}
+
 TGrpItemNameForm* GetGrpItemNameForm()
 {
     if (!GrpItemNameForm)

@@ -15,6 +15,7 @@ class TGrpItemNameForm : public QDialog {
     Q_OBJECT
 public:
     explicit TGrpItemNameForm(QWidget* parent = nullptr);
+    ~TGrpItemNameForm() override;
 
     QLabel *NameLabel, *ListLabel;
     QLineEdit* NameEditBox;

@@ -96,6 +96,12 @@ void TProjGroupingItemsForm::OKBtnClick()
         accept();
 }
 
+TProjGroupingItemsForm::~TProjGroupingItemsForm()
+{
+    if (ProjGroupingItemsForm == this)
+        ProjGroupingItemsForm = nullptr;
+}
+
 TProjGroupingItemsForm* GetProjGroupingItemsForm()
 {
     if (!ProjGroupingItemsForm)

@@ -15,6 +15,7 @@ class TProjGroupingItemsForm : public QDialog {
     Q_OBJECT
 public:
     explicit TProjGroupingItemsForm(QWidget* parent = nullptr);
+    ~TProjGroupingItemsForm() override;
 
     QLabel *TitleLabel, *Label1, *Label2;
     TTwoListChooser* Chooser;

@@ -534,6 +534,12 @@ void TProjGroupingsForm::OKBtnClick()
     accept();
 }
 
+TProjGroupingsForm::~TProjGroupingsForm()
+{
+    if (ProjGroupingsForm == this)
+        ProjGroupingsForm = nullptr;
+}
+
 TProjGroupingsForm* GetProjGroupingsForm()
 {
     if (!ProjGroupingsForm)

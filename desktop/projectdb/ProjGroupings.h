@@ -4,9 +4,10 @@
 // and deleted, and the member editor of the selected one. The logic is
 // TGroupingsManager; the window binds it to its controls.
 //
-// Every caller opens the manager through ShowGroupingsManager: the mode, a
-// type index chosen by the caller (or -1 to keep the last one), the modal
-// showing; afterwards the caller refills its own lists.
+// Every caller opens the manager through ShowProjGroupingsForm (Commands.h):
+// the mode, a type index chosen by the caller (or -1 to keep the last one),
+// the modal showing; afterwards the caller refills its own lists. The
+// command it runs, ProjGroupingsForm.ShowModal, is ShowGroupingsManager.
 
 #include <QDialog>
 #include <QString>
@@ -107,6 +108,7 @@ class TProjGroupingsForm : public QDialog {
     Q_OBJECT
 public:
     explicit TProjGroupingsForm(QWidget* parent = nullptr);
+    ~TProjGroupingsForm() override;
 
     QLabel* Label1;
     QComboBox* GrpTypeComboBox;

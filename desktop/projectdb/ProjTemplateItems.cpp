@@ -595,6 +595,12 @@ void TProjTemplateItemsForm::OKBtnClick()
         accept();
 }
 
+TProjTemplateItemsForm::~TProjTemplateItemsForm()
+{
+    if (ProjTemplateItemsForm == this)
+        ProjTemplateItemsForm = nullptr;
+}
+
 TProjTemplateItemsForm* GetProjTemplateItemsForm()
 {
     if (!ProjTemplateItemsForm)

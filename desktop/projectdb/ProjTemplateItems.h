@@ -100,6 +100,7 @@ class TProjTemplateItemsForm : public QDialog {
     Q_OBJECT
 public:
     explicit TProjTemplateItemsForm(QWidget* parent = nullptr);
+    ~TProjTemplateItemsForm() override;
 
     QLabel *TitleLabel, *Label1, *TemplateLabel;
     TTwoListChooser* Chooser;

@@ -1,5 +1,6 @@
 #include "SiteMapForm.h"
 
+#include "Commands.h"
 #include "CreateProjectForm.h"
 #include "DataModules.h"
 #include "Declare.h"
@@ -376,7 +377,7 @@ void TSiteMapForm::SB_TemplatesClick()
         return;
     }
     CreateGeneralTempTable();
-    ShowGroupingsManager(QStringLiteral("TEMPLATE"));
+    ShowProjGroupingsForm(QStringLiteral("TEMPLATE"));
     CreateGeneralTempTable();
     FillStnGrpComboBox(StnGrpComboBox);
     SiteMapTitle = Panel0().trimmed() + QStringLiteral("  (") + StnGrpComboBox->currentText().trimmed() +
@@ -387,7 +388,7 @@ void TSiteMapForm::SB_GroupingsClick()
 {
     if (StationCount < 1 && ChemicalCount < 1)
         ShowMessage(QStringLiteral("There are no monitoring stations or chemicals in the Project Database."));
-    ShowGroupingsManager(QStringLiteral("GROUPING"));
+    ShowProjGroupingsForm(QStringLiteral("GROUPING"));
     FillStnGrpComboBox(StnGrpComboBox);
     RebuildSiteMapTitle();
     MapView->RefitAfterEdit();

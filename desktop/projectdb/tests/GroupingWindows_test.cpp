@@ -1,0 +1,252 @@
+// The templates manager and the member editors driven offscreen through the
+// project window's Templates button and the Stations and Chemistry menus, on a
+// copy of the example site.
+#include "Commands.h"
+#include "EditorTestSupport.h"
+#include "GrpItemName.h"
+#include "ProjGroupingItems.h"
+#include "ProjGroupings.h"
+#include "PropertyUtilityHooks.h"
+#include "ProjTemplateItems.h"
+#include "RefreshFlags.h"
+#include "TwoListChooser.h"
+
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace projdb_test;
+
+namespace {
+
+// Synthesized drag events of a drag that started in the chosen list.
+void DragWithinChosen(TChooserList* list, int line, bool drop)
+{
+    QMimeData mime;
+    mime.setData(TChooserList::MimeType, "dest");
+    const QPoint pos = list->visualItemRect(list->item(line)).center();
+    QDragEnterEvent enter(pos, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &enter);
+    QDragMoveEvent move(pos, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &move);
+    if (drop) {
+        QDropEvent dropEvent(QPointF(pos), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(list->viewport(), &dropEvent);
+    }
+}
+
+QStringList Lines(const QListWidget* list)
+{
+    QStringList l;
+    for (int i = 0; i < list->count(); ++i)
+        l << list->item(i)->text();
+    return l;
+}
+
+QStringList Items(const QComboBox* box)
+{
+    QStringList l;
+    for (int i = 0; i < box->count(); ++i)
+        l << box->itemText(i);
+    return l;
+}
+
+} // namespace
+
+class GroupingWindowsTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        RegisterProjectDbCommands();
+        ClearRefreshFlags();
+    }
+    void TearDown() override
+    {
+        TrendsCvsTFormIsOpen = false;
+        CommandHooks() = TCommandHooks{};
+        for (const char* c : {"SiteMapFormOpen", "SiteMapForm.SB_ProjectClick", "SiteMapForm.SB_StationsClick",
+                              "SiteMapForm.SB_CoordsClick", "SiteMapForm.SB_ProjChemicalsClick",
+                              "SiteMapForm.SB_TemplatesClick", "SiteMapForm.SB_GroupingsClick",
+                              "ProjGroupingsForm.ShowModal", "SaveRangeSelectionSettings",
+                              "LoadRangeSelectionSettings"})
+            UnregisterCommand(c);
+        EditorTest::TearDown();
+    }
+    bool OpenExample()
+    {
+        if (!ExampleCopy())
+            return false;
+        dlg->expectFile(ProjectFileName);
+        MainForm->PM_Open->trigger();
+        return SiteMapFormIsOpen;
+    }
+};
+
+TEST_F(GroupingWindowsTest, TheTemplatesButtonOrdersATemplateByDragging)
+{
+    if (!OpenExample())
+        GTEST_SKIP() << "the build has not written the example project";
+    ASSERT_TRUE(SiteMapForm->SB_Templates->isEnabled());
+    CommandHooks().SetGroupingsType(0);
+    TrendsCvsTFormIsOpen = true;
+    ModalDriver modal;
+    modal.Expect("ProjGroupingsForm", [&](QWidget* w) {
+        auto* f = static_cast<TProjGroupingsForm*>(w);
+        EXPECT_EQ(f->windowTitle(), "Templates Form");
+        EXPECT_EQ(Items(f->GrpTypeComboBox), (QStringList{"Stations", "Chemicals", "Flowpaths"}));
+        EXPECT_EQ(f->SelectionsGroupBox->title(), "Station Template");
+        EXPECT_EQ(Items(f->GrpListComboBox), (QStringList{"Plume Centerline", "Source Area Wells", "Transect at 80 m"}));
+        EXPECT_EQ(f->GrpListComboBox->currentText(), "Source Area Wells");
+        EXPECT_EQ(f->OptionsGroupBox->width(), 315);
+        emit f->GrpListComboBox->activated(2);
+        QTimer::singleShot(0, f->SB_Selections, &QToolButton::click);
+    });
+    modal.Expect("ProjTemplateItemsForm", [&](QWidget* w) {
+        auto* f = static_cast<TProjTemplateItemsForm*>(w);
+        EXPECT_EQ(f->windowTitle(), "STATION TEMPLATE:  Transect at 80 m");
+        EXPECT_EQ(f->TemplateLabel->text(), "Transect at 80 m:");
+        EXPECT_EQ(f->TitleLabel->text(), "Monitoring Stations");
+        TChooserList* dest = f->Chooser->DestList;
+        EXPECT_EQ(Lines(dest), (QStringList{"1 - MW-13", "2 - MW-11", "3 - MW-4", "4 - MW-10", "5 - MW-12"}));
+        EXPECT_EQ(f->Chooser->SrcList->count(), 15);
+        dest->item(2)->setSelected(true);
+        // Over line 5: "Position:" shows the target; the drop moves MW-4 there.
+        DragWithinChosen(dest, 4, false);
+        EXPECT_TRUE(f->PosnRadioButton->isChecked());
+        EXPECT_EQ(f->PosnEditBox->text(), "5");
+        DragWithinChosen(dest, 4, true);
+        EXPECT_EQ(Lines(dest), (QStringList{"1 - MW-13", "2 - MW-11", "3 - MW-10", "4 - MW-12", "5 - MW-4"}));
+        EXPECT_TRUE(dest->item(4)->isSelected());
+        // Then up by the arrow, and a refused position.
+        f->SB_UpRow->click();
+        EXPECT_EQ(Lines(dest)[3], "4 - MW-4");
+        f->PosnEditBox->setText("9");
+        dlg->expectMessage("Please enter an integer value between 1 and 5.");
+        f->ApplyBtn->click();
+        EXPECT_EQ(f->PosnEditBox->text(), "1");
+        f->OKBtn->click();
+    });
+    modal.Expect("ProjGroupingsForm", [&](QWidget* w) { static_cast<TProjGroupingsForm*>(w)->OKBtn->click(); });
+    SiteMapForm->SB_Templates->click();
+    EXPECT_EQ(modal.Pending(), 0u);
+    EXPECT_EQ(Stored("TMS00002.dbf", "ByOrder"),
+              (std::vector<std::string>{"00013|1||", "00011|2||", "00010|3||", "00004|4||", "00012|5||"}));
+    EXPECT_EQ(Stored("TMP_STN.dbf")[1], "00002|Transect at 80 m|True|False");
+    EXPECT_TRUE(RefreshFlags[rcStationTemplates][rwCvsT]);
+    EXPECT_TRUE(Rows(proj, "TEMPTABL.dbf").empty());
+    // The project window's template list shows the stored list.
+    EXPECT_EQ(SiteMapForm->StnGrpComboBox->count(), 4);
+}
+
+TEST_F(GroupingWindowsTest, TheChemistryMenuCreatesATemplateAndTheCloseBoxMarksNothing)
+{
+    if (!OpenExample())
+        GTEST_SKIP() << "the build has not written the example project";
+    CommandHooks().SetGroupingsType(0);
+    TrendsCvsTFormIsOpen = true;
+    ModalDriver modal;
+    modal.Expect("ProjGroupingsForm", [&](QWidget* w) {
+        auto* f = static_cast<TProjGroupingsForm*>(w);
+        EXPECT_EQ(f->GrpTypeComboBox->currentText(), "Chemicals");
+        EXPECT_EQ(Items(f->GrpListComboBox), (QStringList{"Chlorinated Ethenes", "Geochemistry"}));
+        QTimer::singleShot(0, f->NewBtn, &QPushButton::click);
+    });
+    modal.Expect("GrpItemNameForm", [&](QWidget* w) {
+        auto* f = static_cast<TGrpItemNameForm*>(w);
+        EXPECT_EQ(f->windowTitle(), "New Chemical Template");
+        EXPECT_EQ(f->ListLabel->text(), "Existing Groupings:");
+        EXPECT_EQ(f->ListComboBox->currentIndex(), -1);
+        f->NameEditBox->setText(" GEOCHEMISTRY");
+        dlg->expectMessage("GEOCHEMISTRY already exists as a Chemical Template.");
+        f->OKBtn->click();
+        EXPECT_TRUE(f->isVisible());
+        f->NameEditBox->setText("Metals");
+        f->OKBtn->click();
+    });
+    modal.Expect("ProjTemplateItemsForm", [&](QWidget* w) {
+        auto* f = static_cast<TProjTemplateItemsForm*>(w);
+        EXPECT_EQ(f->windowTitle(), "CHEMICAL TEMPLATE:  Metals");
+        EXPECT_TRUE(f->SortCheckBox->isChecked());
+        EXPECT_FALSE(f->MovingItemsGroupBox->isVisible());
+        EXPECT_EQ(f->Chooser->DestList->count(), 0);
+        EXPECT_FALSE(f->Chooser->ExcludeBtn->isEnabled());
+        EXPECT_TRUE(f->Chooser->IncludeBtn->isEnabled());
+        f->CancelBtn->click();
+    });
+    modal.Expect("ProjGroupingsForm", [&](QWidget* w) {
+        auto* f = static_cast<TProjGroupingsForm*>(w);
+        EXPECT_EQ(f->GrpListComboBox->currentText(), "Metals");
+        f->reject(); // the close box
+    });
+    MainForm->CM_Templates->trigger();
+    EXPECT_EQ(modal.Pending(), 0u);
+    EXPECT_EQ(Stored("TMP_CHEM.dbf").back(), "00003|Metals|True|True");
+    EXPECT_TRUE(TableFileExists(proj, "TMC00003.dbf"));
+    EXPECT_TRUE(Stored("TMC00003.dbf").empty());
+    // New marked the chemical templates; the close box added nothing else.
+    EXPECT_TRUE(RefreshFlags[rcChemicalTemplates][rwCvsT]);
+    EXPECT_FALSE(RefreshFlags[rcStationTemplates][rwCvsT]);
+
+    // Stations > Templates shows the station templates again.
+    modal.Expect("ProjGroupingsForm", [&](QWidget* w) {
+        auto* f = static_cast<TProjGroupingsForm*>(w);
+        EXPECT_EQ(f->GrpTypeComboBox->currentText(), "Stations");
+        EXPECT_EQ(f->GrpListComboBox->count(), 3);
+        f->reject();
+    });
+    MainForm->SM_Templates->trigger();
+    EXPECT_EQ(modal.Pending(), 0u);
+}
+
+TEST_F(GroupingWindowsTest, TheGroupingsRoutineEditsAGroupingAndTellsTheDiagram)
+{
+    if (!OpenExample())
+        GTEST_SKIP() << "the build has not written the example project";
+    int diagramCalls = 0;
+    PropertyUtilityHooks().RemoveDeletedStationTemplatesFromProperties = [&] { ++diagramCalls; };
+    PropertyFormIsOpen = true;
+    CommandHooks().SetGroupingsType(2); // no flowpath groupings: stations
+    ModalDriver modal;
+    modal.Expect("ProjGroupingsForm", [&](QWidget* w) {
+        auto* f = static_cast<TProjGroupingsForm*>(w);
+        EXPECT_EQ(f->windowTitle(), "Groupings Form");
+        EXPECT_EQ(Items(f->GrpTypeComboBox), (QStringList{"Stations", "Chemicals"}));
+        EXPECT_EQ(Items(f->GrpListComboBox), QStringList{"None"});
+        EXPECT_FALSE(f->EditNameBtn->isVisible());
+        EXPECT_EQ(f->OptionsGroupBox->width(), 120);
+        QTimer::singleShot(0, f->NewBtn, &QPushButton::click);
+    });
+    modal.Expect("GrpItemNameForm", [&](QWidget* w) {
+        auto* f = static_cast<TGrpItemNameForm*>(w);
+        EXPECT_EQ(f->windowTitle(), "New Station Grouping");
+        f->NameEditBox->setText("Deep");
+        f->OKBtn->click();
+    });
+    modal.Expect("ProjGroupingItemsForm", [&](QWidget* w) {
+        auto* f = static_cast<TProjGroupingItemsForm*>(w);
+        EXPECT_EQ(f->windowTitle(), "STATION GROUPING:  Deep");
+        f->Chooser->SrcList->item(2)->setSelected(true); // MW-3
+        f->Chooser->SrcList->item(0)->setSelected(true); // MW-1
+        f->Chooser->IncludeBtn->click();
+        EXPECT_EQ(Lines(f->Chooser->DestList), (QStringList{"MW-1", "MW-3"}));
+        f->OKBtn->click();
+    });
+    modal.Expect("ProjGroupingsForm", [&](QWidget* w) { static_cast<TProjGroupingsForm*>(w)->OKBtn->click(); });
+    EXPECT_TRUE(RunCommand("SiteMapForm.SB_GroupingsClick"));
+    EXPECT_EQ(modal.Pending(), 0u);
+    PropertyFormIsOpen = false;
+    PropertyUtilityHooks().RemoveDeletedStationTemplatesFromProperties = nullptr;
+    EXPECT_EQ(Stored("GRP_STN.dbf"), (std::vector<std::string>{"00001|Deep|True"}));
+    EXPECT_EQ(Stored("GRS00001.dbf"), (std::vector<std::string>{"00001", "00003"}));
+    EXPECT_EQ(RowsWith("StnA_GRS.dbf", 1, ".1."), 2);
+    EXPECT_EQ(diagramCalls, 1);
+    EXPECT_FALSE(RefreshFlags[rcStationTemplates][rwCvsT]);
+}
