@@ -42,6 +42,14 @@ void DragWithinChosen(TChooserList* list, int line, bool drop)
     }
 }
 
+// With PD_GROUPINGS_SCREENSHOTS set (a folder), the window is saved there as
+// <name>.png, for a run under a real X server (Xvfb).
+void Screenshot(QWidget* w, const QString& name)
+{
+    if (const char* folder = std::getenv("PD_GROUPINGS_SCREENSHOTS"))
+        w->grab().save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
+}
+
 QStringList Lines(const QListWidget* list)
 {
     QStringList l;
@@ -107,6 +115,7 @@ TEST_F(GroupingWindowsTest, TheTemplatesButtonOrdersATemplateByDragging)
         EXPECT_EQ(f->GrpListComboBox->currentText(), "Source Area Wells");
         EXPECT_EQ(f->OptionsGroupBox->width(), 315);
         emit f->GrpListComboBox->activated(2);
+        Screenshot(f, "TemplatesManager");
         QTimer::singleShot(0, f->SB_Selections, &QToolButton::click);
     });
     modal.Expect("ProjTemplateItemsForm", [&](QWidget* w) {
@@ -118,6 +127,9 @@ TEST_F(GroupingWindowsTest, TheTemplatesButtonOrdersATemplateByDragging)
         EXPECT_EQ(Lines(dest), (QStringList{"1 - MW-13", "2 - MW-11", "3 - MW-4", "4 - MW-10", "5 - MW-12"}));
         EXPECT_EQ(f->Chooser->SrcList->count(), 15);
         dest->item(2)->setSelected(true);
+        f->Chooser->SrcList->item(0)->setSelected(true);
+        Screenshot(f, "TemplateItems");
+        f->Chooser->SrcList->item(0)->setSelected(false);
         // Over line 5: "Position:" shows the target; the drop moves MW-4 there.
         DragWithinChosen(dest, 4, false);
         EXPECT_TRUE(f->PosnRadioButton->isChecked());

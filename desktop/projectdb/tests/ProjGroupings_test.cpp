@@ -202,3 +202,24 @@ TEST_F(GroupingsTest, ChoosingAnEntryMovesDefault)
     Show("TEMPLATE", 1);
     EXPECT_EQ(m.Selected, IndexOf("Chlorinated Ethenes"));
 }
+
+TEST_F(GroupingsTest, AListStopsAtItsLimit)
+{
+    {
+        pd::DbfTable t;
+        SetTableProperties(t, proj, "GRP_CHEM.dbf", QString());
+        t.open();
+        for (int i = 1; i <= MaxGrpDescEntries + 1; ++i) {
+            t.append();
+            SetFieldText(t, "GRC_ID", IntToIDString(i));
+            SetFieldText(t, "GRC_DESC", QString("G%1").arg(i, 4, 10, QChar('0')));
+        }
+        t.post();
+        t.close();
+    }
+    dlg->expectMessage("Only the first 1000 entries of GRP_CHEM.dbf are listed.");
+    Show("GROUPING", 1);
+    EXPECT_EQ(m.Names.size(), MaxGrpDescEntries);
+    EXPECT_EQ(m.GrpMaxID, MaxGrpDescEntries + 1);
+    EXPECT_EQ(m.Selected, -1);
+}
