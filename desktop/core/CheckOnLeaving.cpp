@@ -49,6 +49,9 @@ protected:
         return false;
     }
 
+public:
+    const QString& Entered() const { return entered_; }
+
 private:
     QLineEdit* edit_;
     TLeaveCheck check_;
@@ -78,6 +81,12 @@ bool CheckEditNow(QLineEdit* edit)
 {
     TLeaveFilter* filter = FilterOf(edit);
     return filter ? filter->Run() : true;
+}
+
+QString EnteredText(QLineEdit* edit)
+{
+    TLeaveFilter* filter = FilterOf(edit);
+    return filter ? filter->Entered() : (edit ? edit->text() : QString());
 }
 
 TLeaveCheck RealBoxCheck()

@@ -16,6 +16,8 @@ using TLeaveCheck = std::function<QString(const QString& text)>;
 void CheckOnLeaving(QLineEdit* edit, TLeaveCheck check, bool putTextBack = true);
 // Runs the check of a box as leaving it would; false when refused.
 bool CheckEditNow(QLineEdit* edit);
+// The text the box had when it was entered (its text when it has no check).
+QString EnteredText(QLineEdit* edit);
 
 // The number boxes' checks: an empty box gives "You must enter a valid number
 // in this box.", another text "<text> is not a valid number." ("... valid

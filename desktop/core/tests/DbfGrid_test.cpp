@@ -149,7 +149,10 @@ TEST(CheckOnLeaving, ARefusedTextIsPutBackAndTheBoxKeepsTheFocus)
     EXPECT_FALSE(CheckEditNow(edit));
     EXPECT_EQ(dialogs.texts(), QStringList({"You must enter a valid number in this box."}));
     edit->setText("3.5");
+    EXPECT_EQ(EnteredText(edit), "12");  // the text the box had when entered
     EXPECT_TRUE(CheckEditNow(edit));
+    EXPECT_EQ(EnteredText(edit), "3.5");
+    EXPECT_EQ(EnteredText(other), "");   // no check: its own text
     dialogs.clearCalls();
     EXPECT_EQ(IntegerBoxCheck()("3.5"), "3.5 is not a valid integer.");
     EXPECT_EQ(IntegerBoxCheck()(" 7 "), "");
