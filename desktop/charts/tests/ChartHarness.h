@@ -11,6 +11,7 @@
 #include "FileDialogs.h"
 #include "TableExport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -158,6 +159,15 @@ public:
         ShowChart();
     }
 
+    // The box with the focus is left while the window still exists, and no
+    // check runs after.
+    ~TChartHarness() override
+    {
+        closing_ = true;
+        if (QWidget* f = QApplication::focusWidget(); f && isAncestorOf(f))
+            f->clearFocus();
+    }
+
     // Everything the controls show, from the records.
     void ShowChart()
     {
@@ -262,6 +272,8 @@ public:
     }
 
 private:
+    bool closing_ = false;
+
     template <class Routine>
     void OnClick(QCheckBox* c, Routine routine)
     {
@@ -276,7 +288,7 @@ private:
         CheckOnLeaving(
             e,
             [this, e, setter](const QString&) {
-                if (setter(EnteredText(e)))
+                if (!closing_ && setter(EnteredText(e)))
                     Redraw();
                 return QString();
             },
