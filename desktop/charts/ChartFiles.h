@@ -48,7 +48,8 @@ void WriteTracerSettings(TTextWriter& F, int Mode, int RegressionSeries, double 
                          const QString& TravelTimeUnitID, const QString& TracerChemicalID, TColor RegressionColor,
                          int ConcOption);
 // Values the file does not hold keep theirs. A bad line shows "ERROR IN
-// TRACER SETTINGS: Record T-<line>." and sets TableOpenError.
+// TRACER SETTINGS: Record T-<line>." and sets TableOpenError. Nothing is read
+// while TableOpenError is set (the chart part before failed).
 void ReadTracerSettings(TTextReader& F, double& Foc, double& BulkDensity, double& TotalPorosity,
                         double& SeepageVelocity, double& Conductivity, double& Gradient, double& Porosity,
                         double& Discharge, int& Mode, int& RegressionSeries, int& RegressionWidth,

@@ -410,8 +410,16 @@ TEST_F(ChartControlsTest, HarnessScreenshot)
     h->Data.Chart.LeftAxis.ShowMajorGrid = true;
     h->ShowChart();
     if (const char* path = std::getenv("PD_CHART_HARNESS_SCREENSHOT")) {
+        const QString png = QString::fromLocal8Bit(path);
         QTest::qWait(300);
-        h->screen()->grabWindow(0).save(QString::fromLocal8Bit(path));
+        h->screen()->grabWindow(0).save(png);
+        // The owner-drawn items of the line-style and symbol lists.
+        for (QComboBox* combo : {h->LineStyleCombo, h->NDSymbolCombo}) {
+            combo->showPopup();
+            QTest::qWait(300);
+            h->screen()->grabWindow(0).save(QString(png).replace(".png", "_" + combo->currentText() + ".png"));
+            combo->hidePopup();
+        }
     }
     const QImage pic = Picture();
     EXPECT_GT(pic.width(), 500);
