@@ -45,3 +45,23 @@ function(pd_add_benchmark name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
+
+# pd_add_fuzz(<name> SOURCES ... LIBS ... CORPUS <folder>): a fuzz target, an
+# LLVMFuzzerTestOneInput over outside bytes. Every build replays its corpus in
+# the ctest test <name>_replay (no fuzzer needed); a build with PD_FUZZ (clang,
+# see fuzz/run.sh) makes the libFuzzer program build/fuzz/<name> instead.
+function(pd_add_fuzz name)
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(PD_FUZZ)
+    add_executable(${name} ${F_SOURCES})
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  elseif(PD_TESTS)
+    add_executable(${name}_replay ${F_SOURCES})
+    target_link_libraries(${name}_replay PRIVATE ${F_LIBS} pd_fuzz_replay)
+    set_target_properties(${name}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PD_TEST_OUTPUT_DIR})
+    add_test(NAME ${name}_replay COMMAND ${name}_replay ${F_CORPUS})
+    pd_test_env(${name}_replay)
+  endif()
+endfunction()

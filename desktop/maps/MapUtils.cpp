@@ -3,6 +3,7 @@
 #include "DialogSeam.h"
 #include "NumberFormat.h"
 
+#include <BaseMapFormat.h>
 #include <CaseFile.h>
 
 #include <QFile>
@@ -59,40 +60,6 @@ QRect PlatformRect(int x1, int y1, int x2, int y2)
     const int left = std::min(x1, x2), right = std::max(x1, x2);
     const int top = std::min(y1, y2), bottom = std::max(y1, y2);
     return QRect(left, top, std::max(0, right - left - 1), std::max(0, bottom - top - 1));
-}
-
-// Payload bytes of the fixed-size kinds; -1 for the text kind.
-int PayloadSize(int32_t kind)
-{
-    switch (kind) {
-    case 0: return 6 * 8;
-    case 1: return 5 * 8;
-    case 2: return 3 * 8;
-    case 3: return 12 * 8;
-    case 4: return -1;
-    case 5: return 12 * 8;
-    case 6: return 2 * 8;
-    default: return 0;
-    }
-}
-
-int32_t ReadInt32(const char* p)
-{
-    uint32_t u = uint32_t(uint8_t(p[0])) | uint32_t(uint8_t(p[1])) << 8 | uint32_t(uint8_t(p[2])) << 16
-                 | uint32_t(uint8_t(p[3])) << 24;
-    int32_t v;
-    std::memcpy(&v, &u, 4);
-    return v;
-}
-
-double ReadDouble(const char* p)
-{
-    uint64_t u = 0;
-    for (int i = 7; i >= 0; --i)
-        u = (u << 8) | uint8_t(p[i]);
-    double v;
-    std::memcpy(&v, &u, 8);
-    return v;
 }
 
 } // namespace
@@ -228,43 +195,43 @@ bool TBaseMap::Parse(const QByteArray& bytes, const QString& mapFileName, QStrin
                 + QStringLiteral(") - the base map is not drawn.");
         return false;
     };
+    const auto cutShort = [&](qint64 at) { return damaged(at, QStringLiteral("a record is cut short")); };
     while (pos < size) {
         const qint64 start = pos;
-        if (size - pos < 8)
-            return damaged(start, QStringLiteral("a record is cut short"));
+        if (size - pos < qint64(basemap::kHeadBytes))
+            return cutShort(start);
         TBaseMapRecord r;
-        r.Kind = ReadInt32(data + pos);
-        r.Color = ReadInt32(data + pos + 4);
-        pos += 8;
-        const int payload = PayloadSize(r.Kind);
-        if (payload >= 0) {
+        r.Kind = basemap::getInt(data + pos);
+        r.Color = basemap::getInt(data + pos + basemap::kIntBytes);
+        pos += basemap::kHeadBytes;
+        if (r.Kind != basemap::kText) {
+            const qint64 payload = qint64(basemap::fixedRecordBytes(r.Kind) - basemap::kHeadBytes);
             if (size - pos < payload)
-                return damaged(start, QStringLiteral("a record is cut short"));
+                return cutShort(start);
             const char* p = data + pos;
-            if (r.Kind == 0) {
-                r.X1 = ReadDouble(p);
-                r.Y1 = ReadDouble(p + 8);
-                r.X2 = ReadDouble(p + 24);
-                r.Y2 = ReadDouble(p + 32);
+            if (r.Kind == basemap::kLine) {
+                r.X1 = basemap::getReal(p + basemap::kLineX1);
+                r.Y1 = basemap::getReal(p + basemap::kLineY1);
+                r.X2 = basemap::getReal(p + basemap::kLineX2);
+                r.Y2 = basemap::getReal(p + basemap::kLineY2);
                 records.push_back(r);
-            } else if (r.Kind == 2) {
-                r.X1 = ReadDouble(p);
-                r.Y1 = ReadDouble(p + 8);
-                r.Radius = ReadDouble(p + 16);
+            } else if (r.Kind == basemap::kCircle) {
+                r.X1 = basemap::getReal(p + basemap::kCircleX);
+                r.Y1 = basemap::getReal(p + basemap::kCircleY);
+                r.Radius = basemap::getReal(p + basemap::kCircleRadius);
                 records.push_back(r);
             }
             pos += payload;
         } else {
-            // Text: x, y, count, bytes, height, width factor, justification, rotation.
-            if (size - pos < 20)
-                return damaged(start, QStringLiteral("a record is cut short"));
-            r.X1 = ReadDouble(data + pos);
-            r.Y1 = ReadDouble(data + pos + 8);
-            const int32_t n = ReadInt32(data + pos + 16);
-            pos += 20;
+            if (size - pos < qint64(basemap::kTextLeadBytes))
+                return cutShort(start);
+            r.X1 = basemap::getReal(data + pos + basemap::kTextX);
+            r.Y1 = basemap::getReal(data + pos + basemap::kTextY);
+            const int32_t n = basemap::getInt(data + pos + basemap::kTextCount);
+            pos += basemap::kTextLeadBytes;
             if (n < 0)
                 return damaged(start, QStringLiteral("a text has a negative length"));
-            if (size - pos < qint64(n) + 28)
+            if (size - pos < qint64(n) + qint64(basemap::kTextTailBytes))
                 return damaged(start, QStringLiteral("a text runs past the end of the file"));
             QByteArray text(data + pos, n);
             const qsizetype zero = text.indexOf('\0');
@@ -274,9 +241,9 @@ bool TBaseMap::Parse(const QByteArray& bytes, const QString& mapFileName, QStrin
                 text.truncate(MaxBaseMapTextLength);
             r.Text = text;
             pos += n;
-            r.Height = ReadDouble(data + pos);
-            r.Rotation = ReadDouble(data + pos + 20);
-            pos += 28;
+            r.Height = basemap::getReal(data + pos + basemap::kTextHeight);
+            r.Rotation = basemap::getReal(data + pos + basemap::kTextRotation);
+            pos += basemap::kTextTailBytes;
             records.push_back(std::move(r));
         }
         ++count;

@@ -32,14 +32,6 @@ public:
     }
 };
 
-std::int32_t int32At(const std::string& b, std::size_t pos)
-{
-    std::uint32_t u = 0;
-    for (int i = 0; i < 4; ++i)
-        u |= static_cast<std::uint32_t>(static_cast<unsigned char>(b[pos + i])) << (8 * i);
-    return static_cast<std::int32_t>(u);
-}
-
 void check(bool ok)
 {
     if (!ok)
@@ -50,25 +42,27 @@ void checkMap(const std::string& b)
 {
     std::size_t pos = 0;
     while (pos < b.size()) {
-        check(pos + 8 <= b.size());
-        std::int32_t kind = int32At(b, pos);
+        check(pos + basemap::kHeadBytes <= b.size());
+        const char* rec = b.data() + pos;
+        std::int32_t kind = basemap::getInt(rec);
         std::size_t len = 0;
         switch (kind) {
-        case 0: len = 56; break;
-        case 1: len = 48; break;
-        case 2: len = 32; break;
-        case 5: len = 104; break;
-        case 6: len = 24; break;
-        case 4: {
-            check(pos + 28 <= b.size());
-            std::int32_t n = int32At(b, pos + 24);
+        case basemap::kLine:
+        case basemap::kArc:
+        case basemap::kCircle:
+        case basemap::kSolid:
+        case basemap::kPoint: len = basemap::fixedRecordBytes(kind); break;
+        case basemap::kText: {
+            const std::size_t bytesAt = basemap::kHeadBytes + basemap::kTextLeadBytes;
+            check(pos + bytesAt <= b.size());
+            std::int32_t n = basemap::getInt(rec + basemap::kHeadBytes + basemap::kTextCount);
             check(n >= 0 && n <= 255);
             if (n > 0) {
-                check(pos + 28 + static_cast<std::size_t>(n) <= b.size());
-                check(b[pos + 28 + n - 1] == '\0');
-                check(std::memchr(b.data() + pos + 28, '\0', static_cast<std::size_t>(n) - 1) == nullptr);
+                check(pos + bytesAt + static_cast<std::size_t>(n) <= b.size());
+                check(rec[bytesAt + n - 1] == '\0');
+                check(std::memchr(rec + bytesAt, '\0', static_cast<std::size_t>(n) - 1) == nullptr);
             }
-            len = 56 + static_cast<std::size_t>(n);
+            len = basemap::textRecordBytes(static_cast<std::size_t>(n));
             break;
         }
         default: check(false);

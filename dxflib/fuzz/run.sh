@@ -22,7 +22,7 @@ fi
 
 "$CXX" -std=c++20 -O1 -g -fno-omit-frame-pointer \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I"$src" \
+  -I"$src" -I"$here/../include" \
   "$here/fuzz_dxf.cpp" \
   "$src/LineReader.cpp" "$src/Keywords.cpp" "$src/Numbers.cpp" "$src/MapFormat.cpp" \
   "$src/DxfEntities.cpp" "$src/DxfReader.cpp" \

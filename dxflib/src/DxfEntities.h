@@ -48,7 +48,7 @@ protected:
 
 class dxf_line : public dxf_entity {
 public:
-    dxf_line() : dxf_entity(kLineRecord) {}
+    dxf_line() : dxf_entity(basemap::kLine) {}
     void write_record(RecordBuffer& out) const override;
     void set_group(Kw code, std::string_view value) override;
     void widen(Extents& e) const override;
@@ -57,7 +57,7 @@ public:
 
 class dxf_arc : public dxf_entity {
 public:
-    dxf_arc() : dxf_entity(kArcRecord) {}
+    dxf_arc() : dxf_entity(basemap::kArc) {}
     void write_record(RecordBuffer& out) const override;
     void set_group(Kw code, std::string_view value) override;
     void widen(Extents& e) const override;
@@ -66,7 +66,7 @@ public:
 
 class dxf_circle : public dxf_entity {
 public:
-    dxf_circle() : dxf_entity(kCircleRecord) {}
+    dxf_circle() : dxf_entity(basemap::kCircle) {}
     void write_record(RecordBuffer& out) const override;
     void set_group(Kw code, std::string_view value) override;
     void widen(Extents& e) const override;
@@ -75,7 +75,7 @@ public:
 
 class dxf_text : public dxf_entity {
 public:
-    dxf_text() : dxf_entity(kTextRecord) {}
+    dxf_text() : dxf_entity(basemap::kText) {}
     void write_record(RecordBuffer& out) const override;
     void set_group(Kw code, std::string_view value) override;
     void widen(Extents& e) const override;
@@ -89,7 +89,7 @@ public:
 
 class dxf_solid : public dxf_entity {
 public:
-    dxf_solid() : dxf_entity(kSolidRecord) {}
+    dxf_solid() : dxf_entity(basemap::kSolid) {}
     void write_record(RecordBuffer& out) const override;
     void set_group(Kw code, std::string_view value) override;
     void widen(Extents& e) const override;
@@ -98,7 +98,7 @@ public:
 
 class dxf_point : public dxf_entity {
 public:
-    dxf_point() : dxf_entity(kPointRecord) {}
+    dxf_point() : dxf_entity(basemap::kPoint) {}
     void write_record(RecordBuffer& out) const override;
     void set_group(Kw code, std::string_view value) override;
     void widen(Extents& e) const override;

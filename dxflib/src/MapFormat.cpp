@@ -1,6 +1,5 @@
 #include "MapFormat.h"
 
-#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -30,16 +29,14 @@ std::string formatExtents(const Extents& e)
 
 void RecordBuffer::putInt(std::int32_t v)
 {
-    auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i)
-        bytes_[size_++] = static_cast<unsigned char>(u >> (8 * i));
+    basemap::putInt(bytes_ + size_, v);
+    size_ += basemap::kIntBytes;
 }
 
 void RecordBuffer::putReal(double v)
 {
-    auto u = std::bit_cast<std::uint64_t>(v);
-    for (int i = 0; i < 8; ++i)
-        bytes_[size_++] = static_cast<unsigned char>(u >> (8 * i));
+    basemap::putReal(bytes_ + size_, v);
+    size_ += basemap::kRealBytes;
 }
 
 void RecordBuffer::putBytes(const void* data, std::size_t n)

@@ -1,5 +1,8 @@
 #pragma once
-// The base-map records (little-endian, no padding) and the extents file text.
+// Putting base-map records together (layout in BaseMapFormat.h) and the
+// extents file text.
+
+#include "BaseMapFormat.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -7,17 +10,6 @@
 #include <string_view>
 
 namespace crellin {
-
-// Record kinds of the base-map file.
-enum RecordKind : std::int32_t {
-    kLineRecord = 0,
-    kArcRecord = 1,
-    kCircleRecord = 2,
-    kFaceRecord = 3,
-    kTextRecord = 4,
-    kSolidRecord = 5,
-    kPointRecord = 6,
-};
 
 // Degrees of the drawing to the radians of the base-map file.
 inline double toRadians(double degrees) { return degrees * 3.141592 / 180.0; }
@@ -53,8 +45,8 @@ public:
     std::size_t size() const { return size_; }
 
 private:
-    // The longest record is a text: 56 bytes and 255 bytes of text.
-    unsigned char bytes_[512];
+    // The longest record is a text of 255 bytes and its zero byte.
+    unsigned char bytes_[basemap::textRecordBytes(256)];
     std::size_t size_ = 0;
 };
 

@@ -115,13 +115,13 @@ std::vector<Record> decodeMap(const std::string& b)
         r.colour = take<std::int32_t>(b, pos);
         int reals = 0;
         switch (r.kind) {
-        case kLineRecord: reals = 6; break;
-        case kArcRecord: reals = 5; break;
-        case kCircleRecord: reals = 3; break;
-        case kFaceRecord:
-        case kSolidRecord: reals = 12; break;
-        case kPointRecord: reals = 2; break;
-        case kTextRecord: {
+        case basemap::kLine: reals = 6; break;
+        case basemap::kArc: reals = 5; break;
+        case basemap::kCircle: reals = 3; break;
+        case basemap::kFace:
+        case basemap::kSolid: reals = 12; break;
+        case basemap::kPoint: reals = 2; break;
+        case basemap::kText: {
             if (!need(20))
                 return out;
             r.reals.push_back(take<double>(b, pos));

@@ -94,8 +94,12 @@ TEST_F(Export, PathsAndExtensions)
         {"plain", 1, "plain.map"},           // no point anywhere: the path whole
         {"maps.v2/b.Dxf", 1, "maps.v2/b.map"},
     };
+    // Relative paths from the scratch folder: a point in the folders above it
+    // (wherever the checkout lies) would move the cut of an extensionless path.
+    const fs::path old = fs::current_path();
+    fs::current_path(dir);
     for (const Case& c : cases) {
-        EXPECT_EQ(convert(dir / c.path), c.result) << c.path;
+        EXPECT_EQ(convert(c.path), c.result) << c.path;
         if (c.map) {
             EXPECT_EQ(test::readFile(dir / c.map), kLineBytes) << c.path;
             fs::path ext = dir / c.map;
@@ -103,6 +107,7 @@ TEST_F(Export, PathsAndExtensions)
             EXPECT_EQ(test::readFile(ext), kLineExtents) << c.path;
         }
     }
+    fs::current_path(old);
     EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"maps.v2", "plain", "plain.ext", "plain.map", "site.DXF",
                                                       "site.dwg", "site.ext", "site.map"}));
     EXPECT_EQ(filesIn(dir / "maps.v2"), (std::vector<std::string>{"b.Dxf", "b.ext", "b.map", "site"}));

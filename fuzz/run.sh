@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds a fuzz target with libFuzzer (clang, ASan, UBSan) and runs it for a
+# bounded time, starting from its committed corpus. Not part of the default
+# build (which only replays the corpora in ctest).
+#   fuzz/run.sh <dbf|basemap|dxf> [seconds] [libFuzzer options...]   (default 600 s)
+# The build lies in $FUZZ_OUT/build-<target>; new corpus entries and crash
+# files go to $FUZZ_OUT/<target> (default FUZZ_OUT=/tmp/pd-fuzz).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+target=${1:?usage: fuzz/run.sh <dbf|basemap|dxf> [seconds] [libFuzzer options...]}
+shift
+seconds=${1:-600}
+[ $# -gt 0 ] && shift
+
+case $target in
+  dxf) FUZZ_OUT=${FUZZ_OUT:-/tmp/pd-fuzz}/dxf exec "$root/dxflib/fuzz/run.sh" "$seconds" "$@" ;;
+  dbf) name=fuzz_dbf; corpus=$root/platform/dbf/fuzz/corpus; components="platform" ;;
+  basemap) name=fuzz_basemap; corpus=$root/desktop/maps/fuzz/corpus; components="platform;dxflib;desktop" ;;
+  *) echo "unknown fuzz target $target (dbf, basemap, dxf)" >&2; exit 2 ;;
+esac
+out=${FUZZ_OUT:-/tmp/pd-fuzz}
+build=$out/build-$target
+mkdir -p "$out/$target/corpus"
+
+rt=$(clang++ -print-resource-dir 2>/dev/null || true)
+if ! command -v clang++ >/dev/null || ! ls "$rt"/lib/linux/libclang_rt.fuzzer-*.a >/dev/null 2>&1; then
+  echo "Installing clang and its run-time libraries"
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends clang libclang-rt-dev
+fi
+
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+cmake -S "$root" -B "$build" "${generator[@]}" "${launcher[@]}" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DPD_FUZZ=ON -DPD_SANITIZE=ON -DPD_TESTS=OFF -DPD_BENCHMARKS=OFF "-DPD_COMPONENTS=$components" >/dev/null
+cmake --build "$build" --target "$name" -j "${FUZZ_JOBS:-4}"
+
+cd "$out/$target"
+export QT_QPA_PLATFORM=offscreen
+exec "$build/fuzz/$name" corpus "$corpus" \
+  -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  -print_final_stats=1 "$@"

@@ -1,0 +1,32 @@
+#pragma once
+// Scratch folders and file helpers of the tests.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace pdtest {
+
+namespace fs = std::filesystem;
+
+// The folder tests write under: $PD_TEST_TMP (ctest sets it), else the
+// system's temporary folder.
+fs::path scratchRoot();
+
+// A fresh, empty folder under the scratch root named `name` and the process
+// id (tests of one executable run in one process, executables in parallel).
+// A folder a previous run left behind is removed first.
+fs::path scratchFolder(const std::string& name);
+
+// The program folder ($PD_BIN_DIR, "." when unset).
+fs::path programFolder();
+
+// Copies the global tables of the program folder (*.dbf with their sidecars)
+// into `to` (created when missing): tables are opened exclusively, so a test
+// works on its own copy.
+void copyGlobalTables(const fs::path& to);
+
+std::string readFile(const fs::path& path);                 // "" when unreadable
+void writeFile(const fs::path& path, std::string_view bytes); // throws when it cannot
+
+} // namespace pdtest
