@@ -23,13 +23,15 @@ endfunction()
 
 # pd_add_gtest(<name> SOURCES ... LIBS ...): one test executable, one ctest entry.
 # LIBS names the main: GTest::gtest_main for plain tests, pd_qt_test_main for Qt ones.
+# Every test links the shared test support (platform/testsupport: Scratch.h).
 function(pd_add_gtest name)
   if(NOT PD_TESTS)
     return()
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock
+    $<TARGET_NAME_IF_EXISTS:pd_testsupport>)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PD_TEST_OUTPUT_DIR})
   add_test(NAME ${name} COMMAND ${name})
   pd_test_env(${name})

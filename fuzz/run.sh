@@ -40,7 +40,8 @@ cmake -S "$root" -B "$build" "${generator[@]}" "${launcher[@]}" \
 cmake --build "$build" --target "$name" -j "${FUZZ_JOBS:-4}"
 
 cd "$out/$target"
-export QT_QPA_PLATFORM=offscreen
+export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$out/runtime
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 exec "$build/fuzz/$name" corpus "$corpus" \
   -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
   -print_final_stats=1 "$@"

@@ -23,11 +23,7 @@ protected:
     void SetUp() override
     {
         programFolder = MakeScratchFolder(QStringLiteral("global_arrays_bin"));
-        for (const auto& entry : fs::directory_iterator(std::getenv("PD_BIN_DIR"))) {
-            std::string ext = entry.path().extension().string();
-            if (ext == ".dbf" || ext == ".pdx")
-                fs::copy_file(entry.path(), fs::path(programFolder.toStdString()) / entry.path().filename());
-        }
+        pdtest::copyGlobalTables(programFolder.toStdString());
         pd::setProgramFolderOverride(programFolder);
         projectFolder = MakeScratchFolder(QStringLiteral("global_arrays_prj"));
         ProjectFileName = projectFolder + QStringLiteral("/Site.prj");

@@ -3,6 +3,7 @@
 
 #include <CaseFile.h>
 #include <DbfTable.h>
+#include <Scratch.h>
 
 #include <gtest/gtest.h>
 
@@ -29,14 +30,8 @@ protected:
 
     static void SetUpTestSuite()
     {
-        folder = fs::path(env("PD_TEST_TMP")) / "global_tables";
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        for (const auto& entry : fs::directory_iterator(env("PD_BIN_DIR"))) {
-            std::string ext = entry.path().extension().string();
-            if (ext == ".dbf" || ext == ".pdx")
-                fs::copy_file(entry.path(), folder / entry.path().filename());
-        }
+        folder = pdtest::scratchFolder("global_tables");
+        pdtest::copyGlobalTables(folder);
         schema = pd::readGlobalSchema(env("PD_SOURCE_DIR") + "/data/schema.txt");
     }
 

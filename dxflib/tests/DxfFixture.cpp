@@ -154,28 +154,6 @@ std::vector<Record> decodeMap(const std::string& b)
     return out;
 }
 
-std::filesystem::path scratchDir(const std::string& name)
-{
-    const char* tmp = std::getenv("PD_TEST_TMP");
-    std::filesystem::path dir = std::filesystem::path(tmp ? tmp : std::filesystem::temp_directory_path().string()) /
-                                ("crellin_" + std::to_string(::getpid()) + "_" + name);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-std::string readFile(const std::filesystem::path& p)
-{
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-void writeFile(const std::filesystem::path& p, const std::string& data)
-{
-    std::ofstream f(p, std::ios::binary);
-    f << data;
-}
+std::filesystem::path scratchDir(const std::string& name) { return pdtest::scratchFolder("crellin_" + name); }
 
 } // namespace crellin::test

@@ -4,6 +4,8 @@
 
 #include "MapFormat.h"
 
+#include <Scratch.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -57,7 +59,7 @@ std::vector<Record> decodeMap(const std::string& bytes);
 // A fresh scratch folder for one test.
 std::filesystem::path scratchDir(const std::string& name);
 
-std::string readFile(const std::filesystem::path& p);
-void writeFile(const std::filesystem::path& p, const std::string& data);
+using pdtest::readFile;
+using pdtest::writeFile;
 
 } // namespace crellin::test

@@ -15,6 +15,7 @@
 #include "SiteMapForm.h"
 #include "SiteMapView.h"
 
+#include <Scratch.h>
 #include <DbfTable.h>
 #include <crellin.h>
 
@@ -94,17 +95,14 @@ protected:
     {
         SetBuiltInDefaults();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = qEnvironmentVariable("PD_TEST_TMP", QDir::tempPath()) + "/example_" + info->name() + "_" +
+        root = QString::fromStdString(pdtest::scratchRoot().string()) + "/example_" + info->name() + "_" +
                QString::number(QCoreApplication::applicationPid());
         QDir(root).removeRecursively();
         prog = root + "/prog";
         proj = root + "/AttenuationSite";
         QDir().mkpath(root + "/settings");
         // The global tables are read from a copy: tables are opened exclusively.
-        QDir bin(qEnvironmentVariable("PD_BIN_DIR"));
-        QDir().mkpath(prog);
-        for (const QFileInfo& fi : bin.entryInfoList({"*.dbf", "*.pdx"}, QDir::Files))
-            QFile::copy(fi.absoluteFilePath(), prog + "/" + fi.fileName());
+        pdtest::copyGlobalTables(prog.toStdString());
         ASSERT_TRUE(CopyFolder(PD_EXAMPLE_DIR, proj));
         pd::setRegistryFolder(root + "/settings");
         pd::setProgramFolderOverride(prog);

@@ -3,6 +3,8 @@
 #include "cio/Program.h"
 #include "cio/TextIn.h"
 
+#include <Scratch.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,28 +14,11 @@
 
 namespace vesk::test {
 
-std::string scratch(const std::string& name)
-{
-    const char* base = std::getenv("PD_TEST_TMP");
-    std::string dir = std::string(base ? base : "/tmp") + "/vesk-" + name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+std::string scratch(const std::string& name) { return pdtest::scratchFolder("vesk-" + name).string(); }
 
-void writeFile(const std::string& path, const std::string& text)
-{
-    std::ofstream f(path, std::ios::binary);
-    f << text;
-}
+void writeFile(const std::string& path, const std::string& text) { pdtest::writeFile(path, text); }
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+std::string readFile(const std::string& path) { return pdtest::readFile(path); }
 
 std::vector<std::string> lines(const std::string& text)
 {

@@ -1,5 +1,6 @@
 #include "cio/AsciiGrid.h"
 
+#include <Scratch.h>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -105,10 +106,7 @@ TEST(AsciiGrid, FreeReadingsAndWriters)
         EXPECT_EQ(v, (std::vector<float>{1, 2, 3, 4, 5, 6}));
     }
 
-    const char* t = std::getenv("PD_TEST_TMP");
-    fs::path dir = fs::path(t ? t : "/tmp") / "cio_grid_writers";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = pdtest::scratchFolder("cio_grid_writers");
     GridHeader h;
     h.nx = 12;
     h.ny = 3;

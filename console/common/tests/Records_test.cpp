@@ -1,6 +1,7 @@
 #include "cio/LinkFile.h"
 #include "cio/Records.h"
 
+#include <Scratch.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,11 +22,7 @@ namespace {
 
 fs::path scratch(const std::string& name)
 {
-    const char* t = std::getenv("PD_TEST_TMP");
-    fs::path dir = fs::path(t ? t : "/tmp") / ("cio_records_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return pdtest::scratchFolder("cio_records_" + name);
 }
 
 std::vector<unsigned char> bytesOf(const fs::path& p)

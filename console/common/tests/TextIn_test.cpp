@@ -1,6 +1,7 @@
 #include "cio/TextIn.h"
 #include "cio/TextOut.h"
 
+#include <Scratch.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,11 +15,7 @@ namespace {
 
 fs::path scratch(const std::string& name)
 {
-    const char* t = std::getenv("PD_TEST_TMP");
-    fs::path dir = fs::path(t ? t : "/tmp") / ("cio_textin_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return pdtest::scratchFolder("cio_textin_" + name);
 }
 
 } // namespace

@@ -2,10 +2,10 @@
 // Test helpers for the console programs: a scratch run folder, whole-file text
 // access and a run of a program from the program folder inside a run folder.
 
+#include <Scratch.h>
+
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <sys/wait.h>
 
@@ -14,26 +14,10 @@ namespace ciotest {
 namespace fs = std::filesystem;
 
 // A fresh, empty folder `name` under PD_TEST_TMP.
-inline fs::path scratch(const std::string& name)
-{
-    const char* t = std::getenv("PD_TEST_TMP");
-    fs::path dir = fs::path(t ? t : "/tmp") / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+inline fs::path scratch(const std::string& name) { return pdtest::scratchFolder(name); }
 
-inline void writeText(const fs::path& p, const std::string& s)
-{
-    std::ofstream f(p, std::ios::binary);
-    f << s;
-}
-
-inline std::string readText(const fs::path& p)
-{
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-}
+inline void writeText(const fs::path& p, const std::string& s) { pdtest::writeFile(p, s); }
+inline std::string readText(const fs::path& p) { return pdtest::readFile(p); }
 
 // Runs PD_BIN_DIR/<program> in dir, its output in stdout.txt and stderr.txt
 // there; returns the exit status (-1 when it did not exit normally).

@@ -2,6 +2,7 @@
 
 #include "con.h"
 
+#include <Scratch.h>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -42,11 +43,8 @@ class ContourRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* tmp = std::getenv("PD_TEST_TMP");
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        dir_ = fs::path(tmp ? tmp : "/tmp") / ("contour_" + name + "_" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = pdtest::scratchFolder(std::string("contour_") +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
     void TearDown() override
     {

@@ -2,6 +2,8 @@
 
 #include "cio/Program.h"
 
+#include <Scratch.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,28 +16,11 @@ namespace fs = std::filesystem;
 
 namespace ostratest {
 
-std::string makeTempFolder(const std::string& tag)
-{
-    const char* base = std::getenv("PD_TEST_TMP");
-    fs::path p = fs::path(base ? base : "/tmp") / ("ostra-" + tag + "-" + std::to_string(getpid()));
-    fs::remove_all(p);
-    fs::create_directories(p);
-    return p.string();
-}
+std::string makeTempFolder(const std::string& tag) { return pdtest::scratchFolder("ostra-" + tag).string(); }
 
-void writeText(const std::string& path, const std::string& text)
-{
-    std::ofstream f(path, std::ios::binary);
-    f << text;
-}
+void writeText(const std::string& path, const std::string& text) { pdtest::writeFile(path, text); }
 
-std::string readText(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+std::string readText(const std::string& path) { return pdtest::readFile(path); }
 
 bool fileExists(const std::string& path) { return fs::exists(path); }
 

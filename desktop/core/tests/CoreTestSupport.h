@@ -8,6 +8,7 @@
 #include "ScriptedDialogs.h"
 
 #include <DbfTable.h>
+#include <Scratch.h>
 
 #include "../../testsupport/FixtureTables.h"
 
@@ -27,14 +28,11 @@
 // A fresh folder under PD_TEST_TMP (or /tmp) for one test.
 inline QString MakeScratchFolder(const QString& name)
 {
-    const char* base = std::getenv("PD_TEST_TMP");
-    QDir root(QString::fromLocal8Bit(base ? base : "/tmp"));
-    const QString path = root.filePath(QStringLiteral("core_") + name + QLatin1Char('_')
-                                       + QString::number(QCoreApplication::applicationPid()));
-    QDir(path).removeRecursively();
-    QDir().mkpath(path);
-    return path;
+    return QString::fromStdString(pdtest::scratchFolder("core_" + name.toStdString()).string());
 }
+
+// The folder the tests write under.
+inline QString ScratchRoot() { return QString::fromStdString(pdtest::scratchRoot().string()); }
 
 inline pd::DbfFieldDef C(const char* name, int width) { return FixtureField(name, pd::DbfFieldType::Character, width); }
 

@@ -3,6 +3,7 @@
 #include "Registry.h"
 #include "ScriptedDialogs.h"
 
+#include <Scratch.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -17,7 +18,7 @@ protected:
     {
         SetBuiltInDefaults();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = qEnvironmentVariable("PD_TEST_TMP", QDir::tempPath()) + "/maincore_filedialogs_" + info->name();
+        root = QString::fromStdString(pdtest::scratchRoot().string()) + "/maincore_filedialogs_" + info->name();
         QDir(root).removeRecursively();
         QDir().mkpath(root + "/settings");
         QDir().mkpath(root + "/files");

@@ -7,6 +7,7 @@
 #include "ShellUtils.h"
 #include "Splash.h"
 
+#include <Scratch.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -61,7 +62,7 @@ protected:
         SetBuiltInDefaults();
         g_log.clear();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = qEnvironmentVariable("PD_TEST_TMP", QDir::tempPath()) + "/maincore_mainform_" + info->name();
+        root = QString::fromStdString(pdtest::scratchRoot().string()) + "/maincore_mainform_" + info->name();
         QDir(root).removeRecursively();
         QDir().mkpath(root + "/settings");
         pd::setRegistryFolder(root + "/settings");

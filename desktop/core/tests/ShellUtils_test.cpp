@@ -3,6 +3,7 @@
 #include "BatchRunner.h"
 #include "ProgramFolder.h"
 
+#include <Scratch.h>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ TEST(ExecuteFile, BatchFilesNeverReachTheDesktop)
 
 TEST(ExecuteFile, BatchFilesRunInTheirRunFolder)
 {
-    const QString root = qEnvironmentVariable("PD_TEST_TMP", QDir::tempPath()) + "/maincore_batchrun";
+    const QString root = QString::fromStdString(pdtest::scratchRoot().string()) + "/maincore_batchrun";
     QDir(root).removeRecursively();
     QDir().mkpath(root + "/bin/Quorvant");
     QFile::copy(qEnvironmentVariable("PD_BIN_DIR") + "/BATCHRUN", root + "/bin/BATCHRUN");
@@ -78,7 +79,7 @@ class CopyFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = qEnvironmentVariable("PD_TEST_TMP", QDir::tempPath()) + "/maincore_copyfile";
+        dir = QString::fromStdString(pdtest::scratchRoot().string()) + "/maincore_copyfile";
         QDir(dir).removeRecursively();
         QDir().mkpath(dir + "/sub");
     }

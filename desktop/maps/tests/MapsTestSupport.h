@@ -6,6 +6,7 @@
 #include "GeneralUtils.h"
 
 #include <DbfTable.h>
+#include <Scratch.h>
 
 #include "../../testsupport/FixtureTables.h"
 
@@ -28,13 +29,7 @@ namespace maps_test {
 
 inline QString ScratchFolder(const QString& name)
 {
-    const char* base = std::getenv("PD_TEST_TMP");
-    QDir root(QString::fromLocal8Bit(base ? base : "/tmp"));
-    const QString path = root.filePath(QStringLiteral("maps_") + name + QLatin1Char('_')
-                                       + QString::number(QCoreApplication::applicationPid()));
-    QDir(path).removeRecursively();
-    QDir().mkpath(path);
-    return path;
+    return QString::fromStdString(pdtest::scratchFolder("maps_" + name.toStdString()).string());
 }
 
 inline void WriteBytes(const QString& path, const QByteArray& bytes)

@@ -495,12 +495,12 @@ TEST_F(SiteMapViewTest, BaseMapConvertedDrawnAndDamagedFilesLeftOut)
     EXPECT_EQ(QColor(img.pixel(WorldToScreen(t, 120, 30))), QColor(0, 128, 0));
     for (const TMapStation& s : view.Stations())
         EXPECT_EQ(QColor(img.pixel(WorldToScreen(t, s.X, s.Y))), QColor(0, 0, 128));
-    const char* tmp = std::getenv("PD_TEST_TMP");
-    img.save(QString::fromLocal8Bit(tmp ? tmp : "/tmp") + "/sitemap_view.png");
+    const QString tmp = QString::fromStdString(pdtest::scratchRoot().string());
+    img.save(tmp + "/sitemap_view.png");
     // The printed page, with the base map.
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromLocal8Bit(tmp ? tmp : "/tmp") + "/sitemap_print.pdf");
+    printer.setOutputFileName(tmp + "/sitemap_print.pdf");
     EXPECT_TRUE(view.PrintSiteMap(printer));
 
     // A damaged map file: reported when checked, the map draws without it.

@@ -15,6 +15,7 @@
 #include "SiteMapForm.h"
 #include "SiteMapView.h"
 
+#include <Scratch.h>
 #include <DbfTable.h>
 
 #include "../../testsupport/FixtureTables.h"
@@ -238,7 +239,7 @@ protected:
     {
         SetBuiltInDefaults();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = qEnvironmentVariable("PD_TEST_TMP", QDir::tempPath()) + "/projdb_" + info->test_suite_name() + "_" +
+        root = QString::fromStdString(pdtest::scratchRoot().string()) + "/projdb_" + info->test_suite_name() + "_" +
                info->name() + "_" + QString::number(QCoreApplication::applicationPid());
         QDir(root).removeRecursively();
         prog = root + "/prog";

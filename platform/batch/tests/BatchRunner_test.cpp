@@ -1,5 +1,7 @@
 #include "BatchRunner.h"
 
+#include <Scratch.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,13 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readAll(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string readAll(const fs::path& p) { return pdtest::readFile(p); }
 
 void writeFile(const fs::path& p, const std::string& text, bool executable = false)
 {
@@ -33,10 +29,8 @@ protected:
     fs::path root, progs, run;
     void SetUp() override
     {
-        const char* tmp = std::getenv("PD_TEST_TMP");
-        root = fs::path(tmp ? tmp : fs::temp_directory_path().string()) /
-               (std::string("batch_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
+        root = pdtest::scratchFolder(std::string("batch_") +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
         progs = root / "bin";
         run = root / "Quorvant";
         fs::create_directories(progs);

@@ -1,5 +1,7 @@
 #include "DbfTable.h"
 
+#include <Scratch.h>
+
 #include <gtest/gtest.h>
 #include <shapefil.h>
 
@@ -28,24 +30,11 @@ namespace {
 std::string makeTempDir()
 {
     static std::atomic<int> counter{0};
-    const char* base = std::getenv("PD_TEST_TMP");
-    fs::path dir = fs::path(base ? base : fs::temp_directory_path().string()) /
-                   ("dbf_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir.string();
+    return pdtest::scratchFolder("dbf_" + std::to_string(counter++)).string();
 }
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using pdtest::readFile;
+using pdtest::writeFile;
 
 // The rows of a table as libshp reads them: one vector of trimmed texts per row.
 std::vector<std::vector<std::string>> shpRows(const std::string& path)

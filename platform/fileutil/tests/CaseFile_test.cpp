@@ -1,5 +1,6 @@
 #include "CaseFile.h"
 
+#include <Scratch.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,11 +14,8 @@ protected:
     fs::path dir;
     void SetUp() override
     {
-        const char* tmp = std::getenv("PD_TEST_TMP");
-        dir = fs::path(tmp ? tmp : fs::temp_directory_path().string()) /
-              ("casefile_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        dir = pdtest::scratchFolder(std::string("casefile_") +
+                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir / "RunFolder");
         std::ofstream(dir / "RunFolder" / "site.map") << "x";
         std::ofstream(dir / "RunFolder" / "VESK.in") << "y";

@@ -4,6 +4,7 @@
 #include "Registry.h"
 #include "ScriptedDialogs.h"
 
+#include <Scratch.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ namespace {
 
 QString scratch(const char* name)
 {
-    QString base = qEnvironmentVariable("PD_TEST_TMP", QDir::tempPath());
+    QString base = QString::fromStdString(pdtest::scratchRoot().string());
     QString dir = base + "/qtplatform_" + name;
     QDir(dir).removeRecursively();
     QDir().mkpath(dir);
