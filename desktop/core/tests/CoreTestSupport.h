@@ -31,9 +31,6 @@ inline QString MakeScratchFolder(const QString& name)
     return QString::fromStdString(pdtest::scratchFolder("core_" + name.toStdString()).string());
 }
 
-// The folder the tests write under.
-inline QString ScratchRoot() { return QString::fromStdString(pdtest::scratchRoot().string()); }
-
 inline pd::DbfFieldDef C(const char* name, int width) { return FixtureField(name, pd::DbfFieldType::Character, width); }
 
 inline pd::DbfFieldDef I(const char* name) { return FixtureField(name, pd::DbfFieldType::Integer, 0); }
