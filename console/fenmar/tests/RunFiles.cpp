@@ -1,6 +1,8 @@
 #include "RunFiles.h"
 #include "BatchRunner.h"
 
+#include <Scratch.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -241,20 +243,9 @@ void writeModelRun(const std::string& folder, const ModelRun& run)
     writeFile(dir + "OSTRA.IN", crlf(o));
 }
 
-std::string scratch(const std::string& name)
-{
-    const char* tmp = std::getenv("PD_TEST_TMP");
-    fs::path dir = fs::path(tmp ? tmp : "/tmp") / ("runs-" + name + "-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir.string();
-}
+std::string scratch(const std::string& name) { return pdtest::scratchFolder("runs-" + name).string(); }
 
-std::string binDir()
-{
-    const char* d = std::getenv("PD_BIN_DIR");
-    return d ? d : "";
-}
+std::string binDir() { return pdtest::programFolder().string(); }
 
 std::string sourceDir()
 {
@@ -262,21 +253,9 @@ std::string sourceDir()
     return d ? d : "";
 }
 
-void writeFile(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out)
-        throw std::runtime_error("cannot write " + path);
-}
+void writeFile(const std::string& path, const std::string& text) { pdtest::writeFile(path, text); }
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string readFile(const std::string& path) { return pdtest::readFile(path); }
 
 void copyFile(const std::string& from, const std::string& to)
 {
