@@ -41,6 +41,7 @@ cmake --build "$build" --target "$name" -j "${FUZZ_JOBS:-4}"
 
 cd "$out/$target"
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$out/runtime
+export LSAN_OPTIONS=suppressions=$root/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 exec "$build/fuzz/$name" corpus "$corpus" \
   -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
