@@ -4,6 +4,8 @@
 
 #include "QuorvantisGlobals.h"
 
+#include <Scratch.h>
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -21,13 +23,7 @@ namespace model_test {
 
 inline QString ScratchFolder(const QString& name)
 {
-    const char* base = std::getenv("PD_TEST_TMP");
-    QDir root(QString::fromLocal8Bit(base ? base : "/tmp"));
-    const QString path = root.filePath(QStringLiteral("model_") + name + QLatin1Char('_')
-                                       + QString::number(QCoreApplication::applicationPid()));
-    QDir(path).removeRecursively();
-    QDir().mkpath(path);
-    return path + QLatin1Char('/');
+    return QString::fromStdString(pdtest::scratchFolder("model_" + name.toStdString()).string()) + QLatin1Char('/');
 }
 
 inline void WriteText(const QString& path, const QByteArray& bytes)
