@@ -22,6 +22,7 @@
 #include "ScriptedDialogs.h"
 #include "SiteMapForm.h"
 
+#include <Scratch.h>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -148,16 +149,13 @@ protected:
     {
         SetBuiltInDefaults();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = qEnvironmentVariable("PD_TEST_TMP", QDir::tempPath()) + "/example_import_" + info->name() + "_" +
+        root = QString::fromStdString(pdtest::scratchRoot().string()) + "/example_import_" + info->name() + "_" +
                QString::number(QCoreApplication::applicationPid());
         QDir(root).removeRecursively();
         prog = root + "/prog";
         proj = root + "/AttenuationSite";
         QDir().mkpath(root + "/settings");
-        QDir bin(qEnvironmentVariable("PD_BIN_DIR"));
-        QDir().mkpath(prog);
-        for (const QFileInfo& fi : bin.entryInfoList({"*.dbf", "*.pdx"}, QDir::Files))
-            QFile::copy(fi.absoluteFilePath(), prog + "/" + fi.fileName());
+        pdtest::copyGlobalTables(prog.toStdString());
         ASSERT_TRUE(CopyFolder(PD_EXAMPLE_DIR, proj));
         pd::setRegistryFolder(root + "/settings");
         pd::setProgramFolderOverride(prog);

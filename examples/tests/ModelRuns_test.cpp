@@ -16,6 +16,7 @@
 #include "ScriptedDialogs.h"
 #include "Units.h"
 
+#include <Scratch.h>
 #include <BatchRunner.h>
 
 #include <QCoreApplication>
@@ -87,14 +88,10 @@ class ExampleRunsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* base = std::getenv("PD_TEST_TMP");
-        program = QDir(QString::fromLocal8Bit(base ? base : "/tmp"))
-                      .filePath(QStringLiteral("example_runs_%1_%2")
-                                    .arg(QString::fromUtf8(
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                                    .arg(QCoreApplication::applicationPid()));
-        QDir(program).removeRecursively();
-        QDir().mkpath(program);
+        program = QString::fromStdString(
+            pdtest::scratchFolder(std::string("example_runs_") +
+                                  ::testing::UnitTest::GetInstance()->current_test_info()->name())
+                .string());
         const QDir bin(BinDir());
         ASSERT_TRUE(bin.exists()) << BinDir().toStdString();
         for (const QFileInfo& e : bin.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {

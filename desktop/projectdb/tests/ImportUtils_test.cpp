@@ -2,6 +2,7 @@
 // the fixed-width widths and cutter, the presets of a run and the column records.
 #include "ImportUtils.h"
 
+#include <Scratch.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -13,11 +14,7 @@ namespace {
 QString TestFolder()
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QString dir = qEnvironmentVariable("PD_TEST_TMP", QDir::tempPath()) + "/import_" + info->name() + "_" +
-                        QString::number(QCoreApplication::applicationPid());
-    QDir(dir).removeRecursively();
-    QDir().mkpath(dir);
-    return dir;
+    return QString::fromStdString(pdtest::scratchFolder(std::string("import_") + info->name()).string());
 }
 
 QString WriteFile(const QString& path, const QByteArray& bytes)
