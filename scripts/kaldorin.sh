@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs, builds and starts KALDORIN from its program folder build/bin.
+# Installs, builds what the program needs (no tests, no benchmarks) and starts
+# KALDORIN from its program folder build/bin.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+PD_BUILD_TARGET=program bash scripts/setup.sh
 exec "${PD_BUILD_DIR:-build}/bin/KALDORIN" "$@"

@@ -18,6 +18,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# PD_BUILD_TARGET names what to build (default: everything, tests included).
+# The build folder is configured when it is new or options are given; after
+# that the build itself notices changed build files.
 BUILD_DIR=${PD_BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$BUILD_DIR" -j "$(nproc)"
+if [ $# -gt 0 ] || [ ! -f "$BUILD_DIR/build.ninja" ]; then
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+fi
+cmake --build "$BUILD_DIR" -j "${PD_BUILD_JOBS:-$(nproc)}" --target "${PD_BUILD_TARGET:-all}"
