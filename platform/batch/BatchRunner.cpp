@@ -140,7 +140,44 @@ int runProgram(const std::string& exe, const fs::path& runFolder, const std::str
     return -1;
 }
 
+// The first word of the first line of a run file in the run folder, or empty.
+std::string firstAnswer(const fs::path& runFolder, const std::string& file)
+{
+    if (file.empty())
+        return {};
+    std::ifstream in(resolveFileNoCase((runFolder / file).string()), std::ios::binary);
+    std::string line;
+    if (!in || !std::getline(in, line))
+        return {};
+    line = trim(line);
+    return line.substr(0, line.find_first_of(" \t"));
+}
+
+// Appends a line of the runner's own to the log.
+void logLine(int logFd, const std::string& text)
+{
+    const std::string line = "BATCHRUN: " + text + "\n";
+    for (std::size_t done = 0; done < line.size();) {
+        ssize_t n = ::write(logFd, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += std::size_t(n);
+    }
+}
+
 } // namespace
+
+std::string listingFileOf(const BatchCall& call, const std::string& runFolder)
+{
+    const std::string program = upper(call.program);
+    if (program == "ZENDRIL")
+        return "ZENDRIL.out";
+    if (program == "VESK" || program == "FENMAR")
+        return firstAnswer(runFolder, call.input);
+    return {};
+}
 
 const std::vector<std::string>& batchPrograms()
 {
@@ -227,11 +264,14 @@ BatchResult runBatch(const std::string& batchFile, const std::string& runFolderN
         std::string why;
         int rc = runProgram(exe, runFolder, call.input, logFd, why);
         if (rc != 0) {
+            std::string message = rc < 0 ? call.program + ".exe: " + why
+                                         : call.program + ".exe failed with exit status " + std::to_string(rc);
+            const std::string listing = listingFileOf(call, runFolder.string());
+            if (rc > 0 && !listing.empty())
+                message += "; see its listing file " + listing;
+            logLine(logFd, message);
             ::close(logFd);
-            if (rc < 0)
-                return finish(runFolder, false, call.program + ".exe: " + why);
-            return finish(runFolder, false,
-                          call.program + ".exe failed with exit status " + std::to_string(rc));
+            return finish(runFolder, false, message);
         }
     }
     ::close(logFd);

@@ -40,6 +40,12 @@ std::string findBatchProgram(const std::string& programFolder, const std::string
 
 BatchParse parseBatch(const std::string& text);
 
+// The listing file in which a program of the suite reports why it stopped, as
+// the run files name it: ZENDRIL.out for ZENDRIL, the first answer of its input
+// file for VESK and FENMAR; empty for the programs that report on the console.
+// A failing run names it in the log and the status.
+std::string listingFileOf(const BatchCall& call, const std::string& runFolder);
+
 struct BatchResult {
     bool ok = false;
     std::string message;   // the status text written to BATCHRUN.STS

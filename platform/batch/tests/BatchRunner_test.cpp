@@ -109,6 +109,34 @@ TEST_F(BatchRunnerTest, StopsAtTheFirstFailingProgram)
     EXPECT_EQ(pd::readBatchStatus(run.string()), 2);
 }
 
+TEST_F(BatchRunnerTest, FailureNamesTheListingFileOfTheFailingProgram)
+{
+    struct Case {
+        const char* program;
+        const char* call;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"ZENDRIL", "call ZENDRIL.exe", "ZENDRIL.exe failed with exit status 1; see its listing file ZENDRIL.out"},
+        {"VESK", "call VESK.exe < vesk.pip", "VESK.exe failed with exit status 1; see its listing file VESK.out"},
+        {"FENMAR", "call FENMAR.exe <FENMAR.IN", "FENMAR.exe failed with exit status 1; see its listing file FENMAR.LST"},
+        {"MORVIK", "call MORVIK.exe", "MORVIK.exe failed with exit status 1"}, // reports on the console
+    };
+    writeFile(run / "VESK.PIP", "  VESK.out\r\nVESK.btn\r\n");
+    writeFile(run / "FENMAR.IN", "FENMAR.LST  listing\nFENMAR.BTN\n");
+    for (const Case& c : cases) {
+        writeFile(progs / c.program, "#!/bin/sh\necho console-line\nexit 1\n", true);
+        writeFile(run / "RUN.BAT", std::string("echo off\r\n") + c.call + "\r\n");
+        pd::BatchResult r = pd::runBatch((run / "RUN.BAT").string(), run.string(), progs.string());
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(readAll(run / pd::kBatchLogName), std::string("console-line\nBATCHRUN: ") + c.message + "\n");
+        std::string status;
+        EXPECT_EQ(pd::readBatchStatus(run.string(), &status), 2);
+        EXPECT_EQ(status, c.message);
+    }
+}
+
 TEST_F(BatchRunnerTest, ReportsMissingProgramsFilesAndBadLines)
 {
     struct Case { const char* batch; const char* message; };
