@@ -4,7 +4,12 @@
 #include "DialogSeam.h"
 #include "GeneralUtils.h"
 
+#include <QAbstractButton>
 #include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
 #include <QtGlobal>
 
 #include <exception>
@@ -23,6 +28,22 @@ std::function<void(const QString&)>& unregisteredHandler()
 }
 
 int boundaryDepth = 0;
+
+QList<QPair<QPointer<QObject>, std::function<void()>>>& listeners()
+{
+    static QList<QPair<QPointer<QObject>, std::function<void()>>> l;
+    return l;
+}
+
+void notifyListeners()
+{
+    auto& l = listeners();
+    l.removeIf([](const auto& entry) { return entry.first.isNull(); });
+    const auto current = l; // a listener may add another
+    for (const auto& [context, listener] : current)
+        if (context)
+            listener();
+}
 
 void unregisteredCommand(const QString& name)
 {
@@ -71,11 +92,18 @@ bool RunAtCommandBoundary(const std::function<void()>& fn)
 void RegisterCommand(const QString& name, std::function<void()> fn)
 {
     registry().insert(name, std::move(fn));
+    notifyListeners();
 }
 
 void UnregisterCommand(const QString& name)
 {
-    registry().remove(name);
+    if (registry().remove(name))
+        notifyListeners();
+}
+
+void OnCommandsChanged(QObject* context, std::function<void()> listener)
+{
+    listeners().append({QPointer<QObject>(context), std::move(listener)});
 }
 
 bool HasCommand(const QString& name)
@@ -93,6 +121,17 @@ bool RunCommand(const QString& name)
     }
     auto fn = *it; // the command may re-register itself
     return RunAtCommandBoundary(fn);
+}
+
+void BindButtonToCommand(QAbstractButton* button, const QString& name)
+{
+    auto update = [button, name] { button->setEnabled(HasCommand(name)); };
+    update();
+    OnCommandsChanged(button, update);
+    QObject::connect(button, &QAbstractButton::clicked, button, [name] {
+        if (HasCommand(name))
+            RunCommand(name);
+    });
 }
 
 TCommandHooks& CommandHooks()

@@ -27,14 +27,23 @@
 
 #include <QString>
 
+class QAbstractButton;
+class QObject;
+
 #include <functional>
 
 void RegisterCommand(const QString& name, std::function<void()> fn);
 void UnregisterCommand(const QString& name);
 bool HasCommand(const QString& name);
+// Calls `listener` after every registration and unregistration until
+// `context` is destroyed.
+void OnCommandsChanged(QObject* context, std::function<void()> listener);
 // Runs the command at the command boundary; false when it failed or none is
 // registered.
 bool RunCommand(const QString& name);
+// A button that runs the command `name`: enabled exactly while the command is
+// registered, so it comes alive the moment its window registers it.
+void BindButtonToCommand(QAbstractButton* button, const QString& name);
 
 // Runs `fn` at the command boundary: SilentAbort ends it without a message,
 // any other exception shows one message. Inside another boundary the

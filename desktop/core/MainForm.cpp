@@ -373,8 +373,13 @@ void TMainForm::CreateMenus()
     Offer(BMP_StreamtubeMap, commands({"QuorvantisOutputForm.PrintMap"}));
     Offer(BMP_CvsXChart, commands({"QuorvantisOutputForm.PrintChart"}));
     Offer(BME_SimulatedDataTable, commands({"QuorvantisOutputForm.ExportDataTable"}));
+    // Tile and Cascade arrange windows: offered while there are some.
+    auto someWindow = [this] { return !MdiArea->subWindowList().isEmpty(); };
+    Offer(WM_Tile, someWindow);
+    Offer(WM_Cascade, someWindow);
     for (QMenu* m : findChildren<QMenu*>())
         connect(m, &QMenu::aboutToShow, this, &TMainForm::UpdateOfferedItems);
+    OnCommandsChanged(this, [this] { UpdateOfferedItems(); });
 }
 
 void TMainForm::OnTriggered(QAction* action, std::function<void()> handler)
@@ -384,14 +389,20 @@ void TMainForm::OnTriggered(QAction* action, std::function<void()> handler)
 
 void TMainForm::Offer(QAction* action, std::function<bool()> available)
 {
-    Offered.append({action, std::move(available)});
+    // A group of its own gates the item: while the group is disabled the item
+    // is too, and it keeps the state the menu logic gives it for when the
+    // group is enabled again.
+    auto* gate = new QActionGroup(this);
+    gate->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+    gate->addAction(action);
+    Offered.append({gate, std::move(available)});
 }
 
 void TMainForm::UpdateOfferedItems()
 {
-    for (const auto& [action, available] : Offered)
-        if (action && action->isEnabled() && !available())
-            action->setEnabled(false);
+    for (const auto& [gate, available] : Offered)
+        if (gate)
+            gate->setEnabled(available());
 }
 
 void TMainForm::CreateStatusBar()

@@ -17,6 +17,7 @@
 #include <functional>
 
 class QAction;
+class QActionGroup;
 class QComboBox;
 class QLabel;
 class QMdiArea;
@@ -160,8 +161,8 @@ public:
     void AM_DozaRorClick();
     // The exit steps; false when a save question was cancelled.
     bool FormCloseQuery();
-    // Disables the offered items whose command or hook is not registered
-    // (run when a menu opens).
+    // Offers the items whose command or hook is registered and disables the
+    // others (run when a menu opens and when a command is registered).
     void UpdateOfferedItems();
 
 signals:
@@ -184,7 +185,7 @@ private:
     void OnTriggered(QAction* action, std::function<void()> handler);
     // The item is offered only while `available` holds.
     void Offer(QAction* action, std::function<bool()> available);
-    QList<QPair<QPointer<QAction>, std::function<bool()>>> Offered;
+    QList<QPair<QPointer<QActionGroup>, std::function<bool()>>> Offered;
     void RunWorkbook(const QString& folderName, const QString& document, const QString& errorText);
     QPointer<TMdiChildFrame> ActiveFrame;
     QPointer<QMenu> MergedFileMenu;

@@ -189,9 +189,10 @@ TSiteMapForm::TSiteMapForm(QWidget* parent) : QWidget(parent)
         else
             close();
     });
-    // Editors still to come.
+    // The editor buttons not wired above run the commands of the same names;
+    // each is enabled exactly while its editor has registered it.
     for (QToolButton* b : {SB_GWElevs, SB_ProjMCLs, SB_RndData, SB_RegData, SB_CHEMbase, SB_UNITbase})
-        b->setEnabled(false);
+        BindButtonToCommand(b, "SiteMapForm." + b->objectName() + "Click");
 }
 
 TSiteMapForm::~TSiteMapForm()

@@ -124,10 +124,10 @@ protected:
 TEST_F(MenuBoundaryTest, MenuHandlersCatchEveryException)
 {
     form->SetRDMenuOptions(true);
-    RegisterCommand("DM_SaveClick", [] { throw std::runtime_error("Cannot write Diagram1.krd"); });
     const pd::DbfError inUse("PROJECT.dbf", "in use by another program");
     CommandHooks().PM_OpenClick = [&](bool) { throw inUse; };
     CommandHooks().DM_OpenPropertyFile = [](bool) { throw SilentAbort{}; };
+    RegisterCommand("DM_SaveClick", [] { throw std::runtime_error("Cannot write Diagram1.krd"); });
     form->SetMenuOptions(true);
     pd::ScriptedDialogs dlg;
     dlg.expectMessage("Cannot write Diagram1.krd").expectMessage(QString::fromStdString(inUse.what()));

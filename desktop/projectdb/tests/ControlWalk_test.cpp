@@ -1,0 +1,267 @@
+// Every menu item and every button of the project window, pressed in turn with
+// no project and with one open: each is disabled or opens something (a window,
+// a dialog, a message) or visibly changes the map. None is enabled and silent.
+#include "Commands.h"
+#include "ProjDbTestSupport.h"
+#include "ScriptedDialogs.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+
+using namespace projdb_test;
+
+namespace {
+
+// Rejects every modal window that opens and counts them.
+class ModalCloser : public QObject {
+public:
+    ModalCloser()
+    {
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                ++count;
+                if (auto* d = qobject_cast<QDialog*>(w))
+                    d->reject();
+                else
+                    w->close();
+            }
+        });
+        timer_.start(5);
+    }
+    int count = 0;
+
+private:
+    QTimer timer_;
+};
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+struct Snapshot {
+    size_t dialogs = 0;
+    int modals = 0;
+    int paints = 0;
+    QList<QMdiSubWindow*> windows;
+    QStringList panels;
+    QList<QWidget*> topLevels;
+    TMapExtents extents{};
+    bool operator==(const Snapshot& o) const
+    {
+        return dialogs == o.dialogs && modals == o.modals && paints == o.paints && windows == o.windows &&
+               panels == o.panels && topLevels == o.topLevels && extents == o.extents;
+    }
+};
+
+// Items whose job is to show windows that are already shown: they answer by
+// leaving a window active.
+bool ShowsWindows(const QAction* a)
+{
+    const QString n = a->objectName();
+    return n == "PM_SiteMap" || n == "WM_Tile" || n == "WM_Cascade" || n.isEmpty(); // window list entries
+}
+
+} // namespace
+
+class ControlWalkTest : public ProjDbTest {
+protected:
+    void SetUp() override
+    {
+        ProjDbTest::SetUp();
+        RegisterProjectDbCommands();
+    }
+    void TearDown() override
+    {
+        CommandHooks() = TCommandHooks{};
+        for (const char* c : {"SiteMapFormOpen", "SiteMapForm.SB_ProjectClick", "SiteMapForm.SB_ImportClick",
+                              "SiteMapForm.SB_StationsClick", "SiteMapForm.SB_CoordsClick",
+                              "SiteMapForm.SB_ProjChemicalsClick", "SaveRangeSelectionSettings",
+                              "LoadRangeSelectionSettings"})
+            UnregisterCommand(c);
+        ProjDbTest::TearDown();
+    }
+
+    Snapshot Take(const pd::ScriptedDialogs& dlg, const ModalCloser& modals, const PaintCounter& paints) const
+    {
+        Snapshot s;
+        s.dialogs = dlg.calls().size();
+        s.modals = modals.count;
+        s.paints = paints.count;
+        s.windows = MainForm->MdiArea->subWindowList();
+        for (int i = 0; i < 3; ++i)
+            s.panels << MainForm->PanelText(i);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                s.topLevels << w;
+        if (SiteMapForm)
+            s.extents = SiteMapForm->MapView->Extents();
+        return s;
+    }
+
+    // The enabled, visible items of the menu bar (opening each menu first, as
+    // a user does), submenus entered.
+    QList<QAction*> OfferedItems()
+    {
+        QList<QAction*> items;
+        std::function<void(QMenu*)> walk = [&](QMenu* m) {
+            emit m->aboutToShow();
+            for (QAction* a : m->actions()) {
+                if (a->isSeparator() || !a->isVisible())
+                    continue;
+                if (a->menu()) {
+                    if (a->isEnabled())
+                        walk(a->menu());
+                } else if (a->isEnabled()) {
+                    items << a;
+                }
+            }
+        };
+        for (QAction* top : MainForm->menuBar()->actions())
+            if (top->isVisible() && top->menu())
+                walk(top->menu());
+        return items;
+    }
+
+    // Presses each control and expects an answer from it.
+    void PressEach(const QList<QAction*>& items, const QList<QAbstractButton*>& buttons)
+    {
+        pd::ScriptedDialogs dlg(pd::ScriptedDialogs::Unscripted::Record);
+        ModalCloser modals;
+        PaintCounter paints;
+        if (SiteMapForm)
+            SiteMapForm->MapView->installEventFilter(&paints);
+        auto press = [&](const QString& name, const std::function<void()>& fn, bool showsWindows) {
+            const Snapshot before = Take(dlg, modals, paints);
+            fn();
+            QElapsedTimer t;
+            t.start();
+            bool answered = false;
+            while (!answered && t.elapsed() < 300) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                answered = !(Take(dlg, modals, paints) == before);
+            }
+            if (showsWindows) {
+                QMdiSubWindow* active = MainForm->MdiArea->activeSubWindow();
+                answered = answered || (active && active->isVisible());
+            }
+            EXPECT_TRUE(answered) << name.toStdString() << " is enabled and does nothing";
+        };
+        for (QAction* a : items)
+            press(a->objectName().isEmpty() ? a->text() : a->objectName(), [a] { a->trigger(); }, ShowsWindows(a));
+        for (QAbstractButton* b : buttons)
+            if (b->isVisible() && b->isEnabled())
+                press(b->objectName(), [b] { b->click(); }, false);
+        if (SiteMapForm)
+            SiteMapForm->MapView->removeEventFilter(&paints);
+    }
+
+    void OpenProject()
+    {
+        pd::ScriptedDialogs dlg;
+        dlg.expectFile(proj + "/Site.prj");
+        MainForm->PM_Open->trigger();
+    }
+    // A new project given two stations with coordinates, open.
+    void ProjectWithStations()
+    {
+        NewProject();
+        MainForm->PM_Close->trigger();
+        MakeTable(proj, "STATIONS.dbf", {Fc("STN_ID", 5), Fc("STN_NAME", 30), Fc("ALPH_ORD", 100)},
+                  {{"ByStnID", "STN_ID"}}, {{"00001", "MW-1", ""}, {"00002", "MW-2", ""}});
+        MakeTable(proj, "CRD00001.dbf", {Fc("STN_ID", 5), Fc("CRD_FIELD1", 15), Fc("CRD_FIELD2", 15)},
+                  {{"ByStnID", "STN_ID"}}, {{"00001", "0", "0"}, {"00002", "100", "50"}});
+        OpenProject();
+    }
+    void NewProject()
+    {
+        pd::ScriptedDialogs dlg;
+        ModalDriver modal;
+        dlg.expectFile(proj + "/Site.prj").expectMessage("New Project created successfully!");
+        modal.Expect("ProjectDescForm", DescAnswer("R-1", "Site A"));
+        modal.Expect("CreateProjectForm", CreationAnswer());
+        MainForm->PM_New->trigger();
+    }
+};
+
+TEST_F(ControlWalkTest, EveryEnabledControlAnswersWithAndWithoutAProject)
+{
+    // No project: only what works without one is offered; Exit is pressed last.
+    QList<QAction*> items = OfferedItems();
+    QStringList names;
+    for (QAction* a : items)
+        names << a->objectName();
+    EXPECT_TRUE(names.contains("PM_New"));
+    EXPECT_TRUE(names.contains("PM_Open"));
+    EXPECT_FALSE(names.contains("WM_Tile")); // no window to arrange
+    items.removeAll(MainForm->PM_Exit);
+    PressEach(items, {});
+
+    ProjectWithStations();
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    items = OfferedItems();
+    names.clear();
+    for (QAction* a : items)
+        names << a->objectName();
+    EXPECT_TRUE(names.contains("PM_Description"));
+    EXPECT_TRUE(names.contains("PM_Close"));
+    // Editors not built yet are not offered.
+    for (const char* absent : {"CM_MCLs", "CM_Rounds", "GM_CHEMbase", "DM_New", "BM_New"})
+        EXPECT_FALSE(names.contains(absent)) << absent;
+    items.removeAll(MainForm->PM_Exit);
+    items.removeAll(MainForm->PM_Close);
+    QList<QAbstractButton*> buttons;
+    for (QAbstractButton* b : SiteMapForm->findChildren<QAbstractButton*>())
+        if (b != SiteMapForm->MapPanel->SB_ZoomOut) // at zoom level 0 it does nothing, as the map asks
+            buttons << b;
+    PressEach(items, buttons);
+
+    // Close and Exit answer too.
+    MainForm->PM_Close->trigger();
+    EXPECT_FALSE(SiteMapFormIsOpen);
+    MainForm->PM_Exit->trigger();
+    EXPECT_FALSE(MainForm->isVisible());
+}
+
+TEST_F(ControlWalkTest, ControlsComeAliveWhenTheirCommandIsRegistered)
+{
+    NewProject();
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    QToolButton* button = SiteMapForm->SB_ProjMCLs;
+    auto offered = [this](QAction* a) {
+        emit MainForm->ChemistryMenu->aboutToShow();
+        return a->isEnabled();
+    };
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_FALSE(offered(MainForm->CM_MCLs));
+
+    int runs = 0;
+    RegisterCommand("SiteMapForm.SB_ProjMCLsClick", [&runs] { ++runs; });
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(MainForm->CM_MCLs->isEnabled()); // no menu opened in between
+    button->click();
+    MainForm->CM_MCLs->trigger();
+    EXPECT_EQ(runs, 2);
+
+    // Without a project the menu is hidden whatever the registry says.
+    MainForm->PM_Close->trigger();
+    EXPECT_FALSE(TMainForm::MenuVisible(MainForm->ChemistryMenu));
+
+    UnregisterCommand("SiteMapForm.SB_ProjMCLsClick");
+    OpenProject();
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    EXPECT_FALSE(SiteMapForm->SB_ProjMCLs->isEnabled());
+    EXPECT_FALSE(offered(MainForm->CM_MCLs));
+}
