@@ -81,6 +81,8 @@ void ExecuteOpenFileDialog(bool& OK, bool NewFile, const QString& ValueName, con
     Dialog.request.title = Title;
     Dialog.request.defaultExt = DefaultExt;
     Dialog.request.filter = Filter;
+    // A new file is made, not opened: the accept button says so.
+    Dialog.request.acceptLabel = NewFile ? QStringLiteral("Create") : QString();
     if (AppRegistry.OpenKey(RegistryKeyPath, false)) {
         QString last;
         if (AppRegistry.ValueExists(ValueName)) {

@@ -88,6 +88,7 @@ TProjectDescForm::TProjectDescForm(QWidget* parent) : QDialog(parent)
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
+    OKBtn->setDefault(true); // Return in a box presses OK
     top->addLayout(buttons);
     connect(OKBtn, &QPushButton::clicked, this, [this] {
         // A row that could not be stored keeps the window open (its message

@@ -9,7 +9,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QDir>
+#include <QDateTime>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLocale>
+#include <QTreeView>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -19,6 +23,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QtGlobal>
+
+#include <algorithm>
 
 namespace pd {
 
@@ -144,6 +150,28 @@ bool RealDialogs::input(const QString& caption, const QString& prompt, QString& 
     return ok;
 }
 
+// Columns wide enough for a size and a date, whatever the state Qt restored.
+static void fitFileDialogColumns(QFileDialog& dlg)
+{
+    // The detail view's columns: name, size, type, date modified.
+    auto* view = dlg.findChild<QTreeView*>("treeView");
+    if (!view)
+        return;
+    const QFontMetrics fm(view->font());
+    const int pad = 3 * fm.averageCharWidth();
+    QHeaderView* header = view->header();
+    header->setMinimumSectionSize(fm.horizontalAdvance("Size") + pad);
+    const int size = fm.horizontalAdvance("999.99 KiB") + pad;
+    const int type = fm.horizontalAdvance("File Folder") + pad;
+    const QString sampleDate = QLocale().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)), QLocale::ShortFormat);
+    const int date = fm.horizontalAdvance(sampleDate) + pad;
+    header->resizeSection(1, std::max(header->sectionSize(1), size));
+    header->resizeSection(2, std::max(header->sectionSize(2), type));
+    header->resizeSection(3, std::max(header->sectionSize(3), date));
+    header->resizeSection(0, std::max(header->sectionSize(0), fm.horizontalAdvance(QString(32, 'n'))));
+    dlg.resize(std::max(dlg.width(), header->length() + 220), std::max(dlg.height(), 420));
+}
+
 FileDialogResult RealDialogs::file(const FileDialogRequest& r)
 {
     QFileDialog dlg(dialogParent(), r.title);
@@ -169,6 +197,9 @@ FileDialogResult RealDialogs::file(const FileDialogRequest& r)
         dlg.setDirectory(dir);
     if (!r.fileName.isEmpty())
         dlg.selectFile(preset.fileName());
+    if (!r.acceptLabel.isEmpty())
+        dlg.setLabelText(QFileDialog::Accept, r.acceptLabel);
+    fitFileDialogColumns(dlg);
     FileDialogResult res;
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return res;

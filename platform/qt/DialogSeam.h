@@ -39,6 +39,7 @@ struct FileDialogRequest {
     QString fileName;         // preset name (may be a bare name or a full path)
     bool overwritePrompt = false;
     bool fileMustExist = false;
+    QString acceptLabel;      // text of the accept button; empty for the dialog's own
 };
 
 struct FileDialogResult {

@@ -143,6 +143,11 @@ TEST_F(FileDialogsTest, NewModeAsksBeforeOverwriting)
         EXPECT_EQ(ok, tc.expectOk) << tc.name;
         EXPECT_EQ(name, tc.expectName) << tc.name;
         EXPECT_EQ(dlg.calls().front().file.title, "Select Directory and Enter New Filename") << tc.name;
+        for (const pd::DialogCall& c : dlg.calls()) {
+            if (c.kind == pd::DialogKind::File) {
+                EXPECT_EQ(c.file.acceptLabel, "Create") << tc.name << ": the button reads Create, every time";
+            }
+        }
         EXPECT_EQ(presetNames.front(), "") << "new mode starts without a file name";
         if (presetNames.size() > 1) {
             EXPECT_EQ(presetNames[1], "") << "No clears the name";
@@ -151,6 +156,20 @@ TEST_F(FileDialogsTest, NewModeAsksBeforeOverwriting)
             EXPECT_EQ(ReadRegistryString(RV_LastQuorvantisInputFile), present) << "cancel writes nothing";
         }
         WriteRegistryString(RV_LastQuorvantisInputFile, present);
+    }
+}
+
+TEST_F(FileDialogsTest, OnlyTheNewModeRelabelsTheAcceptButton)
+{
+    pd::FileDialog d; // the same dialog component serves both modes
+    for (const char* mode : {"NEW", "OPEN"}) {
+        pd::ScriptedDialogs dlg;
+        dlg.expectFile(std::nullopt);
+        QString name;
+        bool ok = true;
+        GetFileNameFromOpenDialog(name, ok, d, mode, "QV", "Text Document (*.QV)|*.QV", RV_LastQuorvantisInputFile);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(dlg.calls().at(0).file.acceptLabel, QString(mode) == "NEW" ? "Create" : "") << mode;
     }
 }
 

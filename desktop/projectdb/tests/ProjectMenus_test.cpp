@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QToolButton>
+#include <QtTest/QTest>
 
 using namespace projdb_test;
 
@@ -100,6 +101,23 @@ TEST_F(ProjectMenusTest, ProjectWindowSwitchesTheMenus)
     MainForm->PM_Close->trigger();
     EXPECT_NE(MainForm->FindChild(TChildKind::CvsT), nullptr);
     EXPECT_FALSE(SiteMapFormIsOpen);
+}
+
+TEST_F(ProjectMenusTest, ReturnInTheDescriptionEditorPressesOk)
+{
+    NewThroughMenu("Site A");
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    {
+        ModalDriver modal;
+        modal.Expect("ProjectDescForm", [](QWidget* w) {
+            auto* f = static_cast<TProjectDescForm*>(w);
+            f->ProjLocDBEdit->setFocus();
+            f->ProjLocDBEdit->setText("Riverside");
+            QTest::keyClick(f->ProjLocDBEdit, Qt::Key_Return);
+        });
+        MainForm->PM_Description->trigger();
+    }
+    EXPECT_EQ(PrjRow(), "|R-1|Site A||Riverside|||2.2|0100|");
 }
 
 TEST_F(ProjectMenusTest, DescriptionEditorOkAndCancel)

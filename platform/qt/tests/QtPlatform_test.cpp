@@ -17,7 +17,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QLocale>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 
 namespace {
@@ -140,6 +144,39 @@ TEST(DialogSeam, RealFileDialogIsAQtWidgetWithTheRequest)
     EXPECT_EQ(res.fileName, dir + "/a.prj");
     EXPECT_EQ(seenTitle, "Select File to Open");
     EXPECT_EQ(seenFilters.size(), 2);
+}
+
+TEST(DialogSeam, RealFileDialogShowsTheAcceptLabelAndReadableColumns)
+{
+    QString dir = scratch("filedialog_columns");
+    QFile f(dir + "/a.prj");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    QString acceptText;
+    int sizeWidth = 0, dateWidth = 0, neededSize = 0, neededDate = 0;
+    QTimer::singleShot(0, [&] {
+        auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(fd, nullptr);
+        acceptText = fd->labelText(QFileDialog::Accept);
+        fd->setViewMode(QFileDialog::Detail);
+        auto* view = fd->findChild<QTreeView*>("treeView");
+        ASSERT_NE(view, nullptr);
+        const QFontMetrics fm(view->font());
+        sizeWidth = view->header()->sectionSize(1);
+        dateWidth = view->header()->sectionSize(3);
+        neededSize = fm.horizontalAdvance("999.99 KiB");
+        neededDate = fm.horizontalAdvance(
+            QLocale().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)), QLocale::ShortFormat));
+        static_cast<QDialog*>(fd)->reject();
+    });
+    pd::FileDialogRequest r;
+    r.title = "Select Directory and Enter New Filename";
+    r.initialDir = dir;
+    r.acceptLabel = "Create";
+    EXPECT_FALSE(pd::dialogs().file(r).ok);
+    EXPECT_EQ(acceptText, "Create");
+    EXPECT_GT(sizeWidth, neededSize);
+    EXPECT_GT(dateWidth, neededDate);
 }
 
 TEST(DialogSeam, RealQuestionBoxAnswersWithTheButtonPressed)
