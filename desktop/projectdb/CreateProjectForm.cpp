@@ -442,6 +442,8 @@ void TCreateProjectForm::CreateTables()
         RegionsCheckBox->setChecked(true);
         InitializeProjectVars();
         backup_->Discard();
+        // The last step stops short of the end: the bar is full when the message shows.
+        ProgressBar->setValue(ProgressBar->maximum());
         ShowMessage("New Project created successfully!");
     }
     backup_.reset();

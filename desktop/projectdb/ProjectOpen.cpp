@@ -81,6 +81,7 @@ bool ChooseProjectFile(bool isNew, QString& path)
     dlg.request.filter = kProjectFilter;
     dlg.request.fileMustExist = false;
     dlg.request.overwritePrompt = false;
+    dlg.request.acceptLabel = isNew ? QStringLiteral("Create") : QString();
     if (AppRegistry.OpenKey(RegistryKeyPath, false)) {
         if (AppRegistry.ValueExists(RV_LastProject)) {
             const QString last = AppRegistry.ReadString(RV_LastProject);

@@ -306,7 +306,9 @@ void TSiteMapForm::CloseProject()
 {
     SiteMapFormIsOpen = false;
     if (MainForm) {
-        MainForm->SetPanelText(0, QString());
+        // The project name, and the mouse coordinates and zoom mode of its map.
+        for (int panel = 0; panel < 3; ++panel)
+            MainForm->SetPanelText(panel, QString());
         if (PropertyFormIsOpen)
             MainForm->CloseChild(TChildKind::RDProperties);
         MainForm->SetMenuOptions(false);

@@ -265,3 +265,16 @@ TEST_F(ControlWalkTest, ControlsComeAliveWhenTheirCommandIsRegistered)
     EXPECT_FALSE(SiteMapForm->SB_ProjMCLs->isEnabled());
     EXPECT_FALSE(offered(MainForm->CM_MCLs));
 }
+
+TEST_F(ControlWalkTest, ClosingTheProjectClearsTheMouseCoordinates)
+{
+    ProjectWithStations();
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    TSiteMapView* map = SiteMapForm->MapView;
+    QCoreApplication::processEvents();
+    map->PaintBoxMouseMove(map->width() / 2, map->height() / 2);
+    ASSERT_TRUE(MainForm->PanelText(1).startsWith("X = ")) << MainForm->PanelText(1).toStdString();
+    MainForm->PM_Close->trigger();
+    EXPECT_EQ(MainForm->PanelText(0), "");
+    EXPECT_EQ(MainForm->PanelText(1), "");
+}

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QFileInfo>
+#include <QProgressBar>
 
 using namespace projdb_test;
 
@@ -50,13 +51,31 @@ protected:
     std::string PrjName() { return Rows(proj, "Site.prj").at(0); }
 };
 
+namespace {
+// Notes where the creation window's progress bar stands when a message shows.
+class BarAtMessage : public pd::ScriptedDialogs {
+public:
+    int value = -1, maximum = -1;
+    void message(pd::MessageKind kind, const QString& text, const QString& caption) override
+    {
+        if (QWidget* w = QApplication::activeModalWidget())
+            if (auto* bar = w->findChild<QProgressBar*>("ProgressBar")) {
+                value = bar->value();
+                maximum = bar->maximum();
+            }
+        ScriptedDialogs::message(kind, text, caption);
+    }
+};
+} // namespace
+
 TEST_F(ProjectNewTest, NewProjectIsCreatedAndOpened)
 {
     {
-        pd::ScriptedDialogs dlg;
+        BarAtMessage dlg;
         ModalDriver modal;
         dlg.expectFile([&](const pd::FileDialogRequest& r) {
                EXPECT_EQ(r.title, "Select Directory and Enter New Project Name");
+               EXPECT_EQ(r.acceptLabel, "Create");
                EXPECT_EQ(r.defaultExt, "prj");
                EXPECT_EQ(r.filter, "Project (*.prj)|*.prj|All Files (*.*)|*.*");
                return pd::FileDialogResult{true, prjPath(), 1};
@@ -65,6 +84,8 @@ TEST_F(ProjectNewTest, NewProjectIsCreatedAndOpened)
         modal.Expect("ProjectDescForm", DescAnswer("R-1", "Site A"));
         modal.Expect("CreateProjectForm", CreationAnswer());
         PM_OpenClick(true);
+        EXPECT_EQ(dlg.value, 100) << "the bar is full when the success message shows";
+        EXPECT_EQ(dlg.maximum, 100);
     }
     EXPECT_TRUE(SiteMapFormIsOpen);
     ASSERT_NE(SiteMapForm, nullptr);
