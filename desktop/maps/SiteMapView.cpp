@@ -311,6 +311,11 @@ void TSiteMapView::MapDimensions()
     } else if (!box.trimmed().isEmpty()) {
         pd::showMessage(box + QStringLiteral(" was not found - please enter new Base Map filename."));
     }
+    // Neither a station nor a base map gave a point: the map has no extents,
+    // kept as four zeros (as in a SiteMap.set without extents), not as the
+    // inverted start box.
+    if (e.XMin > e.XMax || e.YMin > e.YMax)
+        e = TMapExtents{0.0, 0.0, 0.0, 0.0};
     extents_ = e;
     ResetSiteMapExtents();
 }

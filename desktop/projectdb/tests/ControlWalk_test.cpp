@@ -278,3 +278,28 @@ TEST_F(ControlWalkTest, ClosingTheProjectClearsTheMouseCoordinates)
     EXPECT_EQ(MainForm->PanelText(0), "");
     EXPECT_EQ(MainForm->PanelText(1), "");
 }
+
+TEST_F(ControlWalkTest, AnEmptyProjectsMapHasNoExtents)
+{
+    NewProject(); // no stations, no base map
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    QStringList shown;
+    {
+        ModalDriver modal;
+        modal.Expect("MapExtentsForm", [&shown](QWidget* w) {
+            for (const char* name : {"Easting1EditBox", "Easting2EditBox", "Northing1EditBox", "Northing2EditBox"})
+                shown << w->findChild<QLineEdit*>(name)->text();
+            static_cast<QDialog*>(w)->reject();
+        });
+        SiteMapForm->MapPanel->SB_MapExtents->click();
+    }
+    EXPECT_EQ(shown, QStringList({"0.0", "0.0", "0.0", "0.0"}));
+    EXPECT_EQ(SiteMapXMin, 0.0);
+    EXPECT_EQ(SiteMapYMax, 0.0);
+    // Zoom to the whole site writes SiteMap.set: "no extents", four zeros.
+    SiteMapForm->MapPanel->SB_ZoomFull->click();
+    QFile set(proj + "/SiteMap.set");
+    ASSERT_TRUE(set.open(QIODevice::ReadOnly));
+    set.readLine();
+    EXPECT_EQ(QString(set.readLine()).simplified(), "0. 0. 0. 0. 10");
+}
