@@ -3,6 +3,11 @@
 //
 //   pd_make_example --params <file> --bin <program folder> --out <project folder>
 //                   [--set "section/key=value"]...
+//   pd_make_example <project folder>
+//
+// The parameters and the program folder default to the build's own (the
+// second form writes a private copy of the example wherever the user wants it;
+// its base map lies in that folder).
 //
 // The program folder holds the global tables (CHEMbase, units). The project
 // folder is replaced when it holds an earlier example (or is empty); any other
@@ -982,12 +987,22 @@ int main(int argc, char** argv)
                 outFolder = v;
             else
                 overrides << v;
+        } else if (!a.startsWith("--") && outFolder.isEmpty()) {
+            outFolder = a;
         } else {
-            std::fprintf(stderr, "usage: pd_make_example --params <file> --bin <program folder> --out <project "
-                                 "folder> [--set \"section/key=value\"]...\n");
+            std::fprintf(stderr, "usage: pd_make_example [--params <file>] [--bin <program folder>] "
+                                 "[--out] <project folder> [--set \"section/key=value\"]...\n");
             return 2;
         }
     }
+#ifdef PD_EXAMPLE_PARAMS_DEFAULT
+    if (paramsPath.isEmpty())
+        paramsPath = QString::fromUtf8(PD_EXAMPLE_PARAMS_DEFAULT);
+#endif
+#ifdef PD_PROGRAM_FOLDER_DEFAULT
+    if (binDir.isEmpty())
+        binDir = QString::fromUtf8(PD_PROGRAM_FOLDER_DEFAULT);
+#endif
     if (paramsPath.isEmpty() || binDir.isEmpty() || outFolder.isEmpty()) {
         std::fprintf(stderr, "pd_make_example: --params, --bin and --out are required\n");
         return 2;

@@ -3,6 +3,7 @@
 // concentrations (non-detects included), keeps its association lists, sort
 // keys and template positions as the editors keep them, and its base map
 // converts with dxf_2_bin.
+#include "CaseFile.h"
 #include "DataModules.h"
 #include "Declare.h"
 #include "GeneralUtils.h"
@@ -412,6 +413,37 @@ TEST_F(ExampleProjectTest, GeneratorIsRepeatableAndSparesForeignFolders)
     const auto [rc4, out4] = run(root + "/bad", {"--set", "aquifer/hydraulic_gradient=steep"});
     EXPECT_EQ(rc4, 1);
     EXPECT_TRUE(out4.contains("hydraulic_gradient")) << out4.toStdString();
+}
+
+TEST_F(ExampleProjectTest, PrivateCopyInAFolderWithAPointAndABlank)
+{
+    // Only the folder: the build's parameters and program folder are the defaults.
+    const QString out = root + "/my.projects/Site A";
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(PD_MAKE_EXAMPLE, QStringList{out});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(p.readAll());
+    ASSERT_EQ(p.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(QFile::exists(out + "/" + kPrj));
+    // The base map named in SiteMap.set is the copy's own, converted beside it.
+    QFile set(out + "/SiteMap.set");
+    ASSERT_TRUE(set.open(QIODevice::ReadOnly));
+    const QString baseMap = QString::fromLatin1(set.readLine()).trimmed();
+    EXPECT_EQ(baseMap, out + "/SiteBase.dxf");
+    for (const char* ext : {".dxf", ".ext", ".map"})
+        EXPECT_TRUE(pd::fileExistsNoCase((out + "/SiteBase" + ext).toStdString())) << ext;
+
+    // The copy opens with its own base map.
+    {
+        pd::ScriptedDialogs dlg;
+        dlg.expectFile(out + "/" + kPrj);
+        PM_OpenClick(false);
+        EXPECT_TRUE(dlg.texts().isEmpty()) << dlg.texts().join(" | ").toStdString();
+    }
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    EXPECT_TRUE(SiteMapBaseMapValid);
+    EXPECT_EQ(SiteMapBaseMapFile, out + "/SiteBase.dxf");
 }
 
 } // namespace
