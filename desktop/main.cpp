@@ -1,5 +1,6 @@
 // KALDORIN's entry routine.
 #include "Application.h"
+#include "Glyphs.h"
 #include "MainForm.h"
 #include "ProjectOpen.h"
 #include "QuorvantisUtils.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     MainUnitInitialization();
     pd::Application app(argc, argv);
     QApplication::setApplicationName("Pelk DozaRor");
+    QApplication::setWindowIcon(ProgramIcon());
     app.setQuitOnLastWindowClosed(false);
     CreateStartupForms(RegisterWindowCommands);
     QObject::connect(MainForm, &QObject::destroyed, &app, [] {

@@ -4,6 +4,7 @@
 #include "DialogSeam.h"
 #include "FileDialogs.h"
 #include "GeneralUtils.h"
+#include "Glyphs.h"
 #include "MainForm.h"
 #include "MapExtentsForm.h"
 #include "NumberFormat.h"
@@ -606,23 +607,23 @@ bool TSiteMapView::PrintSiteMap(QPrinter& printer)
 TSiteMapNavPanel::TSiteMapNavPanel(TSiteMapView* view, QWidget* parent) : QWidget(parent)
 {
     setObjectName("MapPanel");
-    auto button = [this](const char* name, const QString& hint, const QString& glyph) {
+    auto button = [this](const char* name, const QString& hint, const QString& glyph, const QString& fallback) {
         auto* b = new QToolButton(this);
         b->setObjectName(name);
         b->setToolTip(hint);
-        b->setText(glyph);
         b->setFixedSize(25, 25);
+        SetButtonGlyph(b, glyph, fallback);
         return b;
     };
-    SB_ZoomFull = button("SB_ZoomFull", "Zoom to Full Screen", QStringLiteral("[ ]"));
-    SB_MapExtents = button("SB_MapExtents", "Edit Map Extents", QStringLiteral("E"));
-    SB_ZoomIn = button("SB_ZoomIn", "Zoom In", QStringLiteral("+"));
+    SB_ZoomFull = button("SB_ZoomFull", "Zoom to Full Screen", "zoomfull", QStringLiteral("[ ]"));
+    SB_MapExtents = button("SB_MapExtents", "Edit Map Extents", "extents", QStringLiteral("E"));
+    SB_ZoomIn = button("SB_ZoomIn", "Zoom In", "zoomin", QStringLiteral("+"));
     SB_ZoomIn->setCheckable(true);
-    SB_ZoomOut = button("SB_ZoomOut", "Zoom Out", QStringLiteral("-"));
-    SB_PanLeft = button("SB_PanLeft", "Pan Left", QStringLiteral("<"));
-    SB_PanRight = button("SB_PanRight", "Pan Right", QStringLiteral(">"));
-    SB_PanUp = button("SB_PanUp", "Pan Up", QStringLiteral("^"));
-    SB_PanDown = button("SB_PanDown", "Pan Down", QStringLiteral("v"));
+    SB_ZoomOut = button("SB_ZoomOut", "Zoom Out", "zoomout", QStringLiteral("-"));
+    SB_PanLeft = button("SB_PanLeft", "Pan Left", "panleft", QStringLiteral("<"));
+    SB_PanRight = button("SB_PanRight", "Pan Right", "panright", QStringLiteral(">"));
+    SB_PanUp = button("SB_PanUp", "Pan Up", "panup", QStringLiteral("^"));
+    SB_PanDown = button("SB_PanDown", "Pan Down", "pandown", QStringLiteral("v"));
     PanOffsetEditBox = new QLineEdit(this);
     PanOffsetEditBox->setObjectName("PanOffsetEditBox");
     PanOffsetEditBox->setReadOnly(true);

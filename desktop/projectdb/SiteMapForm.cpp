@@ -5,6 +5,7 @@
 #include "DataModules.h"
 #include "Declare.h"
 #include "GeneralUtils.h"
+#include "Glyphs.h"
 #include "MainForm.h"
 #include "ProjectDesc.h"
 #include "ProjChemicals.h"
@@ -63,12 +64,14 @@ QString Panel0()
     return MainForm ? MainForm->PanelText(0) : QString();
 }
 
-QToolButton* SpeedButton(const char* name, const QString& hint, bool visible = true)
+QToolButton* SpeedButton(const char* name, const QString& hint, const QString& glyph, const QString& fallback,
+                         bool visible = true)
 {
     auto* b = new QToolButton;
     b->setObjectName(name);
     b->setToolTip(hint);
     b->setFixedSize(25, 25);
+    SetButtonGlyph(b, glyph, fallback);
     b->setVisible(visible);
     return b;
 }
@@ -98,18 +101,19 @@ TSiteMapForm::TSiteMapForm(QWidget* parent) : QWidget(parent)
     setObjectName("SiteMapForm");
     setWindowTitle("Project Database");
 
-    SB_Project = SpeedButton("SB_Project", "Edit Project Description");
-    SB_Templates = SpeedButton("SB_Templates", QString());
-    SB_Import = SpeedButton("SB_Import", "Import text files with stations, coords, and/or chemistry data");
-    SB_Stations = SpeedButton("SB_Stations", "Edit stations list");
-    SB_Coords = SpeedButton("SB_Coords", "Edit station coordinates");
-    SB_GWElevs = SpeedButton("SB_GWElevs", QString(), false);
-    SB_ProjChemicals = SpeedButton("SB_ProjChemicals", "Edit project chemical list");
-    SB_ProjMCLs = SpeedButton("SB_ProjMCLs", "Edit project MCLs");
-    SB_RndData = SpeedButton("SB_RndData", "Edit chemistry monitoring events");
-    SB_RegData = SpeedButton("SB_RegData", "Edit regional concentrations");
-    SB_CHEMbase = SpeedButton("SB_CHEMbase", "Edit CHEMbase");
-    SB_UNITbase = SpeedButton("SB_UNITbase", "Edit UNITbase");
+    SB_Project = SpeedButton("SB_Project", "Edit Project Description", "description", "D");
+    SB_Templates = SpeedButton("SB_Templates", QString(), "templates", "T");
+    SB_Import = SpeedButton("SB_Import", "Import text files with stations, coords, and/or chemistry data", "import",
+                            "I");
+    SB_Stations = SpeedButton("SB_Stations", "Edit stations list", "stations", "S");
+    SB_Coords = SpeedButton("SB_Coords", "Edit station coordinates", "coordinates", "XY");
+    SB_GWElevs = SpeedButton("SB_GWElevs", QString(), "gwelevs", "GW", false);
+    SB_ProjChemicals = SpeedButton("SB_ProjChemicals", "Edit project chemical list", "chemicals", "C");
+    SB_ProjMCLs = SpeedButton("SB_ProjMCLs", "Edit project MCLs", "mcls", "M");
+    SB_RndData = SpeedButton("SB_RndData", "Edit chemistry monitoring events", "events", "E");
+    SB_RegData = SpeedButton("SB_RegData", "Edit regional concentrations", "regions", "R");
+    SB_CHEMbase = SpeedButton("SB_CHEMbase", "Edit CHEMbase", "chembase", "CB");
+    SB_UNITbase = SpeedButton("SB_UNITbase", "Edit UNITbase", "unitbase", "U");
 
     LeftPanel = new QWidget;
     LeftPanel->setObjectName("LeftPanel");
@@ -132,13 +136,12 @@ TSiteMapForm::TSiteMapForm(QWidget* parent) : QWidget(parent)
     TopPanel->setObjectName("TopPanel");
     TopPanel->setFixedHeight(113);
     auto* topLayout = new QHBoxLayout(TopPanel);
-    SB_SiteMapFont = SpeedButton("SB_SiteMapFont", "Station Label Font");
-    SB_SiteMapFont->setText("A");
+    SB_SiteMapFont = SpeedButton("SB_SiteMapFont", "Station Label Font", "font", "A");
     RefreshBtn = new QPushButton("Refresh");
     RefreshBtn->setObjectName("RefreshBtn");
     BaseMapEditBox = new QLineEdit;
     BaseMapEditBox->setObjectName("BaseMapEditBox");
-    SB_BaseMap = SpeedButton("SB_BaseMap", QString());
+    SB_BaseMap = SpeedButton("SB_BaseMap", QString(), "browse", "...");
     StnGrpComboBox = new QComboBox;
     StnGrpComboBox->setObjectName("StnGrpComboBox");
     StnGrpComboBox->addItem("All Stations");

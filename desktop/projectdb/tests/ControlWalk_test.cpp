@@ -2,6 +2,7 @@
 // no project and with one open: each is disabled or opens something (a window,
 // a dialog, a message) or visibly changes the map. None is enabled and silent.
 #include "Commands.h"
+#include "Glyphs.h"
 #include "ProjDbTestSupport.h"
 #include "ScriptedDialogs.h"
 
@@ -302,4 +303,37 @@ TEST_F(ControlWalkTest, AnEmptyProjectsMapHasNoExtents)
     ASSERT_TRUE(set.open(QIODevice::ReadOnly));
     set.readLine();
     EXPECT_EQ(QString(set.readLine()).simplified(), "0. 0. 0. 0. 10");
+}
+
+TEST_F(ControlWalkTest, EveryButtonShowsAGlyphAndItsHint)
+{
+    NewProject();
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    for (QToolButton* b : SiteMapForm->findChildren<QToolButton*>())
+        EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString() << " has no glyph";
+    const struct {
+        QToolButton* button;
+        const char* hint;
+    } hints[] = {
+        {SiteMapForm->SB_Project, "Edit Project Description"},
+        {SiteMapForm->SB_Import, "Import text files with stations, coords, and/or chemistry data"},
+        {SiteMapForm->SB_Stations, "Edit stations list"},
+        {SiteMapForm->SB_Coords, "Edit station coordinates"},
+        {SiteMapForm->SB_ProjChemicals, "Edit project chemical list"},
+        {SiteMapForm->SB_ProjMCLs, "Edit project MCLs"},
+        {SiteMapForm->SB_RndData, "Edit chemistry monitoring events"},
+        {SiteMapForm->SB_RegData, "Edit regional concentrations"},
+        {SiteMapForm->SB_SiteMapFont, "Station Label Font"},
+        {SiteMapForm->MapPanel->SB_ZoomFull, "Zoom to Full Screen"},
+        {SiteMapForm->MapPanel->SB_MapExtents, "Edit Map Extents"},
+        {SiteMapForm->MapPanel->SB_ZoomIn, "Zoom In"},
+        {SiteMapForm->MapPanel->SB_ZoomOut, "Zoom Out"},
+        {SiteMapForm->MapPanel->SB_PanLeft, "Pan Left"},
+        {SiteMapForm->MapPanel->SB_PanRight, "Pan Right"},
+        {SiteMapForm->MapPanel->SB_PanUp, "Pan Up"},
+        {SiteMapForm->MapPanel->SB_PanDown, "Pan Down"},
+    };
+    for (const auto& h : hints)
+        EXPECT_EQ(h.button->toolTip(), h.hint) << h.button->objectName().toStdString();
+    EXPECT_FALSE(ProgramIcon().isNull());
 }

@@ -1,0 +1,17 @@
+#pragma once
+// The program's own small pictures: the glyphs of the speed buttons and the
+// program's icon, compiled in as SVG.
+
+#include <QIcon>
+#include <QString>
+
+class QAbstractButton;
+
+// The glyph `name` (resources/glyphs/<name>.svg); a null icon when there is
+// none or SVG pictures cannot be read here.
+QIcon Glyph(const QString& name);
+// The icon of the program and its windows.
+QIcon ProgramIcon();
+// Puts the glyph on `button`; where it cannot be shown, the button shows
+// `fallback` as its text instead, so it is never blank.
+void SetButtonGlyph(QAbstractButton* button, const QString& name, const QString& fallback);
