@@ -1,5 +1,6 @@
 #include "ProjectOpen.h"
 
+#include "CHEMbaseForm.h"
 #include "ProjGroupings.h"
 
 #include "ProjChemicals.h"
@@ -349,6 +350,9 @@ void RegisterProjectDbCommands()
             else
                 SiteMapForm->SB_ProjChemicalsClick();
         });
+    // The global database windows, with or without a project.
+    RegisterCommand("SiteMapForm.SB_CHEMbaseClick", SB_CHEMbaseClick);
+    RegisterCommand("SiteMapForm.SB_UNITbaseClick", SB_UNITbaseClick);
     RegisterCommand("SaveRangeSelectionSettings", SaveRangeSelectionSettings);
     RegisterCommand("LoadRangeSelectionSettings", LoadRangeSelectionSettings);
 }
