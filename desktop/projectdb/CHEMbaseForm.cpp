@@ -456,15 +456,24 @@ TCHEMbaseInsertForm::TCHEMbaseInsertForm(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
     resize(460, 190);
 
-    CheckOnLeaving(LongNameEditBox, [](const QString& text) {
-        return LongNameExistsInCHEMbase(CurrentChemID, text, CHEMbaseCount) ? kDuplicateName : QString();
+    CheckOnLeaving(LongNameEditBox, [this](const QString& text) {
+        return !dying_ && LongNameExistsInCHEMbase(CurrentChemID, text, CHEMbaseCount) ? kDuplicateName : QString();
     });
-    CheckOnLeaving(ShortNameEditBox, [](const QString& text) {
-        return ShortNameExistsInCHEMbase(CurrentChemID, text, CHEMbaseCount) ? kDuplicateName : QString();
+    CheckOnLeaving(ShortNameEditBox, [this](const QString& text) {
+        return !dying_ && ShortNameExistsInCHEMbase(CurrentChemID, text, CHEMbaseCount) ? kDuplicateName : QString();
     });
-    CheckOnLeaving(CASNoEditBox, CasCheck);
+    CheckOnLeaving(CASNoEditBox, [this](const QString& text) { return dying_ ? QString() : CasCheck(text); });
     connect(OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TCHEMbaseInsertForm::~TCHEMbaseInsertForm()
+{
+    // The edits lose the focus while they go: no check then.
+    dying_ = true;
+    delete LongNameEditBox;
+    delete ShortNameEditBox;
+    delete CASNoEditBox;
 }
 
 void TCHEMbaseInsertForm::FormShow()
@@ -516,6 +525,8 @@ TCASNoForm::TCASNoForm(QWidget* parent) : QDialog(parent)
     grid->addWidget(OkBtn, 2, 1);
     grid->addWidget(CancelBtn, 2, 2);
     CheckOnLeaving(CASNoEditBox, [this](const QString& text) {
+        if (dying_)
+            return QString();
         const QString message = CasCheck(text);
         if (!message.isEmpty()) {
             const QSignalBlocker block(CASNoEditBox);
@@ -525,6 +536,12 @@ TCASNoForm::TCASNoForm(QWidget* parent) : QDialog(parent)
     }, false);
     connect(OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TCASNoForm::~TCASNoForm()
+{
+    dying_ = true;
+    delete CASNoEditBox;
 }
 
 void TCASNoForm::FormShow()

@@ -66,20 +66,28 @@ class TCHEMbaseInsertForm : public QDialog {
     Q_OBJECT
 public:
     explicit TCHEMbaseInsertForm(QWidget* parent = nullptr);
+    ~TCHEMbaseInsertForm() override;
     void FormShow();
     void OkBtnClick();
     QLineEdit *LongNameEditBox, *ShortNameEditBox, *CASNoEditBox;
     QPushButton *OkBtn, *CancelBtn;
+
+private:
+    bool dying_ = false;
 };
 
 class TCASNoForm : public QDialog {
     Q_OBJECT
 public:
     explicit TCASNoForm(QWidget* parent = nullptr);
+    ~TCASNoForm() override;
     void FormShow();
     void OkBtnClick();
     QLineEdit *ChemicalEditBox, *CASNoEditBox;
     QPushButton *OkBtn, *CancelBtn;
+
+private:
+    bool dying_ = false;
 };
 
 class TREFbaseForm : public QDialog {

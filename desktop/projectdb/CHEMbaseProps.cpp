@@ -230,6 +230,14 @@ TCHEMbasePropsForm::TCHEMbasePropsForm(bool organic, QWidget* parent) : QDialog(
     connect(REFbaseBtn, &QPushButton::clicked, this, [this] { REFbaseBtnClick(); });
 }
 
+TCHEMbasePropsForm::~TCHEMbasePropsForm()
+{
+    // The name edits lose the focus while they go: no check then.
+    dying_ = true;
+    delete LongNameEditBox;
+    delete ShortNameEditBox;
+}
+
 bool TCHEMbasePropsForm::eventFilter(QObject* watched, QEvent* event)
 {
     // Entering an edit remembers its text and selects it all.
@@ -244,6 +252,8 @@ bool TCHEMbasePropsForm::eventFilter(QObject* watched, QEvent* event)
 QString TCHEMbasePropsForm::NameCheck(QLineEdit* edit, bool longName, const QString& text)
 {
     QString message;
+    if (dying_)
+        return message;
     if (text.trimmed().isEmpty())
         message = QStringLiteral("You must enter a chemical name.");
     else if (longName ? LongNameExistsInCHEMbase(CurrentChemID, text, CHEMbaseCount)

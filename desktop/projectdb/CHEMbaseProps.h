@@ -20,6 +20,7 @@ class TCHEMbasePropsForm : public QDialog {
     Q_OBJECT
 public:
     TCHEMbasePropsForm(bool organic, QWidget* parent);
+    ~TCHEMbasePropsForm() override;
 
     void FormShow();
     void TopBtnClick();
@@ -70,6 +71,7 @@ private:
 
     bool organic_;
     bool filling_ = false;
+    bool dying_ = false;
     bool recordChanged_[3] = {false, false, false};
     QSet<QString> changed_;
     QHash<QLineEdit*, QString> entered_;

@@ -8,6 +8,7 @@
 #include "Commands.h"
 #include "DbfGrid.h"
 #include "ProjDbTestSupport.h"
+#include "ProjectUtils.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -472,6 +473,17 @@ TEST_F(CHEMbaseTest, GlobalMenuInsertEditOkWithoutAProject)
     EXPECT_EQ(GetCHEMbasePropertyValue("00007", "00001", "MW"), 106.2);
     EXPECT_EQ(GetCHEMbaseShortName("00007"), "Zyl");
     EXPECT_FALSE(WorkFolderLeft(prog));
+
+    // A project linking the new chemical reads its MW.
+    MakeTable(proj, "CHEMLIST.dbf",
+              {Fc("CHEM_ID", 5), Fc("CHEM_SNAME", 30), Fc("G_CHEMID", 5), Fc("D_UNITID", 5), Fc("ALPH_ORD", 100)},
+              {{"ByChemAN", "ALPH_ORD"}}, {{"00001", "Zyl", "00007", "00010", "ZYL"}});
+    ChemicalCount = 1;
+    bool error = true;
+    DefineProjectChemicalArrays(error);
+    ASSERT_FALSE(error);
+    EXPECT_EQ(ProjChemParamID[1], "00001");
+    EXPECT_DOUBLE_EQ(ProjChemMW[1], 106.2);
 }
 
 } // namespace
