@@ -122,18 +122,23 @@ TCHEMbaseForm::TCHEMbaseForm(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addWidget(StatusBar);
-    resize(560, 420);
+    resize(620, 420);
 
-    connect(EditBtn, &QPushButton::clicked, this, [this] { RunAtCommandBoundary([this] { EditBtnClick(); }); });
-    connect(InsertBtn, &QPushButton::clicked, this, [this] { InsertBtnClick(); });
-    connect(DeleteBtn, &QPushButton::clicked, this, [this] { DeleteBtnClick(); });
-    connect(OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
-    connect(ListItemsComboBox, &QComboBox::activated, this, [this](int i) { ListItemsComboBoxChange(i); });
+    // Every handler runs at the command boundary: a table error ends it with one message.
+    auto on = [this](QPushButton* b, void (TCHEMbaseForm::*handler)()) {
+        connect(b, &QPushButton::clicked, this, [this, handler] { RunAtCommandBoundary([this, handler] { (this->*handler)(); }); });
+    };
+    on(EditBtn, &TCHEMbaseForm::EditBtnClick);
+    on(InsertBtn, &TCHEMbaseForm::InsertBtnClick);
+    on(DeleteBtn, &TCHEMbaseForm::DeleteBtnClick);
+    on(OkBtn, &TCHEMbaseForm::OkBtnClick);
+    on(CancelBtn, &TCHEMbaseForm::CancelBtnClick);
+    connect(ListItemsComboBox, &QComboBox::activated, this,
+            [this](int i) { RunAtCommandBoundary([this, i] { ListItemsComboBoxChange(i); }); });
     for (QRadioButton* r : {SortByNameRadio, SortByCasRadio})
-        connect(r, &QRadioButton::toggled, this, [this](bool on) {
-            if (on && !settingSort_)
-                SortItemsRadioGroupClick();
+        connect(r, &QRadioButton::toggled, this, [this](bool checked) {
+            if (checked && !settingSort_)
+                RunAtCommandBoundary([this] { SortItemsRadioGroupClick(); });
         });
 }
 

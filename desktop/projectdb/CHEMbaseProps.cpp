@@ -3,6 +3,7 @@
 #include "CHEMbaseForm.h"
 #include "CHEMbaseUtils.h"
 #include "CheckOnLeaving.h"
+#include "Commands.h"
 #include "DataModules.h"
 #include "Declare.h"
 #include "GeneralUtils.h"
@@ -220,14 +221,19 @@ TCHEMbasePropsForm::TCHEMbasePropsForm(bool organic, QWidget* parent) : QDialog(
         e->installEventFilter(this);
     }
 
-    connect(OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
-    connect(TopBtn, &QPushButton::clicked, this, [this] { TopBtnClick(); });
-    connect(BackBtn, &QPushButton::clicked, this, [this] { BackBtnClick(); });
-    connect(NextBtn, &QPushButton::clicked, this, [this] { NextbtnClick(); });
-    connect(BottomBtn, &QPushButton::clicked, this, [this] { BottomBtnClick(); });
-    connect(SB_EditCASNo, &QToolButton::clicked, this, [this] { SB_EditCASNoClick(); });
-    connect(REFbaseBtn, &QPushButton::clicked, this, [this] { REFbaseBtnClick(); });
+    // Every handler runs at the command boundary: a table error ends it with one message.
+    auto on = [this](QAbstractButton* b, void (TCHEMbasePropsForm::*handler)()) {
+        connect(b, &QAbstractButton::clicked, this,
+                [this, handler] { RunAtCommandBoundary([this, handler] { (this->*handler)(); }); });
+    };
+    on(OkBtn, &TCHEMbasePropsForm::OkBtnClick);
+    on(CancelBtn, &TCHEMbasePropsForm::CancelBtnClick);
+    on(TopBtn, &TCHEMbasePropsForm::TopBtnClick);
+    on(BackBtn, &TCHEMbasePropsForm::BackBtnClick);
+    on(NextBtn, &TCHEMbasePropsForm::NextbtnClick);
+    on(BottomBtn, &TCHEMbasePropsForm::BottomBtnClick);
+    on(SB_EditCASNo, &TCHEMbasePropsForm::SB_EditCASNoClick);
+    on(REFbaseBtn, &TCHEMbasePropsForm::REFbaseBtnClick);
 }
 
 TCHEMbasePropsForm::~TCHEMbasePropsForm()

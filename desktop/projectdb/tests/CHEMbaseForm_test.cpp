@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QRadioButton>
 #include "ScriptedDialogs.h"
 #include <QMap>
 
@@ -191,6 +192,38 @@ TEST_F(CHEMbaseTest, DeleteThenCancelLeavesTheTablesAsTheyWere)
     form->CancelBtnClick();
     EXPECT_EQ(Snapshot(prog), before);
     EXPECT_FALSE(WorkFolderLeft(prog));
+}
+
+TEST_F(CHEMbaseTest, DeletionReportsAMissingPropertyRowAndGoesOn)
+{
+    MakeTable(prog, "CHB00002.dbf", {Fc("G_CHEMID", 5), Fc("FORMULA", 60), Fc("FORM_REFID", 5), Fc("MW", 15),
+                                     Fc("MW_REFID", 5), Fc("KOC", 15), Fc("KOC_REFID", 5)},
+              {{"ByChemID", "G_CHEMID"}}, {{"00002", "Cl", "00000", "35.45", "00000", "", "00000"}});
+    ASSERT_TRUE(form->FormShow());
+    ASSERT_TRUE(form->CHEMlistDBGrid->GoToRow(1)); // Toluene
+    pd::ScriptedDialogs dlg;
+    dlg.expectMessage("ERROR: ID 00006 was not found in the Inorganic chemical properties .");
+    form->DeleteBtnClick();
+    const QString work = CHEMbaseWorkFolder();
+    EXPECT_EQ(Field(work, "TMP_RDX.dbf", "00006", "G_CHEMID"), "<no row>");
+    EXPECT_EQ(Field(work, "TMP00001.dbf", "00006", "G_CHEMID"), "<no row>");
+    form->CancelBtnClick();
+}
+
+TEST_F(CHEMbaseTest, SortChangeKeepsHeldEdits)
+{
+    ASSERT_TRUE(form->FormShow());
+    ASSERT_TRUE(InsertCHEMbaseChemical("Aniline", "Ani", "62-53-3"));
+    EXPECT_TRUE(CHEMbaseListPending);
+    form->SortByCasRadio->setChecked(true);
+    EXPECT_EQ(CHEMbaseSortIndex, "ByCasID");
+    EXPECT_FALSE(CHEMbaseListPending);
+    ASSERT_EQ(form->CHEMlistDBGrid->RowCount(), 4);
+    // Blank CAS numbers first, then 62-53-3, 71-43-2, 79-01-6.
+    EXPECT_EQ(form->CHEMlistDBGrid->CellText(1, "LONG_NAME"), "Aniline");
+    EXPECT_EQ(form->CHEMlistDBGrid->CellText(3, "LONG_NAME"), "Trichloroethene");
+    form->OkBtnClick();
+    EXPECT_EQ(Field(prog, "CHEMbase.dbf", "00007", "LONG_NAME"), "Aniline");
 }
 
 TEST_F(CHEMbaseTest, InorganicKocChangeReachesOnlyItsTable)
@@ -484,6 +517,39 @@ TEST_F(CHEMbaseTest, GlobalMenuInsertEditOkWithoutAProject)
     ASSERT_FALSE(error);
     EXPECT_EQ(ProjChemParamID[1], "00001");
     EXPECT_DOUBLE_EQ(ProjChemMW[1], 106.2);
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of the windows for a look by eye (run with
+// --gtest_also_run_disabled_tests and PD_SCREENSHOT_DIR set, e.g. under Xvfb).
+TEST_F(CHEMbaseTest, DISABLED_Screenshots)
+{
+    const QString dir = qEnvironmentVariable("PD_SCREENSHOT_DIR", QDir::tempPath());
+    ASSERT_TRUE(form->FormShow());
+    form->show();
+    QCoreApplication::processEvents();
+    form->grab().save(dir + "/CHEMbaseForm.png");
+    TCHEMbaseInsertForm* insert = GetCHEMbaseInsertForm();
+    insert->FormShow();
+    insert->LongNameEditBox->setText("Xylene (mixed isomers)");
+    insert->ShortNameEditBox->setText("Xylenes");
+    insert->CASNoEditBox->setText("1330-20-7");
+    insert->show();
+    QCoreApplication::processEvents();
+    insert->grab().save(dir + "/CHEMbaseInsertForm.png");
+    insert->hide();
+    ASSERT_TRUE(form->CHEMlistDBGrid->GoToRow(2));
+    TCHEMbasePropsForm* editor = form->OpenPropertyEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->show();
+    QCoreApplication::processEvents();
+    editor->grab().save(dir + "/CHEMbaseOrganicsForm.png");
+    editor->CancelBtnClick();
+    form->AfterPropertyEditor();
+    form->CancelBtnClick();
 }
 
 } // namespace
