@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <QToolButton>
 #include "ScriptedDialogs.h"
 #include <QMap>
 
@@ -550,6 +551,37 @@ TEST_F(CHEMbaseTest, DISABLED_Screenshots)
     editor->CancelBtnClick();
     form->AfterPropertyEditor();
     form->CancelBtnClick();
+}
+
+} // namespace
+
+namespace {
+
+// The project window's "Edit CHEMbase" button opens the same window.
+TEST_F(CHEMbaseTest, ProjectWindowButtonOpensTheWindow)
+{
+    RegisterProjectDbCommands();
+    {
+        pd::ScriptedDialogs dlg;
+        ModalDriver modal;
+        dlg.expectFile(proj + "/Site.prj").expectMessage("New Project created successfully!");
+        modal.Expect("ProjectDescForm", DescAnswer("R-1", "Site A"));
+        modal.Expect("CreateProjectForm", CreationAnswer());
+        MainForm->PM_New->trigger();
+    }
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    ASSERT_TRUE(SiteMapForm->SB_CHEMbase->isEnabled());
+    const auto before = Snapshot(prog);
+    ModalDriver modal;
+    modal.Expect("CHEMbaseForm", [](QWidget* w) {
+        auto* f = static_cast<TCHEMbaseForm*>(w);
+        EXPECT_EQ(f->CHEMlistDBGrid->RowCount(), 3);
+        f->CancelBtn->click();
+    });
+    SiteMapForm->SB_CHEMbase->click();
+    EXPECT_EQ(modal.Pending(), 0u);
+    EXPECT_EQ(Snapshot(prog), before);
+    EXPECT_FALSE(WorkFolderLeft(prog));
 }
 
 } // namespace
