@@ -126,7 +126,8 @@ TCHEMbaseForm::TCHEMbaseForm(QWidget* parent) : QDialog(parent)
 
     // Every handler runs at the command boundary: a table error ends it with one message.
     auto on = [this](QPushButton* b, void (TCHEMbaseForm::*handler)()) {
-        connect(b, &QPushButton::clicked, this, [this, handler] { RunAtCommandBoundary([this, handler] { (this->*handler)(); }); });
+        connect(b, &QPushButton::clicked, this,
+                [this, handler] { RunAtCommandBoundary([this, handler] { (this->*handler)(); }); });
     };
     on(EditBtn, &TCHEMbaseForm::EditBtnClick);
     on(InsertBtn, &TCHEMbaseForm::InsertBtnClick);
@@ -500,7 +501,8 @@ void TCHEMbaseInsertForm::OkBtnClick()
         if (!CheckEditNow(e))
             return;
     if (LongNameEditBox->text().trimmed().isEmpty())
-        ShowMessage(QStringLiteral("You did not specify the long chemical name - the insert process has been aborted."));
+        ShowMessage(
+            QStringLiteral("You did not specify the long chemical name - the insert process has been aborted."));
     else if (ShortNameEditBox->text().trimmed().isEmpty())
         ShowMessage(
             QStringLiteral("You did not specify the short chemical name - the insert process has been aborted."));

@@ -367,7 +367,8 @@ bool TCHEMbasePropsForm::SeekCurrentRecord()
 {
     const QString id = CurrentChemID.trimmed();
     if (!LocateField(PropTable(), QStringLiteral("G_CHEMID"), id, true)) {
-        ShowMessage(QStringLiteral("ERROR - Chemical ID %1 was not found in the chemical properties database.").arg(id));
+        ShowMessage(
+            QStringLiteral("ERROR - Chemical ID %1 was not found in the chemical properties database.").arg(id));
         return false;
     }
     if (!LocateField(RdxTable(), QStringLiteral("G_CHEMID"), id, true)) {

@@ -1,6 +1,7 @@
 #include "ProjectOpen.h"
 
 #include "CHEMbaseForm.h"
+#include "CHEMbaseProps.h"
 #include "ProjGroupings.h"
 
 #include "ProjChemicals.h"
@@ -319,6 +320,13 @@ void RegisterProjectDbCommands()
     GetProjStationsForm();
     GetProjCoordsForm();
     GetProjChemicalsForm();
+    GetCHEMbaseForm();
+    GetUNITbaseForm();
+    GetCASNoForm();
+    GetCHEMbaseInsertForm();
+    GetREFbaseForm();
+    GetCHEMbaseOrganicsForm();
+    GetCHEMbaseInorganicsForm();
     CommandHooks().PM_OpenClick = PM_OpenClick;
     RegisterCommand("SiteMapFormOpen", [] { TSiteMapForm::SiteMapFormOpen(); });
     RegisterCommand("SiteMapForm.SB_ProjectClick", [] {
