@@ -261,13 +261,16 @@ TEST_F(CHEMbaseTest, PropertyEditorHalogensAndNumbers)
     editor->HalogensComboBox->setCurrentIndex(0);
     editor->HalogensComboBox->setCurrentIndex(2);
     EXPECT_FALSE(editor->nHalogensEditBox->isEnabled());
-    editor->MWEditBox->setText(""); // cleared in one step: nothing written
     {
         pd::ScriptedDialogs dlg;
-        dlg.expectMessage("12a is not a valid number.");
-        editor->KocEditBox->setText("12a");
+        dlg.expectMessage("12a is not a valid number.").expectMessage("x is not a valid number.");
+        editor->MWEditBox->setText("12a");
+        EXPECT_EQ(editor->MWEditBox->text(), "131.4");
+        editor->KocEditBox->setText("x");
         EXPECT_EQ(editor->KocEditBox->text(), "");
     }
+    EXPECT_FALSE(editor->FieldChanged("MW"));
+    editor->MWEditBox->setText(""); // cleared in one step: nothing written
     editor->NextbtnClick(); // on the last chemical: the same one again
     EXPECT_EQ(editor->LongNameEditBox->text(), "Trichloroethene");
     EXPECT_FALSE(editor->NextBtn->isEnabled());
