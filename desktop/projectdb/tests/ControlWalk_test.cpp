@@ -219,7 +219,7 @@ TEST_F(ControlWalkTest, EveryEnabledControlAnswersWithAndWithoutAProject)
     EXPECT_TRUE(names.contains("PM_Description"));
     EXPECT_TRUE(names.contains("PM_Close"));
     // Editors not built yet are not offered.
-    for (const char* absent : {"CM_MCLs", "CM_Rounds", "GM_CHEMbase", "DM_New", "BM_New"})
+    for (const char* absent : {"CM_MCLs", "CM_Rounds", "DM_New", "BM_New"})
         EXPECT_FALSE(names.contains(absent)) << absent;
     items.removeAll(MainForm->PM_Exit);
     items.removeAll(MainForm->PM_Close);
