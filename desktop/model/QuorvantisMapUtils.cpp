@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
 
 void MapExtentsInvalid(bool& result, double xMin, double xMax, double yMin, double yMax)
 {
@@ -116,4 +117,51 @@ void CheckModelBaseMapFiles(const QString& /*dxfFile*/, const QString& extFile, 
         failed = true;
     }
     baseMapDefined = !failed;
+}
+
+// ------------------------------------------------------------ concentration intervals
+
+void BuildConcIntervals(int count, TColor firstColor, TColor lastColor, TSTintervalList& intervals, double step,
+                        double max, double start)
+{
+    intervals.clear();
+    if (count <= 0)
+        return;
+    intervals.resize(static_cast<std::size_t>(count));
+    double running = start;
+    for (TSTintervalSpecs& s : intervals) {
+        s.Low = running;
+        s.High = std::min(running + step, max);
+        running = s.High;
+        s.Label = FloatToText4(s.Low).trimmed() + QStringLiteral(" to ") + FloatToText4(s.High).trimmed();
+    }
+    SetIntervalColors(intervals, count, firstColor, lastColor);
+}
+
+void SetIntervalColors(TSTintervalList& intervals, int count, TColor firstColor, TColor lastColor)
+{
+    const int n = std::min(count, static_cast<int>(intervals.size()));
+    if (n <= 0)
+        return;
+    int r1 = 0, g1 = 0, b1 = 0, r2 = 0, g2 = 0, b2 = 0;
+    SplitColorToRGB(firstColor, r1, g1, b1);
+    SplitColorToRGB(lastColor, r2, g2, b2);
+    intervals.front().Color = firstColor;
+    intervals[static_cast<std::size_t>(n - 1)].Color = lastColor;
+    for (int i = 1; i < n - 1; ++i) {
+        auto part = [&](int first, int last) {
+            return first + static_cast<int>(std::trunc(static_cast<double>(last - first) / (n - 1) * i));
+        };
+        const int r = part(r1, r2), g = part(g1, g2), b = part(b1, b2);
+        intervals[static_cast<std::size_t>(i)].Color = static_cast<TColor>((b << 16) | (g << 8) | r);
+    }
+}
+
+bool GetIntervalColor(const TSTintervalList& intervals, int count, double value, TColor& color)
+{
+    const int k = FindConcInterval(intervals, count, value);
+    if (k < 0)
+        return false;
+    color = intervals[static_cast<std::size_t>(k)].Color;
+    return true;
 }
