@@ -144,6 +144,16 @@ TModelDialog::TModelDialog(QWidget* parent) : QDialog(parent)
     connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
 }
 
+TModelDialog::~TModelDialog()
+{
+    // The boxes' checks go before the boxes: no box may be checked while the
+    // dialog is taken down.
+    const TModelEditChecks::TQuiet quiet;
+    hide();
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+}
+
 QWidget* TModelDialog::ButtonRow()
 {
     auto* row = new QWidget(this);

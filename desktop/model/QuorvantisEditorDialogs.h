@@ -28,6 +28,7 @@ class TModelDialog : public QDialog {
     Q_OBJECT
 public:
     explicit TModelDialog(QWidget* parent);
+    ~TModelDialog() override;
     QPushButton *OKBtn, *CancelBtn;
     // Runs the dialog's show handling (done on every show).
     virtual void FormShow() = 0;
