@@ -86,7 +86,8 @@ void AddNumberBox(TModelEditChecks::TBox& box, bool zeroNotAllowed, bool nonNega
     CheckOnLeaving(
         edit,
         [&box, zeroNotAllowed, nonNegative, accepted, validate](const QString&) -> QString {
-            if (checking > 0)
+            // A box left as it was entered is not checked again.
+            if (checking > 0 || box.Edit->text() == box.OldText)
                 return {};
             const TChecking guard;
             // The model check's message is collected and shown by the leave
@@ -130,7 +131,7 @@ void TModelEditChecks::Text(QLineEdit* edit, TTextCheck check)
     CheckOnLeaving(
         edit,
         [&box, check](const QString& text) -> QString {
-            if (checking > 0)
+            if (checking > 0 || box.Edit->text() == box.OldText)
                 return {};
             const TChecking guard;
             const QString refusal = check(text);

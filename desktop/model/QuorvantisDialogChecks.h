@@ -3,7 +3,9 @@
 // (an empty text or "-" passes, another text that is no number is refused)
 // and on leaving with the model checks (ValidateModelRealEdit,
 // ValidateModelIntegerEdit) and the box's own rule. Each box keeps the text it
-// had when entered (SaveEditText) and gets it back after a refusal. A refusal
+// had when entered (SaveEditText) and gets it back after a refusal; a box left
+// with that text is not checked again (a default such as Cmin 0 may be kept,
+// not typed). A refusal
 // shows its message once: the message box taking the focus runs no check.
 
 #include <QString>
