@@ -8,6 +8,9 @@
 // not typed). A refusal
 // shows its message once: the message box taking the focus runs no check.
 
+#include <DialogSeam.h>
+
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -62,6 +65,16 @@ private:
 // Runs the leave check of the box that has the focus in `dialog` (OK is
 // pressed, or Enter, without leaving it); false when it was refused.
 bool CheckFocusedBox(QWidget* dialog);
+
+// The one instance of a dialog, made on first use with the dialogs' parent.
+template <class TForm>
+TForm* SingleDialog()
+{
+    static QPointer<TForm> form;
+    if (!form)
+        form = new TForm(pd::dialogParent());
+    return form;
+}
 
 // True when the file exists (whatever the case of its name).
 bool ModelFileExists(const QString& path);

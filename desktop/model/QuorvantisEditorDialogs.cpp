@@ -874,3 +874,33 @@ void TQuorvantisInputMapForm::GWContoursBrowseBtnClick()
                       QStringLiteral("grd"), QStringLiteral("GRD Files|*.grd|All Files (*.*)|*.*"), ContourGridFile))
         UpdateContourBoxes();
 }
+
+TQuorvantisGridForm* GetQuorvantisGridForm()
+{
+    return SingleDialog<TQuorvantisGridForm>();
+}
+
+TQuorvantisFlowpathForm* GetQuorvantisFlowpathForm()
+{
+    return SingleDialog<TQuorvantisFlowpathForm>();
+}
+
+TQuorvantisStationsForm* GetQuorvantisStationsForm()
+{
+    return SingleDialog<TQuorvantisStationsForm>();
+}
+
+TQuorvantisTimeSaveForm* GetQuorvantisTimeSaveForm()
+{
+    return SingleDialog<TQuorvantisTimeSaveForm>();
+}
+
+TQuorvantisObsNodeForm* GetQuorvantisObsNodeForm()
+{
+    return SingleDialog<TQuorvantisObsNodeForm>();
+}
+
+TQuorvantisInputMapForm* GetQuorvantisInputMapForm()
+{
+    return SingleDialog<TQuorvantisInputMapForm>();
+}

@@ -193,3 +193,12 @@ private:
     void UpdateGroups();
     std::vector<QString> templateIDs_;
 };
+
+// Each dialog is made once, on first use, with the dialogs' parent (the main
+// window), and lives as long as it.
+TQuorvantisGridForm* GetQuorvantisGridForm();
+TQuorvantisFlowpathForm* GetQuorvantisFlowpathForm();
+TQuorvantisStationsForm* GetQuorvantisStationsForm();
+TQuorvantisTimeSaveForm* GetQuorvantisTimeSaveForm();
+TQuorvantisObsNodeForm* GetQuorvantisObsNodeForm();
+TQuorvantisInputMapForm* GetQuorvantisInputMapForm();

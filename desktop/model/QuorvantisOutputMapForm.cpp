@@ -213,7 +213,14 @@ void TQuorvantisOutputMapForm::FormShow()
     IntervalLabel->setText(QStringLiteral("Interval (") + unit + QStringLiteral("):"));
     MinColorPanelBox->SetColor(StreamtubeMinColor);
     MaxColorPanelBox->SetColor(StreamtubeMaxColor);
+    // Colours set by hand outlive a new show while the intervals stay the same.
+    const TSTintervalList before = StreamtubeIntervals;
     RebuildIntervals();
+    if (StreamtubeManualColors && before.size() == StreamtubeIntervals.size()) {
+        for (std::size_t i = 0; i < before.size(); ++i)
+            StreamtubeIntervals[i].Color = before[i].Color;
+        ShowSelectedIntervalColor();
+    }
     SetCheckBoxSilently(ManualColorsCheckBox, StreamtubeManualColors);
     ContourColorPanel->setEnabled(StreamtubeManualColors);
     checks_.RememberTexts();
@@ -301,4 +308,9 @@ void TQuorvantisOutputMapForm::ManualColorsCheckBoxClick()
         SetIntervalColors(StreamtubeIntervals, StreamtubeIntervalCount, StreamtubeMinColor, StreamtubeMaxColor);
         ShowSelectedIntervalColor();
     }
+}
+
+TQuorvantisOutputMapForm* GetQuorvantisOutputMapForm()
+{
+    return SingleDialog<TQuorvantisOutputMapForm>();
 }

@@ -61,3 +61,6 @@ private:
     void ShowSelectedIntervalColor();
     QString LevelRefusal(double cmin, double cmax, double interval) const;
 };
+
+// Made once, on first use, with the dialogs' parent.
+TQuorvantisOutputMapForm* GetQuorvantisOutputMapForm();

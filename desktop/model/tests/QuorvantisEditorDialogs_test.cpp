@@ -543,3 +543,14 @@ TEST(InputMapForm, OptionsTemplatesAndContourLevels)
     form.OKBtn->click();
     EXPECT_EQ(form.result(), mrOK);
 }
+
+TEST(ModelDialogs, EachIsMadeOnce)
+{
+    QWidget mainWindow;
+    pd::setDialogParent(&mainWindow);
+    TQuorvantisGridForm* grid = GetQuorvantisGridForm();
+    EXPECT_EQ(grid, GetQuorvantisGridForm());
+    EXPECT_EQ(grid->parentWidget(), &mainWindow);
+    EXPECT_NE(static_cast<QDialog*>(GetQuorvantisTimeSaveForm()), static_cast<QDialog*>(GetQuorvantisObsNodeForm()));
+    pd::setDialogParent(nullptr);
+}

@@ -254,6 +254,11 @@ TEST(OutputMapForm, HandSetColoursAndEndColours)
     EXPECT_EQ(form.MinColorPanelBox->Color(), 0x00FF0000u);
     EXPECT_EQ(StreamtubeIntervals[2].Color, 0x0000FF00u);
     EXPECT_EQ(StreamtubeIntervals[0].Color, 0x0000FFFFu);
+    // Showing the dialog again keeps them.
+    Show(form);
+    EXPECT_TRUE(form.ManualColorsCheckBox->isChecked());
+    EXPECT_EQ(StreamtubeIntervals[2].Color, 0x0000FF00u);
+    form.ContourIntervalsComboBox->setCurrentIndex(2);
     // Clearing the box gives the ramp of the end colours.
     form.ManualColorsCheckBox->click();
     EXPECT_FALSE(StreamtubeManualColors);
