@@ -852,7 +852,7 @@ bool BrowseIntoBox(QLineEdit* box, const QString& title, const QString& ext, con
     if (!BrowseForExistingFile(title, ext, filter, start, chosen))
         return false;
     if (!ModelFileExists(chosen)) {
-        ShowMessage(MissingFileMessage(chosen));
+        ShowMessage(chosen + QStringLiteral(" does not exist."));
         box->clear();
         return true;
     }
