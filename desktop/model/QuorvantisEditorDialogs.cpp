@@ -361,7 +361,7 @@ TQuorvantisStationsForm::TQuorvantisStationsForm(QWidget* parent)
     TemplateComboBox->setObjectName(QStringLiteral("TemplateComboBox"));
     EditTemplatesBtn = new QPushButton(QStringLiteral("Edit Templates"), filter);
     EditTemplatesBtn->setObjectName(QStringLiteral("EditTemplatesBtn"));
-    // The template editor is not part of this program yet.
+    // Enabled at showing while the template manager is registered.
     EditTemplatesBtn->setEnabled(false);
     auto* f = new QHBoxLayout(filter);
     f->addWidget(Label(QStringLiteral("Flowpath Template:"), TemplateComboBox));
@@ -418,6 +418,7 @@ void TQuorvantisStationsForm::FormShow()
     TotalLengthLabel->setText(UnitLabel(QStringLiteral("Total length ("), unit));
     TotalLengthEditBox->setText(ModelRealText(GridLength));
     nGridCellsEditBox->setText(ModelIntText(GridCellCount));
+    EditTemplatesBtn->setEnabled(HasCommand(QStringLiteral("ProjGroupingsForm.ShowModal")));
     FillTemplateComboBox();
     FillStationComboBox();
     int index = -1;
@@ -478,11 +479,8 @@ void TQuorvantisStationsForm::StationComboBoxChange()
 
 void TQuorvantisStationsForm::EditTemplatesBtnClick()
 {
-    if (CommandHooks().SetGroupingsType)
-        CommandHooks().SetGroupingsType(2);
     CreateGeneralTempTable();
-    if (HasCommand(QStringLiteral("ProjGroupingsForm.ShowModal")))
-        RunCommand(QStringLiteral("ProjGroupingsForm.ShowModal"));
+    ShowProjGroupingsForm(QStringLiteral("TEMPLATE"), 2);
     CreateGeneralTempTable();
     FillTemplateComboBox();
     FillStationComboBox();

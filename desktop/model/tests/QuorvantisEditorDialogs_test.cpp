@@ -6,6 +6,7 @@
 #include "../../maps/tests/MapsTestSupport.h"
 
 #include "CheckOnLeaving.h"
+#include "Commands.h"
 #include "DataModules.h"
 #include "GeneralUtils.h"
 #include "ScriptedDialogs.h"
@@ -365,6 +366,24 @@ TEST(StationsForm, StationXCellBlockAndTemplates)
     EXPECT_TRUE(ModelModified);
     EXPECT_TRUE(ModelOutputsStale);
     EXPECT_EQ(form.TemplateComboBox->count(), 2);
+    form.CancelBtn->click();
+
+    // With the template manager registered the button opens it on flowpath templates.
+    int shown = 0;
+    int type = -1;
+    TCommandHooks savedHooks = CommandHooks();
+    CommandHooks().SetGroupingsType = [&](int t) { type = t; };
+    RegisterCommand("ProjGroupingsForm.ShowModal", [&] {
+        ++shown;
+        EXPECT_EQ(GroupingsFormMode, "TEMPLATE");
+    });
+    Show(form);
+    EXPECT_TRUE(form.EditTemplatesBtn->isEnabled());
+    form.EditTemplatesBtn->click();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(type, 2);
+    UnregisterCommand("ProjGroupingsForm.ShowModal");
+    CommandHooks() = savedHooks;
     form.CancelBtn->click();
 }
 
