@@ -312,12 +312,17 @@ bool TDbfGrid::SetCells(int row, const std::vector<std::pair<QString, QString>>&
 {
     if (!table_ || !table_->active() || Frozen())
         return false;
+    std::vector<std::pair<QString, QString>> texts = values;
+    if (FieldSetText)
+        for (auto& [field, text] : texts)
+            if (!FieldSetText(field, text))
+                return false;
     if (!(insertAt_ >= 0 && row == insertAt_)) {
         if (!GoToRow(row) || table_->isEmpty())
             return false;
         table_->edit();
     }
-    for (const auto& [field, text] : values)
+    for (const auto& [field, text] : texts)
         SetFieldText(*table_, field, text);
     touched_ = true;
     return PostRow();

@@ -61,6 +61,9 @@ public:
     // Row handlers. The before-handlers return false to refuse.
     std::function<bool()> BeforeInsert, BeforeDelete, BeforePost;
     std::function<void()> AfterInsert, AfterDelete, AfterPost;
+    // A typed text checked (and normalised) by its field before it is set;
+    // false refuses the cell (the hook shows why) and the row keeps its texts.
+    std::function<bool(const QString& field, QString& text)> FieldSetText;
     // A row's background; an invalid colour keeps the default.
     std::function<QColor(int row)> RowBackground;
 

@@ -25,3 +25,9 @@ void RemoveDeletedStationTemplatesFromProperties()
     if (PropertyFormIsOpen && PropertyUtilityHooks().RemoveDeletedStationTemplatesFromProperties)
         PropertyUtilityHooks().RemoveDeletedStationTemplatesFromProperties();
 }
+
+void RemoveDeletedRoundsFromProperties()
+{
+    if (PropertyFormIsOpen && PropertyUtilityHooks().RemoveDeletedRoundsFromProperties)
+        PropertyUtilityHooks().RemoveDeletedRoundsFromProperties();
+}

@@ -9,6 +9,7 @@ struct TPropertyUtilityHooks {
     std::function<void()> RemoveDeletedStationsFromProperties;
     std::function<void()> RemoveDeletedChemicalsFromProperties;
     std::function<void()> RemoveDeletedStationTemplatesFromProperties;
+    std::function<void()> RemoveDeletedRoundsFromProperties;
 };
 TPropertyUtilityHooks& PropertyUtilityHooks();
 
@@ -16,3 +17,4 @@ TPropertyUtilityHooks& PropertyUtilityHooks();
 void RemoveDeletedStationsFromProperties();
 void RemoveDeletedChemicalsFromProperties();
 void RemoveDeletedStationTemplatesFromProperties();
+void RemoveDeletedRoundsFromProperties();

@@ -68,6 +68,7 @@ void TListEditor::SetGrid(TDbfGrid* grid)
     grid_->AfterInsert = [this] { AfterInsertProc(); };
     grid_->AfterDelete = [this] { AfterDeleteProc(); };
     grid_->AfterPost = [this] { AfterPostProc(); };
+    grid_->FieldSetText = cfg_.FieldSetText;
 }
 
 void TListEditor::Notify()
@@ -269,12 +270,17 @@ bool TListEditor::SetCurrentFields(const std::vector<std::pair<QString, QString>
             row = 0;
         return grid_->SetCells(row, values);
     }
+    std::vector<std::pair<QString, QString>> texts = values;
+    if (cfg_.FieldSetText)
+        for (auto& [field, text] : texts)
+            if (!cfg_.FieldSetText(field, text))
+                return false;
     if (s.state() == pd::DbfState::Browse) {
         if (s.isEmpty())
             return false;
         s.edit();
     }
-    for (const auto& [field, text] : values)
+    for (const auto& [field, text] : texts)
         SetFieldText(s, field, text);
     pendingTouched_ = true;
     return PostCurrentRow();
@@ -352,7 +358,8 @@ bool TListEditor::BeforePostProc()
         EditListNames[EditListCount] = name;
         EditListStates[EditListCount] = 2;
     }
-    SetFieldText(s, QStringLiteral("ALPH_ORD"), GetAlphaOrderString(name));
+    if (s.hasField("ALPH_ORD"))
+        SetFieldText(s, QStringLiteral("ALPH_ORD"), GetAlphaOrderString(name));
     SetEditListName(name, id, EditListIDs, EditListCount, EditListNames);
     modified_ = true;
     Notify();
@@ -771,6 +778,12 @@ bool TListEditor::CommitStored()
         }
     }
     perID.Apply();
+    if (cfg_.AfterStore) {
+        QStringList delIDs;
+        for (const auto& d : dels)
+            delIDs << d.first;
+        cfg_.AfterStore(insIDs, delIDs);
+    }
 
     if (cfg_.ItemCount)
         *cfg_.ItemCount = target->recordCount();

@@ -57,6 +57,12 @@ struct TListEditorConfig {
     std::function<void(pd::DbfTable& scratch)> PrepareScratch;
     // After a commit (the radial-diagram call, the chemical arrays).
     std::function<void()> AfterCommit;
+    // A typed field text checked (and normalised) by the field itself, e.g. a
+    // date; false refuses the cell with the hook's message.
+    std::function<bool(const QString& field, QString& text)> FieldSetText;
+    // After the list is stored, before the refresh flags: the editor's own
+    // work for the ids added and deleted in the showing (the per-id tables).
+    std::function<void(const QStringList& inserted, const QStringList& deleted)> AfterStore;
 };
 
 class TListEditor {
