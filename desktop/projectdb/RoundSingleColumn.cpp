@@ -1,0 +1,974 @@
+#include "RoundSingleColumn.h"
+
+#include "DataModules.h"
+#include "DbfGrid.h"
+#include "Declare.h"
+#include "GeneralUtils.h"
+#include "MainForm.h"
+#include "PerIDTables.h"
+#include "ProjectUtils.h"
+#include "RefreshFlags.h"
+#include "Units.h"
+#include "WaitCursor.h"
+
+#include <DialogSeam.h>
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include <memory>
+
+TRoundSingleColumnForm* RoundSingleColumnForm = nullptr;
+
+namespace {
+
+const QString kID = QStringLiteral("ID_FLD");
+const QString kOrder = QStringLiteral("ORDER_FLD");
+const QString kName = QStringLiteral("NAME_FLD");
+const QString kConc = QStringLiteral("CONC");
+const QString kUnitID = QStringLiteral("UNIT_ID");
+const QString kUnitName = QStringLiteral("UNIT_NAME");
+
+QString ScratchName()
+{
+    return TempTableName.isEmpty() ? QStringLiteral("TEMPTABL.dbf") : TempTableName;
+}
+
+pd::DbfTable& DM(pd::DbfTable TProjBaseDM::*member)
+{
+    if (!ProjBaseDM)
+        ProjBaseDM = new TProjBaseDM;
+    return ProjBaseDM->*member;
+}
+
+bool NoTemplate(const QString& id)
+{
+    const QString t = id.trimmed();
+    return t.isEmpty() || t == QLatin1String("00000");
+}
+
+pd::DbfFieldDef Field(const char* name, int width, bool required = false)
+{
+    pd::DbfFieldDef f;
+    f.name = name;
+    f.type = pd::DbfFieldType::Character;
+    f.width = width;
+    f.required = required;
+    return f;
+}
+
+QString UnitNameOf(const QString& id)
+{
+    const QString t = id.trimmed();
+    for (int i = 1; i <= ConcUnitCount && i <= MaxUnits; ++i)
+        if (ConcUnitID[size_t(i)].trimmed() == t)
+            return ConcUnitName[size_t(i)].trimmed();
+    return {};
+}
+
+// The unit id of a name typed in any case; empty when unknown.
+QString UnitIDOfName(const QString& name)
+{
+    const QString wanted = name.trimmed();
+    if (wanted.isEmpty())
+        return {};
+    for (int i = 1; i <= ConcUnitCount && i <= MaxUnits; ++i)
+        if (ConcUnitName[size_t(i)].trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return ConcUnitID[size_t(i)].trimmed();
+    return {};
+}
+
+QString ChemDefaultUnit(const QString& chemID)
+{
+    const int i = GetProjectChemicalIndex(chemID);
+    if (i > 0 && !ProjChemUnitID[size_t(i)].trimmed().isEmpty())
+        return ProjChemUnitID[size_t(i)].trimmed();
+    return DefaultConcUnitID;
+}
+
+// The station or chemical table of an entity.
+struct TEntity {
+    QString Table, IDField, NameField, NameTag, Prefix, Kind;
+};
+TEntity Stations()
+{
+    return {"STATIONS.dbf", "STN_ID", "STN_NAME", "ByStnAN", "TMS", "STATIONS"};
+}
+TEntity Chemicals()
+{
+    return {"CHEMLIST.dbf", "CHEM_ID", "CHEM_SNAME", "ByChemAN", "TMC", "CHEMICALS"};
+}
+
+} // namespace
+
+TColumnGrid::TColumnGrid(TColumnGridConfig config) : cfg_(std::move(config)) {}
+
+TColumnGrid::~TColumnGrid() = default;
+
+pd::DbfTable& TColumnGrid::ScratchTable()
+{
+    return DM(&TProjBaseDM::GeneralTable);
+}
+
+void TColumnGrid::SetGrid(TDbfGrid* grid)
+{
+    grid_ = grid;
+    if (!grid_)
+        return;
+    grid_->BeforeInsert = [] {
+        ShowMessage(QStringLiteral("You cannot insert records into this table."));
+        return false;
+    };
+    grid_->BeforeDelete = [] {
+        ShowMessage(QStringLiteral("You cannot delete records into this table."));
+        return false;
+    };
+    grid_->BeforePost = [this] { return !attached_ || BeforePostProc(); };
+    grid_->AfterPost = [this] { Notify(); };
+}
+
+void TColumnGrid::Notify()
+{
+    if (StateChanged)
+        StateChanged();
+}
+
+void TColumnGrid::Reload()
+{
+    if (grid_)
+        grid_->Reload();
+}
+
+QString TColumnGrid::CurrentColumnID() const
+{
+    return column_ >= 0 && column_ < columnIDs_.size() ? columnIDs_[column_] : QString();
+}
+
+QString TColumnGrid::ValueTitle() const
+{
+    return column_ >= 0 && column_ < columnNames_.size() ? columnNames_[column_].trimmed() : QString();
+}
+
+QString TColumnGrid::GroupCaption() const
+{
+    return StationColumns() ? QStringLiteral("Monitoring Station Selection:") : QStringLiteral("Chemical Selection:");
+}
+
+// ------------------------------------------------------------ showing
+
+bool TColumnGrid::FormShow()
+{
+    posted_ = modified_ = false;
+    open_ = false;
+    columnIDs_.clear();
+    columnNames_.clear();
+    column_ = -1;
+    try {
+        pd::DbfTable& s = ScratchTable();
+        SetTableProperties(s, ProjectFolder(), ScratchName(), QString());
+        if (s.exists())
+            s.deleteTable();
+        s.createTable({Field("ID_FLD", 5, true), Field("ORDER_FLD", 100), Field("NAME_FLD", 30), Field("CONC", 15),
+                       Field("UNIT_ID", 5), Field("UNIT_NAME", 15)},
+                      {{"ByID", "ID_FLD"}, {"ByName", "NAME_FLD"}, {"ByOrder", "ORDER_FLD"}});
+    } catch (const pd::DbfError& e) {
+        ShowMessage(QString::fromStdString(e.what()));
+        return false;
+    }
+    if (!FillColumnComboBox() || !FillTempTable() || !OpenTempTableForEditing()) {
+        AbortEditProcess();
+        return false;
+    }
+    SetTempTableConcField();
+    open_ = true;
+    Notify();
+    return true;
+}
+
+bool TColumnGrid::FillColumnComboBox()
+{
+    const TEntity e = StationColumns() ? Stations() : Chemicals();
+    const QString tmpl = StationColumns() ? cfg_.StnTemplateID : cfg_.ChemTemplateID;
+    const auto tooMany = [] {
+        ShowMessage(QStringLiteral("The grid shows at most %1 columns; choose a template with fewer entries.")
+                        .arg(MaxGridColumns));
+        return false;
+    };
+    pd::DbfTable items;
+    if (NoTemplate(tmpl)) {
+        SetTableProperties(items, ProjectFolder(), e.Table, e.NameTag);
+        OpenTable(items, TableOpenError);
+        if (TableOpenError)
+            return false;
+        for (items.first(); !items.eof(); items.next()) {
+            if (columnIDs_.size() >= MaxGridColumns)
+                return tooMany();
+            columnNames_ << FieldTextTrimmed(items, e.NameField);
+            columnIDs_ << FieldTextTrimmed(items, e.IDField);
+        }
+        CloseAndClearIndex(items);
+    } else {
+        QStringList ids;
+        pd::DbfTable t;
+        SetTableProperties(t, ProjectFolder(), PerIDTableName(e.Prefix, tmpl.trimmed()), QStringLiteral("ByOrder"));
+        if (!PerIDTableName(e.Prefix, tmpl.trimmed()).isEmpty() && t.exists()) {
+            OpenTable(t, TableOpenError);
+            if (TableOpenError)
+                return false;
+            for (t.first(); !t.eof(); t.next())
+                ids << FieldTextTrimmed(t, e.IDField);
+            CloseAndClearIndex(t);
+        }
+        if (ids.isEmpty()) {
+            ShowMessage(QStringLiteral("There are no columns in this table."));
+            return false;
+        }
+        if (ids.size() > MaxGridColumns)
+            return tooMany();
+        SetTableProperties(items, ProjectFolder(), e.Table, QString());
+        OpenTable(items, TableOpenError);
+        if (TableOpenError)
+            return false;
+        for (const QString& id : ids) {
+            if (LocateField(items, e.IDField, id, true)) {
+                columnNames_ << FieldTextTrimmed(items, e.NameField);
+                columnIDs_ << id;
+            } else {
+                ShowMessage(QStringLiteral("ERROR - %1 ID %2 not located in ID Table: FillColumnComboBox.")
+                                .arg(e.Kind, id));
+            }
+        }
+        CloseAndClearIndex(items);
+    }
+    if (columnIDs_.isEmpty()) {
+        ShowMessage(QStringLiteral("There are no columns in this table."));
+        return false;
+    }
+    column_ = 0;
+    return true;
+}
+
+bool TColumnGrid::FillTempTable()
+{
+    const TEntity e = StationColumns() ? Chemicals() : Stations();
+    const QString tmpl = StationColumns() ? cfg_.ChemTemplateID : cfg_.StnTemplateID;
+    pd::DbfTable& s = ScratchTable();
+    SetTableProperties(s, ProjectFolder(), ScratchName(), QString());
+    pd::DbfTable items;
+    try {
+        s.open();
+        s.emptyTable();
+        if (NoTemplate(tmpl)) {
+            SetTableProperties(items, ProjectFolder(), e.Table, QString());
+            OpenTable(items, TableOpenError);
+            if (TableOpenError)
+                return false;
+            for (items.first(); !items.eof(); items.next()) {
+                s.append();
+                SetFieldText(s, kID, FieldTextTrimmed(items, e.IDField));
+                SetFieldText(s, kName, FieldTextTrimmed(items, e.NameField));
+                SetFieldText(s, kOrder, FieldTextTrimmed(items, QStringLiteral("ALPH_ORD")));
+                s.post();
+            }
+            CloseAndClearIndex(items);
+        } else {
+            QStringList ids;
+            pd::DbfTable t;
+            const QString name = PerIDTableName(e.Prefix, tmpl.trimmed());
+            SetTableProperties(t, ProjectFolder(), name, QStringLiteral("ByOrder"));
+            if (!name.isEmpty() && t.exists()) {
+                OpenTable(t, TableOpenError);
+                if (TableOpenError)
+                    return false;
+                for (t.first(); !t.eof(); t.next())
+                    ids << FieldTextTrimmed(t, e.IDField);
+                CloseAndClearIndex(t);
+            }
+            if (ids.isEmpty()) {
+                s.close();
+                ShowMessage(QStringLiteral("There are no rows in this table."));
+                return false;
+            }
+            SetTableProperties(items, ProjectFolder(), e.Table, QString());
+            OpenTable(items, TableOpenError);
+            if (TableOpenError)
+                return false;
+            for (int i = 0; i < ids.size(); ++i) {
+                s.append();
+                SetFieldText(s, kID, ids[i]);
+                SetFieldText(s, kOrder, IntToIDString(i + 1));
+                if (LocateField(items, e.IDField, ids[i], true))
+                    SetFieldText(s, kName, FieldTextTrimmed(items, e.NameField));
+                else
+                    ShowMessage(QStringLiteral("ERROR - %1 ID %2 not located in ID Table: FillTempTable.")
+                                    .arg(e.Kind, ids[i]));
+                s.post();
+            }
+            CloseAndClearIndex(items);
+        }
+        s.close();
+    } catch (const pd::DbfError& err) {
+        ShowMessage(QString::fromStdString(err.what()));
+        s.close();
+        return false;
+    }
+    return true;
+}
+
+bool TColumnGrid::OpenTempTableForEditing()
+{
+    pd::DbfTable& s = ScratchTable();
+    SetTableProperties(s, ProjectFolder(), ScratchName(), QStringLiteral("ByOrder"), pd::DbfTableType::DBase, true);
+    OpenTable(s, TableOpenError);
+    if (TableOpenError)
+        return false;
+    s.first();
+    if (grid_)
+        grid_->SetTable(&s);
+    attached_ = true;
+    return true;
+}
+
+void TColumnGrid::CloseTempTableForEditing()
+{
+    pd::DbfTable& s = ScratchTable();
+    if (grid_)
+        grid_->SetTable(nullptr);
+    s.close();
+    s.setIndexName({});
+    s.setCachedUpdates(false);
+    open_ = false;
+}
+
+void TColumnGrid::AbortEditProcess()
+{
+    CloseTempTableForEditing();
+    for (pd::DbfTable TProjBaseDM::*t : {&TProjBaseDM::ChemRndTable, &TProjBaseDM::ChemRndDescTable,
+                                         &TProjBaseDM::TemplateDescTable, &TProjBaseDM::TemplateTable}) {
+        DM(t).close();
+        DM(t).setTableName({});
+    }
+}
+
+QString TColumnGrid::ColumnChemID(pd::DbfTable& s) const
+{
+    return StationColumns() ? FieldTextTrimmed(s, kID) : CurrentColumnID();
+}
+
+void TColumnGrid::SetTempTableConcField()
+{
+    pd::DbfTable& s = ScratchTable();
+    if (grid_)
+        grid_->Freeze();
+    attached_ = false;
+    const QString keep = CurrentRowID();
+    for (s.first(); !s.eof(); s.next()) {
+        s.edit();
+        SetFieldText(s, kConc, QString());
+        SetFieldText(s, kUnitID, QString());
+        SetFieldText(s, kUnitName, QString());
+        s.post();
+    }
+    const QString rowField = StationColumns() ? QStringLiteral("CHEM_ID") : QStringLiteral("STN_ID");
+    pd::DbfTable& data = DM(&TProjBaseDM::ChemRndTable);
+    SetTableProperties(data, ProjectFolder(), cfg_.DataTable,
+                       StationColumns() ? QStringLiteral("ByStnID") : QStringLiteral("ByChemID"));
+    OpenTable(data, TableOpenError);
+    if (!TableOpenError) {
+        const std::string col = ToTableText(CurrentColumnID());
+        data.setRange({col}, {col});
+        for (data.first(); !data.eof(); data.next()) {
+            const QString conc = FieldTextTrimmed(data, kConc);
+            if (conc.isEmpty())
+                continue;
+            if (!LocateField(s, kID, FieldTextTrimmed(data, rowField), true))
+                continue;
+            const QString unit = FieldTextTrimmed(data, kUnitID);
+            s.edit();
+            SetFieldText(s, kConc, conc);
+            SetFieldText(s, kUnitID, unit);
+            SetFieldText(s, kUnitName, UnitNameOf(unit));
+            s.post();
+        }
+        data.cancelRange();
+        CloseAndClearIndex(data);
+    }
+    for (s.first(); !s.eof(); s.next()) {
+        if (!FieldTextTrimmed(s, kConc).isEmpty())
+            continue;
+        const QString unit = ChemDefaultUnit(ColumnChemID(s));
+        s.edit();
+        SetFieldText(s, kUnitID, unit);
+        SetFieldText(s, kUnitName, UnitNameOf(unit));
+        s.post();
+    }
+    s.applyUpdates();
+    if (keep.isEmpty() || !LocateField(s, kID, keep, true))
+        s.first();
+    attached_ = true;
+    if (grid_)
+        grid_->Unfreeze();
+    Reload();
+    posted_ = modified_ = false;
+    Notify();
+}
+
+// ------------------------------------------------------------ rows
+
+int TColumnGrid::RowCount()
+{
+    pd::DbfTable& s = ScratchTable();
+    return s.active() ? s.recordCount() : 0;
+}
+
+QStringList TColumnGrid::RowIDs()
+{
+    QStringList ids;
+    pd::DbfTable& s = ScratchTable();
+    if (!s.active() || !PostCurrentRow())
+        return ids;
+    const QString keep = CurrentRowID();
+    for (s.first(); !s.eof(); s.next())
+        ids << FieldTextTrimmed(s, kID);
+    GoToRowID(keep);
+    return ids;
+}
+
+QString TColumnGrid::CurrentRowID()
+{
+    pd::DbfTable& s = ScratchTable();
+    if (!s.active() || s.isEmpty() || s.eof())
+        return {};
+    return FieldTextTrimmed(s, kID);
+}
+
+bool TColumnGrid::GoToRowID(const QString& rowID)
+{
+    pd::DbfTable& s = ScratchTable();
+    if (!s.active() || !PostCurrentRow())
+        return false;
+    const bool found = !rowID.isEmpty() && LocateField(s, kID, rowID, true);
+    Reload();
+    return found;
+}
+
+QString TColumnGrid::RowText(const QString& rowID, const QString& field)
+{
+    if (!GoToRowID(rowID))
+        return {};
+    return FieldTextTrimmed(ScratchTable(), field);
+}
+
+bool TColumnGrid::PostCurrentRow()
+{
+    if (grid_)
+        return grid_->PostRow();
+    pd::DbfTable& s = ScratchTable();
+    if (!s.active() || s.state() == pd::DbfState::Browse)
+        return true;
+    if (attached_ && !BeforePostProc())
+        return false;
+    s.post();
+    return true;
+}
+
+bool TColumnGrid::SetRowFields(const QString& rowID, const std::vector<std::pair<QString, QString>>& values)
+{
+    if (!GoToRowID(rowID))
+        return false;
+    pd::DbfTable& s = ScratchTable();
+    if (grid_)
+        return grid_->SetCells(grid_->CurrentRow(), values);
+    s.edit();
+    for (const auto& [field, text] : values)
+        SetFieldText(s, field, text);
+    return PostCurrentRow();
+}
+
+bool TColumnGrid::SetRowValue(const QString& rowID, const QString& conc)
+{
+    return SetRowFields(rowID, {{kConc, conc}});
+}
+
+bool TColumnGrid::SetRowUnit(const QString& rowID, const QString& unitName)
+{
+    return SetRowFields(rowID, {{kUnitName, unitName}});
+}
+
+bool TColumnGrid::BeforePostProc()
+{
+    pd::DbfTable& s = ScratchTable();
+    const QString chem = ColumnChemID(s);
+    const int i = GetProjectChemicalIndex(chem);
+    const bool property = i > 0 && ProjChemParamID[size_t(i)].trimmed() == QLatin1String("00003");
+    const QString typed = FieldText(s, kConc);
+    QString text = typed;
+    bool error = false;
+    if (property) {
+        text = text.trimmed();
+        error = !IsRealInRange(text, -1e30, 1e30);
+    } else {
+        CheckConcString(true, text, error);
+    }
+    if (error) {
+        ShowMessage(typed.trimmed() + QStringLiteral(" is not a valid concentration value."));
+        s.cancel();
+        return false;
+    }
+    SetFieldText(s, kConc, text);
+    const QString unitName = FieldTextTrimmed(s, kUnitName);
+    const QString unit = UnitIDOfName(unitName);
+    if (unit.isEmpty()) {
+        ShowMessage(unitName + QStringLiteral(" is not a valid unit."));
+        s.cancel();
+        return false;
+    }
+    SetFieldText(s, kUnitID, unit);
+    SetFieldText(s, kUnitName, UnitNameOf(unit));
+    modified_ = true;
+    Notify();
+    return true;
+}
+
+// ------------------------------------------------------------ storing
+
+bool TColumnGrid::PostUpdatesToTempTable()
+{
+    if (!PostCurrentRow())
+        return false;
+    pd::DbfTable& s = ScratchTable();
+    try {
+        s.applyUpdates();
+    } catch (const pd::DbfError& e) {
+        ShowMessage(QString::fromStdString(e.what()));
+        return false;
+    }
+    posted_ = true;
+    modified_ = false;
+    Notify();
+    return true;
+}
+
+void TColumnGrid::PostBtnClick()
+{
+    if (!modified_)
+        ShowMessage(QStringLiteral("Table has not been modified."));
+    else
+        PostUpdatesToTempTable();
+    if (grid_)
+        grid_->setFocus();
+}
+
+bool TColumnGrid::CopyTempTableToChemRndTable()
+{
+    pd::DbfTable& s = ScratchTable();
+    if (grid_)
+        grid_->Freeze();
+    attached_ = false;
+    const QString keep = CurrentRowID();
+    pd::DbfTable stnA, chmA;
+    pd::DbfTable& data = DM(&TProjBaseDM::ChemRndTable);
+    const QString colField = StationColumns() ? QStringLiteral("STN_ID") : QStringLiteral("CHEM_ID");
+    const QString rowField = StationColumns() ? QStringLiteral("CHEM_ID") : QStringLiteral("STN_ID");
+    bool ok = true;
+    SetTableProperties(stnA, ProjectFolder(), cfg_.StnAssocTable, QStringLiteral("ByID"), pd::DbfTableType::DBase,
+                       true);
+    SetTableProperties(chmA, ProjectFolder(), cfg_.ChemAssocTable, QStringLiteral("ByID"), pd::DbfTableType::DBase,
+                       true);
+    SetTableProperties(data, ProjectFolder(), cfg_.DataTable,
+                       StationColumns() ? QStringLiteral("ByStnID") : QStringLiteral("ByChemID"),
+                       pd::DbfTableType::DBase, true);
+    OpenTable(stnA, TableOpenError);
+    ok = !TableOpenError;
+    if (ok) {
+        OpenTable(chmA, TableOpenError);
+        ok = !TableOpenError;
+    }
+    if (ok) {
+        OpenTable(data, TableOpenError);
+        ok = !TableOpenError;
+    }
+    // Adds the list id to one item's association list; false on overflow.
+    const auto associate = [&](pd::DbfTable& assoc, const QString& id, const QString& missing) {
+        if (!LocateField(assoc, QStringLiteral("ID_FLD"), id, true)) {
+            ShowMessage(missing.arg(id));
+            return true;
+        }
+        QString list = FieldTextTrimmed(assoc, QStringLiteral("ASSOC_ID"));
+        const QString before = list;
+        if (!TryAddIDToAssociationList(cfg_.ListID, list, id))
+            return false;
+        if (list != before) {
+            assoc.edit();
+            SetFieldText(assoc, QStringLiteral("ASSOC_ID"), list);
+            assoc.post();
+        }
+        return true;
+    };
+    if (ok) {
+        try {
+            const QString colID = CurrentColumnID();
+            const std::string col = ToTableText(colID);
+            data.setRange({col}, {col});
+            bool first = true;
+            for (s.first(); ok && !s.eof(); s.next()) {
+                const QString unitName = FieldTextTrimmed(s, kUnitName);
+                const QString unit = UnitIDOfName(unitName);
+                if (unit.isEmpty())
+                    continue;
+                const QString rowID = FieldTextTrimmed(s, kID);
+                const QString conc = FieldTextTrimmed(s, kConc);
+                if (LocateField(data, rowField, rowID, true)) {
+                    if (conc.isEmpty()) {
+                        data.deleteRecord();
+                    } else {
+                        data.edit();
+                        SetFieldText(data, kConc, conc);
+                        SetFieldText(data, kUnitID, unit);
+                        data.post();
+                    }
+                } else if (!conc.isEmpty()) {
+                    data.append();
+                    SetFieldText(data, rowField, rowID);
+                    SetFieldText(data, colField, colID);
+                    SetFieldText(data, kConc, conc);
+                    SetFieldText(data, kUnitID, unit);
+                    data.post();
+                    const bool stnRow = !StationColumns();
+                    ok = stnRow ? associate(stnA, rowID, cfg_.StnAssocMissing)
+                                : associate(chmA, rowID, cfg_.ChemAssocMissing);
+                    if (ok && first)
+                        ok = stnRow ? associate(chmA, colID, cfg_.ChemAssocMissing)
+                                    : associate(stnA, colID, cfg_.StnAssocMissing);
+                    first = false;
+                }
+            }
+            if (ok) {
+                data.applyUpdates();
+                stnA.applyUpdates();
+                chmA.applyUpdates();
+            }
+        } catch (const pd::DbfError& e) {
+            ShowMessage(QString::fromStdString(e.what()));
+            ok = false;
+        }
+    }
+    // Closing drops whatever was not applied: nothing partial is stored.
+    data.cancelUpdates();
+    data.close();
+    data.setIndexName({});
+    data.setCachedUpdates(false);
+    stnA.close();
+    chmA.close();
+    if (keep.isEmpty() || !LocateField(s, kID, keep, true))
+        s.first();
+    attached_ = true;
+    if (grid_)
+        grid_->Unfreeze();
+    Reload();
+    return ok;
+}
+
+// ------------------------------------------------------------ moving
+
+bool TColumnGrid::MoveTo(int index, const QString& handler)
+{
+    if (index < 0 || index >= columnIDs_.size())
+        return false;
+    const QString keep = CurrentRowID();
+    if (!PostUpdatesToTempTable() || !CopyTempTableToChemRndTable())
+        return false;
+    column_ = index;
+    SetTempTableConcField();
+    if (!keep.isEmpty() && !GoToRowID(keep))
+        ShowMessage(QStringLiteral("ERROR - Could not locate Record ID %1: %2.").arg(keep, handler));
+    return true;
+}
+
+bool TColumnGrid::PrevBtnClick()
+{
+    if (columnIDs_.isEmpty())
+        return false;
+    return MoveTo(column_ <= 0 ? int(columnIDs_.size()) - 1 : column_ - 1, QStringLiteral("PrevBtnClick"));
+}
+
+bool TColumnGrid::NextBtnClick()
+{
+    if (columnIDs_.isEmpty())
+        return false;
+    return MoveTo(column_ >= int(columnIDs_.size()) - 1 ? 0 : column_ + 1, QStringLiteral("NextBtnClick"));
+}
+
+bool TColumnGrid::ColumnComboBoxChange(int index)
+{
+    if (index == column_)
+        return true;
+    return MoveTo(index, QStringLiteral("ColumnComboBoxChange"));
+}
+
+// ------------------------------------------------------------ buttons
+
+void TColumnGrid::ApplyBtnClick(const QString& unitName)
+{
+    const QString unit = UnitIDOfName(unitName);
+    if (unit.isEmpty()) {
+        ShowMessage(QStringLiteral("ERROR: Unit ID not found in database (TRoundSingleColumnForm.ApplyBtnClick)"));
+        return;
+    }
+    if (!PostCurrentRow())
+        return;
+    pd::DbfTable& s = ScratchTable();
+    if (grid_)
+        grid_->Freeze();
+    attached_ = false;
+    const QString keep = CurrentRowID();
+    for (s.first(); !s.eof(); s.next()) {
+        s.edit();
+        SetFieldText(s, kUnitID, unit);
+        SetFieldText(s, kUnitName, UnitNameOf(unit));
+        s.post();
+    }
+    if (keep.isEmpty() || !LocateField(s, kID, keep, true))
+        s.first();
+    attached_ = true;
+    if (grid_)
+        grid_->Unfreeze();
+    Reload();
+    modified_ = true;
+    Notify();
+}
+
+bool TColumnGrid::OKBtnClick()
+{
+    if (!PostUpdatesToTempTable())
+        return false; // the refusal was shown; nothing stored, the window stays
+    if (!CopyTempTableToChemRndTable())
+        return false;
+    CloseTempTableForEditing();
+    SetRefreshFlags(cfg_.RefreshCategory);
+    if (PropertyFormIsOpen)
+        DiagramValuesOutdated = true;
+    return true;
+}
+
+bool TColumnGrid::CancelBtnClick()
+{
+    pd::DbfTable& s = ScratchTable();
+    if (s.active()) {
+        s.cancel();
+        s.cancelUpdates();
+        Reload();
+    }
+    if (posted_ && pd::askYesNo(QStringLiteral("Save Posted Updates?")) == pd::Answer::Yes) {
+        if (!CopyTempTableToChemRndTable())
+            return false;
+        SetRefreshFlags(cfg_.RefreshCategory);
+        if (PropertyFormIsOpen)
+            DiagramValuesOutdated = true;
+    }
+    CloseTempTableForEditing();
+    return true;
+}
+
+// ------------------------------------------------------------ window
+
+TRoundSingleColumnForm::TRoundSingleColumnForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("RoundSingleColumnForm");
+    setModal(true);
+    auto* top = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    ColumnGroupBox = new QGroupBox("Chemical Selection:");
+    ColumnGroupBox->setObjectName("ColumnGroupBox");
+    auto* cg = new QHBoxLayout(ColumnGroupBox);
+    ColumnComboBox = new QComboBox;
+    ColumnComboBox->setObjectName("ColumnComboBox");
+    ColumnComboBox->setMaxVisibleItems(20);
+    PrevBtn = new QPushButton("Previous");
+    PrevBtn->setObjectName("PrevBtn");
+    NextBtn = new QPushButton("Next");
+    NextBtn->setObjectName("NextBtn");
+    cg->addWidget(ColumnComboBox, 1);
+    cg->addWidget(PrevBtn);
+    cg->addWidget(NextBtn);
+    DefaultUnitsGroupBox = new QGroupBox("Default Column Units");
+    DefaultUnitsGroupBox->setObjectName("DefaultUnitsGroupBox");
+    auto* ug = new QHBoxLayout(DefaultUnitsGroupBox);
+    DefaultUnitsComboBox = new QComboBox;
+    DefaultUnitsComboBox->setObjectName("DefaultUnitsComboBox");
+    DefaultUnitsComboBox->setMaxVisibleItems(12);
+    ApplyBtn = new QPushButton("Apply");
+    ApplyBtn->setObjectName("ApplyBtn");
+    ApplyBtn->setToolTip("Apply to all rows (for this column only)");
+    ug->addWidget(DefaultUnitsComboBox, 1);
+    ug->addWidget(ApplyBtn);
+    row->addWidget(ColumnGroupBox, 2);
+    row->addWidget(DefaultUnitsGroupBox, 1);
+    top->addLayout(row);
+
+    auto* mid = new QHBoxLayout;
+    RoundDBGrid = new TDbfGrid;
+    RoundDBGrid->setObjectName("RoundDBGrid");
+    mid->addWidget(RoundDBGrid, 1);
+    auto* buttons = new QVBoxLayout;
+    PostBtn = new QPushButton("Post");
+    PostBtn->setObjectName("PostBtn");
+    OKBtn = new QPushButton("OK");
+    OKBtn->setObjectName("OKBtn");
+    CancelBtn = new QPushButton("Cancel");
+    CancelBtn->setObjectName("CancelBtn");
+    for (QPushButton* b : {PrevBtn, NextBtn, ApplyBtn, PostBtn, OKBtn, CancelBtn})
+        b->setAutoDefault(false);
+    buttons->addWidget(PostBtn);
+    buttons->addSpacing(12);
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    buttons->addStretch();
+    mid->addLayout(buttons);
+    top->addLayout(mid, 1);
+
+    StatusBar = new QStatusBar;
+    StatusBar->setObjectName("StatusBar");
+    StatusBar->setSizeGripEnabled(false);
+    StatusPanel0 = new QLabel;
+    StatusPanel0->setObjectName("StatusPanel0");
+    StatusPanel0->setMinimumWidth(100);
+    StatusPanel1 = new QLabel;
+    StatusPanel1->setObjectName("StatusPanel1");
+    StatusBar->addWidget(StatusPanel0);
+    StatusBar->addWidget(StatusPanel1, 1);
+    top->addWidget(StatusBar);
+
+    connect(PrevBtn, &QPushButton::clicked, this, [this] {
+        if (grid_ && grid_->PrevBtnClick())
+            SetDBGridTitles();
+    });
+    connect(NextBtn, &QPushButton::clicked, this, [this] {
+        if (grid_ && grid_->NextBtnClick())
+            SetDBGridTitles();
+    });
+    connect(ColumnComboBox, &QComboBox::activated, this, [this](int index) {
+        if (grid_ && grid_->ColumnComboBoxChange(index))
+            SetDBGridTitles();
+        else if (grid_)
+            SetDBGridTitles(); // a refused move keeps the column on screen
+    });
+    connect(DefaultUnitsComboBox, &QComboBox::activated, this, [this] { ApplyBtn->setVisible(true); });
+    connect(ApplyBtn, &QPushButton::clicked, this, [this] {
+        if (grid_ && DefaultUnitsComboBox->currentIndex() >= 0)
+            grid_->ApplyBtnClick(DefaultUnitsComboBox->currentText());
+        DefaultUnitsComboBox->setCurrentIndex(-1);
+        ApplyBtn->setVisible(false);
+    });
+    connect(PostBtn, &QPushButton::clicked, this, [this] {
+        if (grid_)
+            grid_->PostBtnClick();
+    });
+    connect(OKBtn, &QPushButton::clicked, this, &TRoundSingleColumnForm::OKBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &TRoundSingleColumnForm::CancelBtnClick);
+    resize(560, 480);
+}
+
+TRoundSingleColumnForm::~TRoundSingleColumnForm()
+{
+    if (grid_)
+        grid_->SetGrid(nullptr);
+    if (RoundSingleColumnForm == this)
+        RoundSingleColumnForm = nullptr;
+}
+
+void TRoundSingleColumnForm::UpdateState()
+{
+    if (!grid_)
+        return;
+    StatusPanel0->setText(grid_->Panel0());
+    StatusPanel1->setText(grid_->Panel1());
+}
+
+void TRoundSingleColumnForm::SetDBGridTitles()
+{
+    if (!grid_)
+        return;
+    ColumnComboBox->setCurrentIndex(grid_->ColumnIndex());
+    RoundDBGrid->SetColumnTitle(0, grid_->RowTitle());
+    RoundDBGrid->SetColumnTitle(1, grid_->ValueTitle());
+    RoundDBGrid->SetColumnTitle(2, QStringLiteral("Units"));
+}
+
+bool TRoundSingleColumnForm::Execute(const TColumnGridConfig& config, const QString& caption)
+{
+    auto wait = std::make_unique<WaitCursor>();
+    grid_ = std::make_unique<TColumnGrid>(config);
+    grid_->SetGrid(RoundDBGrid);
+    grid_->StateChanged = [this] { UpdateState(); };
+    setWindowTitle(caption.trimmed());
+    ColumnGroupBox->setTitle(grid_->GroupCaption());
+    QStringList units;
+    for (int i = 1; i <= ConcUnitCount && i <= MaxUnits; ++i)
+        units << ConcUnitName[size_t(i)].trimmed();
+    RoundDBGrid->SetColumns({{"NAME_FLD", grid_->RowTitle(), 150, true, {}},
+                             {"CONC", QString(), 125, false, {}},
+                             {"UNIT_NAME", "Units", 93, false, units}});
+    if (!grid_->FormShow()) {
+        grid_->SetGrid(nullptr);
+        grid_.reset();
+        RoundDBGrid->SetDefaultColumns();
+        return false;
+    }
+    ColumnComboBox->clear();
+    ColumnComboBox->addItems(grid_->ColumnNames());
+    DefaultUnitsComboBox->clear();
+    DefaultUnitsComboBox->addItems(units);
+    DefaultUnitsComboBox->setCurrentIndex(-1);
+    ApplyBtn->setVisible(false);
+    SetDBGridTitles();
+    UpdateState();
+    RoundDBGrid->setFocus();
+    leaving_ = false;
+    wait.reset();
+    if (AfterShow)
+        QMetaObject::invokeMethod(this, [this] { AfterShow(this); }, Qt::QueuedConnection);
+    const bool ok = exec() == QDialog::Accepted;
+    if (grid_->IsOpen())
+        grid_->CloseTempTableForEditing();
+    grid_->SetGrid(nullptr);
+    grid_.reset();
+    RoundDBGrid->SetDefaultColumns();
+    return ok;
+}
+
+void TRoundSingleColumnForm::OKBtnClick()
+{
+    if (!grid_ || !grid_->OKBtnClick())
+        return;
+    leaving_ = true;
+    done(QDialog::Accepted);
+}
+
+void TRoundSingleColumnForm::CancelBtnClick()
+{
+    if (!grid_ || !grid_->CancelBtnClick())
+        return;
+    leaving_ = true;
+    done(QDialog::Rejected);
+}
+
+void TRoundSingleColumnForm::reject()
+{
+    if (leaving_)
+        QDialog::reject();
+    else
+        CancelBtnClick();
+}
+
+TRoundSingleColumnForm* GetRoundSingleColumnForm()
+{
+    if (!RoundSingleColumnForm)
+        RoundSingleColumnForm = new TRoundSingleColumnForm(MainForm);
+    return RoundSingleColumnForm;
+}

@@ -1,0 +1,165 @@
+#pragma once
+// The value grid of a per-id data table, one column at a time: the
+// chemistry event grid TRoundSingleColumnForm edits RNC<id>.dbf with either a
+// chemical per column and a row per station, or the reverse. Values are
+// concentration texts with a unit per row; each move to another column, OK,
+// or Cancel answered with Yes stores the column on screen (one cached change
+// set per table: the data table and both association tables written once).
+// The regional, MCL and elevation grids are other configurations of
+// TColumnGrid.
+
+#include <DbfTable.h>
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QStatusBar;
+class TDbfGrid;
+
+struct TColumnGridConfig {
+    QString DataTable;       // "RNC00001.dbf"
+    QString ListID;          // the event id entered into the association lists
+    QString ColumnKind;      // "CHEMICALS" (a chemical per column) or "STATIONS"
+    QString StnTemplateID;   // "00000" or blank: every station
+    QString ChemTemplateID;  // "00000" or blank: every chemical
+    QString StnAssocTable = QStringLiteral("StnA_RNC.dbf");
+    QString ChemAssocTable = QStringLiteral("ChmA_RNC.dbf");
+    QString StnAssocMissing = QStringLiteral("ERROR - Station ID %1 not located in StnA_RNC.dbf: AddStationAssociations.");
+    QString ChemAssocMissing =
+        QStringLiteral("ERROR - Chemical ID %1 not located in ChmA_RNC.dbf: AddChemicalAssociations.");
+    int RefreshCategory = 11; // event data
+};
+
+// The column list holds at most this many entries.
+inline constexpr int MaxGridColumns = 1000;
+
+class TColumnGrid {
+public:
+    explicit TColumnGrid(TColumnGridConfig config);
+    ~TColumnGrid();
+
+    const TColumnGridConfig& Config() const { return cfg_; }
+    bool StationColumns() const { return cfg_.ColumnKind == QLatin1String("STATIONS"); }
+    pd::DbfTable& ScratchTable();
+    void SetGrid(TDbfGrid* grid);
+
+    // ---- Showing ------------------------------------------------------------
+    // CreateTempTable, FillColumnComboBox, FillTempTable, opening for editing
+    // and the first column. False (with its message, tables released) when
+    // the window must not open.
+    bool FormShow();
+    void CloseTempTableForEditing();
+    bool IsOpen() const { return open_; }
+
+    // ---- The columns --------------------------------------------------------
+    const QStringList& ColumnIDs() const { return columnIDs_; }
+    const QStringList& ColumnNames() const { return columnNames_; }
+    int ColumnIndex() const { return column_; }
+    QString CurrentColumnID() const;
+    // Titles of the grid's three columns.
+    QString RowTitle() const { return StationColumns() ? QStringLiteral("Chemical") : QStringLiteral("Station"); }
+    QString ValueTitle() const;
+    QString GroupCaption() const;
+    // Previous (from the first to the last), Next (from the last to the
+    // first), the list: the column on screen is stored first. False when a
+    // refused entry stopped the move.
+    bool PrevBtnClick();
+    bool NextBtnClick();
+    bool ColumnComboBoxChange(int index);
+
+    // ---- Rows ----------------------------------------------------------------
+    int RowCount();
+    QStringList RowIDs();
+    QString RowText(const QString& rowID, const QString& field);
+    // Typing into the row of a station or chemical; false when refused.
+    bool SetRowValue(const QString& rowID, const QString& conc);
+    bool SetRowUnit(const QString& rowID, const QString& unitName);
+    bool SetRowFields(const QString& rowID, const std::vector<std::pair<QString, QString>>& values);
+    bool GoToRowID(const QString& rowID);
+    QString CurrentRowID();
+
+    // ---- Buttons -------------------------------------------------------------
+    // Every row of the column takes the unit; the values are not touched.
+    void ApplyBtnClick(const QString& unitName);
+    void PostBtnClick();
+    // True when the window may close.
+    bool OKBtnClick();
+    bool CancelBtnClick();
+
+    // ---- Handlers and steps ----------------------------------------------------
+    bool BeforePostProc();
+    bool PostUpdatesToTempTable();
+    // Stores the column on screen; false (nothing stored) when a table cannot
+    // be opened or an association list would overflow.
+    bool CopyTempTableToChemRndTable();
+
+    bool Posted() const { return posted_; }
+    bool Modified() const { return modified_; }
+    QString Panel0() const { return modified_ ? QStringLiteral("Modified") : QString(); }
+    QString Panel1() const { return posted_ ? QStringLiteral("Updates Posted") : QString(); }
+    std::function<void()> StateChanged;
+
+private:
+    bool FillColumnComboBox();
+    bool FillTempTable();
+    bool OpenTempTableForEditing();
+    void SetTempTableConcField();
+    bool MoveTo(int index, const QString& handler);
+    void AbortEditProcess();
+    bool PostCurrentRow();
+    void Notify();
+    void Reload();
+    QString ColumnChemID(pd::DbfTable& s) const;
+
+    TColumnGridConfig cfg_;
+    TDbfGrid* grid_ = nullptr;
+    QStringList columnIDs_, columnNames_;
+    int column_ = -1;
+    bool open_ = false, posted_ = false, modified_ = false, attached_ = false;
+};
+
+class TRoundSingleColumnForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TRoundSingleColumnForm(QWidget* parent = nullptr);
+    ~TRoundSingleColumnForm() override;
+
+    QGroupBox *ColumnGroupBox, *DefaultUnitsGroupBox;
+    QComboBox *ColumnComboBox, *DefaultUnitsComboBox;
+    QPushButton *PrevBtn, *NextBtn, *ApplyBtn, *PostBtn, *OKBtn, *CancelBtn;
+    TDbfGrid* RoundDBGrid;
+    QStatusBar* StatusBar;
+    QLabel *StatusPanel0, *StatusPanel1;
+
+    // Opens the grid on the configuration; false when it did not open,
+    // otherwise whether it closed with OK. `caption`: the event's name.
+    bool Execute(const TColumnGridConfig& config, const QString& caption);
+    TColumnGrid* Grid() { return grid_.get(); }
+    // Shown and ready (for a script driving the open window).
+    std::function<void(TRoundSingleColumnForm*)> AfterShow;
+
+    void OKBtnClick();
+    void CancelBtnClick();
+
+protected:
+    void reject() override;
+
+private:
+    void UpdateState();
+    void SetDBGridTitles();
+    std::unique_ptr<TColumnGrid> grid_;
+    bool leaving_ = false;
+};
+
+extern TRoundSingleColumnForm* RoundSingleColumnForm;
+TRoundSingleColumnForm* GetRoundSingleColumnForm();
