@@ -347,6 +347,10 @@ void RegisterProjectDbCommands()
         if (SiteMapForm)
             SiteMapForm->SB_GroupingsClick();
     });
+    RegisterCommand("SiteMapForm.SB_RndDataClick", [] {
+        if (SiteMapForm)
+            SiteMapForm->SB_RndDataClick();
+    });
     for (const char* button : {"SB_StationsClick", "SB_CoordsClick", "SB_ProjChemicalsClick"})
         RegisterCommand(QStringLiteral("SiteMapForm.") + button, [name = QString(button)] {
             if (!SiteMapForm)

@@ -9,6 +9,7 @@
 #include "MainForm.h"
 #include "ProjectDesc.h"
 #include "ProjChemicals.h"
+#include "ProjRounds.h"
 #include "ProjGroupings.h"
 #include "ProjCoords.h"
 #include "ProjStations.h"
@@ -373,6 +374,20 @@ void TSiteMapForm::SB_ProjChemicalsClick()
 {
     CreateGeneralTempTable();
     GetProjChemicalsForm()->Execute();
+    CreateGeneralTempTable();
+}
+
+void TSiteMapForm::SB_RndDataClick()
+{
+    if (StationCount > 0 && ChemicalCount <= 0)
+        ShowMessage(QStringLiteral("Warning - there are no chemicals defined in the project list."));
+    else if (StationCount <= 0 && ChemicalCount > 0)
+        ShowMessage(QStringLiteral("Warning - there are no monitoring stations defined in the project list."));
+    else if (StationCount <= 0 && ChemicalCount <= 0)
+        ShowMessage(QStringLiteral("Warning - there are no monitoring stations or chemicals defined in the project "
+                                   "list."));
+    CreateGeneralTempTable();
+    GetProjRoundsForm()->Execute();
     CreateGeneralTempTable();
 }
 

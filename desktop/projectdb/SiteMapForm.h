@@ -51,6 +51,9 @@ public:
     void SB_StationsClick();
     void SB_CoordsClick();
     void SB_ProjChemicalsClick();
+    // The monitoring event chooser, between two resets of the scratch table;
+    // a project without stations or chemicals is warned about first.
+    void SB_RndDataClick();
     // The groupings and templates manager in TEMPLATE / GROUPING mode with the
     // type it showed last (the menus set the type first).
     void SB_TemplatesClick();

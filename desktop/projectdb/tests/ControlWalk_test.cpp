@@ -218,8 +218,9 @@ TEST_F(ControlWalkTest, EveryEnabledControlAnswersWithAndWithoutAProject)
         names << a->objectName();
     EXPECT_TRUE(names.contains("PM_Description"));
     EXPECT_TRUE(names.contains("PM_Close"));
+    EXPECT_TRUE(names.contains("CM_Rounds"));
     // Editors not built yet are not offered.
-    for (const char* absent : {"CM_MCLs", "CM_Rounds", "DM_New", "BM_New"})
+    for (const char* absent : {"CM_MCLs", "DM_New", "BM_New"})
         EXPECT_FALSE(names.contains(absent)) << absent;
     items.removeAll(MainForm->PM_Exit);
     items.removeAll(MainForm->PM_Close);

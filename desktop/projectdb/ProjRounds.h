@@ -1,0 +1,93 @@
+#pragma once
+// The monitoring event chooser "Groundwater Chemistry Monitoring Events":
+// the event, the station and chemical templates and the grid orientation,
+// remembered in the event rows of RND_CHEM.dbf; "Edit Data" opens the value
+// grid of the event, the speed buttons the event list editor and the
+// template manager. The regional and elevation choosers are other
+// configurations of TEventChooserConfig.
+
+#include "RoundSingleColumn.h"
+
+#include <QDialog>
+#include <QStringList>
+
+#include <functional>
+
+class QComboBox;
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+
+// The chosen event ("00000" without events) and templates ("00000": all),
+// shared by the choosers and read by the data grids.
+extern QString CurrentRoundID, CurrentStnTemplateID, CurrentChemTemplateID;
+
+// Each of the chooser's lists holds at most this many entries (a template
+// list's closing "All ..." entry included).
+inline constexpr int MaxChooserEntries = 1000;
+
+struct TEventChooserConfig {
+    QString DescTable = QStringLiteral("RND_CHEM.dbf");
+    QString IDField = QStringLiteral("RNC_ID");
+    QString DescField = QStringLiteral("RNC_DESC");
+    QString IDTag = QStringLiteral("ByRncID");
+    QString DescTag = QStringLiteral("ByRncDsc");
+    QString DataPrefix = QStringLiteral("RNC");
+    bool StnTemplates = true, ChemTemplates = true, Orientation = true;
+    QString* CurrentID = &CurrentRoundID;
+    int* EventCount = nullptr; // ChemRoundCount
+};
+
+class TProjRoundsForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TProjRoundsForm(QWidget* parent = nullptr, TEventChooserConfig config = {});
+    ~TProjRoundsForm() override;
+
+    QGroupBox *RoundGroupBox, *StnTemplateGroupBox, *ChemTemplateGroupBox, *ColumnRadioGroup;
+    QComboBox *RoundComboBox, *StnTemplateComboBox, *ChemTemplateComboBox;
+    QToolButton *SB_Rounds, *SB_StnTemplate, *SB_ChemTemplate;
+    QRadioButton *ChemicalsRadio, *StationsRadio;
+    QPushButton *DataBtn, *CloseBtn;
+
+    // The id lists parallel to the three lists.
+    QStringList RoundIDs, StnTemplateIDs, ChemTemplateIDs;
+
+    // FormShow, the modal showing; the result of the showing.
+    int Execute();
+    void FormShow();
+    void FillRoundComboBox();
+    void FillStnTemplateComboBox();
+    void FillChemTemplateComboBox();
+    void RoundComboBoxChange(int index);
+    void StnTemplateComboBoxChange(int index);
+    void ChemTemplateComboBoxChange(int index);
+    void SetTemplateIndex();
+    void ColumnRadioGroupExit();
+    void SaveCurrentSettings();
+    void SB_RoundsClick();
+    void SB_StnTemplateClick();
+    void SB_ChemTemplateClick();
+    void DataBtnClick();
+    void CloseBtnClick();
+    // "STATIONS" or "CHEMICALS" as the orientation group shows.
+    QString ColumnKind() const;
+    // The data grid's configuration for the chosen event.
+    TColumnGridConfig GridConfig() const;
+
+    // The modal windows this one opens (tests replace them): the list editor,
+    // the data grid (configuration, caption).
+    std::function<void()> ShowRoundDescForm;
+    std::function<void(const TColumnGridConfig&, const QString&)> ShowDataGrid;
+
+private:
+    void FillTemplateComboBox(QComboBox* box, QStringList& ids, QString& current, bool stations);
+    void ChooseTemplate(int index, bool stations);
+    bool FindEventRow(pd::DbfTable& t, const QString& id);
+    TEventChooserConfig cfg_;
+    bool filling_ = false;
+};
+
+extern TProjRoundsForm* ProjRoundsForm;
+TProjRoundsForm* GetProjRoundsForm();

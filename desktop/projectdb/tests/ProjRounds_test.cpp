@@ -1,0 +1,199 @@
+// The monitoring event chooser: the DEFAULT event, templates per event, the
+// orientation, and the preconditions of Edit Data.
+#include "EditorTestSupport.h"
+#include "ProjRounds.h"
+#include "ProjRoundsDesc.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace projdb_test;
+
+class ChooserTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        NewProject();
+        form = std::make_unique<TProjRoundsForm>();
+        form->ShowDataGrid = [this](const TColumnGridConfig& c, const QString& caption) {
+            grids.push_back(c);
+            captions << caption;
+        };
+    }
+    void TearDown() override
+    {
+        form.reset();
+        EditorTest::TearDown();
+    }
+    void AddEvent(const QString& id, const QString& name, bool isDefault = false, const QString& stn = {},
+                  const QString& chem = {})
+    {
+        AddRow("RND_CHEM.dbf", {{"RNC_ID", id},
+                                {"RNC_DESC", name},
+                                {"DEFAULT", isDefault ? "T" : "F"},
+                                {"TMPL_STN", stn},
+                                {"TMPL_CHEM", chem}});
+        ASSERT_TRUE(CreatePerIDTable("RNC", id));
+    }
+    void AddTemplate(bool stations, const QString& id, const QString& name, const QStringList& members)
+    {
+        AddRow(stations ? "TMP_STN.dbf" : "TMP_CHEM.dbf",
+               {{stations ? "TMS_ID" : "TMC_ID", id}, {stations ? "TMS_DESC" : "TMC_DESC", name}, {"DEFAULT", "F"}});
+        ASSERT_TRUE(CreatePerIDTable(stations ? "TMS" : "TMC", id));
+        for (int i = 0; i < members.size(); ++i)
+            AddRow((stations ? "TMS" : "TMC") + id + ".dbf",
+                   {{stations ? "STN_ID" : "CHEM_ID", members[i]}, {"ORDER_FLD", QString::number(i + 1)}});
+    }
+    QStringList Items(QComboBox* box)
+    {
+        QStringList s;
+        for (int i = 0; i < box->count(); ++i)
+            s << box->itemText(i).trimmed();
+        return s;
+    }
+    std::vector<std::string> Events() { return Stored("RND_CHEM.dbf", "ByRncID"); }
+    std::unique_ptr<TProjRoundsForm> form;
+    std::vector<TColumnGridConfig> grids;
+    QStringList captions;
+};
+
+TEST_F(ChooserTest, WithoutEventsNoneIsShownAndNothingWritten)
+{
+    form->FormShow();
+    EXPECT_EQ(Items(form->RoundComboBox), (QStringList{"None"}));
+    EXPECT_FALSE(form->DataBtn->isEnabled());
+    EXPECT_EQ(CurrentRoundID, "00000");
+    EXPECT_EQ(Items(form->StnTemplateComboBox), (QStringList{"All stations"}));
+    EXPECT_EQ(Items(form->ChemTemplateComboBox), (QStringList{"All chemicals"}));
+    form->CloseBtnClick();
+    EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(ChooserTest, WithoutDefaultTheFirstByNameIsMarked)
+{
+    AddEvent("00001", "Summer", false, "00001");
+    AddEvent("00002", "Autumn", false, "", "00009");
+    AddTemplate(true, "00001", "North", {"00001"});
+    form->FormShow();
+    EXPECT_EQ(Items(form->RoundComboBox), (QStringList{"Autumn", "Summer"}));
+    EXPECT_EQ(CurrentRoundID, "00002");
+    EXPECT_TRUE(form->DataBtn->isEnabled());
+    // A stored template that no longer exists falls back to "All chemicals".
+    EXPECT_EQ(form->ChemTemplateComboBox->currentText(), "All chemicals");
+    EXPECT_EQ(CurrentChemTemplateID, "00000");
+    EXPECT_EQ(Events(), (std::vector<std::string>{"00001|||Summer|False|||00001||",
+                                                  "00002|||Autumn|True||||00009|"}));
+    // Choosing an event moves DEFAULT and selects its templates.
+    form->RoundComboBoxChange(1);
+    EXPECT_EQ(CurrentRoundID, "00001");
+    EXPECT_EQ(form->StnTemplateComboBox->currentText(), "North");
+    EXPECT_EQ(CurrentStnTemplateID, "00001");
+    EXPECT_EQ(Events(), (std::vector<std::string>{"00001|||Summer|True|||00001||",
+                                                  "00002|||Autumn|False||||00009|"}));
+}
+
+TEST_F(ChooserTest, TemplatesAreStoredPerEventAndMarkedDefault)
+{
+    AddEvent("00001", "A", true);
+    AddEvent("00002", "B");
+    AddTemplate(true, "00001", "North", {"00001"});
+    AddTemplate(true, "00002", "South", {"00002"});
+    AddTemplate(false, "00001", "VOCs", {"00001"});
+    form->FormShow();
+    EXPECT_EQ(Items(form->StnTemplateComboBox), (QStringList{"North", "South", "All stations"}));
+    form->StnTemplateComboBoxChange(1);
+    form->ChemTemplateComboBoxChange(0);
+    EXPECT_EQ(Stored("TMP_STN.dbf"), (std::vector<std::string>{"00001|North|False|", "00002|South|True|"}));
+    EXPECT_EQ(Stored("TMP_CHEM.dbf"), (std::vector<std::string>{"00001|VOCs|True|"}));
+    form->StnTemplateComboBoxChange(2); // "All stations": marks left as they are
+    EXPECT_EQ(Stored("TMP_STN.dbf"), (std::vector<std::string>{"00001|North|False|", "00002|South|True|"}));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"00001|||A|True|||00000|00001|", "00002|||B|False|||||"}));
+    // Event B has none stored: "All stations" and "All chemicals".
+    form->RoundComboBoxChange(1);
+    EXPECT_EQ(form->StnTemplateComboBox->currentText(), "All stations");
+    EXPECT_EQ(form->ChemTemplateComboBox->currentText(), "All chemicals");
+    form->RoundComboBoxChange(0);
+    EXPECT_EQ(form->ChemTemplateComboBox->currentText(), "VOCs");
+}
+
+TEST_F(ChooserTest, OrientationIsStoredButEveryShowingStartsWithChemicals)
+{
+    AddEvent("00001", "A", true);
+    form->FormShow();
+    EXPECT_TRUE(form->ChemicalsRadio->isChecked());
+    form->StationsRadio->click();
+    EXPECT_EQ(Events(), (std::vector<std::string>{"00001|||A|True||STATIONS|||"}));
+    StationCount = ChemicalCount = 1;
+    form->DataBtnClick();
+    ASSERT_EQ(grids.size(), 1u);
+    EXPECT_EQ(grids[0].ColumnKind, "STATIONS");
+    EXPECT_EQ(grids[0].DataTable, "RNC00001.dbf");
+    EXPECT_EQ(captions, (QStringList{"A"}));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"00001|||A|True||STATIONS|00000|00000|"}));
+    EXPECT_FALSE(TableFileExists(proj, "TEMPTABL.dbf"));
+    form->FormShow();
+    EXPECT_TRUE(form->ChemicalsRadio->isChecked());
+    form->CloseBtnClick();
+    EXPECT_EQ(Events(), (std::vector<std::string>{"00001|||A|True||CHEMICALS|00000|00000|"}));
+}
+
+TEST_F(ChooserTest, EditDataRefusesEmptyTemplatesAndMissingLists)
+{
+    AddEvent("00001", "A", true, "00001", "00002");
+    AddTemplate(true, "00001", "Empty stations", {});
+    AddTemplate(false, "00001", "VOCs", {"00001"});
+    AddTemplate(false, "00002", "Gone", {"00001"});
+    DeletePerIDTable("TMC", "00002"); // a missing member table counts as empty
+    StationCount = ChemicalCount = 1;
+    form->FormShow();
+    dlg->expectMessage("The stations template does not contain any records - please add your station selections "
+                       "using the template editor, or select a new template.");
+    form->DataBtnClick();
+    form->StnTemplateComboBoxChange(1); // All stations
+    dlg->expectMessage("The chemicals template does not contain any records - please add your chemical selections "
+                       "using the template editor, or select a new template.");
+    form->DataBtnClick();
+    form->ChemTemplateComboBoxChange(1); // VOCs (after "Gone")
+    struct Case {
+        int stations, chemicals;
+        const char* message;
+    };
+    const Case cases[] = {{1, 0, "Warning - there are no chemicals defined in the project list."},
+                          {0, 1, "Warning - there are no monitoring stations defined in the project list."},
+                          {0, 0, "Warning - there are no monitoring stations or chemicals defined in the project list."}};
+    for (const Case& c : cases) {
+        StationCount = c.stations;
+        ChemicalCount = c.chemicals;
+        dlg->expectMessage(c.message);
+        form->DataBtnClick();
+    }
+    EXPECT_TRUE(grids.empty());
+    StationCount = ChemicalCount = 1;
+    form->DataBtnClick();
+    ASSERT_EQ(grids.size(), 1u);
+    EXPECT_EQ(grids[0].StnTemplateID, "00000");
+    EXPECT_EQ(grids[0].ChemTemplateID, "00001");
+}
+
+TEST_F(ChooserTest, AfterTheListEditorTheRenamedDefaultGivesWayToTheFirstByName)
+{
+    AddEvent("00001", "B", true);
+    AddEvent("00002", "C");
+    form->ShowRoundDescForm = [] {
+        TListEditor e(RoundListEditorConfig());
+        ASSERT_TRUE(e.FormShow());
+        ASSERT_TRUE(e.GoToName("B"));
+        ASSERT_TRUE(e.SetCurrentName("D"));
+        ASSERT_TRUE(e.OKBtnClick());
+        e.FormClose();
+    };
+    form->FormShow();
+    EXPECT_EQ(CurrentRoundID, "00001");
+    form->SB_RoundsClick();
+    EXPECT_EQ(Items(form->RoundComboBox), (QStringList{"C", "D"}));
+    EXPECT_EQ(CurrentRoundID, "00002");
+    EXPECT_EQ(ChemRoundCount, 2);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"00001|||D|False|||||", "00002|||C|True|||||"}));
+}
