@@ -169,53 +169,6 @@ void MCLGridCommit(const std::vector<TCellValue>& limits)
     AddToAssociationLists(QStringLiteral("ChmA_MCL.dbf"), chems, QStringLiteral("00001"));
 }
 
-QStringList EventListCommitAppended(const std::vector<std::pair<QString, QString>>& events)
-{
-    const QStringList ids = AppendDescRows("RND_CHEM.dbf", "RNC_ID", "RNC_DESC", "RNC_SDATE", "ByRncID", events);
-    for (const QString& id : ids)
-        if (!CreatePerIDTable("RNC", id))
-            Fail(QStringLiteral("cannot create RNC%1.dbf").arg(id));
-    ChemRoundCount += static_cast<int>(ids.size());
-    return ids;
-}
-
-void EventChooserEditData(const QString& eventID, const QString& stnTemplateID, const QString& chemTemplateID)
-{
-    ChooseRow("RND_CHEM.dbf", "RNC_ID", eventID,
-              {{"TMPL_STN", stnTemplateID}, {"TMPL_CHEM", chemTemplateID}, {"COL_FLDS", "CHEMICALS"}});
-}
-
-void EventGridCommitColumns(const QString& eventID, const std::vector<TEventColumn>& columns)
-{
-    // One opening of each table for all columns: the rows are those of the
-    // column-by-column store.
-    pd::DbfTable t;
-    Open(t, "RNC" + eventID + ".dbf");
-    QStringList stations, chems;
-    for (const auto& col : columns) {
-        bool first = true;
-        for (const auto& v : col.Values) {
-            const QString conc = CheckedValue(v.Text, col.ChemIsProperty, true);
-            if (conc.isEmpty())
-                continue;
-            t.append();
-            SetFieldText(t, "STN_ID", v.RowID);
-            SetFieldText(t, "CHEM_ID", col.ChemID);
-            SetFieldText(t, "CONC", conc);
-            SetFieldText(t, "UNIT_ID", v.UnitID);
-            t.post();
-            if (!stations.contains(v.RowID))
-                stations << v.RowID;
-            if (first)
-                chems << col.ChemID;
-            first = false;
-        }
-    }
-    t.close();
-    AddToAssociationLists(QStringLiteral("StnA_RNC.dbf"), stations, eventID);
-    AddToAssociationLists(QStringLiteral("ChmA_RNC.dbf"), chems, eventID);
-}
-
 QStringList GWEventListCommitAppended(const std::vector<std::pair<QString, QString>>& events)
 {
     const QStringList ids = AppendDescRows("RND_GWE.dbf", "RNG_ID", "RNG_DESC", "RNG_SDATE", "ByRngID", events);

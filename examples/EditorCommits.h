@@ -7,7 +7,8 @@
 // generated project cannot be told from one typed in through the editors.
 //
 // These are stand-ins for editors still to come; the station, coordinate and
-// chemical lists and the templates are stored by their editors' own routines.
+// chemical lists, the templates and the chemistry events are stored by their
+// editors' own routines.
 // Every routine works on the project of ProjectFileName
 // and throws TCommitError (after the program's own message, if any) when a
 // table cannot be opened or a value would be refused by the editor.
@@ -38,29 +39,6 @@ struct TCellValue {
 // MCL00001.dbf rows (CHEM_ID, CONC as CheckConcString stores a limit, UNIT_ID),
 // and ".1." in each such chemical's ChmA_MCL list.
 void MCLGridCommit(const std::vector<TCellValue>& limits);
-
-// ---- Monitoring event list editor, OK after appending events --------------------------
-// RND_CHEM.dbf rows (RNC_ID the next ids, RNC_SDATE, RNC_DESC trimmed,
-// DEFAULT False; the other fields blank), then RNC<id>.dbf for each.
-// Each event is (name, date "yyyy-mm-dd").
-QStringList EventListCommitAppended(const std::vector<std::pair<QString, QString>>& events);
-// The event chooser: choosing the event (DEFAULT moves to it) and "Edit Data"
-// (SaveCurrentSettings: TMPL_STN, TMPL_CHEM, COL_FLDS "CHEMICALS").
-void EventChooserEditData(const QString& eventID, const QString& stnTemplateID = QStringLiteral("00000"),
-                          const QString& chemTemplateID = QStringLiteral("00000"));
-// The event data grid storing chemical columns one after the other
-// (CopyTempTableToChemRndTable on an event without rows for the chemical):
-// each non-blank value, checked and normalised as the grid's entry rule does
-// (a property takes any real number, a concentration CheckConcString with
-// non-detects), is appended to RNC<event>.dbf; the event id is added to the
-// station's StnA_RNC list and, at the column's first stored row, to the
-// chemical's ChmA_RNC list.
-struct TEventColumn {
-    QString ChemID;
-    bool ChemIsProperty = false;
-    std::vector<TCellValue> Values;   // stations in grid order
-};
-void EventGridCommitColumns(const QString& eventID, const std::vector<TEventColumn>& columns);
 
 // ---- Groundwater-elevation events ----------------------------------------------------------
 // RND_GWE.dbf rows and RNG<id>.dbf for each (as the chemistry event list).

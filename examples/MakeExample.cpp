@@ -25,6 +25,9 @@
 #include "GeneralUtils.h"
 #include "ProjChemicals.h"
 #include "ProjGroupings.h"
+#include "ProjRounds.h"
+#include "ProjRoundsDesc.h"
+#include "RoundSingleColumn.h"
 #include "ProjTemplateItems.h"
 #include "ProjCoords.h"
 #include "ProjStations.h"
@@ -42,6 +45,7 @@
 #include <crellin.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -159,6 +163,69 @@ QString StoreTemplateThroughEditors(int type, const QString& name, const QString
         EditorRefused("the template " + name + " was not stored");
     manager.OKBtnClick();
     return GrpState().CurrentGrpID;
+}
+
+// The event list editor: each event appended with its name and date, OK.
+// The events' ids in the order given.
+QStringList StoreEventsThroughEditor(const std::vector<std::pair<QString, QString>>& events)
+{
+    TListEditor editor(RoundListEditorConfig());
+    if (!editor.FormShow())
+        EditorRefused("the event list editor did not open");
+    QStringList names;
+    for (const auto& [name, date] : events) {
+        if (!editor.AppendBtnClick() || !editor.SetCurrentFields({{"RNC_DESC", name}, {"RNC_SDATE", date}}))
+            EditorRefused("the event list editor refused " + name);
+        names << name;
+    }
+    const bool ok = editor.OKBtnClick();
+    editor.FormClose();
+    if (!ok)
+        EditorRefused("the event list was not stored");
+    return IDsOfNames("RND_CHEM.dbf", "RNC_ID", "RNC_DESC", names);
+}
+
+// One value typed into the event grid: station, text, unit id.
+struct TTypedValue {
+    QString StnID, Text, UnitID;
+};
+
+// The event chooser with the event chosen and "Edit Data": the grid with
+// chemical columns over every station, each column typed in turn (Next
+// stores it), OK; then Close.
+void StoreEventDataThroughGrid(const QString& eventID, const std::map<QString, std::vector<TTypedValue>>& columns)
+{
+    TProjRoundsForm chooser;
+    bool stored = false;
+    chooser.ShowDataGrid = [&](const TColumnGridConfig& config, const QString&) {
+        TColumnGrid grid(config);
+        if (!grid.FormShow())
+            EditorRefused("the event grid did not open");
+        const QStringList ids = grid.ColumnIDs();
+        for (int i = 0; i < ids.size(); ++i) {
+            if (i > 0 && !grid.NextBtnClick())
+                EditorRefused("the event grid did not store a column");
+            const auto it = columns.find(ids[i]);
+            if (it == columns.end())
+                continue;
+            for (const TTypedValue& v : it->second) {
+                const QString unit = GetUnitNameFromID(ConcUnitName, ConcUnitID, ConcUnitCount, v.UnitID).trimmed();
+                if (!grid.SetRowFields(v.StnID, {{"CONC", v.Text}, {"UNIT_NAME", unit}}))
+                    EditorRefused("the event grid refused " + v.Text);
+            }
+        }
+        stored = grid.OKBtnClick();
+    };
+    chooser.FormShow();
+    const int index = int(chooser.RoundIDs.indexOf(eventID));
+    if (index < 0)
+        EditorRefused("the event chooser does not offer " + eventID);
+    chooser.RoundComboBox->setCurrentIndex(index);
+    chooser.RoundComboBoxChange(index);
+    chooser.DataBtnClick();
+    chooser.CloseBtnClick();
+    if (!stored)
+        EditorRefused("the event data were not stored");
 }
 
 struct TNewChemical {
@@ -591,7 +658,7 @@ void TGenerator::Write(const QString& outFolder)
     std::vector<std::pair<QString, QString>> evRows;
     for (const auto& e : ChemEvents)
         evRows.emplace_back(e.Name, e.Date);
-    const QStringList evIDs = EventListCommitAppended(evRows);
+    const QStringList evIDs = StoreEventsThroughEditor(evRows);
     std::vector<const TWell*> wellOrder;
     for (const auto& w : Wells)
         wellOrder.push_back(&w);
@@ -610,18 +677,14 @@ void TGenerator::Write(const QString& outFolder)
             for (const auto& c : Chems)
                 values[{&w, &c}] = Value(c, w, ChemEvents[e].Years, noise);
         }
-        EventChooserEditData(ChemEvents[e].ID);
-        std::vector<TEventColumn> columns;
-        for (const TChem* c : chemOrder) {
-            TEventColumn column{c->ID, c->IsProperty(), {}};
+        std::map<QString, std::vector<TTypedValue>> columns;
+        for (const TChem* c : chemOrder)
             for (const TWell* w : wellOrder) {
                 auto it = values.find({w, c});
                 if (it != values.end())
-                    column.Values.push_back({w->ID, it->second, c->UnitID});
+                    columns[c->ID].push_back({w->ID, it->second, c->UnitID});
             }
-            columns.push_back(column);
-        }
-        EventGridCommitColumns(ChemEvents[e].ID, columns);
+        StoreEventDataThroughGrid(ChemEvents[e].ID, columns);
     }
 
     // Groundwater elevations, consistent with the uniform flow field.
