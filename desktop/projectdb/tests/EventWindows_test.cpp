@@ -1,0 +1,139 @@
+// The chemistry event windows driven offscreen from the project window on a
+// copy of the example site: Events, the chooser, the list editor through its
+// button, Edit Data, values typed, Next, OK.
+#include "Commands.h"
+#include "DbfGrid.h"
+#include "EditorTestSupport.h"
+#include "ProjRounds.h"
+#include "ProjRoundsDesc.h"
+#include "RoundSingleColumn.h"
+#include "SiteMapForm.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace projdb_test;
+
+class EventWindowsTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        RegisterProjectDbCommands();
+    }
+    void TearDown() override
+    {
+        CommandHooks() = TCommandHooks{};
+        for (const char* c : {"SiteMapFormOpen", "SiteMapForm.SB_ProjectClick", "SiteMapForm.SB_StationsClick",
+                              "SiteMapForm.SB_CoordsClick", "SiteMapForm.SB_ProjChemicalsClick",
+                              "SiteMapForm.SB_RndDataClick", "SaveRangeSelectionSettings",
+                              "LoadRangeSelectionSettings"})
+            UnregisterCommand(c);
+        EditorTest::TearDown();
+    }
+    QString StoredField(const QString& table, const QString& keyField, const QString& key, const QString& field)
+    {
+        pd::DbfTable t;
+        SetTableProperties(t, proj, table, QString());
+        t.open();
+        const QString v = LocateField(t, keyField, key, true) ? FieldTextTrimmed(t, field) : QStringLiteral("?");
+        t.close();
+        return v;
+    }
+    static int RowNamed(TDbfGrid* grid, const QString& field, const QString& text)
+    {
+        for (int r = 0; r < grid->RowCount(); ++r)
+            if (grid->CellText(r, field).trimmed() == text)
+                return r;
+        return -1;
+    }
+};
+
+TEST_F(EventWindowsTest, AnEventAddedAndFilledThroughTheWindows)
+{
+    if (!ExampleCopy())
+        GTEST_SKIP() << "the build has not written the example project";
+    dlg->expectFile(ProjectFileName);
+    MainForm->PM_Open->trigger();
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    ASSERT_TRUE(SiteMapForm->SB_RndData->isEnabled());
+    const int events = ChemRoundCount;
+    ASSERT_GT(events, 0);
+
+    ModalDriver modal;
+    QString firstStation, firstChemical, secondChemical;
+    modal.Expect("ProjRoundsForm", [&](QWidget* w) {
+        auto* f = static_cast<TProjRoundsForm*>(w);
+        EXPECT_EQ(f->RoundComboBox->count(), events);
+        EXPECT_TRUE(f->DataBtn->isEnabled());
+        EXPECT_EQ(f->StnTemplateComboBox->itemText(f->StnTemplateComboBox->count() - 1), "All stations");
+        // The rest runs in the chooser's own loop, so its windows can come up.
+        QTimer::singleShot(0, f, [&, f] {
+            modal.Expect("ProjRoundsDescForm", [&](QWidget* w2) {
+                auto* e = static_cast<TProjRoundsDescForm*>(w2);
+                TDbfGrid* grid = e->RoundDBGrid;
+                EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Event Name");
+                EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Event Date");
+                e->AppendBtn->click();
+                const int row = grid->CurrentRow();
+                EXPECT_TRUE(grid->model()->setData(grid->model()->index(row, 0), "Autumn 2030"));
+                dlg->expectMessage("'2030-9-31' is not a valid date.");
+                EXPECT_FALSE(grid->model()->setData(grid->model()->index(row, 1), "2030-9-31"));
+                EXPECT_TRUE(grid->model()->setData(grid->model()->index(row, 1), "2030-9-30"));
+                EXPECT_EQ(e->StatusPanel0->text(), "Modified");
+                e->OKBtn->click();
+            });
+            f->SB_Rounds->click();
+            EXPECT_EQ(f->RoundComboBox->count(), events + 1);
+            const int i = f->RoundComboBox->findText("Autumn 2030");
+            ASSERT_GE(i, 0);
+            f->RoundComboBox->setCurrentIndex(i);
+            f->RoundComboBoxChange(i);
+            modal.Expect("RoundSingleColumnForm", [&](QWidget* w3) {
+                auto* g = static_cast<TRoundSingleColumnForm*>(w3);
+                TDbfGrid* grid = g->RoundDBGrid;
+                EXPECT_EQ(g->windowTitle(), "Autumn 2030");
+                EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Station");
+                firstChemical = g->ColumnComboBox->itemText(0);
+                secondChemical = g->ColumnComboBox->itemText(1);
+                EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), firstChemical);
+                firstStation = grid->CellText(0, "NAME_FLD").trimmed();
+                dlg->expectMessage("0 is not a valid concentration value.");
+                EXPECT_FALSE(grid->model()->setData(grid->model()->index(0, 1), "0"));
+                EXPECT_TRUE(grid->model()->setData(grid->model()->index(0, 1), "-.25"));
+                EXPECT_EQ(grid->CellText(0, "CONC"), "<0.25");
+                g->NextBtn->click();
+                EXPECT_EQ(g->ColumnComboBox->currentIndex(), 1);
+                EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), secondChemical);
+                EXPECT_TRUE(grid->model()->setData(grid->model()->index(0, 1), "3.5"));
+                g->OKBtn->click();
+            });
+            f->DataBtn->click();
+            f->CloseBtn->click();
+        });
+    });
+    SiteMapForm->SB_RndData->click();
+    EXPECT_EQ(modal.Pending(), 0u);
+
+    const QString id = StoredField("RND_CHEM.dbf", "RNC_DESC", "Autumn 2030", "RNC_ID");
+    ASSERT_EQ(id, IntToIDString(events + 1));
+    EXPECT_EQ(StoredField("RND_CHEM.dbf", "RNC_ID", id, "RNC_SDATE"), "2030-09-30");
+    EXPECT_EQ(StoredField("RND_CHEM.dbf", "RNC_ID", id, "DEFAULT"), "True");
+    EXPECT_EQ(StoredField("RND_CHEM.dbf", "RNC_ID", id, "COL_FLDS"), "CHEMICALS");
+    EXPECT_EQ(ChemRoundCount, events + 1);
+    const QString stn = StoredField("STATIONS.dbf", "STN_NAME", firstStation, "STN_ID");
+    const QString chem1 = StoredField("CHEMLIST.dbf", "CHEM_SNAME", firstChemical, "CHEM_ID");
+    const QString chem2 = StoredField("CHEMLIST.dbf", "CHEM_SNAME", secondChemical, "CHEM_ID");
+    const std::vector<std::string> rows = Stored("RNC" + id + ".dbf");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(rows[0].starts_with((stn + "|" + chem1 + "|<0.25|").toStdString())) << rows[0];
+    EXPECT_TRUE(rows[1].starts_with((stn + "|" + chem2 + "|3.5|").toStdString())) << rows[1];
+    const QString mark = "." + QString::number(events + 1) + ".";
+    EXPECT_TRUE(StoredField("StnA_RNC.dbf", "ID_FLD", stn, "ASSOC_ID").contains(mark));
+    EXPECT_TRUE(StoredField("ChmA_RNC.dbf", "ID_FLD", chem1, "ASSOC_ID").contains(mark));
+    EXPECT_TRUE(StoredField("ChmA_RNC.dbf", "ID_FLD", chem2, "ASSOC_ID").contains(mark));
+    EXPECT_FALSE(TableFileExists(proj, "InsRecs.dbf"));
+}
