@@ -14,6 +14,7 @@
 #include <DialogSeam.h>
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -871,6 +872,7 @@ TRoundSingleColumnForm::TRoundSingleColumnForm(QWidget* parent) : QDialog(parent
     });
     connect(OKBtn, &QPushButton::clicked, this, &TRoundSingleColumnForm::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TRoundSingleColumnForm::CancelBtnClick);
+    RoundDBGrid->installEventFilter(this);
     resize(560, 480);
 }
 
@@ -880,6 +882,16 @@ TRoundSingleColumnForm::~TRoundSingleColumnForm()
         grid_->SetGrid(nullptr);
     if (RoundSingleColumnForm == this)
         RoundSingleColumnForm = nullptr;
+}
+
+bool TRoundSingleColumnForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // RoundDBGridEnter: the default unit is deselected and Apply hidden.
+    if (watched == RoundDBGrid && event->type() == QEvent::FocusIn) {
+        DefaultUnitsComboBox->setCurrentIndex(-1);
+        ApplyBtn->setVisible(false);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TRoundSingleColumnForm::UpdateState()

@@ -17,6 +17,18 @@
 
 using namespace projdb_test;
 
+namespace {
+
+// With PD_SCREENSHOT_DIR set, the window is also saved there as a PNG.
+void Screenshot(QWidget* w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("PD_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(dir + "/" + name + ".png");
+}
+
+} // namespace
+
 class EventWindowsTest : public EditorTest {
 protected:
     void SetUp() override
@@ -70,6 +82,7 @@ TEST_F(EventWindowsTest, AnEventAddedAndFilledThroughTheWindows)
         EXPECT_EQ(f->RoundComboBox->count(), events);
         EXPECT_TRUE(f->DataBtn->isEnabled());
         EXPECT_EQ(f->StnTemplateComboBox->itemText(f->StnTemplateComboBox->count() - 1), "All stations");
+        Screenshot(f, "EventChooser");
         // The rest runs in the chooser's own loop, so its windows can come up.
         QTimer::singleShot(0, f, [&, f] {
             modal.Expect("ProjRoundsDescForm", [&](QWidget* w2) {
@@ -84,6 +97,7 @@ TEST_F(EventWindowsTest, AnEventAddedAndFilledThroughTheWindows)
                 EXPECT_FALSE(grid->model()->setData(grid->model()->index(row, 1), "2030-9-31"));
                 EXPECT_TRUE(grid->model()->setData(grid->model()->index(row, 1), "2030-9-30"));
                 EXPECT_EQ(e->StatusPanel0->text(), "Modified");
+                Screenshot(e, "EventListEditor");
                 e->OKBtn->click();
             });
             f->SB_Rounds->click();
@@ -109,6 +123,7 @@ TEST_F(EventWindowsTest, AnEventAddedAndFilledThroughTheWindows)
                 EXPECT_EQ(g->ColumnComboBox->currentIndex(), 1);
                 EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), secondChemical);
                 EXPECT_TRUE(grid->model()->setData(grid->model()->index(0, 1), "3.5"));
+                Screenshot(g, "EventGrid");
                 g->OKBtn->click();
             });
             f->DataBtn->click();
