@@ -216,6 +216,13 @@ void TProjRoundsForm::FillRoundComboBox()
         if (selected < 0) {
             selected = 0;
             current = RoundIDs.front();
+            // A mark on an event beyond the list gives way: one row carries DEFAULT.
+            for (t.first(); !t.eof(); t.next())
+                if (t.getBool("DEFAULT")) {
+                    t.edit();
+                    t.setBool("DEFAULT", false);
+                    t.post();
+                }
             if (FindEventRow(t, current)) {
                 t.edit();
                 t.setBool("DEFAULT", true);

@@ -152,3 +152,36 @@ TEST_F(EventWindowsTest, AnEventAddedAndFilledThroughTheWindows)
     EXPECT_TRUE(StoredField("ChmA_RNC.dbf", "ID_FLD", chem2, "ASSOC_ID").contains(mark));
     EXPECT_FALSE(TableFileExists(proj, "InsRecs.dbf"));
 }
+
+TEST_F(EventWindowsTest, TheMenuOpensTheChooserAfterTheWarnings)
+{
+    if (!ExampleCopy())
+        GTEST_SKIP() << "the build has not written the example project";
+    dlg->expectFile(ProjectFileName);
+    MainForm->PM_Open->trigger();
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    ASSERT_TRUE(MainForm->CM_Rounds->isEnabled());
+    const int stations = StationCount, chemicals = ChemicalCount;
+    struct Case {
+        int stations, chemicals;
+        const char* warning; // nullptr: none
+    };
+    const Case cases[] = {
+        {stations, chemicals, nullptr},
+        {stations, 0, "Warning - there are no chemicals defined in the project list."},
+        {0, chemicals, "Warning - there are no monitoring stations defined in the project list."},
+        {0, 0, "Warning - there are no monitoring stations or chemicals defined in the project list."}};
+    for (const Case& c : cases) {
+        StationCount = c.stations;
+        ChemicalCount = c.chemicals;
+        if (c.warning)
+            dlg->expectMessage(c.warning);
+        ModalDriver modal;
+        modal.Expect("ProjRoundsForm", [](QWidget* w) { static_cast<TProjRoundsForm*>(w)->CloseBtn->click(); });
+        MainForm->CM_Rounds->trigger(); // the warning does not stop the chooser
+        EXPECT_EQ(modal.Pending(), 0u);
+    }
+    StationCount = stations;
+    ChemicalCount = chemicals;
+    EXPECT_EQ(Rows(proj, "TEMPTABL.dbf").size(), 0u);
+}

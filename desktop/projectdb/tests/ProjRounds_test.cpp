@@ -197,3 +197,27 @@ TEST_F(ChooserTest, AfterTheListEditorTheRenamedDefaultGivesWayToTheFirstByName)
     EXPECT_EQ(ChemRoundCount, 2);
     EXPECT_EQ(Events(), (std::vector<std::string>{"00001|||D|False|||||", "00002|||C|True|||||"}));
 }
+
+TEST_F(ChooserTest, AnEventListBeyondItsEntriesStopsThere)
+{
+    {
+        pd::DbfTable t;
+        SetTableProperties(t, proj, "RND_CHEM.dbf", QString());
+        t.open();
+        for (int i = 1; i <= MaxChooserEntries + 1; ++i) {
+            t.append();
+            SetFieldText(t, "RNC_ID", IntToIDString(i));
+            SetFieldText(t, "RNC_DESC", QStringLiteral("E%1").arg(i, 5, 10, QLatin1Char('0')));
+            t.setBool("DEFAULT", i == MaxChooserEntries + 1); // the one left out
+            t.post();
+        }
+        t.close();
+    }
+    dlg->expectMessage("This list shows at most 1000 events; the others are left out.");
+    form->FormShow();
+    EXPECT_EQ(form->RoundComboBox->count(), MaxChooserEntries);
+    EXPECT_EQ(form->RoundIDs.size(), MaxChooserEntries);
+    EXPECT_EQ(CurrentRoundID, "00001"); // the first marked instead, and only it
+    EXPECT_EQ(RowsWith("RND_CHEM.dbf", 4, "True"), 1);
+    EXPECT_EQ(Stored("RND_CHEM.dbf").front(), "00001|||E00001|True|||||");
+}

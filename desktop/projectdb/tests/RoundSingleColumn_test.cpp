@@ -211,3 +211,29 @@ TEST_F(ValueGridTest, AnEmptyTemplateClosesTheGrid)
         EXPECT_FALSE(g.FormShow());
     }
 }
+
+TEST_F(ValueGridTest, MoreColumnsThanTheListHoldsKeepTheGridClosed)
+{
+    {
+        pd::DbfTable t;
+        SetTableProperties(t, proj, "STATIONS.dbf", QString());
+        t.open();
+        for (int i = 4; i <= MaxGridColumns + 1; ++i) {
+            t.append();
+            SetFieldText(t, "STN_ID", IntToIDString(i));
+            SetFieldText(t, "STN_NAME", "W" + QString::number(i));
+            SetFieldText(t, "ALPH_ORD", GetAlphaOrderString("W" + QString::number(i)));
+            t.post();
+        }
+        t.close();
+    }
+    TColumnGrid g(Config("STATIONS"));
+    dlg->expectMessage("The grid shows at most 1000 columns; choose a template with fewer entries.");
+    EXPECT_FALSE(g.FormShow());
+    EXPECT_FALSE(g.ScratchTable().active());
+    // As rows there is no limit.
+    TColumnGrid h(Config("CHEMICALS"));
+    ASSERT_TRUE(h.FormShow());
+    EXPECT_EQ(h.RowCount(), MaxGridColumns + 1);
+    ASSERT_TRUE(h.CancelBtnClick());
+}
