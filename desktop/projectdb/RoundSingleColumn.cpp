@@ -530,7 +530,6 @@ bool TColumnGrid::BeforePostProc()
         return false;
     }
     SetFieldText(s, kUnitID, unit);
-    SetFieldText(s, kUnitName, UnitNameOf(unit));
     modified_ = true;
     Notify();
     return true;

@@ -62,6 +62,29 @@ TEST_F(DbfGridTest, TypedCellsPostThroughTheHandler)
     EXPECT_TRUE(table.updatesPending());
 }
 
+TEST_F(DbfGridTest, AFieldCheckNormalisesOrRefusesTheTypedText)
+{
+    int posts = 0;
+    grid.BeforePost = [&] {
+        ++posts;
+        return true;
+    };
+    grid.FieldSetText = [](const QString& field, QString& text) {
+        if (field != "UNIT")
+            return true;
+        text = text.trimmed().toLower();
+        return text.endsWith("/l");
+    };
+    EXPECT_TRUE(grid.model()->setData(grid.model()->index(0, 1), " MG/L "));
+    EXPECT_EQ(Cell(0, 1), "mg/l");
+    // A refused text leaves the row as it was and posts nothing.
+    EXPECT_FALSE(grid.SetCells(0, {{"NAME", "Changed"}, {"UNIT", "furlongs"}}));
+    EXPECT_EQ(Cell(0, 0), "Alpha");
+    EXPECT_EQ(Cell(0, 1), "mg/l");
+    EXPECT_EQ(table.state(), pd::DbfState::Browse);
+    EXPECT_EQ(posts, 1);
+}
+
 TEST_F(DbfGridTest, InsertAndDeleteKeysGoThroughTheirHandlers)
 {
     bool allowInsert = false, allowDelete = false;

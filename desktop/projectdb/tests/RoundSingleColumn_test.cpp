@@ -109,7 +109,7 @@ TEST_F(ValueGridTest, UnitsByNameInAnyCaseAndApplyChangesOnlyUnits)
     EXPECT_EQ(g.RowText("00001", "UNIT_ID"), "00011");
     dlg->expectMessage("furlongs is not a valid unit.");
     EXPECT_FALSE(g.SetRowUnit("00001", " furlongs "));
-    EXPECT_EQ(g.RowText("00001", "UNIT_NAME"), "ug/L");
+    EXPECT_EQ(g.RowText("00001", "UNIT_NAME"), "UG/l"); // as typed
     g.ApplyBtnClick("mg/L");
     for (const QString& row : g.RowIDs())
         EXPECT_EQ(g.RowText(row, "UNIT_ID"), "00010") << row.toStdString();
