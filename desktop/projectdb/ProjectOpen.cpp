@@ -6,6 +6,8 @@
 
 #include "ProjChemicals.h"
 #include "ProjCoords.h"
+#include "ProjRounds.h"
+#include "ProjRoundsDesc.h"
 #include "ProjStations.h"
 
 #include "Commands.h"
@@ -320,6 +322,9 @@ void RegisterProjectDbCommands()
     GetProjStationsForm();
     GetProjCoordsForm();
     GetProjChemicalsForm();
+    GetProjRoundsForm();
+    GetRoundSingleColumnForm();
+    GetProjRoundsDescForm();
     GetCHEMbaseForm();
     GetUNITbaseForm();
     GetCASNoForm();
