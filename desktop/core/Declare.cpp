@@ -96,6 +96,27 @@ int StnAssocCount = 0, SelectedStnAssoc = 0;
 bool QuorvantisInputFormExists = false, QuorvantisOutputFormExists = false, ModelOutputsStale = false,
      ModelTimeSavesChanged = false;
 
+TDiagramSpecs DiagramSpecs;
+TSeriesSpecs SeriesSpecs, TempSeriesSpecs;
+TAxisSpecs AxisSpecs, TempAxisSpecs;
+QString PropertyFileTitle1, PropertyFileTitle2;
+int NumDiagrams = 0, NumDiagramSeries = 0, NumDiagramAxes = 0, NDflag = 0, RefAxis = 1, CurrentAxis = 0,
+    CurrentSeries = 0;
+std::array<QString, MaxRDStationIDs + 1> RDStationIDs;
+std::array<QString, MaxRDListIDs + 1> RDStnGroupingIDs, RDRegionIDs, RDRoundIDs;
+std::array<TTimeSaveListSpec, MaxRDListIDs + 1> RDModelSeriesTimes;
+int RDStationIDCount = 0, RDStnGroupingIDCount = 0, RDRegionIDCount = 0, RDRoundIDCount = 0,
+    RDModelSeriesCount = 0;
+std::array<QString, MaxAxisChemIDs + 1> AxisChemIDs;
+bool RDCountLineFlag = true;
+int StationLabelPenID = 0, AxisChemicalLabelPenID = 0, AxisValuePenID = 0;
+QString RDMapBaseMapFile, RDMapTitle, LegendMapTitle;
+double RDMapXMin = 0.0, RDMapXMax = 0.0, RDMapYMin = 0.0, RDMapYMax = 0.0, RDMapPanOffset = 0.0;
+int RDMapTextSizeStep = 0, RDMapSymbolSize = 1;
+quint8 RDMapStnLabelHalign = 1;
+bool ShowLegendStnLabel = true, ShowLegendAxisName = true, ShowLegendLabelUnits = true, ShowLegendAxisRange = true;
+bool ShowRDMapStnLabel = true, ShowRDMapAxisName = false, ShowRDMapLabelUnits = false, ShowRDMapAxisRange = false;
+
 QColor TColorToQColor(TColor color)
 {
     if (color & 0x80000000u) {
@@ -203,6 +224,12 @@ void SetBuiltInDefaults()
     DiagramValuesOutdated = true;
     DiagramCoordsOutdated = true;
     DiagramFileDetached = false;
+    NumDiagrams = NumDiagramSeries = NumDiagramAxes = 0;
+    RDStationIDCount = RDStnGroupingIDCount = RDRegionIDCount = RDRoundIDCount = RDModelSeriesCount = 0;
+    NDflag = DefaultNDOption;
+    RefAxis = 1;
+    CurrentAxis = CurrentSeries = 0;
+    RDCountLineFlag = true;
     DefaultChartLine = {clBlack, pmCopy, Qt::SolidLine, true, 1};
     DefaultGridLine = {DefaultChartLine, false};
     DefaultSymbolSize = 4;

@@ -195,6 +195,94 @@ extern std::array<int, MaxCellStnAssocs + 1> StnAssocListIndex;
 extern int StnAssocCount, SelectedStnAssoc;
 extern bool QuorvantisInputFormExists, QuorvantisOutputFormExists, ModelOutputsStale, ModelTimeSavesChanged;
 
+// ---- Radial-diagram property set -------------------------------------
+// One set and one open property file at a time. Arrays are used from 1.
+inline constexpr int MaxDiagrams = 100;
+inline constexpr int MaxDiagramSeries = 10;
+inline constexpr int MaxDiagramAxes = 20;
+inline constexpr int MaxRDStationIDs = 10000;
+inline constexpr int MaxRDListIDs = 1000;       // groupings, regions, rounds, model save times
+inline constexpr int MaxAxisChemIDs = 10000;
+inline constexpr int RDStationNameLength = 25, RDSeriesNameLength = 30, RDAxisTitleLength = 25,
+                     RDAxisNameLength = 15;
+
+struct TDiagramSpec {
+    QString StationID;
+    QString StationName;                 // at most 25 characters
+    double X = 0.0, Y = 0.0;
+    std::array<std::array<double, MaxDiagramAxes + 1>, MaxDiagramSeries + 1> Values{};
+};
+
+struct TRDSymbolSpec {
+    qint32 Shape = 5;                    // 1..4 a shape, 5 none
+    qint32 PenID = 0;
+    TColor Color = clBlack;
+    bool SameAsLineColor = true;
+    bool Solid = false;
+};
+
+struct TSeriesSpec {
+    QString SeriesName;                  // at most 30 characters
+    QString RoundID, RegionID;
+    qint32 ModelTimeNo = 0;
+    bool ShowLine = true;
+    qint32 PenID = 0;
+    TColor LineColor = clBlack;
+    bool ShowFill = false;
+    TColor FillColor = clBlack;
+    qint32 FillOption = 1;
+    double LineWeight = 0.0;
+    qint32 LineStyle = 1;
+    bool SeriesOption = true;
+    std::array<TRDSymbolSpec, PointCategoryCount + 1> Symbols{};
+};
+
+struct TAxisSpec {
+    QString AxisTitle;                   // at most 25 characters
+    QString AxisName;                    // at most 15 characters
+    bool ChemChanged = false;
+    QString ChemID;
+    qint32 ChemIndex = 0;
+    qint32 AxisOption = 1;
+    QString UnitID;
+    qint32 NDOption = 3;
+    qint32 PenID = 0;
+    TColor Color = clBlack;
+    double LineWeight = 0.0;
+    qint32 LineStyle = 1;
+    double Angle = 0.0;                  // radians, [0, 2 pi)
+    double AxisScale = 1.0;
+    bool LogScale = false;
+    double TotalLength = 0.0, LeadLength = 0.0, StartValue = 0.0, EndValue = 0.0, MinorUnit = 0.0,
+           MajorUnit = 0.0;
+    bool ShowMinorTicks = false, ShowMajorTicks = false;
+    double MinorTickLength = 0.0, MajorTickLength = 0.0;
+    double Direction = 1.0;
+};
+
+using TDiagramSpecs = std::array<TDiagramSpec, MaxDiagrams + 1>;
+using TSeriesSpecs = std::array<TSeriesSpec, MaxDiagramSeries + 1>;
+using TAxisSpecs = std::array<TAxisSpec, MaxDiagramAxes + 1>;
+
+extern TDiagramSpecs DiagramSpecs;
+extern TSeriesSpecs SeriesSpecs, TempSeriesSpecs;
+extern TAxisSpecs AxisSpecs, TempAxisSpecs;
+extern QString PropertyFileTitle1, PropertyFileTitle2;
+extern int NumDiagrams, NumDiagramSeries, NumDiagramAxes, NDflag, RefAxis, CurrentAxis, CurrentSeries;
+extern std::array<QString, MaxRDStationIDs + 1> RDStationIDs;
+extern std::array<QString, MaxRDListIDs + 1> RDStnGroupingIDs, RDRegionIDs, RDRoundIDs;
+extern std::array<TTimeSaveListSpec, MaxRDListIDs + 1> RDModelSeriesTimes;
+extern int RDStationIDCount, RDStnGroupingIDCount, RDRegionIDCount, RDRoundIDCount, RDModelSeriesCount;
+extern std::array<QString, MaxAxisChemIDs + 1> AxisChemIDs;
+extern bool RDCountLineFlag;
+extern int StationLabelPenID, AxisChemicalLabelPenID, AxisValuePenID;
+extern QString RDMapBaseMapFile, RDMapTitle, LegendMapTitle;
+extern double RDMapXMin, RDMapXMax, RDMapYMin, RDMapYMax, RDMapPanOffset;
+extern int RDMapTextSizeStep, RDMapSymbolSize;
+extern quint8 RDMapStnLabelHalign;
+extern bool ShowLegendStnLabel, ShowLegendAxisName, ShowLegendLabelUnits, ShowLegendAxisRange;
+extern bool ShowRDMapStnLabel, ShowRDMapAxisName, ShowRDMapLabelUnits, ShowRDMapAxisRange;
+
 // Sets every default, list and flag above to its start-up value (the
 // start-up initialisation; tests call it to start clean).
 void SetBuiltInDefaults();

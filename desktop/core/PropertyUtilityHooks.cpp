@@ -31,3 +31,9 @@ void RemoveDeletedRoundsFromProperties()
     if (PropertyFormIsOpen && PropertyUtilityHooks().RemoveDeletedRoundsFromProperties)
         PropertyUtilityHooks().RemoveDeletedRoundsFromProperties();
 }
+
+void RemoveDeletedRegionsFromProperties()
+{
+    if (PropertyFormIsOpen && PropertyUtilityHooks().RemoveDeletedRegionsFromProperties)
+        PropertyUtilityHooks().RemoveDeletedRegionsFromProperties();
+}

@@ -10,6 +10,7 @@ struct TPropertyUtilityHooks {
     std::function<void()> RemoveDeletedChemicalsFromProperties;
     std::function<void()> RemoveDeletedStationTemplatesFromProperties;
     std::function<void()> RemoveDeletedRoundsFromProperties;
+    std::function<void()> RemoveDeletedRegionsFromProperties;
 };
 TPropertyUtilityHooks& PropertyUtilityHooks();
 
@@ -18,3 +19,4 @@ void RemoveDeletedStationsFromProperties();
 void RemoveDeletedChemicalsFromProperties();
 void RemoveDeletedStationTemplatesFromProperties();
 void RemoveDeletedRoundsFromProperties();
+void RemoveDeletedRegionsFromProperties();

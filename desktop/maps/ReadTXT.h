@@ -76,3 +76,19 @@ void ReadFontRecord(TTextReader& F, TFontSpec& Font);
 // ------------------------------------------------------------ Booleans
 bool IntegerToBoolean(int I);
 int BooleanToInteger(bool B);
+
+// ------------------------------------------------------------ radial-diagram property file
+// The .krd file of the radial-diagram property set. The map settings, id
+// lists, fonts and pens come from (and go to) the property set's globals.
+// ErrorFlag of the writer is not used.
+void WritePropertyFile(TTextWriter& F, const QString& Title1, const QString& Title2, const TDiagramSpecs& Diagrams,
+                       const TSeriesSpecs& Series, const TAxisSpecs& Axes, int NumDiagrams, int NumSeries,
+                       int NumAxes, int NDflag, bool ErrorFlag, double NMConc);
+// Reads the file; a format error shows its context text in a warning, sets
+// ErrorFlag and stops (what was read stays; the axes are not finished).
+void ReadPropertyFile(TTextReader& F, QString& Title1, QString& Title2, TDiagramSpecs& Diagrams,
+                      TSeriesSpecs& Series, TAxisSpecs& Axes, int& NumDiagrams, int& NumSeries, int& NumAxes,
+                      int& NDflag, bool& ErrorFlag, double& NMConc);
+// A real in the file's general form: at most 8 significant digits, plain
+// from 0.00001 up to 8 integer digits, else scientific ("1.5E-07").
+QString PropertyFileReal(double value);
