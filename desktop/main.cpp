@@ -1,5 +1,6 @@
 // KALDORIN's entry routine.
 #include "Application.h"
+#include "DiagramFileCommands.h"
 #include "Glyphs.h"
 #include "MainForm.h"
 #include "ProjectOpen.h"
@@ -11,6 +12,7 @@ static void RegisterWindowCommands()
 {
     RegisterProjectDbCommands();
     RegisterModelHooks();
+    RegisterDiagramCommands();
 }
 
 int main(int argc, char** argv)

@@ -943,11 +943,14 @@ void TMainForm::AM_DozaRorClick()
 bool TMainForm::FormCloseQuery()
 {
     if (PropertyFormIsOpen && PropertiesModified) {
-        RunCommand("CommitPropertyFormPages");
+        // A page that failed its check, or a save that failed, keeps the program open.
+        if (!RunCommand("CommitPropertyFormPages"))
+            return false;
         if (PropertiesModified) {
             switch (pd::askYesNoCancel("Save changes to " + ExtractFileName(PropertyFileName).trimmed() + "?")) {
             case pd::Answer::Yes:
-                RunCommand("SavePropertiesFile");
+                if (!RunCommand("SavePropertiesFile") || PropertiesModified)
+                    return false;
                 break;
             case pd::Answer::No:
                 break;
