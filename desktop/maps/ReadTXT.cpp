@@ -701,8 +701,6 @@ void ReadPropertyFile(TTextReader& F, QString& Title1, QString& Title2, TDiagram
             a.NDOption = in.ReadInt();
             a.Color = color(in.ReadLnText(), QStringLiteral("AXIS No. ") + QString::number(k));
         }
-        for (int k = 2; k <= n; ++k)
-            Axes[std::size_t(k)].Color = Axes[1].Color;
         need();
         RDMapBaseMapFile = in.ReadLnText();
         need();
@@ -748,6 +746,8 @@ void ReadPropertyFile(TTextReader& F, QString& Title1, QString& Title2, TDiagram
             ReadFontRecord(rest, f);
             const bool bad = TableOpenError;
             TableOpenError = saved;
+            if (bad && rest.AtEnd())
+                throw Eeof(eof22);
             if (bad)
                 throw EGeneral(QStringLiteral("Invalid font record - FONTS"));
         };
