@@ -37,6 +37,13 @@ void SetRDMenuOptions(bool value)
         MainForm->SetRDMenuOptions(value);
 }
 
+// The property window, once it is built (until then nothing opens).
+void OpenPropertyWindow()
+{
+    if (HasCommand(QStringLiteral("PropertyFormOpen")))
+        PropertyFormOpen();
+}
+
 bool FileExists(const QString& path)
 {
     return !path.trimmed().isEmpty() && pd::fileExistsNoCase(path.toStdString());
@@ -127,7 +134,7 @@ void DM_OpenPropertyFile(bool isNew)
         DiagramFileDetached = false;
         SetRDMenuOptions(true);
         InitializeRDMapSettings();
-        PropertyFormOpen();
+        OpenPropertyWindow();
         return;
     }
 
@@ -154,7 +161,7 @@ void DM_OpenPropertyFile(bool isNew)
     PropertyUtils::RemoveDeletedRoundsFromProperties();
     PropertyUtils::RemoveDeletedRegionsFromProperties();
     WaitCursor wait;
-    PropertyFormOpen();
+    OpenPropertyWindow();
 }
 
 void SavePropertiesFile()
