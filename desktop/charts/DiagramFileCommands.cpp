@@ -143,6 +143,7 @@ void DM_OpenPropertyFile(bool isNew)
     TTextReader reader;
     if (!reader.LoadFromFile(PropertyFileName)) {
         TableOpenError = true;
+        SetRDMenuOptions(false);
         ShowMessage(UpperFileName(PropertyFileName) + QStringLiteral(" file could not be found."));
         return;
     }
@@ -152,8 +153,11 @@ void DM_OpenPropertyFile(bool isNew)
     DiagramFileDetached = false;
     for (int k = 1; k <= std::clamp(NumDiagramAxes, 0, MaxDiagramAxes); ++k)
         AxisSpecs[std::size_t(k)].AxisTitle = (QStringLiteral("Axis No. ") + QString::number(k)).left(RDAxisTitleLength);
-    if (TableOpenError)
+    // A set the reader left half read is not offered for saving over the file.
+    if (TableOpenError) {
+        SetRDMenuOptions(false);
         return;
+    }
     SetRDMenuOptions(true);
     PropertyUtils::RemoveDeletedStationsFromProperties();
     PropertyUtils::RemoveDeletedChemicalsFromProperties();

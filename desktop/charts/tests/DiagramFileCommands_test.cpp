@@ -173,6 +173,10 @@ TEST_F(DiagramFileCommandsTest, OpenOfABadFileOpensNothing)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("title\r\ntitle 2\r\n         1         2         3         4   -999.00\r\n");
     f.close();
+    // After New the items are on; a file the reader refuses turns them off.
+    dlg->expectFile(proj + "/new.krd");
+    action("DM_New")->trigger();
+    ASSERT_TRUE(allItems(true));
     dlg->expectFile(path).expectMessage("NDflag must be 1, 2, or 3  -  Record M3");
     action("DM_Open")->trigger();
     EXPECT_TRUE(TableOpenError);
