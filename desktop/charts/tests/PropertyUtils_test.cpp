@@ -75,6 +75,20 @@ TEST_F(PropertyUtilsTest, CoordinatesFromTheFirstCoordinateSystem)
     DiagramSpecs[4].StationName = "Ghost ";
     DiagramSpecs[4].X = DiagramSpecs[4].Y = 5;
     SetField("CRD00001.dbf", "STN_ID", "00002", "CRD_FIELD1", "abc");
+    // A second coordinate system after the first one in table order is not used.
+    ASSERT_TRUE(QFile::copy(proj + "/CRD00001.dbf", proj + "/CRD00002.dbf"));
+    ASSERT_TRUE(QFile::copy(proj + "/CRD00001.dbf.pdx", proj + "/CRD00002.dbf.pdx"));
+    SetField("CRD00002.dbf", "STN_ID", "00001", "CRD_FIELD1", "1.0");
+    {
+        pd::DbfTable t;
+        SetTableProperties(t, proj, "COORDSYS.dbf", QString());
+        t.open();
+        t.append();
+        SetFieldText(t, "CRD_ID", "00002");
+        SetFieldText(t, "CRD_DESC", "Second");
+        t.post();
+        t.close();
+    }
     dlg->expectMessage("An error occurred trying to read the coordinates for Monitoring Station MW-2 - these values "
                        "were set to zero.")
         .expectMessage("Coordinates not found for Station: Ghost ");
