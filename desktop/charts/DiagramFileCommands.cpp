@@ -216,8 +216,9 @@ void RegisterDiagramCommands()
 {
     SetDefaultRDFonts();
     RegisterPropertyUtilities();
+    // The hook first: the menus look at it when the commands are registered.
+    CommandHooks().DM_OpenPropertyFile = [](bool isNew) { DM_OpenPropertyFile(isNew); };
     RegisterCommand(QStringLiteral("DM_SaveClick"), [] { DM_SaveClick(); });
     RegisterCommand(QStringLiteral("DM_SaveAsClick"), [] { DM_SaveAsClick(); });
     RegisterCommand(QStringLiteral("SavePropertiesFile"), [] { SavePropertiesFile(); });
-    CommandHooks().DM_OpenPropertyFile = [](bool isNew) { DM_OpenPropertyFile(isNew); };
 }

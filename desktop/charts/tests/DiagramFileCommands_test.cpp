@@ -51,12 +51,16 @@ protected:
         MainForm = form.get();
         form->show();
         form->SetPanelText(0, "Attenuation Site ");
+        // Stand-ins for the DXF pen dialog and the map window, built later.
+        RegisterCommand("DM_DxfPensClick", [] {});
+        RegisterCommand("MapFormOpen", [] {});
         RegisterDiagramCommands();
         form->SetMenuOptions(true);
     }
     void TearDown() override
     {
-        for (const char* c : {"DM_SaveClick", "DM_SaveAsClick", "SavePropertiesFile", "CommitPropertyFormPages"})
+        for (const char* c : {"DM_SaveClick", "DM_SaveAsClick", "SavePropertiesFile", "CommitPropertyFormPages",
+                              "DM_DxfPensClick", "MapFormOpen"})
             UnregisterCommand(c);
         CommandHooks() = TCommandHooks{};
         PropertyUtilityHooks() = {};
