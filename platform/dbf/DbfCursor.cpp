@@ -75,22 +75,33 @@ void DbfTable::Impl::rebuild(int keepRow)
             if (visible(int(i)))
                 order.push_back(int(i));
     } else {
+        // Keys of one width laid end to end, sorted as bytes.
         const Tag& t = st->tags[size_t(tag)];
-        std::vector<std::pair<std::string, int>> keyed;
-        keyed.reserve(st->rows.size());
+        size_t width = 0;
+        for (int fi : t.fields)
+            width += keyPartWidth(st->fields[size_t(fi)]);
+        std::string keys, k;
+        keys.reserve(st->rows.size() * width);
+        std::vector<int> ids;
+        ids.reserve(st->rows.size());
         for (size_t i = 0; i < st->rows.size(); ++i) {
             const Row& r = st->rows[size_t(i)];
             if (!(r.kind & mask))
                 continue;
-            std::string k = keyOf(t, r.data);
+            k.clear();
+            for (int fi : t.fields) {
+                const Field& f = st->fields[size_t(fi)];
+                appendKeyPart(k, f, std::string_view(r.data).substr(size_t(f.offset), size_t(f.def.width)));
+            }
             if (rangeOn && (k.compare(0, rangeLo.size(), rangeLo) < 0 || k.compare(0, rangeHi.size(), rangeHi) > 0))
                 continue;
-            keyed.emplace_back(std::move(k), int(i));
+            keys += k;
+            ids.push_back(int(i));
         }
-        std::sort(keyed.begin(), keyed.end());
-        order.reserve(keyed.size());
-        for (auto& kv : keyed)
-            order.push_back(kv.second);
+        std::vector<int> slots = sortFixedKeys(keys.data(), width, ids.size());
+        order.resize(slots.size());
+        for (size_t i = 0; i < slots.size(); ++i)
+            order[i] = ids[size_t(slots[i])];
     }
     seen = st->version;
     pos = -1;

@@ -124,22 +124,25 @@ int lockTableFile(const std::string& table, const std::string& path, bool& readO
     throw DbfError(table, "file is in use by another program");
 }
 
-std::string readLockedFile(const std::string& table, int fd)
+uint64_t lockedFileSize(const std::string& table, int fd)
 {
     struct stat sb{};
     if (::fstat(fd, &sb) != 0)
         throw DbfError(table, "cannot read the file: " + errnoText());
-    std::string bytes(size_t(sb.st_size), '\0');
+    return uint64_t(sb.st_size);
+}
+
+void readLocked(const std::string& table, int fd, uint64_t at, size_t n, char* into)
+{
     size_t got = 0;
-    while (got < bytes.size()) {
-        ssize_t r = ::pread(fd, bytes.data() + got, bytes.size() - got, off_t(got));
+    while (got < n) {
+        ssize_t r = ::pread(fd, into + got, n - got, off_t(at + got));
         if (r < 0 && errno == EINTR)
             continue;
         if (r <= 0)
             throw DbfError(table, "cannot read the file: " + (r < 0 ? errnoText() : std::string("it ended early")));
         got += size_t(r);
     }
-    return bytes;
 }
 
 bool fileLockHeld(const std::string& path)

@@ -4,6 +4,7 @@
 // Internal to the engine.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace pd::dbf {
@@ -29,8 +30,10 @@ struct Lock {
 // Opens `path` and locks it exclusively; throws DbfError when missing or in use.
 // readOnly tells whether only reading was allowed.
 int lockTableFile(const std::string& table, const std::string& path, bool& readOnly);
-// The whole content of an open file.
-std::string readLockedFile(const std::string& table, int fd);
+// The size of an open file.
+uint64_t lockedFileSize(const std::string& table, int fd);
+// Reads n bytes at offset `at` of an open file into `into`.
+void readLocked(const std::string& table, int fd, uint64_t at, size_t n, char* into);
 // True when another open file description holds the lock of `path`.
 bool fileLockHeld(const std::string& path);
 

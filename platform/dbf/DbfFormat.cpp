@@ -127,12 +127,13 @@ void checkTagName(const std::string& table, const std::string& name)
             throw DbfError(table, "index tag name \"" + name + "\" holds a blank or ';'");
 }
 
-ParsedTable parseTable(const std::string& t, const std::string& bytes)
+ParsedTable parseTable(const std::string& t, uint64_t size, const ReadAt& read)
 {
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-    size_t size = bytes.size();
     if (size < 32 + 32 + 1)
         throw DbfError(t, "the file is too short to be a dBASE table (truncated or empty)");
+    std::string head(32, '\0');
+    read(0, head.size(), head.data());
+    const auto* b = reinterpret_cast<const unsigned char*>(head.data());
     if (b[0] != 0x03) {
         char hex[8];
         std::snprintf(hex, sizeof hex, "0x%02X", b[0]);
@@ -146,6 +147,9 @@ ParsedTable parseTable(const std::string& t, const std::string& bytes)
     size_t hdr = le16(b + 8), rlen = le16(b + 10);
     if (hdr < 32 + 32 + 1 || hdr > size)
         throw DbfError(t, "damaged header (header length " + std::to_string(hdr) + ")");
+    head.resize(hdr);
+    read(32, hdr - 32, head.data() + 32);
+    b = reinterpret_cast<const unsigned char*>(head.data());
     ParsedTable out;
     for (int i = 7; i >= 0; --i)
         out.stamp = (out.stamp << 8) | b[kStampAt + size_t(i)];
@@ -234,16 +238,24 @@ ParsedTable parseTable(const std::string& t, const std::string& bytes)
     }
     out.recLen = int(rlen);
     out.rows.reserve(size_t(nrec));
-    for (uint64_t r = 0; r < nrec; ++r) {
-        size_t at = hdr + size_t(r) * rlen;
-        char flag = char(b[at]);
-        if (flag == '*')
-            continue;
-        if (flag != ' ')
-            throw DbfError(t, "damaged record " + std::to_string(r + 1) + " (bad deletion mark)");
-        Row row;
-        row.data.assign(bytes.data() + at + 1, rlen - 1);
-        out.rows.push_back(std::move(row));
+    // Records are read a block at a time into one small buffer, so the file is
+    // never held whole.
+    const uint64_t perBlock = std::max<uint64_t>(1, (1u << 20) / rlen);
+    std::string block;
+    for (uint64_t r0 = 0; r0 < nrec; r0 += perBlock) {
+        const uint64_t n = std::min(perBlock, nrec - r0);
+        block.resize(size_t(n * rlen));
+        read(hdr + r0 * rlen, block.size(), block.data());
+        for (uint64_t i = 0; i < n; ++i) {
+            const char* rec = block.data() + size_t(i * rlen);
+            if (rec[0] == '*')
+                continue;
+            if (rec[0] != ' ')
+                throw DbfError(t, "damaged record " + std::to_string(r0 + i + 1) + " (bad deletion mark)");
+            Row row;
+            row.data.assign(rec + 1, rlen - 1);
+            out.rows.push_back(std::move(row));
+        }
     }
     return out;
 }

@@ -8,6 +8,7 @@
 #include "DbfTable.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,11 @@ std::vector<int> tagFields(const std::string& table, const std::vector<Field>& f
                            const std::string& expression);
 void checkTagName(const std::string& table, const std::string& name);
 
-// Reads a whole file. Throws DbfError on anything it cannot read.
-ParsedTable parseTable(const std::string& table, const std::string& bytes);
+// Fills n bytes at offset `at` of the file; throws DbfError when it cannot.
+using ReadAt = std::function<void(uint64_t at, size_t n, char* into)>;
+
+// Reads a whole file of `size` bytes. Throws DbfError on anything it cannot read.
+ParsedTable parseTable(const std::string& table, uint64_t size, const ReadAt& read);
 
 // The header of a file holding nrec records.
 std::string headerBytes(const std::vector<Field>& fields, int recLen, uint32_t nrec, uint64_t stamp);

@@ -154,7 +154,10 @@ Store* loadStore(const std::string& table, const std::string& path)
     ns->table = table;
     ns->pid = ::getpid();
     ns->lock.fd = lockTableFile(table, path, ns->readOnly);
-    ParsedTable parsed = parseTable(table, readLockedFile(table, ns->lock.fd));
+    const int fd = ns->lock.fd;
+    ParsedTable parsed = parseTable(table, lockedFileSize(table, fd), [&](uint64_t at, size_t n, char* into) {
+        readLocked(table, fd, at, n, into);
+    });
     ns->fields = std::move(parsed.fields);
     ns->recLen = parsed.recLen;
     ns->stamp = parsed.stamp;

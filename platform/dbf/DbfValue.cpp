@@ -2,6 +2,8 @@
 
 #include "DbfText.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -142,6 +144,66 @@ void appendKeyPart(std::string& key, const Field& f, std::string_view raw)
             key += char((bits >> (8 * i)) & 0xFF);
     }
     }
+}
+
+size_t keyPartWidth(const Field& f)
+{
+    switch (f.disk) {
+    case 'C':
+    case 'D': return size_t(f.def.width);
+    case 'L': return 1;
+    default: return 9;
+    }
+}
+
+namespace {
+
+// Eight key bytes from `at` (zeros past the end) as a number that orders as
+// the bytes do.
+inline uint64_t keyWord(const char* k, size_t width, size_t at)
+{
+    uint64_t v = 0;
+    if (at + 8 <= width)
+        std::memcpy(&v, k + at, 8);
+    else if (at < width)
+        std::memcpy(&v, k + at, width - at);
+    if constexpr (std::endian::native == std::endian::little)
+        v = __builtin_bswap64(v);
+    return v;
+}
+
+struct KeyEntry {
+    uint64_t w0, w1; // the first sixteen bytes
+    uint32_t slot;
+};
+
+} // namespace
+
+std::vector<int> sortFixedKeys(const char* keys, size_t width, size_t n)
+{
+    std::vector<KeyEntry> e(n);
+    for (size_t i = 0; i < n; ++i) {
+        const char* k = keys + i * width;
+        e[i] = {keyWord(k, width, 0), keyWord(k, width, 8), uint32_t(i)};
+    }
+    std::sort(e.begin(), e.end(), [&](const KeyEntry& a, const KeyEntry& b) {
+        if (a.w0 != b.w0)
+            return a.w0 < b.w0;
+        if (a.w1 != b.w1)
+            return a.w1 < b.w1;
+        const char* ka = keys + size_t(a.slot) * width;
+        const char* kb = keys + size_t(b.slot) * width;
+        for (size_t at = 16; at < width; at += 8) {
+            uint64_t x = keyWord(ka, width, at), y = keyWord(kb, width, at);
+            if (x != y)
+                return x < y;
+        }
+        return a.slot < b.slot;
+    });
+    std::vector<int> out(n);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = int(e[i].slot);
+    return out;
 }
 
 } // namespace pd::dbf

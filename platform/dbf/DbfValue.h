@@ -4,8 +4,10 @@
 
 #include "DbfFormat.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pd::dbf {
 
@@ -37,6 +39,15 @@ DbfDate storedDate(const std::string& table, const Field& f, std::string_view ra
 double storedNumber(const std::string& table, const Field& f, std::string_view raw);
 
 // Appends the sort key of stored bytes: keys compare as bytes in tag order.
+// Every field gives a key part of one width (C, D: the field's; L: 1; N, I: 9).
 void appendKeyPart(std::string& key, const Field& f, std::string_view raw);
+
+// The width of a field's key part.
+size_t keyPartWidth(const Field& f);
+
+// The order of n keys of `width` bytes each, laid end to end in `keys`: their
+// slots sorted by the keys as bytes, equal keys by slot. The same order as
+// sorting (key, slot) pairs as strings and numbers.
+std::vector<int> sortFixedKeys(const char* keys, size_t width, size_t n);
 
 } // namespace pd::dbf

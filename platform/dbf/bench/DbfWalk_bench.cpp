@@ -1,6 +1,7 @@
-// Walk of a 100,000-row table by an index tag, compared with a plain sequential
-// read of the same file through libshp in the same run.
-// Counter "x_libshp": the walk's time per pass divided by libshp's.
+// Open and walk of a table by an index tag at 10,000, 100,000 and 1,000,000
+// rows, compared with a plain sequential read of the same file through libshp
+// in the same run.
+// Counter "x_libshp": the engine's time per pass divided by libshp's.
 #include "DbfTable.h"
 
 #include <benchmark/benchmark.h>
@@ -11,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,17 +24,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRows = 100000;
-
 struct Fixture {
+    int rows = 0;
     std::string dir;
     double libshpSeconds = 0;
 
-    Fixture()
+    explicit Fixture(int n) : rows(n)
     {
         const char* base = std::getenv("PD_TEST_TMP");
         dir = (fs::path(base ? base : fs::temp_directory_path().string()) /
-               ("dbf_bench_" + std::to_string(::getpid())))
+               ("dbf_bench_" + std::to_string(::getpid()) + "_" + std::to_string(n)))
                   .string();
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -44,10 +46,11 @@ struct Fixture {
                        {"X", pd::DbfFieldType::Numeric, 15, 3},
                        {"SELECT_FLD", pd::DbfFieldType::Logical}},
                       {{"ByStnNM", "STN_NAME"}});
+        t.setCachedUpdates(true); // one write at the end
         t.open();
         std::mt19937 rng(7);
         char id[8];
-        for (int i = 0; i < kRows; ++i) {
+        for (int i = 0; i < rows; ++i) {
             t.append();
             std::snprintf(id, sizeof id, "%05d", i % 100000);
             t.setString("STN_ID", id);
@@ -57,6 +60,7 @@ struct Fixture {
             t.setBool("SELECT_FLD", (i & 1) != 0);
             t.post();
         }
+        t.applyUpdates();
         t.close();
         // Baseline: best of a few plain sequential reads.
         libshpSeconds = 1e9;
@@ -81,10 +85,16 @@ struct Fixture {
     }
 };
 
-Fixture& fixture()
+Fixture& fixture(int rows)
 {
-    static Fixture f;
-    return f;
+    static std::map<int, std::unique_ptr<Fixture>> made;
+    auto& f = made[rows];
+    if (!f) {
+        made.clear(); // one table on disk at a time
+        made[rows] = std::make_unique<Fixture>(rows);
+        return *made[rows];
+    }
+    return *f;
 }
 
 size_t walk(pd::DbfTable& t)
@@ -97,17 +107,16 @@ size_t walk(pd::DbfTable& t)
 
 void BM_LibshpSequentialRead(benchmark::State& state)
 {
-    Fixture& f = fixture();
+    Fixture& f = fixture(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(f.readWithLibshp());
-    state.counters["rows"] = kRows;
+    state.counters["rows"] = f.rows;
 }
-BENCHMARK(BM_LibshpSequentialRead)->Unit(benchmark::kMillisecond);
 
 // Open (lock, read, sort by the tag), walk the whole table in tag order, close.
 void BM_OpenAndWalkByTag(benchmark::State& state)
 {
-    Fixture& f = fixture();
+    Fixture& f = fixture(int(state.range(0)));
     double total = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
@@ -121,13 +130,13 @@ void BM_OpenAndWalkByTag(benchmark::State& state)
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     state.counters["x_libshp"] = total / double(state.iterations()) / f.libshpSeconds;
+    state.counters["rows"] = f.rows;
 }
-BENCHMARK(BM_OpenAndWalkByTag)->Unit(benchmark::kMillisecond);
 
 // The walk alone on an open table.
 void BM_WalkByTag(benchmark::State& state)
 {
-    Fixture& f = fixture();
+    Fixture& f = fixture(int(state.range(0)));
     pd::DbfTable t;
     t.setDatabaseName(f.dir);
     t.setTableName("STATIONS.dbf");
@@ -140,9 +149,34 @@ void BM_WalkByTag(benchmark::State& state)
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     state.counters["x_libshp"] = total / double(state.iterations()) / f.libshpSeconds;
+    state.counters["rows"] = f.rows;
 }
-BENCHMARK(BM_WalkByTag)->Unit(benchmark::kMillisecond);
+
+// Each size in turn, so that one table is on disk at a time.
+void registerAll()
+{
+    for (int rows : {10000, 100000, 1000000}) {
+        benchmark::RegisterBenchmark("BM_LibshpSequentialRead", BM_LibshpSequentialRead)
+            ->Arg(rows)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_OpenAndWalkByTag", BM_OpenAndWalkByTag)
+            ->Arg(rows)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_WalkByTag", BM_WalkByTag)
+            ->Arg(rows)
+            ->Unit(benchmark::kMillisecond);
+    }
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
