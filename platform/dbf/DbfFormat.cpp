@@ -9,6 +9,7 @@
 #include <ctime>
 #include <random>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace pd::dbf {
@@ -19,6 +20,17 @@ uint32_t le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16)
 uint16_t le16(const unsigned char* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
 constexpr size_t kStampAt = 16;
+
+// Asks for large pages for a big array not touched yet, so that visits all
+// over it (a walk in tag order) miss the address cache less often.
+void adviseLargePages(void* p, size_t bytes)
+{
+    constexpr uintptr_t kLarge = uintptr_t(2) << 20;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + kLarge - 1) & ~(kLarge - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kLarge - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE); // a hint: failure is harmless
+}
 
 } // namespace
 
@@ -238,6 +250,7 @@ ParsedTable parseTable(const std::string& t, uint64_t size, const ReadAt& read)
     }
     out.recLen = int(rlen);
     out.rows.reserve(size_t(nrec));
+    adviseLargePages(out.rows.data(), out.rows.capacity() * sizeof(Row));
     // Records are read a block at a time into one small buffer, so the file is
     // never held whole.
     const uint64_t perBlock = std::max<uint64_t>(1, (1u << 20) / rlen);

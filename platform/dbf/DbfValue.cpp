@@ -158,22 +158,22 @@ size_t keyPartWidth(const Field& f)
 
 namespace {
 
-// Eight key bytes from `at` (zeros past the end) as a number that orders as
+// Eight key bytes from `at` (zeros from `end` on) as a number that orders as
 // the bytes do.
-inline uint64_t keyWord(const char* k, size_t width, size_t at)
+inline uint64_t keyWord(const char* k, size_t end, size_t at)
 {
     uint64_t v = 0;
-    if (at + 8 <= width)
+    if (at + 8 <= end)
         std::memcpy(&v, k + at, 8);
-    else if (at < width)
-        std::memcpy(&v, k + at, width - at);
+    else if (at < end)
+        std::memcpy(&v, k + at, end - at);
     if constexpr (std::endian::native == std::endian::little)
         v = __builtin_bswap64(v);
     return v;
 }
 
 struct KeyEntry {
-    uint64_t w0, w1; // the first sixteen bytes
+    uint64_t w0, w1; // the first sixteen bytes compared
     uint32_t slot;
 };
 
@@ -181,10 +181,25 @@ struct KeyEntry {
 
 std::vector<int> sortFixedKeys(const char* keys, size_t width, size_t n)
 {
+    // Bytes every key shares at its start and at its end decide nothing: only
+    // the bytes between them are compared.
+    size_t lead = width, tail = width;
+    for (size_t i = 1; i < n && (lead > 0 || tail > 0); ++i) {
+        const char* k = keys + i * width;
+        size_t p = 0;
+        while (p < lead && k[p] == keys[p])
+            ++p;
+        lead = p;
+        size_t q = 0;
+        while (q < tail && k[width - 1 - q] == keys[width - 1 - q])
+            ++q;
+        tail = q;
+    }
+    const size_t from = lead, to = lead < width ? width - tail : width;
     std::vector<KeyEntry> e(n);
     for (size_t i = 0; i < n; ++i) {
         const char* k = keys + i * width;
-        e[i] = {keyWord(k, width, 0), keyWord(k, width, 8), uint32_t(i)};
+        e[i] = {keyWord(k, to, from), keyWord(k, to, from + 8), uint32_t(i)};
     }
     std::sort(e.begin(), e.end(), [&](const KeyEntry& a, const KeyEntry& b) {
         if (a.w0 != b.w0)
@@ -193,8 +208,8 @@ std::vector<int> sortFixedKeys(const char* keys, size_t width, size_t n)
             return a.w1 < b.w1;
         const char* ka = keys + size_t(a.slot) * width;
         const char* kb = keys + size_t(b.slot) * width;
-        for (size_t at = 16; at < width; at += 8) {
-            uint64_t x = keyWord(ka, width, at), y = keyWord(kb, width, at);
+        for (size_t at = from + 16; at < to; at += 8) {
+            uint64_t x = keyWord(ka, to, at), y = keyWord(kb, to, at);
             if (x != y)
                 return x < y;
         }

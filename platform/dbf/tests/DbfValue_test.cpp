@@ -71,6 +71,13 @@ TEST(DbfKeySort, RandomBytesOfEveryWidthSortAsStrings)
                     c = alphabet[rng() % (rng() % 3 == 0 ? sizeof alphabet : 3)];
                 keys.push_back(k);
             }
+            if (round % 2 && n > 0) { // a start and an end all keys share
+                const size_t lead = rng() % width, tail = rng() % (width - lead + 1);
+                for (std::string& k : keys) {
+                    std::copy(keys[0].begin(), keys[0].begin() + long(lead), k.begin());
+                    std::copy(keys[0].end() - long(tail), keys[0].end(), k.end() - long(tail));
+                }
+            }
             ASSERT_EQ(fixedOrder(keys, width), generalOrder(keys)) << "width " << width << ", round " << round;
         }
     }
