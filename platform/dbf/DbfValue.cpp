@@ -172,10 +172,25 @@ inline uint64_t keyWord(const char* k, size_t end, size_t at)
     return v;
 }
 
+// Keys of up to eight compared bytes: the word decides, then the slot.
+struct ShortEntry {
+    uint64_t w0;
+    uint32_t slot;
+};
+
 struct KeyEntry {
     uint64_t w0, w1; // the first sixteen bytes compared
     uint32_t slot;
 };
+
+template <class E>
+std::vector<int> slotsOf(const std::vector<E>& e)
+{
+    std::vector<int> out(e.size());
+    for (size_t i = 0; i < e.size(); ++i)
+        out[i] = int(e[i].slot);
+    return out;
+}
 
 } // namespace
 
@@ -196,6 +211,15 @@ std::vector<int> sortFixedKeys(const char* keys, size_t width, size_t n)
         tail = q;
     }
     const size_t from = lead, to = lead < width ? width - tail : width;
+    if (to - from <= 8) {
+        std::vector<ShortEntry> e(n);
+        for (size_t i = 0; i < n; ++i)
+            e[i] = {keyWord(keys + i * width, to, from), uint32_t(i)};
+        std::sort(e.begin(), e.end(), [](const ShortEntry& a, const ShortEntry& b) {
+            return a.w0 != b.w0 ? a.w0 < b.w0 : a.slot < b.slot;
+        });
+        return slotsOf(e);
+    }
     std::vector<KeyEntry> e(n);
     for (size_t i = 0; i < n; ++i) {
         const char* k = keys + i * width;
@@ -215,10 +239,7 @@ std::vector<int> sortFixedKeys(const char* keys, size_t width, size_t n)
         }
         return a.slot < b.slot;
     });
-    std::vector<int> out(n);
-    for (size_t i = 0; i < n; ++i)
-        out[i] = int(e[i].slot);
-    return out;
+    return slotsOf(e);
 }
 
 } // namespace pd::dbf
