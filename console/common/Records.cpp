@@ -195,6 +195,17 @@ bool RecordReader::rewind()
     return true;
 }
 
+bool RecordReader::seek(const Mark& m)
+{
+    if (!f_ || fseeko(f_, off_t(m.offset), SEEK_SET) != 0)
+        return false;
+    std::clearerr(f_);
+    size_ = held_ = cur_ = 0;
+    recNo_ = m.record;
+    pos_ = m.offset;
+    return true;
+}
+
 std::string RecordReader::where() const
 {
     return "record " + std::to_string(recNo_ + 1) + " of \"" + name_ + "\"";
@@ -303,8 +314,8 @@ IoStat RecordReader::nextFloats(std::span<float> a)
     // The rest of the record is passed over.
     std::size_t rest = got == want ? len - want : 0;
     while (rest > 0) {
-        if (cap_ == 0) {
-            cap_ = 65536;
+        if (cap_ < 262144) {
+            cap_ = 262144;
             buf_ = std::make_unique_for_overwrite<unsigned char[]>(cap_);
         }
         const std::size_t chunk = std::min(rest, cap_);

@@ -123,15 +123,17 @@ void getucn(cio::RecordReader& IUCN, cio::TextOut& con, int NCOL, int NROW, int 
     float TIME2 = 0;
     std::string TEXT;
 
-    for (;;) {
+    // Reads one state from the current position; false at the end of the file.
+    // A first pass (keep false) checks and shows every record and passes the
+    // arrays over through the reader's small buffer; only a state that is kept
+    // is read again (quietly) into CNEW, idzone and zone.
+    auto readState = [&](bool keep) {
         for (int m = 1; m <= nsol; ++m) {
             for (int K = 1; K <= NLAY; ++K) {
                 // Header record.
                 const cio::IoStat st = IUCN.next();
-                if (st == cio::IoStat::End) {
-                    ENDED = true;
-                    return;
-                }
+                if (st == cio::IoStat::End)
+                    return false;
                 if (st != cio::IoStat::Ok)
                     throw cio::IoError(IUCN.name() + ": " + IUCN.errorText());
                 if (!IUCN.getInt(NTRANS) || !IUCN.getInt(KSTP) || !IUCN.getInt(KPER) ||
@@ -147,7 +149,7 @@ void getucn(cio::RecordReader& IUCN, cio::TextOut& con, int NCOL, int NROW, int 
                     NTRANS = -1;
                 }
 
-                if (K == 1 && NTRANS != 0) {
+                if (K == 1 && NTRANS != 0 && !keep) {
                     std::string l = " ";
                     if (NTRANS > 0)
                         l += "Transport Step" + cio::formatI(NTRANS, 4) + " ";
@@ -172,7 +174,11 @@ void getucn(cio::RecordReader& IUCN, cio::TextOut& con, int NCOL, int NROW, int 
                 // Array record: the first solute's whole (three values a cell),
                 // the others' straight into their block of CNEW.
                 const std::size_t layer = std::size_t(K - 1) * ncr;
-                if (m == 1) {
+                if (!keep) {
+                    stateRecord(IUCN, IUCN.nextFloats({}));
+                    if (IUCN.size() < (m == 1 ? 12 : 4) * ncr)
+                        shortRecord(IUCN);
+                } else if (m == 1) {
                     stateRecord(IUCN, IUCN.next());
                     if (IUCN.remaining() < 12 * ncr)
                         shortRecord(IUCN);
@@ -198,6 +204,30 @@ void getucn(cio::RecordReader& IUCN, cio::TextOut& con, int NCOL, int NROW, int 
                 }
             }
         }
+        return true;
+    };
+    auto readAgain = [&](const cio::RecordReader::Mark& at) {
+        if (!IUCN.seek(at))
+            throw cio::IoError("cannot read \"" + IUCN.name() + "\" again");
+    };
+
+    // Where the last two states began: at the end of the file the arrays hold
+    // what those states left in them, as if every state had been kept.
+    cio::RecordReader::Mark last, before;
+    bool hasLast = false, hasBefore = false;
+    for (;;) {
+        const cio::RecordReader::Mark start = IUCN.mark();
+        before = last;
+        hasBefore = hasLast;
+        last = start;
+        hasLast = true;
+        if (!readState(false)) {
+            ENDED = true;
+            readAgain(hasBefore ? before : last);
+            while (readState(true)) {
+            }
+            return;
+        }
 
         // The state just read, by the values of its last header.
         if (TIME0 > 0) {
@@ -207,8 +237,14 @@ void getucn(cio::RecordReader& IUCN, cio::TextOut& con, int NCOL, int NROW, int 
             if (NT0 == NTRANS && KS0 == KSTP && KP0 == KPER)
                 FOUND = true;
         }
-        if (FOUND)
+        if (FOUND) {
+            const cio::RecordReader::Mark end = IUCN.mark();
+            readAgain(start);
+            readState(true);
+            if (IUCN.mark().record != end.record)
+                throw cio::IoError("cannot read \"" + IUCN.name() + "\" again");
             return;
+        }
     }
 }
 

@@ -82,6 +82,13 @@ public:
     IoStat nextFloats(std::span<float> a);
     // Index of the current record (1 for the first; 0 before any).
     long recordNumber() const { return recNo_; }
+    // A place between records to come back to.
+    struct Mark {
+        std::uint64_t offset = 0;
+        long record = 0;
+    };
+    Mark mark() const { return {pos_, recNo_}; }
+    bool seek(const Mark& m);
 
     // Cursor over the current record's payload. Each get returns false (and
     // takes nothing) when the payload has fewer bytes left than the item needs.

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 using namespace ostratest;
 using ostra::NameTable;
 
@@ -462,4 +465,83 @@ TEST(Search, ShortArrayRecordIsAnInputError)
     u.open();
     r = u.find(1.0f);
     EXPECT_EQ(r.status, 2);
+}
+
+TEST(Search, ArraysAfterAFruitlessSearchHoldWhatTheLastStatesLeft)
+{
+    // Three solutes in two layers; each state's values differ from all others'.
+    Model m;
+    m.nlay = 2;
+    m.idsol = {1, 2, 3};
+    auto state = [&](float time, float base) {
+        State s = makeState(m, time);
+        for (std::size_t k = 0; k < s.conc.size(); ++k)
+            for (int c = 0; c < m.nodes(); ++c)
+                s.conc[k][std::size_t(c)] = base + 100.0f * float(k) + float(c);
+        for (int c = 0; c < m.nodes(); ++c) {
+            s.izone[std::size_t(c)] = int(base) + c;
+            s.zone[std::size_t(c)] = base / 2 + float(c);
+        }
+        return s;
+    };
+    // The arrays after reading the records of s up to the record pair `pairs`
+    // (solute by solute, layer by layer).
+    const int ncr = m.ncol * m.nrow;
+    auto apply = [&](Ucn& u, const State& s, int pairs) {
+        for (int p = 0; p < pairs; ++p) {
+            const int sol = p / m.nlay, layer = p % m.nlay;
+            for (int n = 0; n < ncr; ++n) {
+                const int cell = layer * ncr + n;
+                u.CNEW[std::size_t(sol * m.nodes() + cell)] = s.conc[std::size_t(sol)][std::size_t(cell)];
+                if (sol == 0) {
+                    u.idzone[std::size_t(cell)] = s.izone[std::size_t(cell)];
+                    u.zone[std::size_t(cell)] = s.zone[std::size_t(cell)];
+                }
+            }
+        }
+    };
+    const int allPairs = m.nsol() * m.nlay;
+    // Sizes of the record pairs: a header of 48 bytes and the array, each framed.
+    const std::uintmax_t firstPair = 8 + 48 + 8 + 12 * ncr, otherPair = 8 + 48 + 8 + 4 * ncr;
+    const std::uintmax_t stateBytes = m.nlay * firstPair + (m.nsol() - 1) * m.nlay * otherPair;
+    const State s1 = state(1.0f, 1000.0f), s2 = state(2.0f, 2000.0f), s3 = state(3.0f, 3000.0f);
+
+    struct Case {
+        const char* what;
+        int statesWhole, pairsOfLast; // the file: whole states of s1, s2, s3, then a cut one
+        std::vector<float> times;     // searches in turn; the last finds nothing
+    };
+    const Case cases[] = {
+        {"whole states", 3, 0, {7.0f}},
+        {"cut in the first solute", 2, 1, {7.0f}},
+        {"cut in a later solute", 2, 3, {7.0f}},
+        {"only a cut state", 0, 3, {7.0f}},
+        {"after a found state", 1, 3, {1.0f, 7.0f}},
+        {"found, then the rest whole", 3, 0, {2.0f, 7.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ucn got(m, "fruitless"), want(m, "fruitless_want");
+        const std::vector<State> all = {s1, s2, s3};
+        std::vector<State> states(all.begin(), all.begin() + c.statesWhole);
+        if (c.pairsOfLast > 0)
+            states.push_back(all[std::size_t(c.statesWhole)]);
+        writeUcn(got.path, m, states);
+        if (c.pairsOfLast > 0)
+            std::filesystem::resize_file(got.path, c.statesWhole * stateBytes +
+                                                       std::uintmax_t(std::min(c.pairsOfLast, m.nlay)) * firstPair +
+                                                       std::uintmax_t(std::max(c.pairsOfLast - m.nlay, 0)) * otherPair);
+        got.open();
+        for (float t : c.times)
+            got.find(t);
+        EXPECT_TRUE(got.ENDED);
+        EXPECT_FALSE(got.FOUND);
+        for (int k = 0; k < c.statesWhole; ++k)
+            apply(want, all[std::size_t(k)], allPairs);
+        if (c.pairsOfLast > 0)
+            apply(want, all[std::size_t(c.statesWhole)], c.pairsOfLast);
+        EXPECT_EQ(got.CNEW, want.CNEW);
+        EXPECT_EQ(got.idzone, want.idzone);
+        EXPECT_EQ(got.zone, want.zone);
+    }
 }
