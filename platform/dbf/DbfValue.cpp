@@ -172,6 +172,9 @@ inline uint64_t keyWord(const char* k, size_t end, size_t at)
     return v;
 }
 
+// From this many keys on, keys of up to eight compared bytes are sorted by radix.
+constexpr size_t kRadixFrom = 50000;
+
 // Keys of up to eight compared bytes: the word decides, then the slot.
 struct ShortEntry {
     uint64_t w0;
@@ -182,6 +185,30 @@ struct KeyEntry {
     uint64_t w0, w1; // the first sixteen bytes compared
     uint32_t slot;
 };
+
+// Sorts entries by word, keeping the order of equal words (a radix sort on
+// sixteen bits at a time, passing over digits all words share).
+void radixSortShort(std::vector<ShortEntry>& e)
+{
+    std::vector<ShortEntry> tmp(e.size());
+    std::vector<uint32_t> count(65536);
+    for (int shift = 0; shift < 64; shift += 16) {
+        std::fill(count.begin(), count.end(), 0);
+        for (const ShortEntry& x : e)
+            ++count[(x.w0 >> shift) & 0xFFFF];
+        if (count[(e[0].w0 >> shift) & 0xFFFF] == e.size())
+            continue; // every word has this digit
+        uint32_t at = 0;
+        for (uint32_t& c : count) {
+            const uint32_t k = c;
+            c = at;
+            at += k;
+        }
+        for (const ShortEntry& x : e)
+            tmp[count[(x.w0 >> shift) & 0xFFFF]++] = x;
+        e.swap(tmp);
+    }
+}
 
 template <class E>
 std::vector<int> slotsOf(const std::vector<E>& e)
@@ -215,9 +242,12 @@ std::vector<int> sortFixedKeys(const char* keys, size_t width, size_t n)
         std::vector<ShortEntry> e(n);
         for (size_t i = 0; i < n; ++i)
             e[i] = {keyWord(keys + i * width, to, from), uint32_t(i)};
-        std::sort(e.begin(), e.end(), [](const ShortEntry& a, const ShortEntry& b) {
-            return a.w0 != b.w0 ? a.w0 < b.w0 : a.slot < b.slot;
-        });
+        if (n >= kRadixFrom)
+            radixSortShort(e); // entries start in slot order and keep it among equals
+        else
+            std::sort(e.begin(), e.end(), [](const ShortEntry& a, const ShortEntry& b) {
+                return a.w0 != b.w0 ? a.w0 < b.w0 : a.slot < b.slot;
+            });
         return slotsOf(e);
     }
     std::vector<KeyEntry> e(n);
