@@ -172,7 +172,7 @@ inline uint64_t keyWord(const char* k, size_t end, size_t at)
     return v;
 }
 
-// From this many keys on, keys of up to eight compared bytes are sorted by radix.
+// From this many keys on, keys are sorted by radix on their first word.
 constexpr size_t kRadixFrom = 50000;
 
 // Keys of up to eight compared bytes: the word decides, then the slot.
@@ -188,13 +188,14 @@ struct KeyEntry {
 
 // Sorts entries by word, keeping the order of equal words (a radix sort on
 // sixteen bits at a time, passing over digits all words share).
-void radixSortShort(std::vector<ShortEntry>& e)
+template <class E>
+void radixSortByFirstWord(std::vector<E>& e)
 {
-    std::vector<ShortEntry> tmp(e.size());
+    std::vector<E> tmp(e.size());
     std::vector<uint32_t> count(65536);
     for (int shift = 0; shift < 64; shift += 16) {
         std::fill(count.begin(), count.end(), 0);
-        for (const ShortEntry& x : e)
+        for (const E& x : e)
             ++count[(x.w0 >> shift) & 0xFFFF];
         if (count[(e[0].w0 >> shift) & 0xFFFF] == e.size())
             continue; // every word has this digit
@@ -204,7 +205,7 @@ void radixSortShort(std::vector<ShortEntry>& e)
             c = at;
             at += k;
         }
-        for (const ShortEntry& x : e)
+        for (const E& x : e)
             tmp[count[(x.w0 >> shift) & 0xFFFF]++] = x;
         e.swap(tmp);
     }
@@ -243,7 +244,7 @@ std::vector<int> sortFixedKeys(const char* keys, size_t width, size_t n)
         for (size_t i = 0; i < n; ++i)
             e[i] = {keyWord(keys + i * width, to, from), uint32_t(i)};
         if (n >= kRadixFrom)
-            radixSortShort(e); // entries start in slot order and keep it among equals
+            radixSortByFirstWord(e); // entries start in slot order and keep it among equals
         else
             std::sort(e.begin(), e.end(), [](const ShortEntry& a, const ShortEntry& b) {
                 return a.w0 != b.w0 ? a.w0 < b.w0 : a.slot < b.slot;
@@ -255,7 +256,7 @@ std::vector<int> sortFixedKeys(const char* keys, size_t width, size_t n)
         const char* k = keys + i * width;
         e[i] = {keyWord(k, to, from), keyWord(k, to, from + 8), uint32_t(i)};
     }
-    std::sort(e.begin(), e.end(), [&](const KeyEntry& a, const KeyEntry& b) {
+    auto less = [&](const KeyEntry& a, const KeyEntry& b) {
         if (a.w0 != b.w0)
             return a.w0 < b.w0;
         if (a.w1 != b.w1)
@@ -268,7 +269,21 @@ std::vector<int> sortFixedKeys(const char* keys, size_t width, size_t n)
                 return x < y;
         }
         return a.slot < b.slot;
-    });
+    };
+    if (n < kRadixFrom) {
+        std::sort(e.begin(), e.end(), less);
+        return slotsOf(e);
+    }
+    // By the first word, then each run of equal first words by the rest.
+    radixSortByFirstWord(e);
+    for (size_t i = 0; i < n;) {
+        size_t j = i + 1;
+        while (j < n && e[j].w0 == e[i].w0)
+            ++j;
+        if (j - i > 1)
+            std::sort(e.begin() + long(i), e.begin() + long(j), less);
+        i = j;
+    }
     return slotsOf(e);
 }
 

@@ -120,15 +120,15 @@ TEST(DbfKeySort, KeysOfTagFieldsHaveOneWidthAndSortAsStrings)
     }
 }
 
-TEST(DbfKeySort, ManyShortKeysSortAsStrings)
+TEST(DbfKeySort, ManyKeysSortAsStrings)
 {
-    // Enough keys for the sort of many short keys; a start all share, few
-    // distinct values (many ties) and bytes of every kind.
+    // Enough keys for the radix sort; a start all share, few distinct values
+    // (many ties) and bytes of every kind.
     std::mt19937 rng(3);
-    for (size_t width : {3, 9, 12}) {
+    for (size_t width : {3, 9, 12, 14, 30}) {
         std::vector<std::string> keys(120000, std::string(width, 'M'));
         for (std::string& k : keys)
-            for (size_t i = width > 8 ? width - 8 : 1; i < width; ++i)
+            for (size_t i = width > 8 && width < 14 ? width - 8 : 1; i < width; ++i)
                 k[i] = char(rng() % 4 == 0 ? rng() % 256 : '0' + rng() % 3);
         ASSERT_EQ(fixedOrder(keys, width), generalOrder(keys)) << "width " << width;
     }
