@@ -311,11 +311,13 @@ IoStat RecordReader::nextFloats(std::span<float> a)
         return st;
     }
     std::size_t got = want > 0 ? std::fread(a.data(), 1, want, f_) : 0;
-    // The rest of the record is passed over.
+    // The rest of the record is passed over, through a buffer small enough to
+    // stay in cache.
+    constexpr std::size_t kPassOver = 256 * 1024;
     std::size_t rest = got == want ? len - want : 0;
     while (rest > 0) {
-        if (cap_ < 262144) {
-            cap_ = 262144;
+        if (cap_ < kPassOver) {
+            cap_ = kPassOver;
             buf_ = std::make_unique_for_overwrite<unsigned char[]>(cap_);
         }
         const std::size_t chunk = std::min(rest, cap_);

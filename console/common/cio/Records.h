@@ -79,6 +79,7 @@ public:
     // of the record is passed over. The same results as next(); afterwards
     // size() is the record's length and nothing is left to get. The record is
     // shorter than a when size() < 4 * a.size(); a then holds what it had.
+    // An empty a passes the whole record over.
     IoStat nextFloats(std::span<float> a);
     // Index of the current record (1 for the first; 0 before any).
     long recordNumber() const { return recNo_; }
