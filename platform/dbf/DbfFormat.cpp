@@ -28,8 +28,13 @@ void adviseLargePages(void* p, size_t bytes)
     constexpr uintptr_t kLarge = uintptr_t(2) << 20;
     const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + kLarge - 1) & ~(kLarge - 1);
     const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kLarge - 1);
+#ifdef MADV_HUGEPAGE
     if (to > from)
         ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE); // a hint: failure is harmless
+#else
+    (void)from;
+    (void)to;
+#endif
 }
 
 } // namespace
