@@ -6,11 +6,13 @@
 #include "ProjectOpen.h"
 #include "QuorvantisUtils.h"
 #include "StartupForms.h"
+#include "TrendsCvsXForm.h"
 
 // The commands of the windows of the folders above core, one call per folder.
 static void RegisterWindowCommands()
 {
     RegisterProjectDbCommands();
+    RegisterTrendsCvsXCommands();
     RegisterModelHooks();
     RegisterDiagramCommands();
 }

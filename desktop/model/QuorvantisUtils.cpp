@@ -243,12 +243,6 @@ bool ValidateModelIntegerEdit(QLineEdit* edit, bool zeroNotAllowed, bool nonNega
         QStringLiteral(" is not a valid integer."));
 }
 
-void SetCheckBoxSilently(QCheckBox* checkBox, bool checked)
-{
-    const QSignalBlocker block(checkBox);
-    checkBox->setChecked(checked);
-}
-
 // ------------------------------------------------------------ cell blocks
 
 int GetCellBlockNumber(int cellCount, double gridLength, double x)

@@ -6,6 +6,7 @@
 // files S<jj>_<iiii>.DAT, concentration intervals and the species allocation
 // of a run.
 
+#include "ChartControls.h"
 #include "QuorvantisGlobals.h"
 
 #include <QString>
@@ -41,8 +42,7 @@ void FillObsNodeStationComboBox(QComboBox* comboBox, std::span<const TCellStnAss
 // A box empty on entry and still empty gives false without a message.
 bool ValidateModelRealEdit(QLineEdit* edit, bool zeroNotAllowed, bool nonNegative, const QString& oldText);
 bool ValidateModelIntegerEdit(QLineEdit* edit, bool zeroNotAllowed, bool nonNegative, const QString& oldText);
-// Sets the check box without running its handlers.
-void SetCheckBoxSilently(QCheckBox* checkBox, bool checked);
+// SetCheckBoxSilently is the chart engine's (ChartControls.h).
 
 // ------------------------------------------------------------ cell blocks
 // trunc(x / (gridLength / cellCount)) + 1; an x at the grid's end stays in

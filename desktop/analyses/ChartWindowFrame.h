@@ -1,0 +1,275 @@
+#pragma once
+// The frame of the chart windows (C vs X, C vs T, tracer, Buscheck, model
+// output): the series list and its controls, the Data page, the Chart page
+// with its property sub-pages, the chart file menu with the save question,
+// printing and the table export. Each window kind switches on the elements it
+// has; a window adds only its own values and tables.
+//
+// Each window owns its chart, legend, series (50), abscissa tables (201) and
+// counts. Drawing is computed by the commands that draw (RefreshChart) and
+// stored; the paint renders what is stored.
+
+#include "ChartUtils.h"
+#include "FileDialogs.h"
+#include "PaintMessages.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPrinter;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QToolButton;
+class QAction;
+
+enum class TChartWindowKind { CvsX, CvsT, Tracer, Buschek, ModelOutput };
+
+// The elements of the frame a window kind has.
+struct TChartFrameElements {
+    bool ChartFile = true;      // File menu, save question, New/Open/Save
+    bool Templates = true;      // template combos and edit buttons
+    bool ConcUnits = true;
+    bool LengthUnits = true;
+    bool SeriesChemical = true;
+    bool SeriesEvent = true;
+    bool StationRows = true;
+    bool DataPageShown = true;  // Pg_DataShow redraws the grid
+    bool ApplyButtons = true;
+    bool TableExport = true;
+    bool Printing = true;
+    int RefreshColumn = 1;      // 0: the window consumes no change flags here
+};
+TChartFrameElements ChartFrameElementsOf(TChartWindowKind kind);
+
+// File values of a window kind with a chart file.
+struct TChartFileValues {
+    QString RegistryValue, DefaultExt, Filter, DefaultTitle;
+};
+TChartFileValues ChartFileValuesOf(TChartWindowKind kind);
+
+class TChartWindowFrame : public QWidget {
+    Q_OBJECT
+public:
+    TChartWindowFrame(TChartWindowKind kind, QWidget* parent = nullptr);
+    ~TChartWindowFrame() override;
+
+    const TChartWindowKind Kind;
+    const TChartFrameElements Elements;
+    const TChartFileValues FileValues;
+
+    // ---- window state ---------------------------------------------------------
+    QString ChartFileName;
+    bool Modified = false;
+    bool Regenerate = true;
+    bool AxisReload = true;
+    TgChart Chart;
+    TgChartLegend Legend;
+    std::vector<TgChartSeriesSpec> Series = std::vector<TgChartSeriesSpec>(MaxChartSeries + 1);
+    int SeriesCount = 0;
+    int CurrentSeries = 0;
+    TSymbolsInUse SymbolsInUse{};
+    QString ChemTemplateID = QStringLiteral("00000");
+    QString ChartConcUnitID;
+    QString ChartLengthUnitID;
+    QString CoordUnitID;
+    std::vector<QString> TemplateIDs, ChemTemplateIDs;
+    std::vector<QString> ChemIDs = std::vector<QString>(10001), ChemNames = std::vector<QString>(10001);
+    std::vector<QString> EventIDs = std::vector<QString>(10001), EventDescs = std::vector<QString>(10001),
+                         EventDates = std::vector<QString>(10001);
+    int ChemCount = 0, EventCount = 0;
+    std::vector<TCvsXAbscissaSpec> Stations = std::vector<TCvsXAbscissaSpec>(MaxAbscissaValues + 1);
+    int StationCount = 0;
+    std::vector<TAbscissaValuesSpec> AbscissaValues = std::vector<TAbscissaValuesSpec>(MaxAbscissaValues + 1);
+    int AbscissaCount = 0;
+
+    // What the last drawing command computed and the paint renders.
+    struct TStoredDrawing {
+        bool Valid = false;
+        TgChart Chart;
+        TgChartLegend Legend;
+        double XMin = 1e30, YMin = 1e30, XMax = 1e-30, YMax = 1e-30;
+    } Stored;
+    // The chart as the last paint laid it out (the axis controls reload from it).
+    TgChart DrawnChart;
+    bool HasDrawn = false;
+
+    // ---- controls -------------------------------------------------------------
+    QLineEdit* FileNameEdit;
+    QTabWidget* PageControl;
+    QWidget *Pg_Series, *Pg_Data, *Pg_Chart;
+    QTabWidget* ChartPages;
+    QWidget *Pg_Titles, *Pg_Axis, *Pg_NonDetects, *Pg_Legend;
+    // templates and units (Series page)
+    QComboBox *StnTemplateComboBox, *ChemTemplateComboBox, *ChartStnTemplateComboBox;
+    QToolButton *SB_EditStnTemplate, *SB_EditChemTemplate, *SB_ChartEditStnTemplate;
+    QComboBox *ConcUnitsComboBox, *ConcUnitsComboBox2, *LengthUnitsComboBox, *LengthUnitsComboBox2;
+    // series list editor
+    QListWidget* SeriesListBox;
+    QPushButton *AddBtn, *DeleteBtn;
+    QToolButton *SB_Up, *SB_Down;
+    QLabel* SeriesLabel;
+    QLineEdit* SeriesNameEdit;
+    QGroupBox *DefinitionGroupBox, *SeriesLineGroupBox, *SeriesSymbolGroupBox, *MCLGroupBox;
+    QComboBox *ChemicalComboBox, *EventComboBox;
+    QCheckBox* SeriesShowCheckBox;
+    QCheckBox* SeriesLinesCheckBox;
+    QFrame* SeriesLineColorPanel;
+    QComboBox* SeriesLineStyleComboBox;
+    QToolButton *SB_LineWeightUp, *SB_LineWeightDown;
+    QFrame* SymColorPanel;
+    QCheckBox* SymSameAsLineColor;
+    QComboBox* SymShapeComboBox;
+    QCheckBox* ShowMCLCheckBox;
+    // data page
+    QTableWidget* DataGrid;
+    QGroupBox* DataGridGroupBox;
+    QWidget* DataUnitsBox;
+    QComboBox *DataApplyChemComboBox, *DataApplyEventComboBox;
+    // chart page
+    QWidget* ChartPanel;
+    TChartPaintBox* PaintBox;
+    QComboBox *ChartApplyChemComboBox, *ChartApplyEventComboBox;
+    QLineEdit *ChartTitleEdit, *XTitleEdit, *YTitleEdit;
+    QPushButton *ChartTitleFontBtn, *AxisTitleFontBtn;
+    QComboBox* AxisSelectComboBox;
+    QLineEdit *AxisMinEdit, *AxisMaxEdit, *AxisMajorUnitEdit, *AxisMinorUnitEdit;
+    QCheckBox *AxisAutoMinCheckBox, *AxisAutoMaxCheckBox, *AxisAutoMajorUnitCheckBox, *AxisAutoMinorUnitCheckBox,
+        *AxisMajorTickCheckBox, *AxisMinorTickCheckBox, *AxisMajorGridCheckBox, *AxisMinorGridCheckBox,
+        *AxisLogScaleCheckBox, *AxisReverseCheckBox;
+    QComboBox *NDComboBox, *NDdesigComboBox, *NDsymbolComboBox;
+    QGroupBox* NDSymbolGroupBox;
+    QFrame* NDSymbolColorPanel;
+    QCheckBox* ShowLegendCheckBox;
+    QLabel* PlacementLabel;
+    QComboBox* LegendAlignmentComboBox;
+    QGroupBox* LegendCaptionsGroupBox;
+    QComboBox* SeriesComboBox;
+    QLineEdit* LegendTitleEdit;
+    QPushButton* LegendApplyBtn;
+    QPushButton* ApplyBtn;
+    QCheckBox* ShowXaxisLabelsCheckBox;
+    // menus
+    QMenu* FileMenu;
+    QAction *HM_New, *HM_Open, *HM_Save, *HM_SaveAs, *HM_PrinterSetup, *HM_PrintChart, *HM_ExportTable, *HM_Close;
+    QMenu* ChartPopupMenu;
+    std::unique_ptr<QPrinter> Printer;
+    pd::FileDialog OpenDialog{pd::FileDialogRequest::Mode::Open};
+    pd::FileDialog SaveDialog{pd::FileDialogRequest::Mode::Save};
+    pd::FileDialog ExportDialog{pd::FileDialogRequest::Mode::Save};
+
+    // ---- routines -------------------------------------------------------------
+    void InitializeVariables();
+    void CreateNewChartFormSettings();
+    // The File menu commands; false when abandoned or failed.
+    bool HM_NewClick();
+    bool HM_OpenClick();
+    bool HM_SaveClick();
+    bool HM_SaveAsClick();
+    bool SaveChartFile();
+    void HM_PrinterSetupClick();
+    void HM_PrintChartClick();
+    bool HM_ExportTableClick();
+    void HM_CloseClick();
+    // The save question; false when the command is abandoned.
+    bool SaveQuestion();
+    void ChangeControlFocus();
+
+    // Series list editor; Add refuses a 51st series with a message.
+    void AddBtnClick();
+    void DeleteBtnClick();
+    void SB_UpClick();
+    void SB_DownClick();
+    void SeriesListBoxClick(int row);
+    void UpdateListDirectionSpeedButtons();
+    void UpdateSeriesComponents();
+    void UpdateSeriesTitle();
+    void UpdateSeriesShowCheckBox();
+    void FillSeriesListBox();
+    void TurnSeriesComponentEventsOff();
+    void TurnSeriesComponentEventsOn();
+    void SB_LineWeightUpClick();
+    void SB_LineWeightDownClick();
+    void SeriesLineColorPanelClick();
+    void SymColorPanelClick();
+
+    // Chemicals and events.
+    void FillChemicalComboBox();
+    void FillEventComboBox();
+    void ChemicalComboBoxChange(int index);
+    void EventComboBoxChange(int index);
+    void SetItemIndexForChemicalComboBox();
+    void SetItemIndexForEventComboBox();
+    void CheckChemIDsForAllSeries();
+    void CheckEventIDsForAllSeries();
+    void ApplyChemicalComboBoxChangeToAllSeries(QComboBox* sender);
+    void ApplyEventComboBoxChangeToAllSeries(QComboBox* sender);
+    void ConcUnitsComboBoxChange(QComboBox* sender);
+    void LengthUnitsComboBoxChange(QComboBox* sender);
+
+    // Chart page.
+    void Pg_ChartShow();
+    void Pg_DataShow();
+    void RegenerateAllChartParams();
+    // Computes and stores the values to draw, then repaints.
+    void RefreshChart();
+    void MarkStale();
+    void FillSeriesComboBox();
+    void RefreshChartAxisComponentProperties();
+    void ShowPage(QWidget* page);
+
+    // Activation: consumes the window's column of the change flags.
+    virtual void FormActivate();
+    // The window may close (the save question); false keeps it open.
+    bool CanClose();
+
+    // ---- what each window kind gives ------------------------------------------
+    virtual void SetDefaultChartParams() = 0;
+    virtual void FillTemplateComboBoxes() {}
+    virtual void FillChemTemplateComboBox() {}
+    // The abscissa and the series' point texts.
+    virtual void ComputeSeriesValues() = 0;
+    virtual void DrawDataGrid() = 0;
+    virtual void DrawDataGridConcValues() {}
+    virtual void DrawDataGridStationValues() {}
+    virtual void WriteChartFile(TTextWriter& F) = 0;
+    // False when the reader refused the file.
+    virtual bool ReadChartFile(TTextReader& F) = 0;
+    virtual void ModifyFormComponentsForOpenedChart();
+    virtual QString SeriesDefinitionText(int n) const;
+    virtual void FormClosed() {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void FormResize();
+    void BuildControls();
+    void ConnectControls();
+    void FillLineStyleComboBox();
+    void FillSymbolComboBox();
+    void FillNDSymbolComboBox();
+    void SetChartComponentProperties();
+    void OnPaintChart(QPainter& p, int W, int H);
+    bool WatchedFlagSet() const;
+    void ResetForNewChart();
+    void Renumber(int k, int newNumber);
+    void ChartPropertyChanged(bool redraw = true);
+    int RefreshColumn() const { return Elements.RefreshColumn; }
+    bool closing_ = false;
+    bool seriesEventsOff_ = false;
+};
+
+// The series title after renumbering: "<n>.  " and the text after the first
+// "." and two blanks.
+QString RenumberSeriesTitle(const QString& title, int number);

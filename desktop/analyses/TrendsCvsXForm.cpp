@@ -1,0 +1,450 @@
+#include "TrendsCvsXForm.h"
+
+#include "ChartControls.h"
+#include "ChartFiles.h"
+#include "Commands.h"
+#include "GeneralUtils.h"
+#include "MainForm.h"
+#include "ProjectUtils.h"
+#include "TrendUtils.h"
+#include "Units.h"
+#include "WaitCursor.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+
+TTrendsCvsXForm* TrendsCvsXForm = nullptr;
+
+namespace {
+
+const QString kNoID = QStringLiteral("00000");
+constexpr double kHalfPi = 1.57079632679;
+
+void SetCell(QTableWidget* grid, int col, int row, const QString& text)
+{
+    if (row >= grid->rowCount() || col >= grid->columnCount())
+        return;
+    grid->setItem(row, col, new QTableWidgetItem(text));
+}
+
+QString ConcUnitText(const QString& id)
+{
+    return GetUnitNameFromID(ConcUnitName, ConcUnitID, ConcUnitCount, id).trimmed();
+}
+
+QString LengthUnitText(const QString& id)
+{
+    return GetUnitNameFromID(LengthUnitName, LengthUnitID, LengthUnitCount, id).trimmed();
+}
+
+} // namespace
+
+TTrendsCvsXForm::TTrendsCvsXForm(QWidget* parent) : TChartWindowFrame(TChartWindowKind::CvsX, parent)
+{
+    setObjectName(QStringLiteral("TrendsCvsXForm"));
+    setWindowTitle(QStringLiteral("Trend Analysis:  C vs. X"));
+    const bool editor = HasCommand(QStringLiteral("ProjGroupingsForm.ShowModal"));
+    for (QToolButton* b : {SB_EditStnTemplate, SB_ChartEditStnTemplate, SB_EditChemTemplate})
+        b->setEnabled(editor);
+    auto cmd = [](std::function<void()> fn) { return [fn] { RunAtCommandBoundary(fn); }; };
+    for (QComboBox* c : {StnTemplateComboBox, ChartStnTemplateComboBox})
+        connect(c, &QComboBox::currentIndexChanged, this, cmd([this, c] { StnTemplateComboBoxChange(c); }));
+    connect(ChemTemplateComboBox, &QComboBox::currentIndexChanged, this, cmd([this] { ChemTemplateComboBoxChange(); }));
+    connect(SB_EditStnTemplate, &QToolButton::clicked, this, cmd([this] { SB_EditStnTemplateClick(false); }));
+    connect(SB_ChartEditStnTemplate, &QToolButton::clicked, this, cmd([this] { SB_EditStnTemplateClick(true); }));
+    connect(SB_EditChemTemplate, &QToolButton::clicked, this, cmd([this] { SB_EditChemTemplateClick(); }));
+}
+
+void TTrendsCvsXForm::FormCreate()
+{
+    CreateNewChartFormSettings();
+}
+
+void TTrendsCvsXForm::TrendsCvsXFormOpen()
+{
+    if (TrendsCvsXFormIsOpen)
+        return;
+    auto* form = new TTrendsCvsXForm;
+    TrendsCvsXForm = form;
+    TrendsCvsXFormIsOpen = true;
+    form->FormCreate();
+    form->PageControl->blockSignals(true);
+    form->PageControl->setCurrentWidget(form->Pg_Series);
+    form->PageControl->blockSignals(false);
+    form->ChartPages->setCurrentWidget(form->Pg_Axis);
+    if (MainForm) {
+        QObject::connect(MainForm, &TMainForm::ChildActivated, form, [form](QWidget* w, TChildKind) {
+            if (w == form)
+                RunAtCommandBoundary([form] { form->FormActivate(); });
+        });
+        QMdiSubWindow* frame = MainForm->AddMdiChild(form, TChildKind::CvsX);
+        MainForm->SetChildFileMenu(form, form->FileMenu);
+        frame->showMaximized();
+    } else {
+        form->show();
+    }
+}
+
+void RegisterTrendsCvsXCommands()
+{
+    RegisterCommand(QStringLiteral("TrendsCvsXFormOpen"), [] { TTrendsCvsXForm::TrendsCvsXFormOpen(); });
+}
+
+void TTrendsCvsXForm::FormClosed()
+{
+    TrendsCvsXFormIsOpen = false;
+    if (TrendsCvsXForm == this)
+        TrendsCvsXForm = nullptr;
+}
+
+// ============================================================== templates
+
+void TTrendsCvsXForm::FillStnTemplateComboBox()
+{
+    const QSignalBlocker b1(StnTemplateComboBox), b2(ChartStnTemplateComboBox);
+    StnTemplateComboBox->clear();
+    ChartStnTemplateComboBox->clear();
+    TemplateIDs.assign(1, QString());
+    pd::DbfTable t;
+    SetTableProperties(t, ProjectFolder(), QStringLiteral("TMP_FLWP.dbf"), QStringLiteral("ByGrpDsc"));
+    OpenTable(t, TableOpenError);
+    if (TableOpenError)
+        return;
+    int selected = -1, byDefault = -1;
+    for (t.first(); !t.eof(); t.next()) {
+        StnTemplateComboBox->addItem(FieldTextTrimmed(t, "TMF_DESC"));
+        TemplateIDs.push_back(FieldTextTrimmed(t, "TMF_ID"));
+        const int row = StnTemplateComboBox->count() - 1;
+        if (TemplateIDs.back() == FlowpathTemplateID)
+            selected = row;
+        if (t.hasField("DEFAULT") && t.getBool("DEFAULT"))
+            byDefault = row;
+    }
+    t.close();
+    if (StnTemplateComboBox->count() == 0) {
+        FlowpathTemplateID = kNoID;
+        ShowMessage(QStringLiteral("You must specify a monitoring station flowpath before evaluating C vs. X trends."));
+        return;
+    }
+    if (selected < 0 && (FlowpathTemplateID == kNoID || FlowpathTemplateID.isEmpty()))
+        selected = byDefault;
+    if (selected < 0)
+        selected = StnTemplateComboBox->count() - 1;
+    StnTemplateComboBox->setCurrentIndex(selected);
+    FlowpathTemplateID = TemplateIDs[size_t(selected) + 1];
+    CopyComboBoxItems(StnTemplateComboBox, ChartStnTemplateComboBox);
+    ChartStnTemplateComboBox->setCurrentIndex(selected);
+}
+
+void TTrendsCvsXForm::FillChemTemplateComboBox()
+{
+    const QSignalBlocker b(ChemTemplateComboBox);
+    ChemTemplateComboBox->clear();
+    ChemTemplateIDs.assign(1, QString());
+    pd::DbfTable t;
+    SetTableProperties(t, ProjectFolder(), QStringLiteral("TMP_CHEM.dbf"), QStringLiteral("ByGrpDsc"));
+    OpenTable(t, TableOpenError);
+    int selected = -1;
+    if (!TableOpenError) {
+        for (t.first(); !t.eof(); t.next()) {
+            ChemTemplateComboBox->addItem(FieldTextTrimmed(t, "TMC_DESC"));
+            ChemTemplateIDs.push_back(FieldTextTrimmed(t, "TMC_ID"));
+            if (ChemTemplateIDs.back() == ChemTemplateID)
+                selected = ChemTemplateComboBox->count() - 1;
+        }
+        t.close();
+    }
+    ChemTemplateComboBox->addItem(QStringLiteral("All chemicals"));
+    ChemTemplateIDs.push_back(kNoID);
+    if (selected < 0) {
+        selected = ChemTemplateComboBox->count() - 1;
+        ChemTemplateID = kNoID;
+    }
+    ChemTemplateComboBox->setCurrentIndex(selected);
+}
+
+void TTrendsCvsXForm::StnTemplateComboBoxChange(QComboBox* sender)
+{
+    const int i = sender->currentIndex();
+    if (i < 0 || size_t(i) + 1 >= TemplateIDs.size())
+        return;
+    FlowpathTemplateID = TemplateIDs[size_t(i) + 1];
+    if (FlowpathTemplateID != kNoID) {
+        pd::DbfTable t;
+        bool error = false;
+        SetDefaultItemInDescTable(t, ProjectFolder(), QStringLiteral("TMP_FLWP.dbf"), QStringLiteral("ByGrpID"),
+                                  pd::DbfTableType::DBase, QStringLiteral("TMF_ID"), FlowpathTemplateID, error);
+    }
+    QComboBox* other = sender == StnTemplateComboBox ? ChartStnTemplateComboBox : StnTemplateComboBox;
+    {
+        const QSignalBlocker b(other);
+        other->setCurrentIndex(i);
+    }
+    Modified = true;
+    if (PageControl->currentWidget() == Pg_Chart) {
+        RegenerateAllChartParams();
+        Regenerate = false;
+        RefreshChart();
+    } else {
+        Regenerate = true;
+        MarkStale();
+    }
+}
+
+void TTrendsCvsXForm::ChemTemplateComboBoxChange()
+{
+    const int i = ChemTemplateComboBox->currentIndex();
+    if (i < 0 || size_t(i) + 1 >= ChemTemplateIDs.size())
+        return;
+    ChemTemplateID = ChemTemplateIDs[size_t(i) + 1];
+    if (ChemTemplateID != kNoID) {
+        pd::DbfTable t;
+        bool error = false;
+        SetDefaultItemInDescTable(t, ProjectFolder(), QStringLiteral("TMP_CHEM.dbf"), QStringLiteral("ByGrpID"),
+                                  pd::DbfTableType::DBase, QStringLiteral("TMC_ID"), ChemTemplateID, error);
+    }
+    FillChemicalComboBox();
+    SetItemIndexForChemicalComboBox();
+    Modified = true;
+}
+
+void TTrendsCvsXForm::SB_EditStnTemplateClick(bool fromChartPage)
+{
+    CreateGeneralTempTable();
+    ShowProjGroupingsForm(QStringLiteral("TEMPLATE"), 2);
+    CreateGeneralTempTable();
+    FillStnTemplateComboBox();
+    Modified = true;
+    if (fromChartPage || PageControl->currentWidget() == Pg_Chart) {
+        RegenerateAllChartParams();
+        Regenerate = false;
+        RefreshChart();
+    } else {
+        Regenerate = true;
+    }
+}
+
+void TTrendsCvsXForm::SB_EditChemTemplateClick()
+{
+    CreateGeneralTempTable();
+    ShowProjGroupingsForm(QStringLiteral("TEMPLATE"), 1);
+    CreateGeneralTempTable();
+    FillChemTemplateComboBox();
+    FillChemicalComboBox();
+    SetItemIndexForChemicalComboBox();
+    Modified = true;
+}
+
+// ============================================================== chart values
+
+void TTrendsCvsXForm::SetDefaultChartParams()
+{
+    Chart.Title.Text = FileValues.DefaultTitle;
+    TgChartAxis& y = Chart.LeftAxis;
+    y.Angle = kHalfPi;
+    y.NonDetectValues = true;
+    y.ShowMajorGrid = false;
+    y.LogScale = true;
+    y.TickLabels.Angle = 0;
+    y.Title.Angle = kHalfPi;
+    y.Title.Text = QStringLiteral("Concentration (") + ConcUnitText(ChartConcUnitID) + QStringLiteral(")");
+    TgChartAxis& x = Chart.BottomAxis;
+    x.Angle = 0;
+    x.NonDetectValues = false;
+    x.ShowMajorGrid = false;
+    x.TickLabels.Angle = 0;
+    x.Title.Angle = 0;
+    x.Title.Text = QStringLiteral("Distance (") + LengthUnitText(ChartLengthUnitID) + QStringLiteral(")");
+    Chart.TopAxis.Angle = kHalfPi;
+    Chart.TopAxis.Visible = false;
+    Chart.RightAxis.Visible = false;
+}
+
+void TTrendsCvsXForm::ComputeSeriesValues()
+{
+    if (FlowpathTemplateID == kNoID || FlowpathTemplateID.isEmpty()) {
+        StationCount = AbscissaCount = 0;
+        return;
+    }
+    AbscissaCount = FillCvsXAbscissaArray(StationCount, Stations, AbscissaValues, CoordUnitID, ChartLengthUnitID,
+                                          FlowpathTemplateID);
+    FillCvsXSeriesValues(SeriesCount, StationCount, Series, ChartConcUnitID, Stations);
+}
+
+// ============================================================== data grid
+
+void TTrendsCvsXForm::DrawDataGrid()
+{
+    DataGrid->clear();
+    DataGrid->setColumnCount(SeriesCount + 2);
+    DataGrid->setRowCount(5);
+    for (int c = 0; c < SeriesCount + 2; ++c)
+        DataGrid->setColumnWidth(c, 100);
+    DrawDataGridTitles();
+    if (FlowpathTemplateID != kNoID && !FlowpathTemplateID.isEmpty()) {
+        DrawDataGridStationValues();
+        DrawDataGridConcValues();
+    }
+}
+
+void TTrendsCvsXForm::DrawDataGridTitles()
+{
+    SetCell(DataGrid, 0, 1, QStringLiteral("Stations"));
+    SetCell(DataGrid, 1, 1, QStringLiteral("Distance"));
+    SetCell(DataGrid, 1, 2, QStringLiteral("(") + LengthUnitText(ChartLengthUnitID) + QStringLiteral(")"));
+    pd::DbfTable events, chems;
+    SetTableProperties(events, ProjectFolder(), QStringLiteral("RND_CHEM.dbf"), QStringLiteral("ByRncID"));
+    OpenTable(events, TableOpenError);
+    if (TableOpenError)
+        return;
+    SetTableProperties(chems, ProjectFolder(), QStringLiteral("CHEMLIST.dbf"), QStringLiteral("ByChemID"));
+    OpenTable(chems, TableOpenError);
+    if (TableOpenError)
+        return;
+    for (int i = 1; i <= SeriesCount; ++i) {
+        TgChartSeriesSpec& s = Series[i];
+        QString row0 = QStringLiteral("undefined");
+        if (s.EventID != kNoID) {
+            if (LocateField(events, QStringLiteral("RNC_ID"), s.EventID, false)) {
+                row0 = FieldTextTrimmed(events, "RNC_SDATE");
+            } else {
+                ShowMessage(QStringLiteral("ERROR - Event ID ") + s.EventID +
+                            QStringLiteral(" was not found in RND_CHEM.dbf: TrendsCvsXForm.DrawDataGridTitles"));
+                s.EventID = kNoID;
+                s.Defined = false;
+            }
+        }
+        SetCell(DataGrid, i + 1, 0, row0);
+        QString row1 = QStringLiteral("undefined");
+        if (s.ChemicalID != kNoID) {
+            if (LocateField(chems, QStringLiteral("CHEM_ID"), s.ChemicalID, false)) {
+                row1 = FieldTextTrimmed(chems, "CHEM_SNAME");
+                SetCell(DataGrid, i + 1, 2, QStringLiteral("(") + ConcUnitText(ChartConcUnitID) + QStringLiteral(")"));
+            } else {
+                ShowMessage(QStringLiteral("ERROR - Chemical ID ") + s.ChemicalID +
+                            QStringLiteral(" was not found in CHEMLIST.dbf: TrendsCvsXForm.DrawDataGridTitles"));
+                s.ChemicalID = kNoID;
+                s.Defined = false;
+            }
+        }
+        SetCell(DataGrid, i + 1, 1, row1);
+    }
+}
+
+void TTrendsCvsXForm::DrawDataGridStationValues()
+{
+    if (FlowpathTemplateID == kNoID || FlowpathTemplateID.isEmpty())
+        return;
+    AbscissaCount = FillCvsXAbscissaArray(StationCount, Stations, AbscissaValues, CoordUnitID, ChartLengthUnitID,
+                                          FlowpathTemplateID);
+    SetCell(DataGrid, 1, 2, QStringLiteral("(") + LengthUnitText(ChartLengthUnitID) + QStringLiteral(")"));
+    DataGrid->setRowCount(StationCount + 3);
+    int next = 0;
+    for (int r = 1; r <= StationCount; ++r) {
+        const TCvsXAbscissaSpec& e = Stations[r];
+        if (e.ID != kNoID && next < AbscissaCount) {
+            ++next;
+            SetCell(DataGrid, 0, r + 2, AbscissaValues[next].Label);
+            SetCell(DataGrid, 1, r + 2, FloatToText3(AbscissaValues[next].X));
+        } else {
+            SetCell(DataGrid, 0, r + 2, e.Name.trimmed().isEmpty() ? QStringLiteral("undefined") : e.Name.trimmed());
+            SetCell(DataGrid, 1, r + 2, QStringLiteral("undefined"));
+        }
+    }
+    MarkStale();
+}
+
+void TTrendsCvsXForm::DrawDataGridConcValues()
+{
+    if (FlowpathTemplateID == kNoID || FlowpathTemplateID.isEmpty())
+        return;
+    FillCvsXSeriesValues(SeriesCount, StationCount, Series, ChartConcUnitID, Stations);
+    for (int i = 1; i <= SeriesCount; ++i) {
+        int k = 0;
+        if (Series[i].ChemicalID != kNoID)
+            SetCell(DataGrid, i + 1, 2, QStringLiteral("(") + ConcUnitText(ChartConcUnitID) + QStringLiteral(")"));
+        for (int r = 1; r <= StationCount; ++r) {
+            if (Stations[r].ID != kNoID) {
+                ++k;
+                SetCell(DataGrid, i + 1, r + 2, Series[i].ConcTexts[size_t(k)]);
+            } else {
+                SetCell(DataGrid, i + 1, r + 2, QStringLiteral("n/a"));
+            }
+        }
+    }
+    MarkStale();
+}
+
+// ============================================================== chart file
+
+void TTrendsCvsXForm::WriteChartFile(TTextWriter& F)
+{
+    WriteCvsXChartFile(F, Chart, Legend, Series, SeriesCount, FlowpathTemplateID, ChemTemplateID, ChartConcUnitID,
+                       ChartLengthUnitID);
+}
+
+bool TTrendsCvsXForm::ReadChartFile(TTextReader& F)
+{
+    ReadCvsXChartFile(F, Chart, Legend, Series, SeriesCount, FlowpathTemplateID, ChemTemplateID, ChartConcUnitID,
+                      ChartLengthUnitID);
+    return !TableOpenError;
+}
+
+void TTrendsCvsXForm::ModifyFormComponentsForOpenedChart()
+{
+    TChartWindowFrame::ModifyFormComponentsForOpenedChart();
+    WaitCursor wait;
+    // The templates select the read ids (the first item for one no longer there).
+    {
+        const QString wanted = FlowpathTemplateID;
+        FillStnTemplateComboBox();
+        const int n = int(TemplateIDs.size()) - 1;
+        if (n > 0) {
+            const int k = GetIDIndexOrFirst(wanted, n, TemplateIDs);
+            const QSignalBlocker b1(StnTemplateComboBox), b2(ChartStnTemplateComboBox);
+            StnTemplateComboBox->setCurrentIndex(k - 1);
+            ChartStnTemplateComboBox->setCurrentIndex(k - 1);
+            FlowpathTemplateID = TemplateIDs[size_t(k)];
+        }
+        FillChemTemplateComboBox();
+    }
+    {
+        const QSignalBlocker b1(ConcUnitsComboBox), b2(ConcUnitsComboBox2), b3(LengthUnitsComboBox),
+            b4(LengthUnitsComboBox2);
+        SetItemIndexForConcUnitComboBox(ConcUnitsComboBox, ChartConcUnitID);
+        SetItemIndexForConcUnitComboBox(ConcUnitsComboBox2, ChartConcUnitID);
+        SetItemIndexForLengthUnitComboBox(LengthUnitsComboBox, ChartLengthUnitID);
+        SetItemIndexForLengthUnitComboBox(LengthUnitsComboBox2, ChartLengthUnitID);
+    }
+    TurnSeriesComponentEventsOff();
+    FillChemicalComboBox();
+    FillEventComboBox();
+    TurnSeriesComponentEventsOn();
+    CheckChemIDsForAllSeries();
+    CheckEventIDsForAllSeries();
+    for (int n = 1; n <= SeriesCount; ++n) {
+        TgChartSeriesSpec& s = Series[n];
+        if (s.ChemicalID == kNoID)
+            continue;
+        bool ok = false;
+        CheckChemicalUnitsCompatibility(s.ChemicalID, ChartConcUnitID, ok);
+        if (!ok) {
+            QString name;
+            GetNameFromIDList(s.ChemicalID, ChemCount, ChemIDs, ChemNames, name);
+            ShowMessage(name + QStringLiteral(" is not compatible with the ") + QStringLiteral("current units (") +
+                        ConcUnitsComboBox->currentText().trimmed() + QStringLiteral(")."));
+            s.ChemicalID = kNoID;
+            s.Defined = false;
+        }
+    }
+    ComputeSeriesValues();
+    ResetForNewChart();
+    DefineSymbolsInUse(Series, SeriesCount, Chart, SymbolsInUse);
+    Regenerate = false;
+    AxisReload = true;
+}
