@@ -451,7 +451,8 @@ TEST_F(CvsXTest, PropertySeriesWarningOnceAndQuietRepaints)
 {
     pd::ScriptedDialogs dlg;
     TTrendsCvsXForm* w = PlumeAxis({"PCE", "TCE", "cis-1,2-DCE"});
-    w->resize(1000, 700);
+    MainForm->resize(1400, 900);
+    QCoreApplication::processEvents();
     w->PageControl->setCurrentWidget(w->Pg_Chart);
     ASSERT_TRUE(w->Stored.Valid);
     for (int i = 0; i < 3; ++i)
@@ -459,6 +460,9 @@ TEST_F(CvsXTest, PropertySeriesWarningOnceAndQuietRepaints)
     QCoreApplication::processEvents();
     EXPECT_TRUE(dlg.texts().isEmpty()) << dlg.texts().join("|").toStdString();
     EXPECT_TRUE(w->HasDrawn);
+    // With PD_CVSX_SCREENSHOT set (a file name), the window is saved there.
+    if (const char* file = std::getenv("PD_CVSX_SCREENSHOT"))
+        w->grab().save(QString::fromLocal8Bit(file));
 
     // A property series on the log axis: the warning once, the axis linear.
     const int ph = w->ChemicalComboBox->findText("pH");
