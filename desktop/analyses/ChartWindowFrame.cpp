@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -1535,8 +1536,20 @@ void TChartWindowFrame::RefreshChart()
 
 void TChartWindowFrame::OnPaintChart(QPainter& p, int W, int H)
 {
-    if (!Stored.Valid || WatchedFlagSet())
+    if (WatchedFlagSet())
         return;
+    if (!Stored.Valid) {
+        // Stale values: the computation runs as a command after the paint.
+        if (!refreshPosted_) {
+            refreshPosted_ = true;
+            QTimer::singleShot(0, this, [this] {
+                refreshPosted_ = false;
+                if (!Stored.Valid && !closing_)
+                    RunAtCommandBoundary([this] { RefreshChart(); });
+            });
+        }
+        return;
+    }
     DrawnChart = Stored.Chart;
     TgChartLegend legend = Stored.Legend;
     double xMin = Stored.XMin, yMin = Stored.YMin, xMax = Stored.XMax, yMax = Stored.YMax;
@@ -1703,9 +1716,9 @@ void TChartWindowFrame::HM_PrinterSetupClick()
 
 void TChartWindowFrame::HM_PrintChartClick()
 {
-    if (!Stored.Valid)
-        RefreshChart();
-    TgChart chart = Stored.Valid ? Stored.Chart : Chart;
+    // The values and checks of the drawing, then the printed copy.
+    RefreshChart();
+    TgChart chart = Chart;
     TgChartLegend legend = Legend;
     PrintChartToPrinter(*Printer, chart, legend, SeriesCount, AbscissaCount, Series, ChartConcUnitID,
                         AbscissaValues, 0, -1e30, -1e30, clBlack, 1, 1);

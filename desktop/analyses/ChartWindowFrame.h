@@ -17,6 +17,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 #include <vector>
 
 class QCheckBox;
@@ -268,6 +270,7 @@ protected:
     int RefreshColumn() const { return Elements.RefreshColumn; }
     bool closing_ = false;
     bool seriesEventsOff_ = false;
+    bool refreshPosted_ = false;
 };
 
 // The series title after renumbering: "<n>.  " and the text after the first

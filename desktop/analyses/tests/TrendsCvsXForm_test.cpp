@@ -163,6 +163,55 @@ TEST_F(CvsXTest, DataPageOfTheExampleSite)
     EXPECT_TRUE(w->Modified);
 }
 
+TEST_F(CvsXTest, ApplyToAllAndUnitChoices)
+{
+    pd::ScriptedDialogs dlg;
+    TTrendsCvsXForm* w = PlumeAxis({"PCE", "TCE"});
+    w->AddBtn->click();
+    Select(w->ChemicalComboBox, "PCE");  // no event yet
+    w->PageControl->setCurrentWidget(w->Pg_Data);
+    const QTableWidget* g = w->DataGrid;
+    EXPECT_EQ(Cell(g, 4, 0), "undefined");
+    EXPECT_EQ(Cell(g, 4, 1), "PCE");
+    EXPECT_EQ(Cell(g, 4, 3), "");
+    EXPECT_EQ(Cell(g, 2, 0), "2019-03-12");
+
+    // An event applied to all series.
+    QComboBox* events = w->DataApplyEventComboBox;
+    const int other = events->findText("2019 Q1") == 0 ? 1 : 0;
+    const QString desc = events->itemText(other);
+    events->setCurrentIndex(other);
+    emit events->activated(other);
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_TRUE(w->Series[n].Title.endsWith(":  " + desc)) << n;
+    EXPECT_EQ(w->Chart.Title.Text, "Concentration vs. Distance (" + desc + ")");
+    // A chemical applied to all series from the Chart page.
+    w->PageControl->setCurrentWidget(w->Pg_Chart);
+    QComboBox* chems = w->ChartApplyChemComboBox;
+    const int tce = chems->findText("TCE");
+    chems->setCurrentIndex(tce);
+    emit chems->activated(tce);
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(w->Series[n].Title, QString("%1.  TCE:  %2").arg(n).arg(desc));
+    EXPECT_EQ(w->ChartTitleEdit->text(), "Concentration vs. Distance (TCE)");
+    EXPECT_TRUE(dlg.texts().isEmpty());
+
+    // A unit that does not suit the series is refused; another one is taken.
+    w->PageControl->setCurrentWidget(w->Pg_Series);
+    dlg.expectMessage("pH units are invalid units for the chart series.");
+    Select(w->ConcUnitsComboBox, "pH units");
+    EXPECT_EQ(w->ConcUnitsComboBox->currentText(), "mg/L");
+    EXPECT_EQ(w->ChartConcUnitID, "00010");
+    Select(w->ConcUnitsComboBox, "ug/L");
+    EXPECT_EQ(w->ConcUnitsComboBox2->currentText(), "ug/L");
+    EXPECT_EQ(w->Chart.LeftAxis.Title.Text, "Concentration (ug/L)");
+    // A chemical whose unit does not suit the chart unit is refused.
+    dlg.expectMessage("pH is not compatible with the current units (ug/L).");
+    Select(w->ChemicalComboBox, "pH");
+    EXPECT_EQ(w->ChemicalComboBox->currentText(), "TCE");
+    EXPECT_EQ(w->Series[w->CurrentSeries].ChemicalID, w->Series[1].ChemicalID);
+}
+
 TEST_F(CvsXTest, SeriesListEditing)
 {
     pd::ScriptedDialogs dlg;
