@@ -259,7 +259,7 @@ void TChartWindowFrame::BuildControls()
             if (CurrentSeries < 1)
                 return clBlack;
             const TgChartSeriesSpec& s = Series[CurrentSeries];
-            return SymSameAsLineColor->isChecked() ? s.LineColor : s.SymbolColor;
+            return s.ShowSymbols ? s.LineColor : s.SymbolColor;
         },
         SymShapeComboBox));
     yl->addWidget(SymColorPanel);
@@ -535,10 +535,11 @@ void TChartWindowFrame::ConnectControls()
     connect(SymSameAsLineColor, &QCheckBox::clicked, this, [this](bool on) {
         if (CurrentSeries < 1)
             return;
+        // The symbol starts from the line colour also when the box is cleared.
         TgChartSeriesSpec& s = Series[CurrentSeries];
+        s.ShowSymbols = on;
         s.SymbolColor = s.LineColor;
         SetPanelColor(SymColorPanel, s.SymbolColor);
-        (void)on;
         FillSymbolComboBox();
         Modified = true;
         MarkStale();
@@ -650,8 +651,12 @@ void TChartWindowFrame::ConnectControls()
         connect(e, &QLineEdit::editingFinished, this, [this, e, routine] {
             if (closing_)
                 return;
+            // Leaving a box without a change changes nothing.
+            const QString before[] = {Chart.Title.Text, Chart.BottomAxis.Title.Text, Chart.LeftAxis.Title.Text};
             routine(Chart, e);
-            ChartPropertyChanged();
+            if (before[0] != Chart.Title.Text || before[1] != Chart.BottomAxis.Title.Text ||
+                before[2] != Chart.LeftAxis.Title.Text)
+                ChartPropertyChanged();
         });
     };
     titleEdit(ChartTitleEdit, SetChartTitleText);
@@ -699,6 +704,9 @@ void TChartWindowFrame::ConnectControls()
             [this] { ShowSeriesLegendTitle(SeriesComboBox, Series, SeriesCount, LegendTitleEdit); });
     connect(LegendTitleEdit, &QLineEdit::editingFinished, this, [this] {
         if (closing_ || LegendTitleEdit->isReadOnly())
+            return;
+        const int n = GetSeriesNumberFromItem(SeriesComboBox->currentText());
+        if (n < 1 || n > SeriesCount || Series[size_t(n)].LegendTitle.trimmed() == LegendTitleEdit->text().trimmed())
             return;
         SetSeriesLegendTitle(SeriesComboBox, Series, SeriesCount, LegendTitleEdit);
         ChartPropertyChanged();
@@ -997,8 +1005,9 @@ void TChartWindowFrame::UpdateSeriesComponents()
     ShowMCLCheckBox->setChecked(s.ShowMCL);
     SB_LineWeightDown->setEnabled(s.LineWidth > 1);
     SB_LineWeightUp->setEnabled(s.LineWidth < MaxLineWeight);
-    // symbol
-    if (SymSameAsLineColor->isChecked())
+    // symbol (ShowSymbols is the record's same-as-line-colour flag)
+    SymSameAsLineColor->setChecked(s.ShowSymbols);
+    if (s.ShowSymbols)
         s.SymbolColor = s.LineColor;
     SetPanelColor(SymColorPanel, s.SymbolColor);
     FillSymbolComboBox();
@@ -1095,7 +1104,7 @@ void TChartWindowFrame::SeriesLineColorPanelClick()
     s.LineColor = QColorToTColor(c);
     SetPanelColor(SeriesLineColorPanel, s.LineColor);
     FillLineStyleComboBox();
-    if (SymSameAsLineColor->isChecked()) {
+    if (s.ShowSymbols) {
         s.SymbolColor = s.LineColor;
         SetPanelColor(SymColorPanel, s.SymbolColor);
         FillSymbolComboBox();
@@ -1107,7 +1116,7 @@ void TChartWindowFrame::SeriesLineColorPanelClick()
 
 void TChartWindowFrame::SymColorPanelClick()
 {
-    if (CurrentSeries < 1 || SymSameAsLineColor->isChecked())
+    if (CurrentSeries < 1 || Series[CurrentSeries].ShowSymbols)
         return;
     QColor c = TColorToQColor(PanelColor(SymColorPanel));
     if (!pd::colorDialog(c))

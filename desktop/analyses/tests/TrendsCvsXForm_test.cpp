@@ -55,6 +55,7 @@ protected:
     void TearDown() override
     {
         if (TrendsCvsXForm) {
+            pd::ScriptedDialogs quiet(pd::ScriptedDialogs::Unscripted::Record);  // never a real box
             TrendsCvsXForm->Modified = false;
             MainForm->CloseChild(TChildKind::CvsX);
         }
@@ -316,6 +317,45 @@ TEST_F(CvsXTest, LineWidthsAndTheSeriesLimit)
     EXPECT_TRUE(w->AddBtn->isEnabled());
 }
 
+TEST_F(CvsXTest, ColoursAndATitleBeingTyped)
+{
+    pd::ScriptedDialogs dlg;
+    TTrendsCvsXForm* w = PlumeAxis({"PCE"});
+    TgChartSeriesSpec& s = w->Series[1];
+    ASSERT_TRUE(s.ShowSymbols);
+    EXPECT_TRUE(w->SymSameAsLineColor->isChecked());
+    // The symbol follows the line colour while the box is set.
+    dlg.expectColor(QColor(255, 0, 0));
+    w->SeriesLineColorPanelClick();
+    EXPECT_EQ(s.LineColor, QColorToTColor(QColor(255, 0, 0)));
+    EXPECT_EQ(s.SymbolColor, s.LineColor);
+    w->SymColorPanelClick();  // ignored: no dialog
+    w->SymSameAsLineColor->click();
+    EXPECT_FALSE(s.ShowSymbols);
+    dlg.expectColor(QColor(0, 0, 255));
+    w->SymColorPanelClick();
+    EXPECT_EQ(s.SymbolColor, QColorToTColor(QColor(0, 0, 255)));
+    EXPECT_EQ(s.LineColor, QColorToTColor(QColor(255, 0, 0)));
+    dlg.expectColor(std::nullopt);
+    w->SeriesLineColorPanelClick();
+    EXPECT_EQ(s.LineColor, QColorToTColor(QColor(255, 0, 0)));
+
+    // A title still being typed is taken before the file is written.
+    w->PageControl->setCurrentWidget(w->Pg_Chart);
+    w->ChartPages->setCurrentWidget(w->Pg_Titles);
+    QApplication::setActiveWindow(MainForm);
+    w->ChartTitleEdit->setFocus();
+    QCoreApplication::processEvents();
+    if (!w->ChartTitleEdit->hasFocus())
+        GTEST_SKIP() << "no focus on this platform";
+    w->ChartTitleEdit->setText("Typed Title");
+    dlg.expectFile(proj + "/typed.cx");
+    ASSERT_TRUE(w->HM_SaveAsClick());
+    EXPECT_EQ(w->Chart.Title.Text, "Typed Title");
+    EXPECT_TRUE(Bytes(proj + "/typed.cx").contains("Typed Title"));
+    EXPECT_FALSE(w->Modified);
+}
+
 TEST_F(CvsXTest, CombosOfTheWindow)
 {
     TTrendsCvsXForm* w = OpenWindow();
@@ -368,6 +408,15 @@ TEST_F(CvsXTest, ActivationConsumesTheChemicalsFlagOnce)
     w->Modified = false;
     w->FormActivate();
     EXPECT_FALSE(w->Modified);
+
+    // The MDI frame runs the activation when the window comes forward.
+    MainForm->MdiArea->setActiveSubWindow(MainForm->FindChild(TChildKind::SiteMap));
+    RefreshFlags[rcChemistryEvents][rwCvsX] = true;
+    MainForm->MM_CvsX->trigger();
+    EXPECT_EQ(MainForm->ActiveChildKind(), TChildKind::CvsX);
+    EXPECT_FALSE(RefreshFlags[rcChemistryEvents][rwCvsX]);
+    EXPECT_TRUE(w->Modified);
+    EXPECT_TRUE(TMainForm::MenuVisible(MainForm->PelkDozaRorMenu));
 }
 
 TEST_F(CvsXTest, ChartFileSavedReopenedAndSavedAgainIsTheSame)
