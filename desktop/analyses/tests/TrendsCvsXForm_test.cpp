@@ -382,6 +382,24 @@ TEST_F(CvsXTest, CombosOfTheWindow)
     EXPECT_EQ(w->ChemicalComboBox->count(), 5);
     EXPECT_EQ(w->ChemicalComboBox->itemText(0), "PCE");
     EXPECT_EQ(DefaultRows("TMP_CHEM.dbf"), QStringList{"Chlorinated Ethenes"});
+    // A template member missing from CHEMLIST.dbf is named and left out.
+    const QString id = w->ChemTemplateIDs[size_t(w->ChemTemplateComboBox->currentIndex()) + 1];
+    {
+        pd::DbfTable t;
+        t.setDatabaseName(proj.toStdString());
+        t.setTableName(("TMC" + id + ".dbf").toStdString());
+        t.open();
+        t.append();
+        t.setString("CHEM_ID", "99999");
+        t.setInt("ORDER_FLD", 99);
+        t.post();
+        t.close();
+    }
+    pd::ScriptedDialogs dlg;
+    dlg.expectMessage("ERROR - Chemical ID 99999not found in CHEMLIST.dbf: TrendsCvsXForm.FillChemicalComboBox");
+    Select(w->ChemTemplateComboBox, "All chemicals");
+    Select(w->ChemTemplateComboBox, "Chlorinated Ethenes");
+    EXPECT_EQ(w->ChemicalComboBox->count(), 5);
     // Choosing a flowpath template marks it the default row.
     Select(w->StnTemplateComboBox, "Plume Axis");
     EXPECT_EQ(w->ChartStnTemplateComboBox->currentText(), "Plume Axis");
