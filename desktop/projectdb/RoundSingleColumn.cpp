@@ -125,8 +125,8 @@ void TColumnGrid::SetGrid(TDbfGrid* grid)
         ShowMessage(QStringLiteral("You cannot insert records into this table."));
         return false;
     };
-    grid_->BeforeDelete = [] {
-        ShowMessage(QStringLiteral("You cannot delete records into this table."));
+    grid_->BeforeDelete = [this] {
+        ShowMessage(cfg_.DeleteRefusal);
         return false;
     };
     grid_->BeforePost = [this] { return !attached_ || BeforePostProc(); };
@@ -152,6 +152,8 @@ QString TColumnGrid::CurrentColumnID() const
 
 QString TColumnGrid::ValueTitle() const
 {
+    if (SingleColumn())
+        return cfg_.SingleTitle.trimmed();
     return column_ >= 0 && column_ < columnNames_.size() ? columnNames_[column_].trimmed() : QString();
 }
 
@@ -181,7 +183,12 @@ bool TColumnGrid::FormShow()
         ShowMessage(QString::fromStdString(e.what()));
         return false;
     }
-    if (!FillColumnComboBox() || !FillTempTable() || !OpenTempTableForEditing()) {
+    if (SingleColumn()) {
+        columnIDs_ << cfg_.ListID;
+        columnNames_ << cfg_.SingleTitle;
+        column_ = 0;
+    }
+    if ((!SingleColumn() && !FillColumnComboBox()) || !FillTempTable() || !OpenTempTableForEditing()) {
         AbortEditProcess();
         return false;
     }
@@ -256,8 +263,8 @@ bool TColumnGrid::FillColumnComboBox()
 
 bool TColumnGrid::FillTempTable()
 {
-    const TEntity e = StationColumns() ? Chemicals() : Stations();
-    const QString tmpl = StationColumns() ? cfg_.ChemTemplateID : cfg_.StnTemplateID;
+    const TEntity e = StationColumns() || SingleColumn() ? Chemicals() : Stations();
+    const QString tmpl = StationColumns() || SingleColumn() ? cfg_.ChemTemplateID : cfg_.StnTemplateID;
     pd::DbfTable& s = ScratchTable();
     SetTableProperties(s, ProjectFolder(), ScratchName(), QString());
     pd::DbfTable items;
@@ -265,7 +272,7 @@ bool TColumnGrid::FillTempTable()
         s.open();
         s.emptyTable();
         if (NoTemplate(tmpl)) {
-            SetTableProperties(items, ProjectFolder(), e.Table, QString());
+            SetTableProperties(items, ProjectFolder(), e.Table, SingleColumn() ? e.NameTag : QString());
             OpenTable(items, TableOpenError);
             if (TableOpenError)
                 return false;
@@ -305,9 +312,10 @@ bool TColumnGrid::FillTempTable()
                 SetFieldText(s, kOrder, IntToIDString(i + 1));
                 if (LocateField(items, e.IDField, ids[i], true))
                     SetFieldText(s, kName, FieldTextTrimmed(items, e.NameField));
+                else if (SingleColumn())
+                    ShowMessage(cfg_.MissingRowName.arg(ids[i]));
                 else
-                    ShowMessage(QStringLiteral("ERROR - %1 ID %2 not located in ID Table: FillTempTable.")
-                                    .arg(e.Kind, ids[i]));
+                    ShowMessage(cfg_.MissingRowName.arg(e.Kind, ids[i]));
                 s.post();
             }
             CloseAndClearIndex(items);
@@ -358,7 +366,7 @@ void TColumnGrid::AbortEditProcess()
 
 QString TColumnGrid::ColumnChemID(pd::DbfTable& s) const
 {
-    return StationColumns() ? FieldTextTrimmed(s, kID) : CurrentColumnID();
+    return StationColumns() || SingleColumn() ? FieldTextTrimmed(s, kID) : CurrentColumnID();
 }
 
 void TColumnGrid::SetTempTableConcField()
@@ -375,14 +383,16 @@ void TColumnGrid::SetTempTableConcField()
         SetFieldText(s, kUnitName, QString());
         s.post();
     }
-    const QString rowField = StationColumns() ? QStringLiteral("CHEM_ID") : QStringLiteral("STN_ID");
+    const QString rowField =
+        StationColumns() || SingleColumn() ? QStringLiteral("CHEM_ID") : QStringLiteral("STN_ID");
     pd::DbfTable& data = DM(&TProjBaseDM::ChemRndTable);
     SetTableProperties(data, ProjectFolder(), cfg_.DataTable,
                        StationColumns() ? QStringLiteral("ByStnID") : QStringLiteral("ByChemID"));
     OpenTable(data, TableOpenError);
     if (!TableOpenError) {
         const std::string col = ToTableText(CurrentColumnID());
-        data.setRange({col}, {col});
+        if (!SingleColumn())
+            data.setRange({col}, {col});
         for (data.first(); !data.eof(); data.next()) {
             const QString conc = FieldTextTrimmed(data, kConc);
             if (conc.isEmpty())
@@ -506,7 +516,8 @@ bool TColumnGrid::BeforePostProc()
     pd::DbfTable& s = ScratchTable();
     const QString chem = ColumnChemID(s);
     const int i = GetProjectChemicalIndex(chem);
-    const bool property = i > 0 && ProjChemParamID[size_t(i)].trimmed() == QLatin1String("00003");
+    const bool property =
+        cfg_.PropertyRule && i > 0 && ProjChemParamID[size_t(i)].trimmed() == QLatin1String("00003");
     const QString typed = FieldText(s, kConc);
     QString text = typed;
     bool error = false;
@@ -514,7 +525,7 @@ bool TColumnGrid::BeforePostProc()
         text = text.trimmed();
         error = !IsRealInRange(text, -1e30, 1e30);
     } else {
-        CheckConcString(true, text, error);
+        CheckConcString(cfg_.NonDetects, text, error);
     }
     if (error) {
         ShowMessage(typed.trimmed() + QStringLiteral(" is not a valid concentration value."));
@@ -574,7 +585,8 @@ bool TColumnGrid::CopyTempTableToChemRndTable()
     pd::DbfTable stnA, chmA;
     pd::DbfTable& data = DM(&TProjBaseDM::ChemRndTable);
     const QString colField = StationColumns() ? QStringLiteral("STN_ID") : QStringLiteral("CHEM_ID");
-    const QString rowField = StationColumns() ? QStringLiteral("CHEM_ID") : QStringLiteral("STN_ID");
+    const QString rowField =
+        StationColumns() || SingleColumn() ? QStringLiteral("CHEM_ID") : QStringLiteral("STN_ID");
     bool ok = true;
     SetTableProperties(stnA, ProjectFolder(), cfg_.StnAssocTable, QStringLiteral("ByID"), pd::DbfTableType::DBase,
                        true);
@@ -583,8 +595,10 @@ bool TColumnGrid::CopyTempTableToChemRndTable()
     SetTableProperties(data, ProjectFolder(), cfg_.DataTable,
                        StationColumns() ? QStringLiteral("ByStnID") : QStringLiteral("ByChemID"),
                        pd::DbfTableType::DBase, true);
-    OpenTable(stnA, TableOpenError);
-    ok = !TableOpenError;
+    if (!SingleColumn()) {
+        OpenTable(stnA, TableOpenError);
+        ok = !TableOpenError;
+    }
     if (ok) {
         OpenTable(chmA, TableOpenError);
         ok = !TableOpenError;
@@ -614,7 +628,8 @@ bool TColumnGrid::CopyTempTableToChemRndTable()
         try {
             const QString colID = CurrentColumnID();
             const std::string col = ToTableText(colID);
-            data.setRange({col}, {col});
+            if (!SingleColumn())
+                data.setRange({col}, {col});
             bool first = true;
             for (s.first(); ok && !s.eof(); s.next()) {
                 const QString unitName = FieldTextTrimmed(s, kUnitName);
@@ -635,10 +650,15 @@ bool TColumnGrid::CopyTempTableToChemRndTable()
                 } else if (!conc.isEmpty()) {
                     data.append();
                     SetFieldText(data, rowField, rowID);
-                    SetFieldText(data, colField, colID);
+                    if (!SingleColumn())
+                        SetFieldText(data, colField, colID);
                     SetFieldText(data, kConc, conc);
                     SetFieldText(data, kUnitID, unit);
                     data.post();
+                    if (SingleColumn()) {
+                        ok = associate(chmA, rowID, cfg_.ChemAssocMissing);
+                        continue;
+                    }
                     const bool stnRow = !StationColumns();
                     ok = stnRow ? associate(stnA, rowID, cfg_.StnAssocMissing)
                                 : associate(chmA, rowID, cfg_.ChemAssocMissing);
@@ -650,7 +670,8 @@ bool TColumnGrid::CopyTempTableToChemRndTable()
             }
             if (ok) {
                 data.applyUpdates();
-                stnA.applyUpdates();
+                if (!SingleColumn())
+                    stnA.applyUpdates();
                 chmA.applyUpdates();
             }
         } catch (const pd::DbfError& e) {
@@ -739,7 +760,8 @@ void TColumnGrid::ApplyBtnClick(const QString& unitName)
     if (grid_)
         grid_->Unfreeze();
     Reload();
-    modified_ = true;
+    if (cfg_.ApplyModifies)
+        modified_ = true;
     Notify();
 }
 
@@ -751,7 +773,7 @@ bool TColumnGrid::OKBtnClick()
         return false;
     CloseTempTableForEditing();
     SetRefreshFlags(cfg_.RefreshCategory);
-    if (PropertyFormIsOpen)
+    if (cfg_.DiagramFlag && PropertyFormIsOpen)
         DiagramValuesOutdated = true;
     return true;
 }
@@ -768,11 +790,48 @@ bool TColumnGrid::CancelBtnClick()
         if (!CopyTempTableToChemRndTable())
             return false;
         SetRefreshFlags(cfg_.RefreshCategory);
-        if (PropertyFormIsOpen)
+        if (cfg_.DiagramFlag && PropertyFormIsOpen)
             DiagramValuesOutdated = true;
     }
     CloseTempTableForEditing();
     return true;
+}
+
+// ------------------------------------------------------------ configurations
+
+TColumnGridConfig RegionalGridConfig(const QString& seriesID, const QString& seriesName, const QString& chemTemplateID)
+{
+    TColumnGridConfig c;
+    c.DataTable = PerIDTableName(QStringLiteral("GRR"), seriesID.trimmed());
+    c.ListID = seriesID.trimmed();
+    c.ChemTemplateID = chemTemplateID;
+    c.StnTemplateID = QStringLiteral("00000");
+    c.ChemAssocTable = QStringLiteral("ChmA_GRR.dbf");
+    c.ChemAssocMissing = QStringLiteral("ERROR - Chemical ID %1 not located in ChmA_GRR.dbf: AddChemicalAssociations.");
+    c.RefreshCategory = 12;
+    c.SingleTitle = seriesName.trimmed();
+    c.MissingRowName = QStringLiteral("ERROR - ID %1 not located in ID Table: FillColumnComboBox.");
+    c.ApplyModifies = false;
+    return c;
+}
+
+TColumnGridConfig MCLGridConfig()
+{
+    TColumnGridConfig c;
+    c.DataTable = QStringLiteral("MCL00001.dbf");
+    c.ListID = QStringLiteral("00001");
+    c.ChemTemplateID = QStringLiteral("00000");
+    c.StnTemplateID = QStringLiteral("00000");
+    c.ChemAssocTable = QStringLiteral("ChmA_MCL.dbf");
+    c.ChemAssocMissing = QStringLiteral("ERROR - Chemical ID %1 not located in ChmA_MCL.dbf: AddChemicalAssociations.");
+    c.RefreshCategory = 7;
+    c.SingleTitle = QStringLiteral("MCL Value");
+    c.NonDetects = false;
+    c.PropertyRule = false;
+    c.ApplyModifies = false;
+    c.DeleteRefusal = QStringLiteral("You cannot delete records from this table.");
+    c.DiagramFlag = false;
+    return c;
 }
 
 // ------------------------------------------------------------ window

@@ -5,8 +5,8 @@
 // concentration texts with a unit per row; each move to another column, OK,
 // or Cancel answered with Yes stores the column on screen (one cached change
 // set per table: the data table and both association tables written once).
-// The regional, MCL and elevation grids are other configurations of
-// TColumnGrid.
+// The regional and MCL grids are the single-column configuration: one row
+// per chemical, no column field, one association list (ChmA_GRR, ChmA_MCL).
 
 #include <DbfTable.h>
 
@@ -29,7 +29,8 @@ class TDbfGrid;
 struct TColumnGridConfig {
     QString DataTable;       // "RNC00001.dbf"
     QString ListID;          // the event id entered into the association lists
-    QString ColumnKind;      // "CHEMICALS" (a chemical per column) or "STATIONS"
+    QString ColumnKind;      // "CHEMICALS" (a chemical per column), "STATIONS", or
+                             // empty: a single column of chemicals (ListID's values)
     QString StnTemplateID;   // "00000" or blank: every station
     QString ChemTemplateID;  // "00000" or blank: every chemical
     QString StnAssocTable = QStringLiteral("StnA_RNC.dbf");
@@ -38,7 +39,21 @@ struct TColumnGridConfig {
     QString ChemAssocMissing =
         QStringLiteral("ERROR - Chemical ID %1 not located in ChmA_RNC.dbf: AddChemicalAssociations.");
     int RefreshCategory = 11; // event data
+    // Single column only: the value column's title, the entry rules and texts.
+    QString SingleTitle;
+    bool NonDetects = true;    // "<" or "-" marks a non-detect
+    bool PropertyRule = true;  // parameter "00003" takes any real number
+    bool ApplyModifies = true; // "Apply" sets Modified
+    bool DiagramFlag = true;   // OK marks the radial diagram outdated
+    QString DeleteRefusal = QStringLiteral("You cannot delete records into this table.");
+    QString MissingRowName = QStringLiteral("ERROR - %1 ID %2 not located in ID Table: FillTempTable.");
 };
+
+// The single-column configurations: the regional series grid on GRR<id>.dbf
+// (rows from the chemical template) and the MCL grid on MCL00001.dbf.
+TColumnGridConfig RegionalGridConfig(const QString& seriesID, const QString& seriesName,
+                                     const QString& chemTemplateID);
+TColumnGridConfig MCLGridConfig();
 
 // The column list holds at most this many entries.
 inline constexpr int MaxGridColumns = 1000;
@@ -50,6 +65,7 @@ public:
 
     const TColumnGridConfig& Config() const { return cfg_; }
     bool StationColumns() const { return cfg_.ColumnKind == QLatin1String("STATIONS"); }
+    bool SingleColumn() const { return cfg_.ColumnKind.isEmpty(); }
     pd::DbfTable& ScratchTable();
     void SetGrid(TDbfGrid* grid);
 
@@ -67,7 +83,10 @@ public:
     int ColumnIndex() const { return column_; }
     QString CurrentColumnID() const;
     // Titles of the grid's three columns.
-    QString RowTitle() const { return StationColumns() ? QStringLiteral("Chemical") : QStringLiteral("Station"); }
+    QString RowTitle() const
+    {
+        return StationColumns() || SingleColumn() ? QStringLiteral("Chemical") : QStringLiteral("Station");
+    }
     QString ValueTitle() const;
     QString GroupCaption() const;
     // Previous (from the first to the last), Next (from the last to the

@@ -237,3 +237,165 @@ TEST_F(ValueGridTest, MoreColumnsThanTheListHoldsKeepTheGridClosed)
     EXPECT_EQ(h.RowCount(), MaxGridColumns + 1);
     ASSERT_TRUE(h.CancelBtnClick());
 }
+
+// The single-column configurations: the regional series grid and the MCL grid.
+class SingleColumnGridTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        NewProject();
+        for (const auto& [id, name, unit] : std::vector<std::tuple<QString, QString, QString>>{
+                 {"00001", "Benzene 10", "00011"}, {"00002", "pH", "00010"}, {"00003", "Benzene 2", "00010"}}) {
+            AddRow("CHEMLIST.dbf",
+                   {{"CHEM_ID", id}, {"CHEM_SNAME", name}, {"D_UNITID", unit}, {"ALPH_ORD", GetAlphaOrderString(name)}});
+            AddRow("ChmA_GRR.dbf", {{"ID_FLD", id}});
+            AddRow("ChmA_MCL.dbf", {{"ID_FLD", id}});
+        }
+        AddRow("GRP_REG.dbf", {{"GRR_ID", "00002"}, {"GRR_DESC", "Upgradient"}});
+        ASSERT_TRUE(CreatePerIDTable("GRR", "00002"));
+        ChemicalCount = 3;
+        bool err = false;
+        DefineProjectChemicalArrays(err);
+        ProjChemParamID[size_t(GetProjectChemicalIndex("00002"))] = "00003"; // pH is a property
+    }
+};
+
+TEST_F(SingleColumnGridTest, RowsTitlesAndTemplates)
+{
+    {
+        TColumnGrid g(RegionalGridConfig("00002", " Upgradient ", "00000"));
+        ASSERT_TRUE(g.FormShow());
+        EXPECT_EQ(g.RowIDs(), (QStringList{"00003", "00001", "00002"})); // Benzene 2, Benzene 10, pH
+        EXPECT_EQ(g.RowTitle(), "Chemical");
+        EXPECT_EQ(g.ValueTitle(), "Upgradient");
+        EXPECT_EQ(g.RowText("00001", "UNIT_NAME"), "ug/L"); // the chemical's default unit
+        ASSERT_TRUE(g.CancelBtnClick());
+    }
+    {
+        TColumnGrid g(MCLGridConfig());
+        ASSERT_TRUE(g.FormShow());
+        EXPECT_EQ(g.RowIDs(), (QStringList{"00003", "00001", "00002"}));
+        EXPECT_EQ(g.ValueTitle(), "MCL Value");
+        ASSERT_TRUE(g.CancelBtnClick());
+    }
+    // A template: its order; a member no longer listed keeps an empty name.
+    ASSERT_TRUE(CreatePerIDTable("TMC", "00001"));
+    for (const auto& [id, order] : std::vector<std::pair<QString, QString>>{{"00002", "1"}, {"00009", "2"}, {"00001", "3"}})
+        AddRow("TMC00001.dbf", {{"CHEM_ID", id}, {"ORDER_FLD", order}});
+    {
+        TColumnGrid g(RegionalGridConfig("00002", "Upgradient", "00001"));
+        dlg->expectMessage("ERROR - ID 00009 not located in ID Table: FillColumnComboBox.");
+        ASSERT_TRUE(g.FormShow());
+        EXPECT_EQ(g.RowIDs(), (QStringList{"00002", "00009", "00001"}));
+        EXPECT_EQ(g.RowText("00009", "NAME_FLD"), "");
+        ASSERT_TRUE(g.CancelBtnClick());
+    }
+    ASSERT_TRUE(CreatePerIDTable("TMC", "00002"));
+    TColumnGrid g(RegionalGridConfig("00002", "Upgradient", "00002"));
+    dlg->expectMessage("There are no rows in this table.");
+    EXPECT_FALSE(g.FormShow());
+}
+
+TEST_F(SingleColumnGridTest, EntryRulesOfTheTwoGrids)
+{
+    struct Case {
+        bool mcl;
+        const char* row;
+        const char* typed;
+        const char* stored; // nullptr: refused
+    };
+    const Case cases[] = {
+        {false, "00001", "-0.5", "<0.5"}, {false, "00001", ".5", "0.5"}, {false, "00001", "0", nullptr},
+        {false, "00002", "-150", "-150"}, {false, "00002", "", nullptr},  {false, "00001", "", ""},
+        {true, "00001", "-0.5", nullptr}, {true, "00001", "<1", nullptr}, {true, "00001", "0", nullptr},
+        {true, "00001", "+5", "5"},       {true, "00002", "-150", nullptr}, {true, "00002", "", ""},
+    };
+    for (const Case& c : cases) {
+        TColumnGrid g(c.mcl ? MCLGridConfig() : RegionalGridConfig("00002", "Upgradient", "00000"));
+        ASSERT_TRUE(g.FormShow());
+        ASSERT_TRUE(g.SetRowValue(c.row, "7"));
+        if (!c.stored)
+            dlg->expectMessage(QString(c.typed).trimmed() + " is not a valid concentration value.");
+        EXPECT_EQ(g.SetRowValue(c.row, c.typed), c.stored != nullptr) << c.mcl << " " << c.typed;
+        EXPECT_EQ(g.RowText(c.row, "CONC"), c.stored ? c.stored : "7") << c.mcl << " " << c.typed;
+        ASSERT_TRUE(g.CancelBtnClick());
+    }
+}
+
+TEST_F(SingleColumnGridTest, StoreAssociationsAndRefresh)
+{
+    ClearRefreshFlags();
+    PropertyFormIsOpen = true;
+    DiagramValuesOutdated = false;
+    {
+        TColumnGrid g(RegionalGridConfig("00002", "Upgradient", "00000"));
+        ASSERT_TRUE(g.FormShow());
+        ASSERT_TRUE(g.SetRowValue("00001", "-0.5"));
+        ASSERT_TRUE(g.SetRowValue("00002", "-150"));
+        ASSERT_TRUE(g.OKBtnClick());
+    }
+    EXPECT_EQ(Stored("GRR00002.dbf"), (std::vector<std::string>{"00001|<0.5|00011", "00002|-150|00010"}));
+    EXPECT_EQ(Stored("ChmA_GRR.dbf"), (std::vector<std::string>{"00001|.2.", "00002|.2.", "00003|"}));
+    EXPECT_TRUE(DiagramValuesOutdated);
+    // The MCL grid: ".1." in ChmA_MCL, no diagram flag; a row
+    // without a value adds nothing.
+    ClearRefreshFlags();
+    DiagramValuesOutdated = false;
+    {
+        TColumnGrid g(MCLGridConfig());
+        ASSERT_TRUE(g.FormShow());
+        ASSERT_TRUE(g.SetRowValue("00003", "5"));
+        ASSERT_TRUE(g.SetRowUnit("00003", "UG/L"));
+        ASSERT_TRUE(g.OKBtnClick());
+    }
+    EXPECT_EQ(Stored("MCL00001.dbf"), (std::vector<std::string>{"00003|5|00011"}));
+    EXPECT_EQ(Stored("ChmA_MCL.dbf"), (std::vector<std::string>{"00001|", "00002|", "00003|.1."}));
+    EXPECT_FALSE(DiagramValuesOutdated);
+    PropertyFormIsOpen = false;
+    // Clearing deletes the row and keeps the list.
+    {
+        TColumnGrid g(MCLGridConfig());
+        ASSERT_TRUE(g.FormShow());
+        EXPECT_EQ(g.RowText("00003", "UNIT_NAME"), "ug/L");
+        ASSERT_TRUE(g.SetRowValue("00003", ""));
+        ASSERT_TRUE(g.OKBtnClick());
+    }
+    EXPECT_TRUE(Stored("MCL00001.dbf").empty());
+    EXPECT_EQ(Stored("ChmA_MCL.dbf"), (std::vector<std::string>{"00001|", "00002|", "00003|.1."}));
+}
+
+TEST_F(SingleColumnGridTest, ApplyToAllPostOKAndCancel)
+{
+    AddRow("MCL00001.dbf", {{"CHEM_ID", "00001"}, {"CONC", "5"}, {"UNIT_ID", "00011"}});
+    {
+        TColumnGrid g(MCLGridConfig());
+        ASSERT_TRUE(g.FormShow());
+        g.ApplyBtnClick("mg/L");
+        EXPECT_FALSE(g.Modified());
+        dlg->expectMessage("Table has not been modified.");
+        g.PostBtnClick();
+        EXPECT_FALSE(g.Posted());
+        ASSERT_TRUE(g.CancelBtnClick()); // discarded
+    }
+    EXPECT_EQ(Stored("MCL00001.dbf"), (std::vector<std::string>{"00001|5|00011"}));
+    {
+        TColumnGrid g(MCLGridConfig());
+        ASSERT_TRUE(g.FormShow());
+        g.ApplyBtnClick("mg/L");
+        ASSERT_TRUE(g.OKBtnClick()); // stored for every chemical with a value
+    }
+    EXPECT_EQ(Stored("MCL00001.dbf"), (std::vector<std::string>{"00001|5|00010"}));
+    // Cancel-Yes stores the posted state only.
+    {
+        TColumnGrid g(MCLGridConfig());
+        ASSERT_TRUE(g.FormShow());
+        ASSERT_TRUE(g.SetRowValue("00001", "6"));
+        g.PostBtnClick();
+        ASSERT_TRUE(g.SetRowValue("00003", "9"));
+        dlg->expectQuestion("Save Posted Updates?", pd::Answer::Yes);
+        ASSERT_TRUE(g.CancelBtnClick());
+    }
+    EXPECT_EQ(Stored("MCL00001.dbf"), (std::vector<std::string>{"00001|6|00010"}));
+    EXPECT_EQ(Stored("ChmA_MCL.dbf"), (std::vector<std::string>{"00001|", "00002|", "00003|"}));
+}
