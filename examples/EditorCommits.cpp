@@ -147,28 +147,6 @@ QString CheckedValue(const QString& typed, bool isProperty, bool allowNonDetect)
 
 } // namespace
 
-void MCLGridCommit(const std::vector<TCellValue>& limits)
-{
-    pd::DbfTable t;
-    Open(t, QStringLiteral("MCL00001.dbf"), QStringLiteral("ByChemID"));
-    QStringList chems;
-    for (const auto& v : limits) {
-        const QString conc = CheckedValue(v.Text, false, false);
-        if (conc.isEmpty())
-            continue;
-        if (LocateField(t, "CHEM_ID", v.RowID, true))
-            Fail(QStringLiteral("a second MCL for chemical %1").arg(v.RowID));
-        t.append();
-        SetFieldText(t, "CHEM_ID", v.RowID);
-        SetFieldText(t, "CONC", conc);
-        SetFieldText(t, "UNIT_ID", v.UnitID);
-        t.post();
-        chems << v.RowID;
-    }
-    t.close();
-    AddToAssociationLists(QStringLiteral("ChmA_MCL.dbf"), chems, QStringLiteral("00001"));
-}
-
 QStringList GWEventListCommitAppended(const std::vector<std::pair<QString, QString>>& events)
 {
     const QStringList ids = AppendDescRows("RND_GWE.dbf", "RNG_ID", "RNG_DESC", "RNG_SDATE", "ByRngID", events);

@@ -7,7 +7,7 @@
 // generated project cannot be told from one typed in through the editors.
 //
 // These are stand-ins for editors still to come; the station, coordinate and
-// chemical lists, the templates and the chemistry events are stored by their
+// chemical lists, the templates, the chemistry events and the MCLs are stored by their
 // editors' own routines.
 // Every routine works on the project of ProjectFileName
 // and throws TCommitError (after the program's own message, if any) when a
@@ -34,11 +34,6 @@ struct TCellValue {
     QString Text;
     QString UnitID;
 };
-
-// ---- MCL grid, OK ----------------------------------------------------------------------
-// MCL00001.dbf rows (CHEM_ID, CONC as CheckConcString stores a limit, UNIT_ID),
-// and ".1." in each such chemical's ChmA_MCL list.
-void MCLGridCommit(const std::vector<TCellValue>& limits);
 
 // ---- Groundwater-elevation events ----------------------------------------------------------
 // RND_GWE.dbf rows and RNG<id>.dbf for each (as the chemistry event list).

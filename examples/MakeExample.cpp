@@ -228,6 +228,21 @@ void StoreEventDataThroughGrid(const QString& eventID, const std::map<QString, s
         EditorRefused("the event data were not stored");
 }
 
+// The MCL grid: each limit typed with its unit, OK.
+void StoreMCLsThroughGrid(const std::vector<TCellValue>& limits)
+{
+    TColumnGrid grid(MCLGridConfig());
+    if (!grid.FormShow())
+        EditorRefused("the MCL grid did not open");
+    for (const TCellValue& v : limits) {
+        const QString unit = GetUnitNameFromID(ConcUnitName, ConcUnitID, ConcUnitCount, v.UnitID).trimmed();
+        if (!grid.SetRowFields(v.RowID, {{"CONC", v.Text}, {"UNIT_NAME", unit}}))
+            EditorRefused("the MCL grid refused " + v.Text);
+    }
+    if (!grid.OKBtnClick())
+        EditorRefused("the MCLs were not stored");
+}
+
 struct TNewChemical {
     QString ShortName, GlobalID, LongName, UnitID;
 };
@@ -637,7 +652,7 @@ void TGenerator::Write(const QString& outFolder)
     for (const TChem* c : chemOrder)
         if (c->P->Has("mcl"))
             limits.push_back({c->ID, c->P->Text("mcl"), c->UnitID});
-    MCLGridCommit(limits);
+    StoreMCLsThroughGrid(limits);
 
     // Templates, through the templates manager and the template member editor.
     auto makeTemplates = [this](const QString& type, int typeIndex) {
