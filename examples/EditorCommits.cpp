@@ -128,23 +128,6 @@ void ChooseRow(const QString& table, const QString& idField, const QString& id,
         Fail(QStringLiteral("ERROR - ID %1 could not be located in %2").arg(id, table));
 }
 
-// The grids' entry rule for one value.
-QString CheckedValue(const QString& typed, bool isProperty, bool allowNonDetect)
-{
-    QString text = typed;
-    bool error = false;
-    if (isProperty) {
-        if (!IsRealInRange(text.trimmed(), -1e30, 1e30))
-            error = true;
-        text = text.trimmed();
-    } else {
-        CheckConcString(allowNonDetect, text, error);
-    }
-    if (error)
-        Fail(QStringLiteral("%1 is not a valid concentration value.").arg(typed.trimmed()));
-    return text;
-}
-
 } // namespace
 
 QStringList GWEventListCommitAppended(const std::vector<std::pair<QString, QString>>& events)
@@ -185,44 +168,9 @@ void GWElevGridCommit(const QString& eventID, const std::vector<TCellValue>& ele
     AddToAssociationLists(QStringLiteral("StnA_RNG.dbf"), stations, eventID);
 }
 
-QStringList RegionListCommitAppended(const QStringList& names)
-{
-    std::vector<std::pair<QString, QString>> rows;
-    for (const QString& n : names)
-        rows.emplace_back(n, QString());
-    const QStringList ids = AppendDescRows("GRP_REG.dbf", "GRR_ID", "GRR_DESC", QString(), "ByGrpID", rows);
-    for (const QString& id : ids)
-        if (!CreatePerIDTable("GRR", id))
-            Fail(QStringLiteral("cannot create GRR%1.dbf").arg(id));
-    RegionCount += static_cast<int>(ids.size());
-    return ids;
-}
-
 void RegionChooserEditData(const QString& seriesID, const QString& chemTemplateID)
 {
     ChooseRow("GRP_REG.dbf", "GRR_ID", seriesID, {{"TMPL_CHEM", chemTemplateID}});
-}
-
-void RegionalGridCommit(const QString& seriesID, const std::vector<TCellValue>& values,
-                        const std::vector<bool>& isProperty)
-{
-    pd::DbfTable t;
-    Open(t, "GRR" + seriesID + ".dbf");
-    QStringList chems;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const auto& v = values[i];
-        const QString conc = CheckedValue(v.Text, i < isProperty.size() && isProperty[i], true);
-        if (conc.isEmpty())
-            continue;
-        t.append();
-        SetFieldText(t, "CHEM_ID", v.RowID);
-        SetFieldText(t, "CONC", conc);
-        SetFieldText(t, "UNIT_ID", v.UnitID);
-        t.post();
-        chems << v.RowID;
-    }
-    t.close();
-    AddToAssociationLists(QStringLiteral("ChmA_GRR.dbf"), chems, seriesID);
 }
 
 } // namespace example

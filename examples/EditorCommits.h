@@ -7,7 +7,8 @@
 // generated project cannot be told from one typed in through the editors.
 //
 // These are stand-ins for editors still to come; the station, coordinate and
-// chemical lists, the templates, the chemistry events and the MCLs are stored by their
+// chemical lists, the templates, the chemistry events, the MCLs and the
+// regional series list and values are stored by their
 // editors' own routines.
 // Every routine works on the project of ProjectFileName
 // and throws TCommitError (after the program's own message, if any) when a
@@ -45,14 +46,7 @@ void GWEventChooserEditData(const QString& eventID, const QString& stnTemplateID
 void GWElevGridCommit(const QString& eventID, const std::vector<TCellValue>& elevations);
 
 // ---- Regional series ----------------------------------------------------------------------
-// GRP_REG.dbf rows (GRR_ID the next ids, GRR_DESC, DEFAULT False) and
-// GRR<id>.dbf for each.
-QStringList RegionListCommitAppended(const QStringList& names);
 // The chooser: DEFAULT moves to the series; "Edit Data" stores TMPL_CHEM.
 void RegionChooserEditData(const QString& seriesID, const QString& chemTemplateID = QStringLiteral("00000"));
-// The regional grid's store: GRR<id>.dbf rows (entry rule as the event grid)
-// and the series id in each chemical's ChmA_GRR list.
-void RegionalGridCommit(const QString& seriesID, const std::vector<TCellValue>& values,
-                        const std::vector<bool>& isProperty);
 
 } // namespace example

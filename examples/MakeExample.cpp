@@ -27,6 +27,7 @@
 #include "ProjGroupings.h"
 #include "ProjRounds.h"
 #include "ProjRoundsDesc.h"
+#include "ProjRegionsDesc.h"
 #include "RoundSingleColumn.h"
 #include "ProjTemplateItems.h"
 #include "ProjCoords.h"
@@ -228,19 +229,38 @@ void StoreEventDataThroughGrid(const QString& eventID, const std::map<QString, s
         EditorRefused("the event data were not stored");
 }
 
-// The MCL grid: each limit typed with its unit, OK.
-void StoreMCLsThroughGrid(const std::vector<TCellValue>& limits)
+// The regional series list editor: the series appended, OK; its id.
+QString StoreRegionThroughEditor(const QString& name)
 {
-    TColumnGrid grid(MCLGridConfig());
+    TListEditor editor(RegionListEditorConfig());
+    if (!editor.FormShow())
+        EditorRefused("the regional series list editor did not open");
+    if (!editor.AppendBtnClick() || !editor.SetCurrentName(name))
+        EditorRefused("the regional series list editor refused " + name);
+    const bool ok = editor.OKBtnClick();
+    editor.FormClose();
+    if (!ok)
+        EditorRefused("the regional series list was not stored");
+    return IDsOfNames("GRP_REG.dbf", "GRR_ID", "GRR_DESC", {name}).front();
+}
+
+// A single-column grid (regional series or MCLs): each value typed with its
+// unit, OK.
+void StoreSingleColumnThroughGrid(const TColumnGridConfig& config, const std::vector<TCellValue>& values)
+{
+    TColumnGrid grid(config);
     if (!grid.FormShow())
-        EditorRefused("the MCL grid did not open");
-    for (const TCellValue& v : limits) {
+        EditorRefused("the grid did not open");
+    for (const TCellValue& v : values) {
         const QString unit = GetUnitNameFromID(ConcUnitName, ConcUnitID, ConcUnitCount, v.UnitID).trimmed();
         if (!grid.SetRowFields(v.RowID, {{"CONC", v.Text}, {"UNIT_NAME", unit}}))
-            EditorRefused("the MCL grid refused " + v.Text);
+            EditorRefused("the grid refused " + v.Text);
     }
     if (!grid.OKBtnClick())
-        EditorRefused("the MCLs were not stored");
+        EditorRefused("the grid's values were not stored");
+    // As the chooser and the project window do after the grid.
+    CreateGeneralTempTable();
+    DeleteTempTable();
 }
 
 struct TNewChemical {
@@ -652,7 +672,7 @@ void TGenerator::Write(const QString& outFolder)
     for (const TChem* c : chemOrder)
         if (c->P->Has("mcl"))
             limits.push_back({c->ID, c->P->Text("mcl"), c->UnitID});
-    StoreMCLsThroughGrid(limits);
+    StoreSingleColumnThroughGrid(MCLGridConfig(), limits);
 
     // Templates, through the templates manager and the template member editor.
     auto makeTemplates = [this](const QString& type, int typeIndex) {
@@ -728,9 +748,8 @@ void TGenerator::Write(const QString& outFolder)
 
     // Regional background series.
     for (const TParamSection* p : Params.OfType("regional")) {
-        const QString id = RegionListCommitAppended({p->Name}).front();
+        const QString id = StoreRegionThroughEditor(p->Name);
         std::vector<TCellValue> vals;
-        std::vector<bool> isProp;
         std::vector<const TChem*> members;
         for (const QString& m : SplitList(p->Text("chemicals")))
             members.push_back(&ChemByName(m));
@@ -745,10 +764,9 @@ void TGenerator::Write(const QString& outFolder)
                                                         ? "<" + Plain(c.P->Number("detection_limit"))
                                                         : Sig3(bg)),
                             c.UnitID});
-            isProp.push_back(c.IsProperty());
         }
         RegionChooserEditData(id);
-        RegionalGridCommit(id, vals, isProp);
+        StoreSingleColumnThroughGrid(RegionalGridConfig(id, p->Name, QStringLiteral("00000")), vals);
     }
 
     // The base map, converted as the project window does when it is chosen,
