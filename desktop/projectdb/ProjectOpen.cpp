@@ -356,6 +356,10 @@ void RegisterProjectDbCommands()
         if (SiteMapForm)
             SiteMapForm->SB_RndDataClick();
     });
+    RegisterCommand("SiteMapForm.SB_ProjMCLsClick", [] {
+        if (SiteMapForm)
+            SiteMapForm->SB_ProjMCLsClick();
+    });
     for (const char* button : {"SB_StationsClick", "SB_CoordsClick", "SB_ProjChemicalsClick"})
         RegisterCommand(QStringLiteral("SiteMapForm.") + button, [name = QString(button)] {
             if (!SiteMapForm)

@@ -831,6 +831,7 @@ TColumnGridConfig MCLGridConfig()
     c.ApplyModifies = false;
     c.DeleteRefusal = QStringLiteral("You cannot delete records from this table.");
     c.DiagramFlag = false;
+    c.ApplyAlwaysVisible = true;
     return c;
 }
 
@@ -922,7 +923,7 @@ TRoundSingleColumnForm::TRoundSingleColumnForm(QWidget* parent) : QDialog(parent
         if (grid_ && DefaultUnitsComboBox->currentIndex() >= 0)
             grid_->ApplyBtnClick(DefaultUnitsComboBox->currentText());
         DefaultUnitsComboBox->setCurrentIndex(-1);
-        ApplyBtn->setVisible(false);
+        ApplyBtn->setVisible(grid_ && grid_->Config().ApplyAlwaysVisible);
     });
     connect(PostBtn, &QPushButton::clicked, this, [this] {
         if (grid_)
@@ -947,7 +948,7 @@ bool TRoundSingleColumnForm::eventFilter(QObject* watched, QEvent* event)
     // RoundDBGridEnter: the default unit is deselected and Apply hidden.
     if (watched == RoundDBGrid && event->type() == QEvent::FocusIn) {
         DefaultUnitsComboBox->setCurrentIndex(-1);
-        ApplyBtn->setVisible(false);
+        ApplyBtn->setVisible(grid_ && grid_->Config().ApplyAlwaysVisible);
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -964,7 +965,8 @@ void TRoundSingleColumnForm::SetDBGridTitles()
 {
     if (!grid_)
         return;
-    ColumnComboBox->setCurrentIndex(grid_->ColumnIndex());
+    if (!grid_->SingleColumn())
+        ColumnComboBox->setCurrentIndex(grid_->ColumnIndex());
     RoundDBGrid->SetColumnTitle(0, grid_->RowTitle());
     RoundDBGrid->SetColumnTitle(1, grid_->ValueTitle());
     RoundDBGrid->SetColumnTitle(2, QStringLiteral("Units"));
@@ -978,6 +980,13 @@ bool TRoundSingleColumnForm::Execute(const TColumnGridConfig& config, const QStr
     grid_->StateChanged = [this] { UpdateState(); };
     setWindowTitle(caption.trimmed());
     ColumnGroupBox->setTitle(grid_->GroupCaption());
+    // The single-column grids have no column list.
+    const bool single = grid_->SingleColumn();
+    ColumnGroupBox->setVisible(!single);
+    DefaultUnitsGroupBox->setTitle(single ? QStringLiteral("Default Concentration Units")
+                                          : QStringLiteral("Default Column Units"));
+    ApplyBtn->setText(single ? QStringLiteral("Apply to All") : QStringLiteral("Apply"));
+    ApplyBtn->setToolTip(single ? QString() : QStringLiteral("Apply to all rows (for this column only)"));
     QStringList units;
     for (int i = 1; i <= ConcUnitCount && i <= MaxUnits; ++i)
         units << ConcUnitName[size_t(i)].trimmed();
@@ -995,7 +1004,7 @@ bool TRoundSingleColumnForm::Execute(const TColumnGridConfig& config, const QStr
     DefaultUnitsComboBox->clear();
     DefaultUnitsComboBox->addItems(units);
     DefaultUnitsComboBox->setCurrentIndex(-1);
-    ApplyBtn->setVisible(false);
+    ApplyBtn->setVisible(config.ApplyAlwaysVisible);
     SetDBGridTitles();
     UpdateState();
     RoundDBGrid->setFocus();

@@ -45,6 +45,7 @@ struct TColumnGridConfig {
     bool PropertyRule = true;  // parameter "00003" takes any real number
     bool ApplyModifies = true; // "Apply" sets Modified
     bool DiagramFlag = true;   // OK marks the radial diagram outdated
+    bool ApplyAlwaysVisible = false; // "Apply to All" shown without a unit chosen
     QString DeleteRefusal = QStringLiteral("You cannot delete records into this table.");
     QString MissingRowName = QStringLiteral("ERROR - %1 ID %2 not located in ID Table: FillTempTable.");
 };

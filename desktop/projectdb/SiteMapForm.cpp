@@ -9,6 +9,7 @@
 #include "MainForm.h"
 #include "ProjectDesc.h"
 #include "ProjChemicals.h"
+#include "ProjMCLs.h"
 #include "ProjRounds.h"
 #include "ProjGroupings.h"
 #include "ProjCoords.h"
@@ -389,6 +390,19 @@ void TSiteMapForm::SB_RndDataClick()
     CreateGeneralTempTable();
     GetProjRoundsForm()->Execute();
     CreateGeneralTempTable();
+}
+
+void TSiteMapForm::SB_ProjMCLsClick()
+{
+    if (ChemicalCount <= 0) {
+        ShowMessage(QStringLiteral("There are no chemicals in the Project Database."));
+        return;
+    }
+    CreateGeneralTempTable();
+    GetProjMCLsForm()->Execute();
+    CreateGeneralTempTable();
+    PaintSiteMap();
+    SiteMapSkipPaint = true;
 }
 
 void TSiteMapForm::SB_TemplatesClick()

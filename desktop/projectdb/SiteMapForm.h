@@ -54,6 +54,7 @@ public:
     // The monitoring event chooser, between two resets of the scratch table;
     // a project without stations or chemicals is warned about first.
     void SB_RndDataClick();
+    void SB_ProjMCLsClick();
     // The groupings and templates manager in TEMPLATE / GROUPING mode with the
     // type it showed last (the menus set the type first).
     void SB_TemplatesClick();

@@ -220,7 +220,7 @@ TEST_F(ControlWalkTest, EveryEnabledControlAnswersWithAndWithoutAProject)
     EXPECT_TRUE(names.contains("PM_Close"));
     EXPECT_TRUE(names.contains("CM_Rounds"));
     // Editors not built yet are not offered.
-    for (const char* absent : {"CM_MCLs", "DM_New", "BM_New"})
+    for (const char* absent : {"CM_Regions", "DM_New", "BM_New"})
         EXPECT_FALSE(names.contains(absent)) << absent;
     items.removeAll(MainForm->PM_Exit);
     items.removeAll(MainForm->PM_Close);
@@ -241,31 +241,31 @@ TEST_F(ControlWalkTest, ControlsComeAliveWhenTheirCommandIsRegistered)
 {
     NewProject();
     ASSERT_TRUE(SiteMapFormIsOpen);
-    QToolButton* button = SiteMapForm->SB_ProjMCLs;
+    QToolButton* button = SiteMapForm->SB_RegData;
     auto offered = [this](QAction* a) {
         emit MainForm->ChemistryMenu->aboutToShow();
         return a->isEnabled();
     };
     EXPECT_FALSE(button->isEnabled());
-    EXPECT_FALSE(offered(MainForm->CM_MCLs));
+    EXPECT_FALSE(offered(MainForm->CM_Regions));
 
     int runs = 0;
-    RegisterCommand("SiteMapForm.SB_ProjMCLsClick", [&runs] { ++runs; });
+    RegisterCommand("SiteMapForm.SB_RegDataClick", [&runs] { ++runs; });
     EXPECT_TRUE(button->isEnabled());
-    EXPECT_TRUE(MainForm->CM_MCLs->isEnabled()); // no menu opened in between
+    EXPECT_TRUE(MainForm->CM_Regions->isEnabled()); // no menu opened in between
     button->click();
-    MainForm->CM_MCLs->trigger();
+    MainForm->CM_Regions->trigger();
     EXPECT_EQ(runs, 2);
 
     // Without a project the menu is hidden whatever the registry says.
     MainForm->PM_Close->trigger();
     EXPECT_FALSE(TMainForm::MenuVisible(MainForm->ChemistryMenu));
 
-    UnregisterCommand("SiteMapForm.SB_ProjMCLsClick");
+    UnregisterCommand("SiteMapForm.SB_RegDataClick");
     OpenProject();
     ASSERT_TRUE(SiteMapFormIsOpen);
-    EXPECT_FALSE(SiteMapForm->SB_ProjMCLs->isEnabled());
-    EXPECT_FALSE(offered(MainForm->CM_MCLs));
+    EXPECT_FALSE(SiteMapForm->SB_RegData->isEnabled());
+    EXPECT_FALSE(offered(MainForm->CM_Regions));
 }
 
 TEST_F(ControlWalkTest, ClosingTheProjectClearsTheMouseCoordinates)

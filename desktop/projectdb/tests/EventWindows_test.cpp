@@ -4,12 +4,14 @@
 #include "Commands.h"
 #include "DbfGrid.h"
 #include "EditorTestSupport.h"
+#include "ProjMCLs.h"
 #include "ProjRounds.h"
 #include "ProjRoundsDesc.h"
 #include "RoundSingleColumn.h"
 #include "SiteMapForm.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -41,7 +43,8 @@ protected:
         CommandHooks() = TCommandHooks{};
         for (const char* c : {"SiteMapFormOpen", "SiteMapForm.SB_ProjectClick", "SiteMapForm.SB_StationsClick",
                               "SiteMapForm.SB_CoordsClick", "SiteMapForm.SB_ProjChemicalsClick",
-                              "SiteMapForm.SB_RndDataClick", "SaveRangeSelectionSettings",
+                              "SiteMapForm.SB_RndDataClick", "SiteMapForm.SB_ProjMCLsClick",
+                              "SaveRangeSelectionSettings",
                               "LoadRangeSelectionSettings"})
             UnregisterCommand(c);
         EditorTest::TearDown();
@@ -184,4 +187,48 @@ TEST_F(EventWindowsTest, TheMenuOpensTheChooserAfterTheWarnings)
     StationCount = stations;
     ChemicalCount = chemicals;
     EXPECT_EQ(Rows(proj, "TEMPTABL.dbf").size(), 0u);
+}
+
+TEST_F(EventWindowsTest, MCLsTypedThroughTheProjectWindow)
+{
+    if (!ExampleCopy())
+        GTEST_SKIP() << "the build has not written the example project";
+    dlg->expectFile(ProjectFileName);
+    MainForm->PM_Open->trigger();
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    ASSERT_TRUE(SiteMapForm->SB_ProjMCLs->isEnabled());
+    ASSERT_GT(ChemicalCount, 0);
+    ModalDriver modal;
+    QString chemical;
+    modal.Expect("ProjMCLsForm", [&](QWidget* w) {
+        auto* f = static_cast<TProjMCLsForm*>(w);
+        TDbfGrid* grid = f->MCLDBGrid;
+        EXPECT_EQ(f->windowTitle(), "Project MCLs");
+        EXPECT_FALSE(f->ColumnGroupBox->isVisible());
+        EXPECT_TRUE(f->ApplyBtn->isVisible());
+        EXPECT_EQ(f->ApplyBtn->text(), "Apply to All");
+        EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Chemical");
+        EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "MCL Value");
+        EXPECT_EQ(grid->model()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "Units");
+        chemical = grid->CellText(0, "NAME_FLD").trimmed();
+        dlg->expectMessage("-0.5 is not a valid concentration value.");
+        EXPECT_FALSE(grid->model()->setData(grid->model()->index(0, 1), "-0.5"));
+        EXPECT_TRUE(grid->model()->setData(grid->model()->index(0, 1), ".75"));
+        EXPECT_EQ(f->StatusPanel0->text(), "Modified");
+        Screenshot(f, "MCLGrid");
+        f->OKBtn->click();
+    });
+    SiteMapForm->SB_ProjMCLs->click();
+    EXPECT_EQ(modal.Pending(), 0u);
+    const QString id = StoredField("CHEMLIST.dbf", "CHEM_SNAME", chemical, "CHEM_ID");
+    EXPECT_EQ(StoredField("MCL00001.dbf", "CHEM_ID", id, "CONC"), "0.75");
+    EXPECT_TRUE(StoredField("ChmA_MCL.dbf", "ID_FLD", id, "ASSOC_ID").contains(".1."));
+    EXPECT_TRUE(SiteMapSkipPaint);
+
+    // Without chemicals the button refuses.
+    const int chemicals = ChemicalCount;
+    ChemicalCount = 0;
+    dlg->expectMessage("There are no chemicals in the Project Database.");
+    MainForm->CM_MCLs->trigger();
+    ChemicalCount = chemicals;
 }
