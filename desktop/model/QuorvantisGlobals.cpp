@@ -39,6 +39,7 @@ int FlowpathOption = 1;
 int DomainDisplayOption = 1;
 
 bool ModelModified = false, SpeciesListChanged = false, FlowpathRunPending = false, ContourRunPending = false;
+bool OutputChartOutdated = false;
 
 void ClearCellAssocList(std::array<TCellStnAssocSpec, MaxCellStnAssocs + 1>& list, int& count)
 {

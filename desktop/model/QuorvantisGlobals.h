@@ -50,6 +50,8 @@ extern int DomainDisplayOption;   // 1 source + flowpath, 2 boundary, 3 grid blo
 
 // Change tracking.
 extern bool ModelModified, SpeciesListChanged, FlowpathRunPending, ContourRunPending;
+// Set by a run from the editor; the output viewer rebuilds its chart then.
+extern bool OutputChartOutdated;
 
 // The new-model values. `projectBaseMapFile` is the project window's base-map
 // drawing: kept (trimmed) with its .EXT and .MAP names when the file exists,

@@ -1,0 +1,434 @@
+#include "QuorvantisInput.h"
+
+#include "Commands.h"
+#include "FileDialogs.h"
+#include "GeneralUtils.h"
+#include "MainForm.h"
+#include "QuorvantisCheck.h"
+#include "QuorvantisFileUtils.h"
+#include "QuorvantisMapUtils.h"
+#include "QuorvantisUtils.h"
+#include "SiteMapView.h"
+#include "WaitCursor.h"
+
+#include <DialogSeam.h>
+
+#include <crellin.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+TQuorvantisInputForm* QuorvantisInputForm = nullptr;
+
+namespace {
+
+// The margin of the model map around the stations, as a fraction of their extent.
+constexpr double MapMargin = 0.1;
+
+pd::FileDialog& SaveDialog()
+{
+    static pd::FileDialog dialog(pd::FileDialogRequest::Mode::Save);
+    return dialog;
+}
+
+QString ProjectNameText()
+{
+    return MainForm ? MainForm->PanelText(0).trimmed() : QString();
+}
+
+// Writes the bytes to a new file beside `path` and puts it in place of the old
+// one only when every byte was written; the old file is otherwise left whole.
+bool WriteFileReplacing(const QString& path, const QByteArray& bytes, QString& error)
+{
+    const QString temp = path + QStringLiteral(".~new");
+    QFile file(temp);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        error = file.errorString();
+        return false;
+    }
+    const qint64 written = file.write(bytes);
+    const bool whole = written == bytes.size() && file.flush();
+    error = file.errorString();
+    file.close();
+    if (!whole || file.error() != QFileDevice::NoError) {
+        if (written >= 0 && written < bytes.size())
+            error = QStringLiteral("the disk took %1 of %2 bytes").arg(written).arg(bytes.size());
+        QFile::remove(temp);
+        return false;
+    }
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(temp);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TQuorvantisInputForm::TQuorvantisInputForm(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("QuorvantisInputForm"));
+    setWindowTitle(QStringLiteral("Quorvantis - Input Parameters"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* top = new QWidget(this);
+    FileEditBox = new QLineEdit(top);
+    FileEditBox->setObjectName(QStringLiteral("FileEditBox"));
+    FileEditBox->setReadOnly(true);
+    CheckBtn = new QPushButton(QStringLiteral("Check"), top);
+    CheckBtn->setObjectName(QStringLiteral("CheckBtn"));
+    CheckBtn->setToolTip(QStringLiteral("Check validity of input parameters"));
+    RunBtn = new QPushButton(QStringLiteral("Run"), top);
+    RunBtn->setObjectName(QStringLiteral("RunBtn"));
+    OutputBtn = new QPushButton(QStringLiteral("Output"), top);
+    OutputBtn->setObjectName(QStringLiteral("OutputBtn"));
+    auto* topLayout = new QHBoxLayout(top);
+    topLayout->addWidget(FileEditBox, 1);
+    topLayout->addWidget(CheckBtn);
+    topLayout->addWidget(RunBtn);
+    topLayout->addWidget(OutputBtn);
+
+    PageControl = new QTabWidget(this);
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+    auto page = [&](const char* name, const char* caption) {
+        auto* w = new QWidget(PageControl);
+        w->setObjectName(QLatin1String(name));
+        PageControl->addTab(w, QLatin1String(caption));
+        return w;
+    };
+    Pg_Species = page("Pg_Species", "Species");
+    Pg_Domain = page("Pg_Domain", "Domain");
+    Pg_Velocity = page("Pg_Velocity", "Velocity");
+    Pg_General = page("Pg_General", "General");
+
+    ChemicalComboBox = new QComboBox(Pg_Species);
+    ChemicalComboBox->setObjectName(QStringLiteral("ChemicalComboBox"));
+    auto* speciesLayout = new QVBoxLayout(Pg_Species);
+    speciesLayout->addWidget(ChemicalComboBox);
+    speciesLayout->addStretch();
+
+    TimeSaveListBox = new QListWidget(Pg_General);
+    TimeSaveListBox->setObjectName(QStringLiteral("TimeSaveListBox"));
+    auto* generalLayout = new QVBoxLayout(Pg_General);
+    generalLayout->addWidget(TimeSaveListBox);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(top);
+    layout->addWidget(PageControl, 1);
+
+    runTimer_ = new QTimer(this);
+    runTimer_->setInterval(500);
+    connect(runTimer_, &QTimer::timeout, this, [this] { RunAtCommandBoundary([this] { PollRunStatus(); }); });
+    connect(CheckBtn, &QPushButton::clicked, this, [this] { RunAtCommandBoundary([this] { CheckBtnClick(); }); });
+    connect(RunBtn, &QPushButton::clicked, this, [this] { RunAtCommandBoundary([this] { RunBtnClick(); }); });
+    // The output viewer is not built yet: its button stays disabled.
+    OutputBtn->setEnabled(false);
+
+    CreateNewModelInputFormSettings();
+}
+
+TQuorvantisInputForm::~TQuorvantisInputForm()
+{
+    if (QuorvantisInputForm == this)
+        QuorvantisInputForm = nullptr;
+}
+
+void TQuorvantisInputForm::InitializeVariables()
+{
+    const QString baseMap = SiteMapBaseMapFile.trimmed().compare(QStringLiteral("NONE"), Qt::CaseInsensitive) == 0
+                                ? QString()
+                                : SiteMapBaseMapFile;
+    InitializeModelGlobals(baseMap);
+    SelectedSpecies = SelectedStnAssoc = SelectedObsNode = 0;
+    ModelModified = false;
+    ModelTimeSavesChanged = true;
+    ModelOutputsStale = true;
+    if (ModelBaseMapDefined)
+        dxf_2_bin(QFile::encodeName(ModelBaseMapFile).constData());
+}
+
+void TQuorvantisInputForm::FillChemicalComboBoxes()
+{
+    FillChemicalComboBoxBasedOnTemplate(ChemicalComboBox, ChemicalIDs, ChemicalNames, ModelChemTemplateID);
+}
+
+void TQuorvantisInputForm::CreateNewModelInputFormSettings()
+{
+    WaitCursor wait;
+    InitializeVariables();
+    FillChemicalComboBoxes();
+    TimeSaveListBox->clear();
+    UpdateRunComponentSettings();
+    bool invalid = false;
+    MapExtentsInvalid(invalid, ModelMapXMin, ModelMapXMax, ModelMapYMin, ModelMapYMax);
+    CheckModelBaseMapFiles(ModelBaseMapFile, ModelBaseMapExtFile, ModelBaseMapMapFile, ModelBaseMapDefined,
+                           ModelMapXMin, ModelMapXMax, ModelMapYMin, ModelMapYMax, MapMargin);
+}
+
+void TQuorvantisInputForm::NewFile()
+{
+    FileEditBox->setText(ModelInputFileName.trimmed());
+    CreateNewModelInputFormSettings();
+    PageControl->setCurrentWidget(Pg_Species);
+    ModelModified = true;
+    ModelOutputsStale = true;
+    UpdateRunComponentSettings();
+}
+
+void TQuorvantisInputForm::OpenFile()
+{
+    QFile file(ModelInputFileName.trimmed());
+    if (!file.exists())
+        return;
+    std::vector<double> saveTimes;
+    TableOpenError = false;
+    bool readFailed = !file.open(QIODevice::ReadOnly);
+    if (!readFailed) {
+        ReadModelFile(file, saveTimes);
+        readFailed = TableOpenError;
+    }
+    if (readFailed) {
+        pd::showMessage(QStringLiteral("The Quorvantis file was not opened - a new file was created."));
+        CreateNewModelInputFormSettings();
+    } else {
+        DeriveModelGlobals();
+        FileEditBox->setText(ModelInputFileName.trimmed());
+        FillChemicalComboBoxes();
+        CheckSpeciesPropsWithDMS(ChemicalIDs);
+        CheckStationAssociations();
+        SelectedSpecies = ModelSpeciesCount > 0 ? 1 : 0;
+        FillTimeSaveListBox(TimeSaveListBox, static_cast<int>(saveTimes.size()), saveTimes, SimulationTime);
+        if (ModelBaseMapDefined && !QFileInfo::exists(ModelBaseMapFile)) {
+            ModelBaseMapDefined = false;
+            ModelBaseMapFile.clear();
+        }
+    }
+    PageControl->setCurrentWidget(Pg_Species);
+    ModelModified = false;
+    ModelTimeSavesChanged = true;
+    ModelOutputsStale = true;
+    UpdateRunComponentSettings();
+    TableOpenError = false;
+}
+
+bool TQuorvantisInputForm::SaveFile()
+{
+    ChangeControlFocus();
+    WaitCursor wait;
+    TableOpenError = false;
+    int count = 0;
+    std::vector<double> times;
+    ReadTimeSaveList(TimeSaveListBox, count, times);
+    times.resize(static_cast<std::size_t>(std::max(count, 0)));
+    const QString path = ModelInputFileName.trimmed();
+    QString error;
+    if (!WriteFileReplacing(path, ModelFileText(times), error)) {
+        pd::showMessage(QStringLiteral("ERROR - Could not write %1: %2").arg(path, error));
+        return false;
+    }
+    ModelModified = false;
+    TableOpenError = false;
+    return true;
+}
+
+void TQuorvantisInputForm::SaveFileAs()
+{
+    ChangeControlFocus();
+    const TModelFileDialogSettings s;
+    bool ok = false;
+    QString name = ModelInputFileName;
+    GetFileNameFromSaveDialog(name, ok, SaveDialog(), s.Title, s.DefaultExt, s.Filter, s.RegistryValue);
+    if (!ok)
+        return;
+    ModelInputFileName = name;
+    FileEditBox->setText(ModelInputFileName.trimmed());
+    SaveFile();
+}
+
+void TQuorvantisInputForm::UpdateRunComponentSettings()
+{
+    const bool runnable = ModelOutputsStale && !runPending_;
+    RunBtn->setEnabled(runnable);
+    // The output viewer is not built yet.
+    OutputBtn->setEnabled(false);
+    if (MainForm) {
+        MainForm->BM_Run->setEnabled(runnable);
+        MainForm->BM_Output->setEnabled(false);
+    }
+}
+
+void TQuorvantisInputForm::ChangeControlFocus()
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || !isAncestorOf(focused))
+        return;
+    for (QWidget* page : {Pg_Species, Pg_Domain, Pg_Velocity, Pg_General})
+        page->setFocus();
+    focused->setFocus();
+}
+
+void TQuorvantisInputForm::MarkRunInputChanged()
+{
+    ModelModified = true;
+    ModelOutputsStale = true;
+    if (runPending_)
+        inputChangedWhilePending_ = true;
+    UpdateRunComponentSettings();
+}
+
+QStringList TQuorvantisInputForm::TimeSaveLines() const
+{
+    QStringList lines;
+    for (int i = 0; i < TimeSaveListBox->count(); ++i)
+        lines << TimeSaveListBox->item(i)->text();
+    return lines;
+}
+
+void TQuorvantisInputForm::CheckBtnClick()
+{
+    bool errors = false, warnings = false, run = false;
+    CheckQuorvantisInputParams(TimeSaveLines(), errors, warnings, run);
+    if (!errors && !warnings)
+        pd::showMessage(QStringLiteral("All input parameters are valid."));
+}
+
+void TQuorvantisInputForm::RunBtnClick()
+{
+    RunQuorvantisSimulation();
+    OutputChartOutdated = true;
+    FileEditBox->setFocus();
+    UpdateRunComponentSettings();
+    (ModelOutputsStale ? RunBtn : OutputBtn)->setFocus();
+}
+
+void TQuorvantisInputForm::RunQuorvantisSimulation()
+{
+    bool errors = false, warnings = false, run = true;
+    CheckQuorvantisInputParams(TimeSaveLines(), errors, warnings, run);
+    if (!run) {
+        ModelOutputsStale = true;
+        UpdateRunComponentSettings();
+        return;
+    }
+    bool started = false;
+    {
+        WaitCursor wait;
+        ChangeControlFocus();
+        int count = 0;
+        std::vector<double> times;
+        ReadTimeSaveList(TimeSaveListBox, count, times);
+        times.resize(static_cast<std::size_t>(std::max(count, 0)));
+        const QDateTime now = QDateTime::currentDateTime();
+        started = ExecuteModelRun(times, ModelRunFolder, ProjectNameText(), now.toString(QStringLiteral("yyyy-MM-dd")),
+                                  now.toString(QStringLiteral("hh:mm:ss")));
+    }
+    // The outputs stay stale until the batch reports a good end.
+    ModelOutputsStale = true;
+    runPending_ = started;
+    inputChangedWhilePending_ = false;
+    if (started)
+        runTimer_->start();
+    UpdateRunComponentSettings();
+}
+
+void TQuorvantisInputForm::PollRunStatus()
+{
+    if (!runPending_)
+        return;
+    QString message;
+    const TRunState state = ReadRunFolderState(ModelRunFolder, &message);
+    if (state == TRunState::NoStatus)
+        return;
+    runTimer_->stop();
+    runPending_ = false;
+    if (state == TRunState::Ended) {
+        ModelOutputsStale = inputChangedWhilePending_;
+    } else {
+        ModelOutputsStale = true;
+        pd::showMessage(QStringLiteral("The Quorvantis model run failed: %1").arg(message.trimmed()));
+    }
+    UpdateRunComponentSettings();
+}
+
+void TQuorvantisInputForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    PageControl->setCurrentWidget(Pg_Species);
+}
+
+void TQuorvantisInputForm::closeEvent(QCloseEvent* event)
+{
+    ChangeControlFocus();
+    if (ModelModified) {
+        const QString name = QFileInfo(ModelInputFileName.trimmed()).fileName();
+        switch (pd::askYesNoCancel(QStringLiteral("Save changes to %1?").arg(name))) {
+        case pd::Answer::Cancel:
+            event->ignore();
+            return;
+        case pd::Answer::Yes:
+            if (!SaveFile()) {
+                event->ignore();
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    runTimer_->stop();
+    QuorvantisInputFormExists = false;
+    QuorvantisInputFormIsOpen = false;
+    event->accept();
+}
+
+void OpenQuorvantisInputForm()
+{
+    if (QuorvantisInputFormIsOpen)
+        return;
+    QuorvantisInputForm = new TQuorvantisInputForm;
+    QuorvantisInputFormIsOpen = true;
+    QuorvantisInputFormExists = true;
+    if (MainForm)
+        MainForm->AddMdiChild(QuorvantisInputForm, TChildKind::ModelInput)->showMaximized();
+    else
+        QuorvantisInputForm->show();
+}
+
+void RegisterQuorvantisInputCommands()
+{
+    RegisterCommand(QStringLiteral("QuorvantisInputFormOpen"), [] { OpenQuorvantisInputForm(); });
+    auto onForm = [](void (TQuorvantisInputForm::*fn)()) {
+        return [fn] {
+            if (QuorvantisInputForm)
+                (QuorvantisInputForm->*fn)();
+        };
+    };
+    RegisterCommand(QStringLiteral("QuorvantisInputForm.NewFile"), onForm(&TQuorvantisInputForm::NewFile));
+    RegisterCommand(QStringLiteral("QuorvantisInputForm.OpenFile"), onForm(&TQuorvantisInputForm::OpenFile));
+    RegisterCommand(QStringLiteral("QuorvantisInputForm.SaveFile"), [] {
+        if (QuorvantisInputForm)
+            QuorvantisInputForm->SaveFile();
+    });
+    RegisterCommand(QStringLiteral("QuorvantisInputForm.SaveFileAs"), onForm(&TQuorvantisInputForm::SaveFileAs));
+    RegisterCommand(QStringLiteral("QuorvantisInputForm.RunQuorvantisSimulation"),
+                    onForm(&TQuorvantisInputForm::RunQuorvantisSimulation));
+}

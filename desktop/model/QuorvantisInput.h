@@ -1,0 +1,79 @@
+#pragma once
+// The model editor window: one Quorvantis transport model held in the model
+// globals, its file (new, open, save, save as, the save question on close),
+// the change tracking that marks the outputs stale, the input check and the
+// run of the model with the watch of its batch.
+
+#include "QuorvantisGlobals.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+
+class TQuorvantisInputForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TQuorvantisInputForm(QWidget* parent = nullptr);
+    ~TQuorvantisInputForm() override;
+
+    // Top panel.
+    QLineEdit* FileEditBox;
+    QPushButton *CheckBtn, *RunBtn, *OutputBtn;
+    // Pages.
+    QTabWidget* PageControl;
+    QWidget *Pg_Species, *Pg_Domain, *Pg_Velocity, *Pg_General;
+    // The chemicals of the model's template (ids parallel to the items).
+    QComboBox* ChemicalComboBox;
+    std::vector<QString> ChemicalIDs, ChemicalNames;
+    // The save times, in numeric order.
+    QListWidget* TimeSaveListBox;
+
+    void CreateNewModelInputFormSettings();
+    void NewFile();
+    void OpenFile();
+    // False when the file could not be written (the old file is left whole).
+    bool SaveFile();
+    void SaveFileAs();
+    void UpdateRunComponentSettings();
+    // Stores a pending edit: the focused box runs its exit check.
+    void ChangeControlFocus();
+    // A run input changed: modified, outputs stale, controls follow.
+    void MarkRunInputChanged();
+    QStringList TimeSaveLines() const;
+
+    void CheckBtnClick();
+    void RunBtnClick();
+    void RunQuorvantisSimulation();
+    // True while a started batch has not reported its end.
+    bool RunPending() const { return runPending_; }
+    // Reads the run folder's status once (the timer calls it while pending).
+    void PollRunStatus();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void InitializeVariables();
+    void FillChemicalComboBoxes();
+    bool runPending_ = false;
+    bool inputChangedWhilePending_ = false;
+    QTimer* runTimer_;
+};
+
+extern TQuorvantisInputForm* QuorvantisInputForm;
+
+// Creates the editor (in the main window when there is one) unless it is open.
+void OpenQuorvantisInputForm();
+
+// Registers the model menu's commands of the editor.
+void RegisterQuorvantisInputCommands();

@@ -1,0 +1,265 @@
+#include "QuorvantisInput.h"
+#include "ModelTestSupport.h"
+
+#include "../../maps/tests/MapsTestSupport.h"
+
+#include "Commands.h"
+#include "DataModules.h"
+#include "GeneralUtils.h"
+#include "ProjectUtils.h"
+#include "QuorvantisFileUtils.h"
+#include "QuorvantisUtils.h"
+#include "ScriptedDialogs.h"
+#include "SiteMapView.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace model_test;
+using maps_test::C;
+using maps_test::L;
+
+namespace {
+
+class ModelEditor : public ::testing::Test {
+protected:
+    QString folder;
+    // Any dialog a test does not script fails it.
+    std::unique_ptr<pd::ScriptedDialogs> guard;
+    void SetUp() override
+    {
+        if (!ProjBaseDM)
+            ProjBaseDM = new TProjBaseDM;
+        ResetModel();
+        folder = ScratchFolder(QString::fromStdString(
+            ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        maps_test::MakeTable(folder, "CHEMLIST.dbf", {C("CHEM_ID", 5), C("CHEM_SNAME", 30), C("ALPH_ORD", 100)},
+                             {{"ByChemID", "CHEM_ID"}, {"ByChemAN", "ALPH_ORD"}},
+                             {{"00001", "Toluene", "TOLUENE"}, {"00003", "Benzene", "BENZENE"}});
+        maps_test::MakeTable(folder, "STATIONS.dbf", {C("STN_ID", 5), C("STN_NAME", 30), L("SELECT_FLD")},
+                             {{"ByStnID", "STN_ID"}}, {{"00001", "MW-1", "F"}, {"00002", "MW-2", "F"}});
+        maps_test::MakeTable(folder, "CRD00001.dbf", {C("STN_ID", 5), C("CRD_FIELD1", 15), C("CRD_FIELD2", 15)},
+                             {{"ByStnID", "STN_ID"}}, {{"00001", "100", "200"}, {"00002", "300", "600"}});
+        guard = std::make_unique<pd::ScriptedDialogs>();
+        // The project chemicals as the project arrays hold them.
+        ChemicalCount = 2;
+        ChemicalListComboBox()->clear();
+        const char* chems[][2] = {{"00003", "Benzene"}, {"00001", "Toluene"}};
+        for (int i = 1; i <= 2; ++i) {
+            ProjChemID[i] = chems[i - 1][0];
+            ProjChemName[i] = chems[i - 1][1];
+            ProjChemHaloID[i] = "00000";
+            ChemicalListComboBox()->addItem(chems[i - 1][1]);
+        }
+        ProjectFileName = folder + "site.prj";
+        SiteMapBaseMapFile = "NONE";
+        ProjectCoordUnitID = "00031";
+        RegisterQuorvantisInputCommands();
+    }
+    void TearDown() override
+    {
+        if (QuorvantisInputForm) {
+            ModelModified = false;
+            QuorvantisInputForm->close();
+        }
+        QuorvantisInputFormIsOpen = false;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        guard.reset();
+    }
+    // Model > New or Open of `name` as the main window runs them.
+    void Start(bool isNew, const QString& name)
+    {
+        ModelInputFileName = folder + name;
+        ASSERT_TRUE(RunCommand("QuorvantisInputFormOpen"));
+        ASSERT_TRUE(QuorvantisInputForm);
+        ASSERT_TRUE(RunCommand(isNew ? "QuorvantisInputForm.NewFile" : "QuorvantisInputForm.OpenFile"));
+    }
+    // A small model of one solute and two save times, saved as `name`.
+    QByteArray SavedModel(const QString& name)
+    {
+        Start(true, name);
+        GridCellCount = 10;
+        GridLength = 100;
+        GridWidth = GridHeight = 10;
+        ModelSpeciesCount = 2;
+        InitializeModelSpecies(1, ModelSpecies, ModelConcUnitID);
+        InitializeModelSpecies(2, ModelSpecies, ModelConcUnitID);
+        ModelSpecies[1].ChemID = "00003";
+        ModelSpecies[1].Title = "1.  Benzene (no source)";
+        ModelSpecies[1].Rate = -0.1;
+        ModelSpecies[2].ChemID = "00007";   // a chemical the project no longer has
+        ModelSpecies[2].Title = "2.  Lost (no source)";
+        CellStnAssocs[3] = {"00002", 25};
+        StnAssocCount = 1;
+        SimulationTime = 50;
+        AddTimeSaveLine(QuorvantisInputForm->TimeSaveListBox, "10", 10);
+        AddTimeSaveLine(QuorvantisInputForm->TimeSaveListBox, "2.5", 2.5);
+        QuorvantisInputForm->MarkRunInputChanged();
+        EXPECT_TRUE(RunCommand("QuorvantisInputForm.SaveFile"));
+        QFile f(folder + name);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+};
+
+} // namespace
+
+TEST_F(ModelEditor, NewModelDefaults)
+{
+    RetardationIncluded = true;   // as last used
+    Start(true, "new.QV");
+    EXPECT_EQ(ModelSpeciesCount, 0);
+    EXPECT_EQ(VelocityInputMode, 2);
+    EXPECT_EQ(Diffusion, 0);
+    EXPECT_EQ(TimeStep, 0);
+    EXPECT_EQ(Velocity, UndefinedReal);
+    EXPECT_EQ(SimulationTime, UndefinedReal);
+    EXPECT_EQ(ModelLengthUnitID, "00031");
+    EXPECT_TRUE(RetardationIncluded);
+    EXPECT_FALSE(ModelBaseMapDefined);
+    EXPECT_TRUE(ModelModified);
+    EXPECT_TRUE(ModelOutputsStale);
+    EXPECT_EQ(QuorvantisInputForm->FileEditBox->text(), folder + "new.QV");
+    EXPECT_TRUE(QuorvantisInputForm->RunBtn->isEnabled());
+    EXPECT_FALSE(QuorvantisInputForm->OutputBtn->isEnabled());
+    EXPECT_FALSE(QFileInfo::exists(folder + "new.QV"));   // written only by a save
+}
+
+TEST_F(ModelEditor, SaveQuestionOnClose)
+{
+    struct Case {
+        const char* name;
+        pd::Answer answer;
+        bool closed, written;
+    } cases[] = {{"Cancel", pd::Answer::Cancel, false, false},
+                 {"No", pd::Answer::No, true, false},
+                 {"Yes", pd::Answer::Yes, true, true}};
+    for (const Case& c : cases) {
+        Start(true, QString("q%1.QV").arg(c.name));
+        {
+            pd::ScriptedDialogs dlg;
+            dlg.expectQuestion(QString("Save changes to q%1.QV?").arg(c.name), c.answer);
+            EXPECT_EQ(QuorvantisInputForm->close(), c.closed) << c.name;
+        }
+        EXPECT_EQ(QuorvantisInputFormIsOpen, !c.closed) << c.name;
+        EXPECT_EQ(QFileInfo::exists(folder + QString("q%1.QV").arg(c.name)), c.written) << c.name;
+        if (!c.closed) {
+            EXPECT_TRUE(ModelModified);
+            ModelModified = false;
+            EXPECT_TRUE(QuorvantisInputForm->close());
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(QuorvantisInputForm, nullptr);
+    }
+    // An unmodified model closes without a question.
+    Start(true, "plain.QV");
+    ModelModified = false;
+    pd::ScriptedDialogs dlg;
+    EXPECT_TRUE(QuorvantisInputForm->close());
+}
+
+TEST_F(ModelEditor, SaveAndReopen)
+{
+    const QByteArray saved = SavedModel("m.QV");
+    EXPECT_FALSE(ModelModified);
+    ASSERT_FALSE(saved.isEmpty());
+    ModelModified = false;
+    QuorvantisInputForm->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    Start(false, "m.QV");
+    EXPECT_FALSE(ModelModified);
+    EXPECT_TRUE(ModelOutputsStale);
+    EXPECT_TRUE(QuorvantisInputForm->RunBtn->isEnabled());
+    EXPECT_FALSE(QuorvantisInputForm->OutputBtn->isEnabled());
+    EXPECT_EQ(QuorvantisInputForm->TimeSaveListBox->count(), 2);
+    EXPECT_EQ(QuorvantisInputForm->TimeSaveListBox->item(0)->text(), "Time =       2.5");
+    // The lost chemical opens undefined.
+    EXPECT_EQ(ModelSpecies[1].ChemName, "Benzene");
+    EXPECT_TRUE(ModelSpecies[1].Defined);
+    EXPECT_EQ(ModelSpecies[2].ChemID, "00000");
+    EXPECT_EQ(ModelSpecies[2].Title, "2.  undefined");
+    EXPECT_EQ(CellStnAssocs[3].StnID, "00002");
+
+    // Saved again unchanged apart from the repair: the same bytes once the
+    // lost chemical is put back.
+    ModelSpecies[2].ChemID = "00007";
+    ModelSpecies[2].Title = "2.  Lost (no source)";
+    ModelSpecies[2].Defined = false;
+    ASSERT_TRUE(RunCommand("QuorvantisInputForm.SaveFile"));
+    QFile f(folder + "m.QV");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), saved);
+}
+
+TEST_F(ModelEditor, FailedSaveKeepsOldFile)
+{
+    const QString name = "full.QV";
+    const QByteArray saved = SavedModel(name);
+    ASSERT_FALSE(saved.isEmpty());
+    QFile old(folder + name);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    old.write("OLD MODEL\r\n");
+    old.close();
+    SimulationTime = 60;
+    QuorvantisInputForm->MarkRunInputChanged();
+    {
+        // A disk that takes no more than 64 bytes per file.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit small = old;
+        small.rlim_cur = 64;
+        setrlimit(RLIMIT_FSIZE, &small);
+        pd::ScriptedDialogs dlg(pd::ScriptedDialogs::Unscripted::Record);
+        const bool saved = QuorvantisInputForm->SaveFile();
+        setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_FALSE(saved);
+        ASSERT_EQ(dlg.calls().size(), 1u);
+        EXPECT_TRUE(dlg.calls()[0].text.startsWith("ERROR - Could not write " + folder + name));
+    }
+    EXPECT_TRUE(ModelModified);
+    EXPECT_FALSE(QFileInfo::exists(folder + name + ".~new"));
+    QFile f(folder + name);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("OLD MODEL\r\n"));
+}
+
+TEST_F(ModelEditor, UnreadableModelOpensNew)
+{
+    WriteText(folder + "bad.QV", "QUORVANTIS\r\nnot a number\r\n");
+    pd::ScriptedDialogs dlg(pd::ScriptedDialogs::Unscripted::Record);
+    Start(false, "bad.QV");
+    ASSERT_FALSE(dlg.calls().empty());
+    EXPECT_EQ(dlg.calls().back().text, "The Quorvantis file was not opened - a new file was created.");
+    EXPECT_EQ(ModelSpeciesCount, 0);
+    EXPECT_FALSE(ModelModified);
+    EXPECT_FALSE(TableOpenError);
+}
+
+TEST_F(ModelEditor, CheckButton)
+{
+    Start(true, "c.QV");
+    pd::ScriptedDialogs dlg;
+    GridCellCount = 10;
+    GridLength = GridWidth = GridHeight = 10;
+    ModelSpeciesCount = 1;
+    InitializeModelSpecies(1, ModelSpecies, ModelConcUnitID);
+    ModelSpecies[1].ChemID = "00001";
+    ModelSpecies[1].Defined = true;
+    ModelSpecies[1].Rate = -1;
+    Velocity = 1;
+    TotalPorosity = 0.3;
+    Dispersivity = 1;
+    SimulationTime = 5;
+    RetardationIncluded = false;
+    dlg.expectMessage("All input parameters are valid.");
+    QuorvantisInputForm->CheckBtn->click();
+}
