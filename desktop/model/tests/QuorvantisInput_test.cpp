@@ -7,15 +7,21 @@
 #include "DataModules.h"
 #include "GeneralUtils.h"
 #include "ProjectUtils.h"
+#include "QuorvantisCheck.h"
 #include "QuorvantisFileUtils.h"
 #include "QuorvantisUtils.h"
 #include "ScriptedDialogs.h"
+#include "ShellUtils.h"
 #include "SiteMapView.h"
+#include "Units.h"
+
+#include <ProgramFolder.h>
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -262,4 +268,138 @@ TEST_F(ModelEditor, CheckButton)
     RetardationIncluded = false;
     dlg.expectMessage("All input parameters are valid.");
     QuorvantisInputForm->CheckBtn->click();
+}
+
+namespace {
+
+void SetUnits(TUnitArray& ids, TUnitArray& bases, TUnitArray& convs, int& count,
+              std::initializer_list<std::array<const char*, 3>> rows)
+{
+    count = 0;
+    for (const auto& r : rows) {
+        ++count;
+        ids[count] = QLatin1String(r[0]);
+        bases[count] = QLatin1String(r[1]);
+        convs[count] = QLatin1String(r[2]);
+    }
+}
+
+// A model that passes the check, run in a program folder of its own whose
+// batch starts answer `startResult`.
+class ModelRun : public ModelEditor {
+protected:
+    QString program;
+    int startResult = 42;
+    int starts = 0;
+    void SetUp() override
+    {
+        ModelEditor::SetUp();
+        program = folder + "prog/";
+        QDir(folder).mkpath("prog/FENMAR");
+        pd::setProgramFolderOverride(program.chopped(1));
+        SetBatchHandler([this](const QString&, const QString&, const QString&, int) {
+            ++starts;
+            return startResult;
+        });
+        Start(true, "run.QV");
+        ModelRunFolder = program + "FENMAR/";
+        SetUnits(ConcUnitID, ConcUnitBase, ConcUnitConv, ConcUnitCount, {{{"00010", "00010", "1.0"}}});
+        SetUnits(LengthUnitID, LengthUnitBase, LengthUnitConv, LengthUnitCount, {{{"00022", "00022", "1.0"}}});
+        SetUnits(TimeUnitID, TimeUnitBase, TimeUnitConv, TimeUnitCount,
+                 {{{"00103", "00103", "1.0"}}, {{"00133", "00133", "1.0"}}});
+        ModelConcUnitID = "00010";
+        ModelLengthUnitID = VelocityLengthUnitID = "00022";
+        ModelTimeUnitID = "00103";
+        VelocityTimeUnitID = "00133";
+        GridCellCount = 10;
+        GridLength = 100;
+        GridWidth = 20;
+        GridHeight = 5;
+        ModelSpeciesCount = 1;
+        InitializeModelSpecies(1, ModelSpecies, ModelConcUnitID);
+        ModelSpecies[1].ChemID = "00003";
+        ModelSpecies[1].ChemName = "Benzene";
+        ModelSpecies[1].Defined = true;
+        ModelSpecies[1].SourceConc = 5;
+        ModelSpecies[1].Rate = -0.01;
+        ModelSpecies[1].Koc = 80;
+        ModelSpecies[1].MW = 78;
+        RetardationIncluded = false;
+        Velocity = 1;
+        TotalPorosity = 0.3;
+        Dispersivity = 10;
+        SimulationTime = 100;
+        AddTimeSaveLine(QuorvantisInputForm->TimeSaveListBox, "50", 50);
+    }
+    void TearDown() override
+    {
+        SetBatchHandler({});
+        pd::setProgramFolderOverride(QString());
+        ModelEditor::TearDown();
+    }
+    bool RunEnabled() const { return QuorvantisInputForm->RunBtn->isEnabled(); }
+    void Status(const char* text) { WriteText(ModelRunFolder + "BATCHRUN.STS", text); }
+};
+
+} // namespace
+
+TEST_F(ModelRun, PendingUntilTheBatchEnds)
+{
+    QuorvantisInputForm->RunBtn->click();
+    EXPECT_EQ(starts, 1);
+    EXPECT_TRUE(QFileInfo::exists(ModelRunFolder + "FENMAR.BTN"));
+    EXPECT_TRUE(QuorvantisInputForm->RunPending());
+    EXPECT_TRUE(ModelOutputsStale);
+    EXPECT_FALSE(RunEnabled());
+    QuorvantisInputForm->PollRunStatus();   // no status yet
+    EXPECT_TRUE(QuorvantisInputForm->RunPending());
+    Status("OK\nall programs ended\n");
+    QuorvantisInputForm->PollRunStatus();
+    EXPECT_FALSE(QuorvantisInputForm->RunPending());
+    EXPECT_FALSE(ModelOutputsStale);
+    EXPECT_FALSE(RunEnabled());
+    // Any edit makes the outputs stale again.
+    QuorvantisInputForm->MarkRunInputChanged();
+    EXPECT_TRUE(ModelOutputsStale);
+    EXPECT_TRUE(RunEnabled());
+}
+
+TEST_F(ModelRun, FailuresLeaveTheOutputsStale)
+{
+    // The batch reports a failure: one message quoting it.
+    QuorvantisInputForm->RunBtn->click();
+    Status("FAILED\nFENMAR ended with status 1\n");
+    guard->expectMessage("The Quorvantis model run failed: FENMAR ended with status 1");
+    QuorvantisInputForm->PollRunStatus();
+    guard->verifyAndClear();
+    EXPECT_TRUE(ModelOutputsStale);
+    EXPECT_TRUE(RunEnabled());
+
+    // An edit while pending: a good end still leaves the outputs stale.
+    QuorvantisInputForm->RunBtn->click();
+    QuorvantisInputForm->MarkRunInputChanged();
+    EXPECT_FALSE(RunEnabled());
+    Status("OK\nall programs ended\n");
+    QuorvantisInputForm->PollRunStatus();
+    EXPECT_TRUE(ModelOutputsStale);
+    EXPECT_TRUE(RunEnabled());
+
+    // A failed start.
+    startResult = 2;
+    guard->expectMessage("ERROR running Quorvantis model simulation.");
+    QuorvantisInputForm->RunBtn->click();
+    guard->verifyAndClear();
+    EXPECT_FALSE(QuorvantisInputForm->RunPending());
+    EXPECT_TRUE(ModelOutputsStale);
+    EXPECT_TRUE(RunEnabled());
+}
+
+TEST_F(ModelRun, ErrorsRunNothing)
+{
+    Dispersivity = 0;
+    QTimer::singleShot(0, [] { QuorvantisCheckForm()->CancelBtn->click(); });
+    QuorvantisInputForm->RunBtn->click();
+    EXPECT_EQ(starts, 0);
+    EXPECT_FALSE(QFileInfo::exists(ModelRunFolder + "FENMAR.BTN"));
+    EXPECT_TRUE(RunEnabled());
 }
