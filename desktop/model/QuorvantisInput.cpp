@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "FileDialogs.h"
+#include "FirstOrderRates.h"
 #include "GeneralUtils.h"
 #include "MainForm.h"
 #include "QuorvantisCheck.h"
@@ -32,7 +33,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -398,6 +401,82 @@ void TQuorvantisInputForm::closeEvent(QCloseEvent* event)
     QuorvantisInputFormExists = false;
     QuorvantisInputFormIsOpen = false;
     event->accept();
+}
+
+// ------------------------------------------------------------ page rules
+
+void ApplySimulationTimeToSaveTimes(QListWidget* listBox, double simulationTime, const QString& text)
+{
+    for (int row = listBox->count() - 1; row >= 0; --row)
+        if (TimeSaveLineValue(listBox, row) > simulationTime)
+            delete listBox->takeItem(row);
+    if (listBox->count() > 0 && simulationTime > 0)
+        delete listBox->takeItem(listBox->count() - 1);
+    if (simulationTime > 0)
+        AddTimeSaveLine(listBox, text, simulationTime);
+}
+
+QString RenumberedTitle(const QString& title, int position)
+{
+    const qsizetype at = title.indexOf(QStringLiteral(".  "));
+    const QString rest = at < 0 ? title.trimmed() : title.mid(at + 3);
+    return QStringLiteral("%1.  %2").arg(position).arg(rest);
+}
+
+bool AddModelSpecies()
+{
+    if (ModelSpeciesCount >= MaxModelSpecies) {
+        pd::showMessage(QStringLiteral("A model can hold no more than %1 solutes.").arg(MaxModelSpecies));
+        return false;
+    }
+    ++ModelSpeciesCount;
+    SelectedSpecies = ModelSpeciesCount;
+    InitializeModelSpecies(ModelSpeciesCount, ModelSpecies, ModelConcUnitID);
+    ModelSpecies[ModelSpeciesCount].Title = QStringLiteral("%1.  undefined").arg(ModelSpeciesCount);
+    return true;
+}
+
+void DeleteModelSpecies(int position)
+{
+    const int count = std::clamp(ModelSpeciesCount, 0, MaxModelSpecies);
+    if (position < 1 || position > count)
+        return;
+    for (int n = position; n < count; ++n) {
+        ModelSpecies[n] = ModelSpecies[n + 1];
+        ModelSpecies[n].Title = RenumberedTitle(ModelSpecies[n].Title, n);
+    }
+    InitializeModelSpecies(count, ModelSpecies, ModelConcUnitID);
+    ModelSpeciesCount = count - 1;
+    if (SelectedSpecies > ModelSpeciesCount)
+        SelectedSpecies = ModelSpeciesCount;
+}
+
+bool CalculateVelocity(int mode, double conductivity, double gradient, double discharge, double porosity,
+                       double& velocity, QString& refusal)
+{
+    refusal.clear();
+    if (mode == 0) {
+        if (!(conductivity > 0))
+            refusal = QStringLiteral("Please enter a value for the hydraulic conductivity.");
+        else if (!(gradient > 0))
+            refusal = QStringLiteral("Please enter a value for the hydraulic gradient.");
+        else if (!(porosity > 0))
+            refusal = QStringLiteral("Please enter a value for the effective porosity.");
+    } else {
+        if (!(discharge > 0))
+            refusal = QStringLiteral("Please enter a value for the specific discharge.");
+        else if (!(porosity > 0))
+            refusal = QStringLiteral("Please enter a value for the effective porosity.");
+    }
+    if (!refusal.isEmpty())
+        return false;
+    const double v = mode == 0 ? conductivity * gradient / porosity : discharge / porosity;
+    if (!std::isfinite(v)) {
+        velocity = -1;
+        return false;
+    }
+    velocity = v;
+    return true;
 }
 
 void OpenQuorvantisInputForm()

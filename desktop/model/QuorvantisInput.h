@@ -72,6 +72,28 @@ private:
 
 extern TQuorvantisInputForm* QuorvantisInputForm;
 
+// ------------------------------------------------------------ page rules
+// After a new simulation time: lines beyond it are removed (last first); the
+// last remaining line becomes the simulation time, or it is added as the only
+// line. `text` is the simulation time as entered.
+void ApplySimulationTimeToSaveTimes(QListWidget* listBox, double simulationTime, const QString& text);
+
+// The title with its position replaced by `position` (the text after the
+// first ".  " kept).
+QString RenumberedTitle(const QString& title, int position);
+// Appends a new undefined solute and selects it; a 32nd is refused with its
+// message and false.
+bool AddModelSpecies();
+// Removes the solute at `position`; the following ones move up and are
+// renumbered; the last entry is reset.
+void DeleteModelSpecies(int position);
+
+// The velocity of the input mode from its terms (0 K, i, n; 1 q, n). A term
+// not above 0 gives its refusal message and false; a failed calculation gives
+// velocity -1 and false without a message.
+bool CalculateVelocity(int mode, double conductivity, double gradient, double discharge, double porosity,
+                       double& velocity, QString& refusal);
+
 // Creates the editor (in the main window when there is one) unless it is open.
 void OpenQuorvantisInputForm();
 

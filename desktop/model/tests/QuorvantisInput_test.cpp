@@ -5,6 +5,7 @@
 
 #include "Commands.h"
 #include "DataModules.h"
+#include "FirstOrderRates.h"
 #include "GeneralUtils.h"
 #include "ProjectUtils.h"
 #include "QuorvantisCheck.h"
@@ -402,4 +403,86 @@ TEST_F(ModelRun, ErrorsRunNothing)
     EXPECT_EQ(starts, 0);
     EXPECT_FALSE(QFileInfo::exists(ModelRunFolder + "FENMAR.BTN"));
     EXPECT_TRUE(RunEnabled());
+}
+
+TEST(ModelPageRules, SimulationTimeTrimsSaveTimes)
+{
+    struct Case {
+        std::vector<double> times;
+        double simulationTime;
+        std::vector<double> after;
+    } cases[] = {
+        {{10, 20, 50}, 30, {10, 30}},   // beyond removed, the last becomes the time
+        {{10, 20, 50}, 80, {10, 20, 80}},
+        {{40, 50}, 30, {30}},           // none left: the time is the only line
+        {{}, 25, {25}},
+    };
+    for (const Case& c : cases) {
+        QListWidget list;
+        for (double t : c.times)
+            AddTimeSaveLine(&list, FloatToText3(t), t);
+        ApplySimulationTimeToSaveTimes(&list, c.simulationTime, FloatToText3(c.simulationTime));
+        int count = 0;
+        std::vector<double> got;
+        ReadTimeSaveList(&list, count, got);
+        EXPECT_EQ(got, c.after) << c.simulationTime;
+    }
+}
+
+TEST(ModelPageRules, SoluteListEditing)
+{
+    ResetModel();
+    pd::ScriptedDialogs dlg;
+    ASSERT_TRUE(AddModelSpecies());
+    EXPECT_EQ(ModelSpecies[1].Title, "1.  undefined");
+    EXPECT_EQ(SelectedSpecies, 1);
+    for (int n = 2; n <= 31; ++n)
+        ASSERT_TRUE(AddModelSpecies());
+    dlg.expectMessage("A model can hold no more than 31 solutes.");
+    EXPECT_FALSE(AddModelSpecies());
+    EXPECT_EQ(ModelSpeciesCount, 31);
+    dlg.verifyAndClear();
+
+    ModelSpeciesCount = 3;
+    SelectedSpecies = 3;
+    ModelSpecies[1].Title = "1.  PCE (no source)";
+    ModelSpecies[2].Title = "2.  TCE (no source)";
+    ModelSpecies[3].Title = "3.  VC (Co = 5 mg/L)";
+    ModelSpecies[3].ChemID = "00013";
+    DeleteModelSpecies(2);
+    EXPECT_EQ(ModelSpeciesCount, 2);
+    EXPECT_EQ(SelectedSpecies, 2);
+    EXPECT_EQ(ModelSpecies[2].Title, "2.  VC (Co = 5 mg/L)");
+    EXPECT_EQ(ModelSpecies[2].ChemID, "00013");
+    EXPECT_EQ(ModelSpecies[3].ChemID, "00000");
+}
+
+TEST(ModelPageRules, RetardationAndVelocity)
+{
+    EXPECT_EQ(RetardationFactor(false, 100, 1.7, 0.001, 0.3), 1);
+    EXPECT_EQ(RetardationFactor(true, UndefinedReal, 1.7, 0.001, 0.3), 1);
+    EXPECT_DOUBLE_EQ(RetardationFactor(true, 100, 1.5, 0.002, 0.3), 2);
+    EXPECT_EQ(RetardationFactor(true, 100, 1.5, UndefinedReal, 0.3), -1);
+    struct Case {
+        int mode;
+        double k, i, q, n;
+        const char* refusal;
+        double velocity;
+    } cases[] = {
+        {0, 10, 0.01, 0, 0.25, "", 0.4},
+        {0, 0, 0.01, 0, 0.25, "Please enter a value for the hydraulic conductivity.", 7},
+        {0, 10, -1, 0, 0.25, "Please enter a value for the hydraulic gradient.", 7},
+        {0, 10, 0.01, 0, 0, "Please enter a value for the effective porosity.", 7},
+        {1, 0, 0, 0.5, 0.25, "", 2},
+        {1, 0, 0, UndefinedReal, 0.25, "Please enter a value for the specific discharge.", 7},
+        {1, 0, 0, 0.5, UndefinedReal, "Please enter a value for the effective porosity.", 7},
+        {1, 0, 0, 1e308, 1e-10, "", -1},   // overflow: the velocity becomes -1
+    };
+    for (const Case& c : cases) {
+        double v = 7;
+        QString refusal;
+        CalculateVelocity(c.mode, c.k, c.i, c.q, c.n, v, refusal);
+        EXPECT_EQ(refusal.toStdString(), c.refusal) << c.mode << " " << c.k << " " << c.q;
+        EXPECT_DOUBLE_EQ(v, c.velocity) << c.mode << " " << c.k << " " << c.q;
+    }
 }
