@@ -6,6 +6,7 @@
 #include "GeneralUtils.h"
 #include "MainForm.h"
 #include "QuorvantisCheck.h"
+#include "QuorvantisEditorDialogs.h"
 #include "QuorvantisFileUtils.h"
 #include "QuorvantisMapUtils.h"
 #include "QuorvantisUtils.h"
@@ -20,6 +21,7 @@
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -129,10 +131,7 @@ TQuorvantisInputForm::TQuorvantisInputForm(QWidget* parent) : QWidget(parent)
     speciesLayout->addWidget(ChemicalComboBox);
     speciesLayout->addStretch();
 
-    TimeSaveListBox = new QListWidget(Pg_General);
-    TimeSaveListBox->setObjectName(QStringLiteral("TimeSaveListBox"));
-    auto* generalLayout = new QVBoxLayout(Pg_General);
-    generalLayout->addWidget(TimeSaveListBox);
+    BuildGeneralPage();
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(top);
@@ -153,6 +152,165 @@ TQuorvantisInputForm::~TQuorvantisInputForm()
 {
     if (QuorvantisInputForm == this)
         QuorvantisInputForm = nullptr;
+}
+
+void TQuorvantisInputForm::BuildGeneralPage()
+{
+    auto edit = [this](const char* name) {
+        auto* e = new QLineEdit(Pg_General);
+        e->setObjectName(QLatin1String(name));
+        return e;
+    };
+    SimulationTimeLabel = new QLabel(Pg_General);
+    SimulationTimeEditBox = edit("SimulationTimeEditBox");
+    TimeStepLabel = new QLabel(Pg_General);
+    TimeStepEditBox = edit("TimeStepEditBox");
+    TimeSaveGroupBox = new QGroupBox(Pg_General);
+    TimeSaveListBox = new QListWidget(TimeSaveGroupBox);
+    TimeSaveListBox->setObjectName(QStringLiteral("TimeSaveListBox"));
+    auto button = [this](const char* name, const char* caption) {
+        auto* b = new QPushButton(QLatin1String(caption), TimeSaveGroupBox);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    TimeSaveAddBtn = button("TimeSaveAddBtn", "Add");
+    TimeSaveEditBtn = button("TimeSaveEditBtn", "Edit");
+    TimeSaveDeleteBtn = button("TimeSaveDeleteBtn", "Delete");
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(TimeSaveAddBtn);
+    buttons->addWidget(TimeSaveEditBtn);
+    buttons->addWidget(TimeSaveDeleteBtn);
+    auto* groupLayout = new QVBoxLayout(TimeSaveGroupBox);
+    groupLayout->addWidget(TimeSaveListBox);
+    groupLayout->addLayout(buttons);
+    auto* layout = new QVBoxLayout(Pg_General);
+    layout->addWidget(SimulationTimeLabel);
+    layout->addWidget(SimulationTimeEditBox);
+    layout->addWidget(TimeStepLabel);
+    layout->addWidget(TimeStepEditBox);
+    layout->addWidget(new QLabel(QStringLiteral("Note - a time step of zero will cause the model to"), Pg_General));
+    layout->addWidget(new QLabel(QStringLiteral("automatically select the time step."), Pg_General));
+    layout->addWidget(TimeSaveGroupBox, 1);
+
+    checks_.Real(SimulationTimeEditBox, true, true, [this](double value) {
+        SimulationTime = value;
+        ApplySimulationTimeToSaveTimes(TimeSaveListBox, value, SimulationTimeEditBox->text().trimmed());
+        TimeSavesChanged();
+        return QString();
+    });
+    checks_.Real(TimeStepEditBox, false, true, [this](double value) {
+        TimeStep = value;
+        MarkRunInputChanged();
+        return QString();
+    });
+    auto click = [this](QPushButton* b, void (TQuorvantisInputForm::*fn)()) {
+        connect(b, &QPushButton::clicked, this, [this, fn] { RunAtCommandBoundary([this, fn] { (this->*fn)(); }); });
+    };
+    click(TimeSaveAddBtn, &TQuorvantisInputForm::TimeSaveAddBtnClick);
+    click(TimeSaveEditBtn, &TQuorvantisInputForm::TimeSaveEditBtnClick);
+    click(TimeSaveDeleteBtn, &TQuorvantisInputForm::TimeSaveDeleteBtnClick);
+    connect(PageControl, &QTabWidget::currentChanged, this, [this] {
+        if (PageControl->currentWidget() == Pg_General)
+            Pg_GeneralShow();
+    });
+}
+
+void TQuorvantisInputForm::Pg_GeneralShow()
+{
+    SimulationTimeEditBox->setText(SimulationTime > -1e29 ? FloatToText3(SimulationTime) : QString());
+    TimeStepEditBox->setText(TimeStep >= 0 ? FloatToText3(TimeStep) : QString());
+    const QString unit = ModelTimeUnitName();
+    SimulationTimeLabel->setText(QStringLiteral("Simulation length (%1):").arg(unit));
+    TimeStepLabel->setText(QStringLiteral("Time step length (%1):").arg(unit));
+    TimeSaveGroupBox->setTitle(QStringLiteral("Times for plotting C vs. X profiles (%1):").arg(unit));
+    checks_.RememberTexts();
+    TimeSaveEditBtn->setEnabled(TimeSaveListBox->count() > 0);
+    TimeSaveDeleteBtn->setEnabled(TimeSaveListBox->count() > 0);
+}
+
+void TQuorvantisInputForm::TimeSavesChanged()
+{
+    ModelTimeSavesChanged = true;
+    SpeciesListChanged = true;
+    MarkRunInputChanged();
+    TimeSaveEditBtn->setEnabled(TimeSaveListBox->count() > 0);
+    TimeSaveDeleteBtn->setEnabled(TimeSaveListBox->count() > 0);
+}
+
+namespace {
+
+const char* const NoSimulationTime =
+    "Please define the simulation time before adding times for saving C vs. X profiles.";
+const char* const NoTimeSelected = "Please click on the desired time before pressing the Edit button.";
+
+// Shows the time-save dialog; the time entered on OK, or false.
+bool AskTimeSave(const QString& caption, double preset, QString& text, double& value)
+{
+    TQuorvantisTimeSaveForm* form = SingleDialog<TQuorvantisTimeSaveForm>();
+    form->setWindowTitle(caption);
+    form->TimeSave = preset;
+    if (form->exec() != mrOK)
+        return false;
+    text = form->TimeSaveEditBox->text().trimmed();
+    return !text.isEmpty() && TryStrToFloat(text, value);
+}
+
+} // namespace
+
+void TQuorvantisInputForm::TimeSaveAddBtnClick()
+{
+    if (!(SimulationTime > 0)) {
+        pd::showMessage(QLatin1String(NoSimulationTime));
+        return;
+    }
+    QString text;
+    double value = 0;
+    if (!AskTimeSave(QStringLiteral("Add New Time for Plotting C vs. X Profile"), UndefinedReal, text, value))
+        return;
+    AddTimeSaveLine(TimeSaveListBox, text, value);
+    TimeSavesChanged();
+}
+
+void TQuorvantisInputForm::TimeSaveEditBtnClick()
+{
+    const int row = TimeSaveListBox->currentRow();
+    if (row < 0) {
+        pd::showMessage(QLatin1String(NoTimeSelected));
+        return;
+    }
+    if (row == TimeSaveListBox->count() - 1) {
+        pd::showMessage(QStringLiteral(
+            "The final save-time cannot be edited - this value is equal to the total simulation time."));
+        return;
+    }
+    if (!(SimulationTime > 0)) {
+        pd::showMessage(QLatin1String(NoSimulationTime));
+        return;
+    }
+    QString text;
+    double value = 0;
+    if (!AskTimeSave(QStringLiteral("Edit Time for Plotting C vs. X Profile"), TimeSaveLineValue(TimeSaveListBox, row),
+                     text, value))
+        return;
+    delete TimeSaveListBox->takeItem(row);
+    AddTimeSaveLine(TimeSaveListBox, text, value);
+    TimeSavesChanged();
+}
+
+void TQuorvantisInputForm::TimeSaveDeleteBtnClick()
+{
+    const int row = TimeSaveListBox->currentRow();
+    if (row < 0) {
+        pd::showMessage(QLatin1String(NoTimeSelected));
+        return;
+    }
+    if (row == TimeSaveListBox->count() - 1) {
+        pd::showMessage(QStringLiteral(
+            "The final save-time cannot be deleted - this value is equal to the total simulation time."));
+        return;
+    }
+    delete TimeSaveListBox->takeItem(row);
+    TimeSavesChanged();
 }
 
 void TQuorvantisInputForm::InitializeVariables()
@@ -180,6 +338,7 @@ void TQuorvantisInputForm::CreateNewModelInputFormSettings()
     InitializeVariables();
     FillChemicalComboBoxes();
     TimeSaveListBox->clear();
+    Pg_GeneralShow();
     UpdateRunComponentSettings();
     bool invalid = false;
     MapExtentsInvalid(invalid, ModelMapXMin, ModelMapXMax, ModelMapYMin, ModelMapYMax);
@@ -226,6 +385,7 @@ void TQuorvantisInputForm::OpenFile()
         }
     }
     PageControl->setCurrentWidget(Pg_Species);
+    Pg_GeneralShow();
     ModelModified = false;
     ModelTimeSavesChanged = true;
     ModelOutputsStale = true;
@@ -281,12 +441,7 @@ void TQuorvantisInputForm::UpdateRunComponentSettings()
 
 void TQuorvantisInputForm::ChangeControlFocus()
 {
-    QWidget* focused = QApplication::focusWidget();
-    if (!focused || !isAncestorOf(focused))
-        return;
-    for (QWidget* page : {Pg_Species, Pg_Domain, Pg_Velocity, Pg_General})
-        page->setFocus();
-    focused->setFocus();
+    CheckFocusedBox(this);
 }
 
 void TQuorvantisInputForm::MarkRunInputChanged()

@@ -4,6 +4,7 @@
 // the change tracking that marks the outputs stale, the input check and the
 // run of the model with the watch of its batch.
 
+#include "QuorvantisDialogChecks.h"
 #include "QuorvantisGlobals.h"
 
 #include <QString>
@@ -13,6 +14,8 @@
 #include <vector>
 
 class QComboBox;
+class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -34,8 +37,17 @@ public:
     // The chemicals of the model's template (ids parallel to the items).
     QComboBox* ChemicalComboBox;
     std::vector<QString> ChemicalIDs, ChemicalNames;
-    // The save times, in numeric order.
+    // General page: simulation length, time step and the save times (in
+    // numeric order).
+    QLineEdit *SimulationTimeEditBox, *TimeStepEditBox;
+    QLabel *SimulationTimeLabel, *TimeStepLabel;
+    QGroupBox* TimeSaveGroupBox;
     QListWidget* TimeSaveListBox;
+    QPushButton *TimeSaveAddBtn, *TimeSaveEditBtn, *TimeSaveDeleteBtn;
+    void Pg_GeneralShow();
+    void TimeSaveAddBtnClick();
+    void TimeSaveEditBtnClick();
+    void TimeSaveDeleteBtnClick();
 
     void CreateNewModelInputFormSettings();
     void NewFile();
@@ -65,6 +77,9 @@ protected:
 private:
     void InitializeVariables();
     void FillChemicalComboBoxes();
+    void BuildGeneralPage();
+    void TimeSavesChanged();
+    TModelEditChecks checks_;
     bool runPending_ = false;
     bool inputChangedWhilePending_ = false;
     QTimer* runTimer_;

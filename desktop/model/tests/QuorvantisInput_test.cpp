@@ -9,6 +9,7 @@
 #include "GeneralUtils.h"
 #include "ProjectUtils.h"
 #include "QuorvantisCheck.h"
+#include "QuorvantisEditorDialogs.h"
 #include "QuorvantisFileUtils.h"
 #include "QuorvantisUtils.h"
 #include "ScriptedDialogs.h"
@@ -18,6 +19,7 @@
 
 #include <ProgramFolder.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -485,4 +487,64 @@ TEST(ModelPageRules, RetardationAndVelocity)
         EXPECT_EQ(refusal.toStdString(), c.refusal) << c.mode << " " << c.k << " " << c.q;
         EXPECT_DOUBLE_EQ(v, c.velocity) << c.mode << " " << c.k << " " << c.q;
     }
+}
+
+TEST_F(ModelEditor, GeneralPage)
+{
+    Start(true, "g.QV");
+    TQuorvantisInputForm* f = QuorvantisInputForm;
+    f->show();
+    QApplication::setActiveWindow(f);
+    f->PageControl->setCurrentWidget(f->Pg_General);
+    ModelModified = false;
+    // Save times need a simulation time.
+    guard->expectMessage("Please define the simulation time before adding times for saving C vs. X profiles.");
+    f->TimeSaveAddBtn->click();
+    guard->verifyAndClear();
+
+    // A simulation time entered and committed as a save would: it becomes the only line.
+    f->SimulationTimeEditBox->setFocus();
+    f->SimulationTimeEditBox->setText("40");
+    f->ChangeControlFocus();
+    EXPECT_EQ(SimulationTime, 40);
+    EXPECT_TRUE(ModelModified);
+    ASSERT_EQ(f->TimeSaveListBox->count(), 1);
+
+    // Add through the dialog.
+    QTimer::singleShot(0, [] {
+        auto* d = SingleDialog<TQuorvantisTimeSaveForm>();
+        EXPECT_EQ(d->windowTitle(), "Add New Time for Plotting C vs. X Profile");
+        d->TimeSaveEditBox->setText("15");
+        d->done(mrOK);
+    });
+    f->TimeSaveAddBtn->click();
+    ASSERT_EQ(f->TimeSaveListBox->count(), 2);
+    EXPECT_EQ(f->TimeSaveListBox->item(0)->text(), FormatTimeSaveEntry("15"));
+
+    // The last line is the simulation time: neither edited nor deleted.
+    f->TimeSaveListBox->setCurrentRow(1);
+    guard->expectMessage("The final save-time cannot be deleted - this value is equal to the total simulation time.")
+        .expectMessage("The final save-time cannot be edited - this value is equal to the total simulation time.");
+    f->TimeSaveDeleteBtn->click();
+    f->TimeSaveEditBtn->click();
+    guard->verifyAndClear();
+
+    // A shorter simulation time trims the save times.
+    QApplication::setActiveWindow(f);
+    f->SimulationTimeEditBox->setFocus();
+    f->SimulationTimeEditBox->setText("10");
+    f->ChangeControlFocus();
+    int count = 0;
+    std::vector<double> times;
+    ReadTimeSaveList(f->TimeSaveListBox, count, times);
+    EXPECT_EQ(times, std::vector<double>{10});
+
+    // A refused entry keeps the old value.
+    QApplication::setActiveWindow(f);
+    f->TimeStepEditBox->setFocus();
+    f->TimeStepEditBox->setText("-2");
+    guard->expectMessage("This property must be assigned a positive number.");
+    f->ChangeControlFocus();
+    guard->verifyAndClear();
+    EXPECT_EQ(TimeStep, 0);
 }
