@@ -437,6 +437,7 @@ void TQuorvantisInputForm::UpdateRunComponentSettings()
         MainForm->BM_Run->setEnabled(runnable);
         MainForm->BM_Output->setEnabled(false);
     }
+    SetModelOutputMenuItems(ModelOutputsStale);
 }
 
 void TQuorvantisInputForm::ChangeControlFocus()
@@ -531,6 +532,13 @@ void TQuorvantisInputForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     PageControl->setCurrentWidget(Pg_Species);
+}
+
+bool TQuorvantisInputForm::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        SetModelOutputMenuItems(ModelOutputsStale);
+    return QWidget::event(event);
 }
 
 void TQuorvantisInputForm::closeEvent(QCloseEvent* event)

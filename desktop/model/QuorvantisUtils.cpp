@@ -2,6 +2,7 @@
 
 #include "DataModules.h"
 #include "GeneralUtils.h"
+#include "MainForm.h"
 #include "ModelHooks.h"
 #include "NumberFormat.h"
 #include "PerIDTables.h"
@@ -11,11 +12,13 @@
 
 #include <CaseFile.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -612,6 +615,16 @@ bool GetGridContourLevels(const QString& gridFile, int levelCount, double& lowes
 }
 
 // ------------------------------------------------------------ hooks of the radial diagrams
+
+void SetModelOutputMenuItems(bool stale)
+{
+    if (!MainForm)
+        return;
+    MainForm->BMP_DomainMap->setVisible(true);
+    for (QAction* a : {MainForm->BMP_StreamtubeMap, MainForm->BMP_CvsXChart, MainForm->BM_Export->menuAction(),
+                       MainForm->BM_ExportLine})
+        a->setVisible(!stale);
+}
 
 void RegisterModelHooks()
 {

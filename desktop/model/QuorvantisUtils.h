@@ -144,6 +144,11 @@ int FindConcInterval(const TSTintervalList& intervals, int count, double value);
 bool GetGridContourLevels(const QString& gridFile, int levelCount, double& lowest, double& highest,
                           double& interval);
 
+// The model menu's output entries: Print > Domain Map always visible; Print >
+// Streamtube Map, Print > C vs. X Chart, Export and the line above it only
+// when the outputs belong to the inputs (`stale` False).
+void SetModelOutputMenuItems(bool stale);
+
 // Registers the routines the radial diagrams call (ModelHooks).
 void RegisterModelHooks();
 

@@ -6,6 +6,7 @@
 #include "Commands.h"
 #include "DataModules.h"
 #include "FirstOrderRates.h"
+#include "MainForm.h"
 #include "GeneralUtils.h"
 #include "ProjectUtils.h"
 #include "QuorvantisCheck.h"
@@ -20,9 +21,11 @@
 #include <ProgramFolder.h>
 
 #include <QApplication>
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 
@@ -547,4 +550,20 @@ TEST_F(ModelEditor, GeneralPage)
     f->ChangeControlFocus();
     guard->verifyAndClear();
     EXPECT_EQ(TimeStep, 0);
+}
+
+TEST(ModelMenu, OutputItemsFollowTheStaleFlag)
+{
+    TMainForm form;
+    TMainForm* saved = MainForm;
+    MainForm = &form;
+    for (bool stale : {true, false}) {
+        SetModelOutputMenuItems(stale);
+        EXPECT_TRUE(form.BMP_DomainMap->isVisible());
+        EXPECT_EQ(form.BMP_StreamtubeMap->isVisible(), !stale);
+        EXPECT_EQ(form.BMP_CvsXChart->isVisible(), !stale);
+        EXPECT_EQ(form.BM_Export->menuAction()->isVisible(), !stale);
+        EXPECT_EQ(form.BM_ExportLine->isVisible(), !stale);
+    }
+    MainForm = saved;
 }
