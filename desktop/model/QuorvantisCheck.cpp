@@ -41,10 +41,13 @@ QString CheckKindText(TCheckKind kind)
     return kind == TCheckKind::Error ? QStringLiteral("   ERROR") : QStringLiteral("   Warning");
 }
 
-void CheckTimeSaveValues(double simulationTime, const QStringList& lines, TCheckReport& report)
+void CheckTimeSaveValues(double simulationTime, const QStringList& lines, TCheckReport& report,
+                         std::span<const double> values)
 {
-    for (const QString& line : lines) {
-        const double v = GetTimeSaveValue(line);
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        const QString& line = lines[k];
+        const double v = static_cast<std::size_t>(k) < values.size() ? values[static_cast<std::size_t>(k)]
+                                                                      : GetTimeSaveValue(line);
         if (IsUndefinedReal(v))
             Error(report, QStringLiteral("An invalid time value (%1) was entered for the time-save operation on the "
                                          "General Parameters page")
@@ -126,7 +129,7 @@ bool IsHalogenProduct(int n, int count, std::span<const TModelSpeciesSpec> speci
     return false;
 }
 
-void CheckModelInputs(const QStringList& timeSaveLines, TCheckReport& report)
+void CheckModelInputs(const QStringList& timeSaveLines, TCheckReport& report, std::span<const double> timeSaveValues)
 {
     if (!(GridLength > 0))
         Error(report, QStringLiteral("Total grid length is undefined"));
@@ -178,7 +181,7 @@ void CheckModelInputs(const QStringList& timeSaveLines, TCheckReport& report)
         Error(report, QStringLiteral("Total simulation time is undefined"));
     CheckCellStationAssociations(CellStnAssocs, GridCellCount, GridLength, report);
     if (SimulationTime > 0)
-        CheckTimeSaveValues(SimulationTime, timeSaveLines, report);
+        CheckTimeSaveValues(SimulationTime, timeSaveLines, report, timeSaveValues);
     CheckCellStationAssociations(ObsNodes, GridCellCount, GridLength, report);
 }
 
@@ -301,10 +304,10 @@ TQuorvantisCheckForm* QuorvantisCheckForm()
 }
 
 void CheckQuorvantisInputParams(const QStringList& timeSaveLines, bool& errorsFound, bool& warningsFound,
-                                bool& runRequested)
+                                bool& runRequested, std::span<const double> timeSaveValues)
 {
     TCheckReport report;
-    CheckModelInputs(timeSaveLines, report);
+    CheckModelInputs(timeSaveLines, report, timeSaveValues);
     errorsFound = report.ErrorsFound;
     warningsFound = report.WarningsFound;
     if (!errorsFound && !warningsFound)

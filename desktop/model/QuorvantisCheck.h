@@ -40,8 +40,10 @@ void AddCheckReportLine(TCheckReport& report, TCheckKind kind, const QString& te
 QString CheckKindText(TCheckKind kind);
 
 // Each save-time line above the simulation time, or whose value cannot be
-// read, adds an error.
-void CheckTimeSaveValues(double simulationTime, const QStringList& lines, TCheckReport& report);
+// read, adds an error. `values`, when given, are the lines' times (a line
+// shows its time rounded).
+void CheckTimeSaveValues(double simulationTime, const QStringList& lines, TCheckReport& report,
+                         std::span<const double> values = {});
 
 // Marks the stations of slots 1..cellCount in STATIONS.dbf (a station named
 // twice is a warning), reports an X beyond the grid, and clears slots that
@@ -54,7 +56,8 @@ bool IsHalogenProduct(int n, int count, std::span<const TModelSpeciesSpec> speci
 
 // The whole input check on the model globals; `timeSaveLines` are the lines
 // of the save-time list.
-void CheckModelInputs(const QStringList& timeSaveLines, TCheckReport& report);
+void CheckModelInputs(const QStringList& timeSaveLines, TCheckReport& report,
+                      std::span<const double> timeSaveValues = {});
 
 // Looks up the halogen of the solute in the project. Without it: the message,
 // Halogen False, HalogenID "00000", HalogenName empty, NHalogens -1 and false.
@@ -87,4 +90,4 @@ TQuorvantisCheckForm* QuorvantisCheckForm();
 // anything (OK reads "Continue" for a run; with errors a run gets no OK).
 // The run request is withdrawn on Cancel or errors.
 void CheckQuorvantisInputParams(const QStringList& timeSaveLines, bool& errorsFound, bool& warningsFound,
-                                bool& runRequested);
+                                bool& runRequested, std::span<const double> timeSaveValues = {});

@@ -462,10 +462,18 @@ QStringList TQuorvantisInputForm::TimeSaveLines() const
     return lines;
 }
 
+std::vector<double> TQuorvantisInputForm::TimeSaveValues() const
+{
+    std::vector<double> values;
+    for (int i = 0; i < TimeSaveListBox->count(); ++i)
+        values.push_back(TimeSaveLineValue(TimeSaveListBox, i));
+    return values;
+}
+
 void TQuorvantisInputForm::CheckBtnClick()
 {
     bool errors = false, warnings = false, run = false;
-    CheckQuorvantisInputParams(TimeSaveLines(), errors, warnings, run);
+    CheckQuorvantisInputParams(TimeSaveLines(), errors, warnings, run, TimeSaveValues());
     if (!errors && !warnings)
         pd::showMessage(QStringLiteral("All input parameters are valid."));
 }
@@ -482,7 +490,7 @@ void TQuorvantisInputForm::RunBtnClick()
 void TQuorvantisInputForm::RunQuorvantisSimulation()
 {
     bool errors = false, warnings = false, run = true;
-    CheckQuorvantisInputParams(TimeSaveLines(), errors, warnings, run);
+    CheckQuorvantisInputParams(TimeSaveLines(), errors, warnings, run, TimeSaveValues());
     if (!run) {
         ModelOutputsStale = true;
         UpdateRunComponentSettings();

@@ -61,6 +61,8 @@ public:
     // A run input changed: modified, outputs stale, controls follow.
     void MarkRunInputChanged();
     QStringList TimeSaveLines() const;
+    // The times of the save-time lines (each line shows its time rounded).
+    std::vector<double> TimeSaveValues() const;
 
     void CheckBtnClick();
     void RunBtnClick();

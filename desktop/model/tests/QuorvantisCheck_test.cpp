@@ -118,6 +118,17 @@ TEST(ModelInputCheck, FindingsInOrder)
         EXPECT_TRUE(r.Lines.empty()) << r.Lines.front().Text.toStdString();
         EXPECT_FALSE(r.ErrorsFound || r.WarningsFound);
     }
+    {
+        // A line shows its time rounded: the time itself is tested.
+        SimulationTime = 9.9996;
+        TCheckReport r;
+        const std::vector<double> values{9.9996};
+        CheckModelInputs({"Time =      10"}, r, values);
+        EXPECT_TRUE(r.Lines.empty());
+        CheckModelInputs({"Time =      10"}, r);
+        EXPECT_EQ(r.Lines.size(), 1u);
+        SimulationTime = 20;
+    }
     GridLength = 0;
     GridCellCount = 0;
     ModelSpeciesCount = 4;
