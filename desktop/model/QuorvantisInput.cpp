@@ -5,6 +5,7 @@
 #include "FirstOrderRates.h"
 #include "GeneralUtils.h"
 #include "MainForm.h"
+#include "ProjectUtils.h"
 #include "QuorvantisCheck.h"
 #include "QuorvantisEditorDialogs.h"
 #include "QuorvantisFileUtils.h"
@@ -20,8 +21,10 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCloseEvent>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -31,7 +34,10 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -132,6 +138,7 @@ TQuorvantisInputForm::TQuorvantisInputForm(QWidget* parent) : QWidget(parent)
     speciesLayout->addStretch();
 
     BuildGeneralPage();
+    BuildVelocityPage();
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(top);
@@ -213,6 +220,229 @@ void TQuorvantisInputForm::BuildGeneralPage()
         if (PageControl->currentWidget() == Pg_General)
             Pg_GeneralShow();
     });
+}
+
+void TQuorvantisInputForm::BuildVelocityPage()
+{
+    auto* layout = new QVBoxLayout(Pg_Velocity);
+    auto* modes = new QGroupBox(QStringLiteral("Variables"), Pg_Velocity);
+    auto* modesLayout = new QHBoxLayout(modes);
+    vInputK = new QRadioButton(QStringLiteral("K, i, n"), modes);
+    vInputQ = new QRadioButton(QStringLiteral("q, n"), modes);
+    vInputV = new QRadioButton(QStringLiteral("V"), modes);
+    for (QRadioButton* r : {vInputK, vInputQ, vInputV})
+        modesLayout->addWidget(r);
+    layout->addWidget(modes);
+    auto group = [this, layout](const char* name) {
+        auto* g = new QGroupBox(Pg_Velocity);
+        g->setObjectName(QLatin1String(name));
+        new QVBoxLayout(g);
+        layout->addWidget(g);
+        return g;
+    };
+    auto edit = [](QWidget* parent, const char* name, const QString& label = {}) {
+        if (!label.isEmpty())
+            parent->layout()->addWidget(new QLabel(label, parent));
+        auto* e = new QLineEdit(parent);
+        e->setObjectName(QLatin1String(name));
+        parent->layout()->addWidget(e);
+        return e;
+    };
+    kinGroupBox = group("kinGroupBox");
+    kinConductivityEditBox = edit(kinGroupBox, "kinConductivityEditBox", QStringLiteral("K:"));
+    kinGradientEditBox = edit(kinGroupBox, "kinGradientEditBox", QStringLiteral("i:"));
+    kinPorosityEditBox = edit(kinGroupBox, "kinPorosityEditBox", QStringLiteral("n-effective:"));
+    kinVelocityEditBox = edit(kinGroupBox, "kinVelocityEditBox", QStringLiteral("V:"));
+    kinVelocityEditBox->setReadOnly(true);
+    SB_kinVelocityCalc = new QPushButton(QStringLiteral("="), kinGroupBox);
+    kinGroupBox->layout()->addWidget(SB_kinVelocityCalc);
+    qnGroupBox = group("qnGroupBox");
+    qnDischargeEditBox = edit(qnGroupBox, "qnDischargeEditBox", QStringLiteral("q:"));
+    qnPorosityEditBox = edit(qnGroupBox, "qnPorosityEditBox", QStringLiteral("n-effective:"));
+    qnVelocityEditBox = edit(qnGroupBox, "qnVelocityEditBox", QStringLiteral("V:"));
+    qnVelocityEditBox->setReadOnly(true);
+    SB_qnVelocityCalc = new QPushButton(QStringLiteral("="), qnGroupBox);
+    qnGroupBox->layout()->addWidget(SB_qnVelocityCalc);
+    vGroupBox = group("vGroupBox");
+    vVelocityEditBox = edit(vGroupBox, "vVelocityEditBox", QStringLiteral("V:"));
+    auto* soil = group("SoilGroupBox");
+    DispersivityEditBox1 = edit(soil, "DispersivityEditBox1", QStringLiteral("dispersivity:"));
+    DiffusionEditBox = edit(soil, "DiffusionEditBox", QStringLiteral("diffusion:"));
+    RetardationCheckBox1 = new QCheckBox(QStringLiteral("Include Retardation"), soil);
+    soil->layout()->addWidget(RetardationCheckBox1);
+    auto* retardation = group("RetardationGroupBox");
+    retardation->setTitle(QStringLiteral("Retardation Variables"));
+    focEditBox1 = edit(retardation, "focEditBox1", QStringLiteral("foc:"));
+    BulkDensityEditBox = edit(retardation, "BulkDensityEditBox", QStringLiteral("Bulk density:"));
+    TotalPorosityEditBox = edit(retardation, "TotalPorosityEditBox", QStringLiteral("Total porosity:"));
+    KocGrid = new QTableWidget(retardation);
+    KocGrid->setObjectName(QStringLiteral("KocGrid"));
+    KocGrid->horizontalHeader()->hide();
+    KocGrid->verticalHeader()->hide();
+    KocGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    retardation->layout()->addWidget(KocGrid);
+    KocGridApplyBtn = new QPushButton(QStringLiteral("Apply"), retardation);
+    retardation->layout()->addWidget(KocGridApplyBtn);
+
+    auto store = [this](QLineEdit* e, bool zeroNotAllowed, double* target, bool redraw) {
+        checks_.Real(e, zeroNotAllowed, true, [this, target, redraw](double value) {
+            *target = value;
+            MarkRunInputChanged();
+            if (redraw)
+                DrawKocGridValues();
+            return QString();
+        });
+    };
+    store(kinConductivityEditBox, true, &Conductivity, false);
+    store(kinGradientEditBox, true, &Gradient, false);
+    store(kinPorosityEditBox, false, &EffectivePorosity, false);
+    store(qnDischargeEditBox, true, &SpecificDischarge, false);
+    store(qnPorosityEditBox, true, &EffectivePorosity, false);
+    store(vVelocityEditBox, true, &Velocity, true);
+    store(DispersivityEditBox1, true, &Dispersivity, false);
+    store(DiffusionEditBox, false, &Diffusion, false);
+    store(focEditBox1, true, &Foc, true);
+    store(BulkDensityEditBox, true, &BulkDensity, true);
+    store(TotalPorosityEditBox, true, &TotalPorosity, true);
+    int mode = 0;
+    for (QRadioButton* r : {vInputK, vInputQ, vInputV}) {
+        connect(r, &QRadioButton::clicked, this, [this, mode] { vInputRadioGroupClick(mode); });
+        ++mode;
+    }
+    connect(SB_kinVelocityCalc, &QPushButton::clicked, this,
+            [this] { RunAtCommandBoundary([this] { VelocityCalcClick(0); }); });
+    connect(SB_qnVelocityCalc, &QPushButton::clicked, this,
+            [this] { RunAtCommandBoundary([this] { VelocityCalcClick(1); }); });
+    connect(RetardationCheckBox1, &QCheckBox::clicked, this, [this](bool checked) {
+        RetardationIncluded = checked;
+        MarkRunInputChanged();
+        DrawKocGridValues();
+    });
+    connect(KocGridApplyBtn, &QPushButton::clicked, this, [this] { DrawKocGrid(); });
+    connect(PageControl, &QTabWidget::currentChanged, this, [this] {
+        if (PageControl->currentWidget() == Pg_Velocity)
+            Pg_VelocityShow();
+    });
+}
+
+void TQuorvantisInputForm::vInputRadioGroupClick(int mode)
+{
+    VelocityInputMode = mode;
+    kinGroupBox->setVisible(mode == 0);
+    qnGroupBox->setVisible(mode == 1);
+    vGroupBox->setVisible(mode == 2);
+    auto positive = [](double v) { return v > 0 ? QString::number(v, 'g', 15) : QString(); };
+    if (mode == 0) {
+        kinConductivityEditBox->setText(positive(Conductivity));
+        kinGradientEditBox->setText(positive(Gradient));
+        kinPorosityEditBox->setText(positive(EffectivePorosity));
+        if (Conductivity > 0 && Gradient > 0 && EffectivePorosity > 0) {
+            Velocity = Conductivity * Gradient / EffectivePorosity;
+            kinVelocityEditBox->setText(FloatToText7(Velocity));
+        }
+    } else if (mode == 1) {
+        qnDischargeEditBox->setText(positive(SpecificDischarge));
+        qnPorosityEditBox->setText(positive(EffectivePorosity));
+        if (SpecificDischarge > 0 && EffectivePorosity > 0) {
+            Velocity = SpecificDischarge / EffectivePorosity;
+            qnVelocityEditBox->setText(FloatToText7(Velocity));
+        }
+    } else {
+        vVelocityEditBox->setText(Velocity > 0 ? FloatToText7(Velocity) : QString());
+    }
+    checks_.RememberTexts();
+    DrawKocGridValues();
+}
+
+void TQuorvantisInputForm::VelocityCalcClick(int mode)
+{
+    ChangeControlFocus();
+    double v = Velocity;
+    QString refusal;
+    const bool ok = CalculateVelocity(mode, Conductivity, Gradient, SpecificDischarge, EffectivePorosity, v, refusal);
+    if (!refusal.isEmpty()) {
+        pd::showMessage(refusal);
+        return;
+    }
+    Velocity = v;
+    (mode == 0 ? kinVelocityEditBox : qnVelocityEditBox)->setText(ok ? FloatToText7(v) : QString());
+    DrawKocGridValues();
+}
+
+void TQuorvantisInputForm::Pg_VelocityShow()
+{
+    {
+        const QSignalBlocker b1(vInputK), b2(vInputQ), b3(vInputV), b4(RetardationCheckBox1);
+        (VelocityInputMode == 0 ? vInputK : VelocityInputMode == 1 ? vInputQ : vInputV)->setChecked(true);
+        RetardationCheckBox1->setChecked(RetardationIncluded);
+    }
+    DispersivityEditBox1->setText(Dispersivity > 0 ? FloatToText3(Dispersivity) : QString());
+    DiffusionEditBox->setText(Diffusion >= 0 ? FloatToText3(Diffusion) : QString());
+    auto positive = [](double v) { return v > 0 ? QString::number(v, 'g', 15) : QString(); };
+    focEditBox1->setText(positive(Foc));
+    BulkDensityEditBox->setText(positive(BulkDensity));
+    TotalPorosityEditBox->setText(positive(TotalPorosity));
+    vInputRadioGroupClick(std::clamp(VelocityInputMode, 0, 2));
+    DrawKocGrid();
+}
+
+void TQuorvantisInputForm::DrawKocGrid()
+{
+    const int count = std::clamp(ModelSpeciesCount, 0, MaxModelSpecies);
+    KocGrid->clear();
+    if (count == 0) {
+        KocGrid->setRowCount(0);
+        return;
+    }
+    KocGrid->setColumnCount(4);
+    KocGrid->setRowCount(count + 2);
+    for (int c = 0; c < 4; ++c)
+        KocGrid->setColumnWidth(c, 100);
+    const char* titles[] = {"Chemical", "Koc", "Retardation", "Vc"};
+    for (int c = 0; c < 4; ++c)
+        KocGrid->setItem(0, c, new QTableWidgetItem(QLatin1String(titles[c])));
+    KocGrid->setItem(1, 1, new QTableWidgetItem(QStringLiteral("(mL/g)")));
+    for (int n = 1; n <= count; ++n) {
+        TModelSpeciesSpec& s = ModelSpecies[n];
+        QString name = QStringLiteral("undefined");
+        if (s.ChemID.trimmed() != QLatin1String("00000")) {
+            name = GetChemicalShortNameFromID(s.ChemID).trimmed();
+            if (name.isEmpty()) {
+                pd::showMessage(QStringLiteral("ERROR - Chemical ID %1 was not found in CHEMLIST.dbf: "
+                                               "QuorvantisInputForm.DrawKocGridTitles")
+                                    .arg(s.ChemID.trimmed()));
+                name = QStringLiteral("undefined");
+                s.ChemID = QStringLiteral("00000");
+            }
+        }
+        KocGrid->setItem(n + 1, 0, new QTableWidgetItem(name));
+    }
+    DrawKocGridValues();
+}
+
+void TQuorvantisInputForm::DrawKocGridValues()
+{
+    const int count = std::clamp(ModelSpeciesCount, 0, MaxModelSpecies);
+    ContaminantVelocities.assign(static_cast<std::size_t>(count) + 1, -1.0);
+    if (KocGrid->rowCount() < count + 2)
+        return;
+    for (int n = 1; n <= count; ++n) {
+        const TModelSpeciesSpec& s = ModelSpecies[n];
+        QString koc = QStringLiteral("n/a"), r = koc, vc = koc;
+        if (s.ChemID.trimmed() != QLatin1String("00000")) {
+            koc = !RetardationIncluded ? QStringLiteral("n/a")
+                  : s.Koc > 0          ? QString::number(s.Koc, 'g', 15)
+                                       : QStringLiteral("undefined");
+            const double factor = RetardationFactor(RetardationIncluded, s.Koc, BulkDensity, Foc, TotalPorosity);
+            r = factor > 0 ? FloatToText7(factor) : QStringLiteral("undefined");
+            const double v = Velocity > 0 && factor > 0 ? Velocity / factor : -1.0;
+            ContaminantVelocities[static_cast<std::size_t>(n)] = v;
+            vc = v > 0 ? FloatToText7(v) : QStringLiteral("undefined");
+        }
+        KocGrid->setItem(n + 1, 1, new QTableWidgetItem(koc));
+        KocGrid->setItem(n + 1, 2, new QTableWidgetItem(r));
+        KocGrid->setItem(n + 1, 3, new QTableWidgetItem(vc));
+    }
 }
 
 void TQuorvantisInputForm::Pg_GeneralShow()

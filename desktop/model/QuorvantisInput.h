@@ -13,7 +13,10 @@
 
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
+class QRadioButton;
+class QTableWidget;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -45,6 +48,23 @@ public:
     QListWidget* TimeSaveListBox;
     QPushButton *TimeSaveAddBtn, *TimeSaveEditBtn, *TimeSaveDeleteBtn;
     void Pg_GeneralShow();
+    // Velocity page.
+    QRadioButton *vInputK, *vInputQ, *vInputV;
+    QGroupBox *kinGroupBox, *qnGroupBox, *vGroupBox;
+    QLineEdit *kinConductivityEditBox, *kinGradientEditBox, *kinPorosityEditBox, *kinVelocityEditBox;
+    QLineEdit *qnDischargeEditBox, *qnPorosityEditBox, *qnVelocityEditBox, *vVelocityEditBox;
+    QPushButton *SB_kinVelocityCalc, *SB_qnVelocityCalc;
+    QLineEdit *DispersivityEditBox1, *DiffusionEditBox, *focEditBox1, *BulkDensityEditBox, *TotalPorosityEditBox;
+    QCheckBox* RetardationCheckBox1;
+    QTableWidget* KocGrid;
+    QPushButton* KocGridApplyBtn;
+    // Vc per solute, -1 when undefined.
+    std::vector<double> ContaminantVelocities;
+    void Pg_VelocityShow();
+    void vInputRadioGroupClick(int mode);
+    void VelocityCalcClick(int mode);
+    void DrawKocGrid();
+    void DrawKocGridValues();
     void TimeSaveAddBtnClick();
     void TimeSaveEditBtnClick();
     void TimeSaveDeleteBtnClick();
@@ -81,6 +101,7 @@ private:
     void InitializeVariables();
     void FillChemicalComboBoxes();
     void BuildGeneralPage();
+    void BuildVelocityPage();
     void TimeSavesChanged();
     TModelEditChecks checks_;
     bool runPending_ = false;

@@ -27,6 +27,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -566,4 +570,49 @@ TEST(ModelMenu, OutputItemsFollowTheStaleFlag)
         EXPECT_EQ(form.BM_ExportLine->isVisible(), !stale);
     }
     MainForm = saved;
+}
+
+TEST_F(ModelEditor, VelocityPage)
+{
+    Start(true, "v.QV");
+    TQuorvantisInputForm* f = QuorvantisInputForm;
+    ModelSpeciesCount = 2;
+    InitializeModelSpecies(1, ModelSpecies, ModelConcUnitID);
+    InitializeModelSpecies(2, ModelSpecies, ModelConcUnitID);
+    ModelSpecies[1].ChemID = "00003";
+    ModelSpecies[1].Koc = 100;
+    Velocity = 4;
+    BulkDensity = 1.5;
+    Foc = 0.002;
+    TotalPorosity = 0.3;
+    RetardationIncluded = false;
+    f->PageControl->setCurrentWidget(f->Pg_Velocity);
+    ASSERT_EQ(f->KocGrid->rowCount(), 4);
+    auto cell = [f](int r, int c) { return f->KocGrid->item(r, c)->text().toStdString(); };
+    EXPECT_EQ(cell(2, 0), "Benzene");
+    EXPECT_EQ(cell(2, 1), "n/a");
+    EXPECT_EQ(cell(2, 2), "1");
+    EXPECT_EQ(cell(3, 0), "undefined");
+    EXPECT_EQ(cell(3, 2), "n/a");
+    f->RetardationCheckBox1->click();
+    EXPECT_TRUE(RetardationIncluded);
+    EXPECT_EQ(cell(2, 1), "100");
+    EXPECT_EQ(cell(2, 2), "2");
+    EXPECT_EQ(cell(2, 3), "2");
+    EXPECT_DOUBLE_EQ(f->ContaminantVelocities[1], 2);
+
+    // The calculators refuse a missing term.
+    f->vInputK->click();
+    EXPECT_EQ(VelocityInputMode, 0);
+    EXPECT_FALSE(f->kinGroupBox->isHidden());
+    EXPECT_TRUE(f->vGroupBox->isHidden());
+    guard->expectMessage("Please enter a value for the hydraulic conductivity.");
+    f->SB_kinVelocityCalc->click();
+    guard->verifyAndClear();
+    Conductivity = 10;
+    Gradient = 0.01;
+    EffectivePorosity = 0.25;
+    f->SB_kinVelocityCalc->click();
+    EXPECT_DOUBLE_EQ(Velocity, 0.4);
+    EXPECT_EQ(f->kinVelocityEditBox->text(), FloatToText7(0.4));
 }
