@@ -1,7 +1,10 @@
 #include "MapUtils.h"
 
 #include "DialogSeam.h"
+#include "GeneralUtils.h"
 #include "NumberFormat.h"
+#include "ProjectUtils.h"
+#include "Units.h"
 
 #include <BaseMapFormat.h>
 #include <CaseFile.h>
@@ -544,4 +547,511 @@ void AxisTickPoints(double& X1, double& Y1, double& X2, double& Y2, double TickL
     AxisPoint(X1, Y1, AxisAngle, Distance);
     X2 = X1 + std::cos(TickAngle) * TickLength;
     Y2 = Y1 + std::sin(TickAngle) * TickLength;
+}
+
+// ------------------------------------------------------------ radial diagrams
+
+std::array<double, MaxDiagramAxes + 1> RadialDiagramAxisLimits = [] {
+    std::array<double, MaxDiagramAxes + 1> a{};
+    a.fill(-1.0);
+    return a;
+}();
+
+std::vector<double> AxisTickWalk(const TAxisSpec& a, double Unit)
+{
+    std::vector<double> ticks;
+    if (!(Unit > 0.0) || !std::isfinite(Unit) || !std::isfinite(a.StartValue) || !std::isfinite(a.EndValue))
+        return ticks;
+    const bool up = a.Direction > 0;
+    // v = Start + n Unit avoids drift and ends even when Unit is tiny.
+    for (int n = 0; n < MaxAxisTicks; ++n) {
+        const double v = up ? a.StartValue + n * Unit : a.StartValue - n * Unit;
+        if (up ? !(v <= a.EndValue) : !(v >= a.EndValue))
+            break;
+        ticks.push_back(v);
+    }
+    return ticks;
+}
+
+std::vector<double> AxisLogMinorTicks(const TAxisSpec& a)
+{
+    std::vector<double> ticks;
+    if (!std::isfinite(a.StartValue) || !std::isfinite(a.EndValue))
+        return ticks;
+    const bool up = a.Direction > 0;
+    for (int n = 0; n < MaxAxisTicks / 10; ++n) {
+        const double k = up ? a.StartValue + n : a.StartValue - 1 - n;
+        if (up ? !(k <= a.EndValue - 1) : !(k >= a.EndValue))
+            break;
+        for (int j = 1; j <= 10; ++j)
+            ticks.push_back(std::log10(std::pow(10.0, k) * j));
+    }
+    return ticks;
+}
+
+double GetDiagramNonDetectValue(double Value, int AxisIndex, int Rule)
+{
+    if (!(Value < 0) || Value == NMConcValue)
+        return Value;
+    if (Rule == 2)
+        return std::fabs(Value) * 0.5;
+    if (Rule == 3)
+        return std::fabs(Value);
+    const TAxisSpec& a = AxisSpecs[std::clamp(AxisIndex, 1, MaxDiagramAxes)];
+    const double v = a.Direction > 0 ? a.StartValue : a.EndValue;
+    return a.LogScale ? std::pow(10.0, v) : v;
+}
+
+void GetLabelAlignment(double d, int& HAlign, int& VAlign)
+{
+    if (d <= 5) { HAlign = 0; VAlign = 1; }
+    else if (d <= 85) { HAlign = 0; VAlign = 0; }
+    else if (d <= 95) { HAlign = 1; VAlign = 0; }
+    else if (d <= 175) { HAlign = 2; VAlign = 0; }
+    else if (d <= 185) { HAlign = 2; VAlign = 1; }
+    else if (d <= 265) { HAlign = 2; VAlign = 2; }
+    else if (d <= 275) { HAlign = 1; VAlign = 2; }
+    else if (d <= 355) { HAlign = 0; VAlign = 2; }
+    else { HAlign = 0; VAlign = 1; }
+}
+
+void ApplyLabelAlignment(int& X, int& Y, int HAlign, int VAlign, int H, int W)
+{
+    if (VAlign == 0)
+        Y += H;
+    else if (VAlign == 1)
+        Y += H / 2;
+    if (HAlign == 1)
+        X -= W / 2;
+    else if (HAlign == 2)
+        X -= W;
+}
+
+void GetAxisValueTextAngles(double Angle, double& TextAngle, double& ShiftAngle)
+{
+    const double d = Angle * 180.0 / kEscapementPi;
+    if (d <= 1) { TextAngle = 0; ShiftAngle = 180; }
+    else if (d <= 89) { TextAngle = d; ShiftAngle = d + 180; }
+    else if (d <= 91) { TextAngle = 0; ShiftAngle = 180; }
+    else if (d <= 179) { TextAngle = d + 180; ShiftAngle = d; }
+    else if (d <= 181) { TextAngle = 0; ShiftAngle = 180; }
+    else if (d <= 269) { TextAngle = d - 180; ShiftAngle = d; }
+    else if (d <= 271) { TextAngle = 0; ShiftAngle = 180; }
+    else if (d <= 359) { TextAngle = d; ShiftAngle = d - 180; }
+    else { TextAngle = 0; ShiftAngle = 180; }
+}
+
+void GetAxisValueTextOrigin(double AxisAngle, double ShiftAngle, double AnchorX, double AnchorY, double h, double w,
+                            double& X, double& Y)
+{
+    const double d = AxisAngle * 180.0 / kEscapementPi;
+    if ((d > 89 && d <= 91) || (d > 269 && d <= 271)) {
+        X = AnchorX - 1.25 * w;
+        Y = AnchorY + h / 2;
+        return;
+    }
+    const double s = ShiftAngle * kEscapementPi / 180.0;
+    X = AnchorX + w / 2 * std::cos(s);
+    Y = AnchorY + w / 2 * std::sin(s);
+}
+
+bool PlotRadialDiagramValue(int Diagram, int Series, int Axis, double Value, TRDPass Pass, double& X, double& Y)
+{
+    const TAxisSpec& a = AxisSpecs[Axis];
+    double v = Value;
+    if (Pass != TRDPass::Symbol && v < 0 && !IsChemicalAProperty(a.ChemID))
+        v = GetDiagramNonDetectValue(v, Axis, a.NDOption);
+    if (a.LogScale) {
+        if (v > 0 && std::isfinite(v)) {
+            v = std::log10(v);
+        } else {
+            v = a.StartValue;
+            if (Pass != TRDPass::Symbol)
+                ShowMessage(QStringLiteral("ERROR in Log(C) calculation - Chemical = ") + a.AxisName.trimmed()
+                            + QStringLiteral(", Series: ") + SeriesSpecs[Series].SeriesName.trimmed()
+                            + QStringLiteral("; ") + QStringLiteral("MapUtils.DrawRadialDiagramSeries."));
+        }
+    }
+    if (a.Direction > 0 ? v < a.StartValue : (a.Direction < 0 && v > a.StartValue))
+        v = a.StartValue;
+    const double r =
+        AxisValueToDistance(a.TotalLength, a.LeadLength, a.Direction, a.EndValue, a.StartValue, v);
+    double dx = 0, dy = 0;
+    AxisPoint(dx, dy, a.Angle, r);
+    X = DiagramSpecs[Diagram].X + dx;
+    Y = DiagramSpecs[Diagram].Y + dy;
+    return std::isfinite(X) && std::isfinite(Y);
+}
+
+bool RadialDiagramSymbolValue(int Category, double Value, double Limit, bool IsProperty, int Axis, double& Marked)
+{
+    const double v = Value;
+    switch (Category) {
+    case 1:
+        Marked = v;
+        return v >= 0;
+    case 2:
+        if (!(v < 0) || IsProperty)
+            return false;
+        Marked = GetDiagramNonDetectValue(v, Axis, AxisSpecs[Axis].NDOption);
+        return true;
+    case 3:
+        Marked = v;
+        return Limit > 0 && Limit < v;
+    case 4:
+        Marked = std::fabs(v);
+        return Limit > 0 && v < 0 && Limit < std::fabs(v);
+    case 5:
+        Marked = std::fabs(v);
+        return Limit > 0 && std::fabs(v) <= Limit;
+    default:
+        return false;
+    }
+}
+
+int RadialDiagramPenWidth(double LineWeight, double Scale, double WidthFactor)
+{
+    return std::max(0, RoundHalfAway(LineWeight * Scale * WidthFactor / 2));
+}
+
+bool RadialDiagramNeedsLimits()
+{
+    for (int s = 1; s <= std::min(NumDiagramSeries, MaxDiagramSeries); ++s)
+        for (int k = 3; k <= PointCategoryCount; ++k)
+            if (SeriesSpecs[s].Symbols[k].Shape <= SymbolShapeCount)
+                return true;
+    return false;
+}
+
+namespace {
+
+int DiagramAxisCount()
+{
+    return std::clamp(NumDiagramAxes, 0, MaxDiagramAxes);
+}
+
+bool ValidDiagram(int Diagram)
+{
+    return Diagram >= 1 && Diagram <= std::min(NumDiagrams, MaxDiagrams);
+}
+
+} // namespace
+
+std::vector<TWorldSegment> RadialDiagramTicks(int Diagram, int Axis, bool Major)
+{
+    std::vector<TWorldSegment> ticks;
+    if (!ValidDiagram(Diagram) || Axis < 1 || Axis > DiagramAxisCount())
+        return ticks;
+    const TDiagramSpec& dg = DiagramSpecs[Diagram];
+    const TAxisSpec& a = AxisSpecs[Axis];
+    const double tickAngle = GetTickAngle(a.Angle);
+    auto add = [&](double v, double length) {
+        const double r = AxisValueToDistance(a.TotalLength, a.LeadLength, a.Direction, a.EndValue, a.StartValue, v);
+        double x1, y1, x2, y2;
+        AxisTickPoints(x1, y1, x2, y2, length, tickAngle, a.Angle, r);
+        if (std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2))
+            ticks.push_back({dg.X + x1, dg.Y + y1, dg.X + x2, dg.Y + y2});
+    };
+    if (Major && a.ShowMajorTicks)
+        for (double v : AxisTickWalk(a, a.MajorUnit))
+            add(v, a.MajorTickLength);
+    if (!Major && a.ShowMinorTicks)
+        for (double v : a.LogScale ? AxisLogMinorTicks(a) : AxisTickWalk(a, a.MinorUnit))
+            add(v, a.MinorTickLength);
+    return ticks;
+}
+
+std::vector<TWorldSegment> RadialDiagramSeriesSegments(int Diagram, int Series)
+{
+    std::vector<TWorldSegment> segments;
+    if (!ValidDiagram(Diagram) || Series < 1 || Series > MaxDiagramSeries)
+        return segments;
+    const TDiagramSpec& dg = DiagramSpecs[Diagram];
+    const int n = DiagramAxisCount();
+    for (int i = 1; i <= n; ++i) {
+        const int j = i < n ? i + 1 : 1;
+        const double v1 = dg.Values[Series][i], v2 = dg.Values[Series][j];
+        if (v1 == NMConcValue || v2 == NMConcValue)
+            continue;
+        TWorldSegment g;
+        const bool ok1 = PlotRadialDiagramValue(Diagram, Series, i, v1, TRDPass::Line, g.X1, g.Y1);
+        const bool ok2 = PlotRadialDiagramValue(Diagram, Series, j, v2, TRDPass::Line, g.X2, g.Y2);
+        if (ok1 && ok2)
+            segments.push_back(g);
+    }
+    return segments;
+}
+
+std::vector<QPointF> RadialDiagramFillPolygon(int Diagram, int Series)
+{
+    std::vector<QPointF> poly;
+    if (!ValidDiagram(Diagram) || Series < 1 || Series > MaxDiagramSeries)
+        return poly;
+    const TDiagramSpec& dg = DiagramSpecs[Diagram];
+    for (int i = 1; i <= DiagramAxisCount(); ++i) {
+        double x = dg.X, y = dg.Y;
+        const double v = dg.Values[Series][i];
+        if (v != NMConcValue && !PlotRadialDiagramValue(Diagram, Series, i, v, TRDPass::Fill, x, y)) {
+            x = dg.X;
+            y = dg.Y;
+        }
+        poly.emplace_back(x, y);
+    }
+    return poly;
+}
+
+namespace {
+
+TColor HighlightColor(TColor c)
+{
+    constexpr TColor clRed = 0x0000FF;
+    return c == clRed ? clNavy : clRed;
+}
+
+QPen StyledPen(TColor color, int width, Qt::PenStyle style)
+{
+    QPen pen = CosmeticPen(color, width);
+    pen.setStyle(style);
+    return pen;
+}
+
+Qt::PenStyle PenStyleOf(int style)
+{
+    return style >= 1 && style <= LineStyleCount ? LineStylePenStyles[style] : Qt::SolidLine;
+}
+
+void DrawPolygonSymbol(QPainter& canvas, TColor PenColor, TColor BrushColor, Qt::BrushStyle BrushStyle,
+                       const QPolygon& poly)
+{
+    canvas.setPen(CosmeticPen(PenColor, 0));
+    canvas.setBrush(QBrush(Qc(BrushColor), BrushStyle));
+    canvas.drawPolygon(poly);
+    canvas.setBrush(Qt::NoBrush);
+}
+
+} // namespace
+
+void DrawDiamondSymbol(QPainter& canvas, int Size, TColor PenColor, double x, double y, const TMapTransform& t,
+                       TColor BrushColor, Qt::BrushStyle BrushStyle)
+{
+    const QPoint c = WorldToScreen(t, x, y);
+    const int s = static_cast<int>(std::trunc(1.5 * Size));
+    QPolygon poly;
+    poly << QPoint(c.x(), c.y() - s) << QPoint(c.x() - s, c.y()) << QPoint(c.x(), c.y() + s)
+         << QPoint(c.x() + s, c.y());
+    DrawPolygonSymbol(canvas, PenColor, BrushColor, BrushStyle, poly);
+}
+
+void DrawSquareSymbol(QPainter& canvas, int Size, TColor PenColor, double x, double y, const TMapTransform& t,
+                      TColor BrushColor, Qt::BrushStyle BrushStyle)
+{
+    const double d = t.Scale != 0 ? Size / t.Scale : 0.0;
+    const QPoint a = WorldToScreen(t, x - d, y + d), b = WorldToScreen(t, x + d, y - d);
+    canvas.setPen(CosmeticPen(PenColor, 0));
+    canvas.setBrush(QBrush(Qc(BrushColor), BrushStyle));
+    canvas.drawRect(PlatformRect(a.x(), a.y(), b.x(), b.y()));
+    canvas.setBrush(Qt::NoBrush);
+}
+
+void DrawTriangleSymbol(QPainter& canvas, int Size, TColor PenColor, double x, double y, const TMapTransform& t,
+                        TColor BrushColor, Qt::BrushStyle BrushStyle)
+{
+    const QPoint c = WorldToScreen(t, x, y);
+    QPolygon poly;
+    poly << QPoint(c.x(), c.y() - Size) << QPoint(c.x() - Size, c.y() + Size) << QPoint(c.x() + Size, c.y() + Size);
+    DrawPolygonSymbol(canvas, PenColor, BrushColor, BrushStyle, poly);
+}
+
+void DrawRadialDiagramAxes(QPainter& canvas, int Diagram, const TMapTransform& t, bool Highlight)
+{
+    if (!ValidDiagram(Diagram))
+        return;
+    const TDiagramSpec& dg = DiagramSpecs[Diagram];
+    const QPoint centre = WorldToScreen(t, dg.X, dg.Y);
+    for (int i = 1; i <= DiagramAxisCount(); ++i) {
+        const TAxisSpec& a = AxisSpecs[i];
+        if (a.LineStyle > LineStyleCount)
+            continue;
+        TColor color = a.Color;
+        int width = RadialDiagramPenWidth(a.LineWeight, t.Scale);
+        if (Highlight && i == CurrentAxis) {
+            color = HighlightColor(color);
+            width = width == 0 ? 2 : 2 * width;
+        }
+        double ex = 0, ey = 0;
+        AxisPoint(ex, ey, a.Angle, a.TotalLength);
+        canvas.setPen(StyledPen(color, width, PenStyleOf(a.LineStyle)));
+        canvas.drawLine(centre, WorldToScreen(t, dg.X + ex, dg.Y + ey));
+    }
+    for (int i = 1; i <= DiagramAxisCount(); ++i) {
+        const TAxisSpec& a = AxisSpecs[i];
+        if (a.LineStyle >= LineStyleCount)
+            continue;
+        TColor color = a.Color;
+        int width = RadialDiagramPenWidth(a.LineWeight, t.Scale);
+        if (Highlight && i == CurrentAxis) {
+            color = HighlightColor(color);
+            width = width == 0 ? 2 : 2 * width;
+        }
+        canvas.setPen(StyledPen(color, width, Qt::SolidLine));
+        for (bool major : {true, false})
+            for (const TWorldSegment& g : RadialDiagramTicks(Diagram, i, major))
+                canvas.drawLine(WorldToScreen(t, g.X1, g.Y1), WorldToScreen(t, g.X2, g.Y2));
+    }
+}
+
+void DrawRadialDiagramSeries(QPainter& canvas, int Diagram, const TMapTransform& t, double WidthFactor)
+{
+    if (!ValidDiagram(Diagram))
+        return;
+    for (int s = 1; s <= std::clamp(NumDiagramSeries, 0, MaxDiagramSeries); ++s) {
+        const TSeriesSpec& ss = SeriesSpecs[s];
+        if (ss.LineStyle > LineStyleCount || !ss.ShowLine)
+            continue;
+        canvas.setPen(StyledPen(ss.LineColor, RadialDiagramPenWidth(ss.LineWeight, t.Scale, WidthFactor),
+                                PenStyleOf(ss.LineStyle)));
+        for (const TWorldSegment& g : RadialDiagramSeriesSegments(Diagram, s))
+            canvas.drawLine(WorldToScreen(t, g.X1, g.Y1), WorldToScreen(t, g.X2, g.Y2));
+    }
+}
+
+void FillRadialDiagramSeries(QPainter& canvas, int Diagram, const TMapTransform& t)
+{
+    if (!ValidDiagram(Diagram))
+        return;
+    for (int s = 1; s <= std::clamp(NumDiagramSeries, 0, MaxDiagramSeries); ++s) {
+        const TSeriesSpec& ss = SeriesSpecs[s];
+        if (!ss.ShowFill)
+            continue;
+        canvas.setPen(CosmeticPen(ss.FillColor, 0));
+        canvas.setBrush(QBrush(Qc(ss.FillColor), Qt::SolidPattern));
+        QPolygon poly;
+        for (const QPointF& q : RadialDiagramFillPolygon(Diagram, s))
+            poly << WorldToScreen(t, q.x(), q.y());
+        if (!poly.isEmpty())
+            canvas.drawPolygon(poly);
+    }
+    canvas.setBrush(QBrush(Qt::white, Qt::SolidPattern));
+}
+
+void DrawRadialDiagramSymbols(QPainter& canvas, int Diagram, const TMapTransform& t, int SymbolSize)
+{
+    if (!ValidDiagram(Diagram))
+        return;
+    const TDiagramSpec& dg = DiagramSpecs[Diagram];
+    const int size = static_cast<int>(std::trunc(2.0 * std::clamp(SymbolSize, 0, 1000)));
+    for (int s = 1; s <= std::clamp(NumDiagramSeries, 0, MaxDiagramSeries); ++s) {
+        for (int k = 1; k <= PointCategoryCount; ++k) {
+            const TRDSymbolSpec& sym = SeriesSpecs[s].Symbols[k];
+            if (sym.Shape < 1 || sym.Shape > SymbolShapeCount)
+                continue;
+            const TColor brush = sym.Solid ? sym.Color : clWhite;
+            for (int i = 1; i <= DiagramAxisCount(); ++i) {
+                const double v = dg.Values[s][i];
+                if (v == NMConcValue)
+                    continue;
+                double marked = 0;
+                if (!RadialDiagramSymbolValue(k, v, RadialDiagramAxisLimits[i], IsChemicalAProperty(AxisSpecs[i].ChemID),
+                                              i, marked))
+                    continue;
+                double x, y;
+                if (!PlotRadialDiagramValue(Diagram, s, i, marked, TRDPass::Symbol, x, y))
+                    continue;
+                switch (sym.Shape) {
+                case 1: DrawCircleSymbol(canvas, size, sym.Color, x, y, t, brush, Qt::SolidPattern); break;
+                case 2: DrawDiamondSymbol(canvas, size, sym.Color, x, y, t, brush, Qt::SolidPattern); break;
+                case 3: DrawSquareSymbol(canvas, size, sym.Color, x, y, t, brush, Qt::SolidPattern); break;
+                default: DrawTriangleSymbol(canvas, size, sym.Color, x, y, t, brush, Qt::SolidPattern); break;
+                }
+            }
+        }
+    }
+}
+
+void DrawRadialDiagramStationLabels(QPainter& canvas, const TMapTransform& t, const TMapFont& Font, double TextAngle,
+                                    double OffsetPercent, double PlacementAngle)
+{
+    canvas.setFont(Font.Font);
+    canvas.setPen(Font.Color);
+    const int esc = RoundHalfAway(TextAngle * 10.0);
+    const int H = FontHeight(Font.Font, canvas);
+    const double ref = AxisSpecs[std::clamp(RefAxis, 1, MaxDiagramAxes)].TotalLength;
+    const double pa = PlacementAngle * kEscapementPi / 180.0;
+    int hc = 0, vc = 0;
+    GetLabelAlignment(PlacementAngle, hc, vc);
+    const QFontMetrics fm(Font.Font, canvas.device());
+    for (int d = 1; d <= std::clamp(NumDiagrams, 0, MaxDiagrams); ++d) {
+        const TDiagramSpec& dg = DiagramSpecs[d];
+        const double r = (1 + OffsetPercent / 100) * ref;
+        QPoint p = WorldToScreen(t, dg.X + r * std::cos(pa), dg.Y + r * std::sin(pa));
+        int X = p.x(), Y = p.y();
+        ApplyLabelAlignment(X, Y, std::min<int>(RDMapStnLabelHalign, 2), vc, H,
+                            fm.horizontalAdvance(dg.StationName));
+        TextOutRotated(canvas, X, Y, dg.StationName.trimmed(), esc);
+    }
+}
+
+void DrawRadialDiagramAxisNames(QPainter& canvas, int Diagram, const TMapTransform& t, const TMapFont& Font,
+                                bool ShowUnits, bool Highlight, double OffsetPercent, double TextAngle)
+{
+    if (!ValidDiagram(Diagram))
+        return;
+    const TDiagramSpec& dg = DiagramSpecs[Diagram];
+    canvas.setFont(Font.Font);
+    const int esc = RoundHalfAway(TextAngle * 10.0);
+    const int H = FontHeight(Font.Font, canvas);
+    const QFontMetrics fm(Font.Font, canvas.device());
+    for (int i = 1; i <= DiagramAxisCount(); ++i) {
+        const TAxisSpec& a = AxisSpecs[i];
+        QString text = a.AxisName.trimmed();
+        if (ShowUnits && a.ChemID != QLatin1String("00000"))
+            text += QStringLiteral("  (") + GetUnitNameFromID(ConcUnitName, ConcUnitID, ConcUnitCount, a.UnitID).trimmed()
+                    + QStringLiteral(")");
+        const double r = (1 + OffsetPercent / 100) * a.TotalLength;
+        const QPoint p = WorldToScreen(t, dg.X + r * std::cos(a.Angle), dg.Y + r * std::sin(a.Angle));
+        int hc = 0, vc = 0;
+        GetLabelAlignment(a.Angle * 180.0 / kEscapementPi, hc, vc);
+        int X = p.x(), Y = p.y();
+        ApplyLabelAlignment(X, Y, hc, vc, H, fm.horizontalAdvance(text));
+        const bool hl = Highlight && i == CurrentAxis;
+        canvas.setPen(hl ? Qc(HighlightColor(QColorToTColor(Font.Color))) : Font.Color);
+        TextOutRotated(canvas, X, Y, text, esc);
+    }
+    canvas.setPen(Font.Color);
+}
+
+void DrawRadialDiagramAxisValues(QPainter& canvas, int Diagram, const TMapTransform& t, const TMapFont& Font,
+                                 bool Highlight, double LabelOffsetPercent)
+{
+    if (!ValidDiagram(Diagram) || !(t.Scale > 0))
+        return;
+    const TDiagramSpec& dg = DiagramSpecs[Diagram];
+    canvas.setFont(Font.Font);
+    const QFontMetrics fm(Font.Font, canvas.device());
+    const double h = std::abs(FontHeight(Font.Font, canvas)) / t.Scale;
+    for (int i = 1; i <= DiagramAxisCount(); ++i) {
+        const TAxisSpec& a = AxisSpecs[i];
+        if (a.LineStyle > LineStyleCount || !a.ShowMajorTicks)
+            continue;
+        double textAngle = 0, shiftAngle = 0;
+        GetAxisValueTextAngles(a.Angle, textAngle, shiftAngle);
+        const int esc = RoundHalfAway(textAngle * 10.0);
+        const double tickAngle = GetTickAngle(a.Angle);
+        const bool hl = Highlight && i == CurrentAxis;
+        canvas.setPen(hl ? Qc(HighlightColor(QColorToTColor(Font.Color))) : Font.Color);
+        for (double v : AxisTickWalk(a, a.MajorUnit)) {
+            const double r = AxisValueToDistance(a.TotalLength, a.LeadLength, a.Direction, a.EndValue, a.StartValue, v);
+            double x1, y1, x2, y2;
+            AxisTickPoints(x1, y1, x2, y2, (1 + LabelOffsetPercent / 100) * a.MajorTickLength, tickAngle, a.Angle, r);
+            const QString text = FormatAxisValue(a.LogScale, v);
+            double ox = 0, oy = 0;
+            GetAxisValueTextOrigin(a.Angle, shiftAngle, dg.X + x2, dg.Y + y2, h, fm.horizontalAdvance(text) / t.Scale,
+                                   ox, oy);
+            if (!std::isfinite(ox) || !std::isfinite(oy))
+                continue;
+            const QPoint p = WorldToScreen(t, ox, oy);
+            TextOutRotated(canvas, p.x(), p.y(), text, esc);
+        }
+    }
+    canvas.setPen(Font.Color);
 }

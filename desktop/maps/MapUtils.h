@@ -13,8 +13,10 @@
 #include <QColor>
 #include <QFont>
 #include <QPoint>
+#include <QPointF>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -202,3 +204,89 @@ void AxisPoint(double& X, double& Y, double Angle, double Distance);
 // the direction TickAngle.
 void AxisTickPoints(double& X1, double& Y1, double& X2, double& Y2, double TickLength, double TickAngle,
                     double AxisAngle, double Distance);
+
+// ------------------------------------------------------------ radial diagrams
+// The diagrams of the property set (Declare), drawn around the stations. The
+// geometry is computed by plain routines shared by the screen and DXF passes.
+
+// Most ticks one walk of an axis makes; longer walks are cut.
+inline constexpr int MaxAxisTicks = 10000;
+
+// The values of a tick walk from StartValue towards EndValue by Unit (up when
+// Direction > 0, else down). Empty for a unit that is not positive or values
+// that are not finite; at most MaxAxisTicks values.
+std::vector<double> AxisTickWalk(const TAxisSpec& a, double Unit);
+// The minor ticks of a log axis: ten per decade exponent (log10(10^k j), j = 1..10).
+std::vector<double> AxisLogMinorTicks(const TAxisSpec& a);
+
+// A negative value (other than NMConcValue) through the non-detect rule:
+// 2 gives |v| / 2, 3 gives |v|, any other the axis end holding the minimum.
+double GetDiagramNonDetectValue(double Value, int AxisIndex, int Rule);
+
+// Placement codes of a label at the angle Degrees: horizontal 0 starts at the
+// anchor, 1 centred, 2 ends at it; vertical 0 above, 1 centred, 2 below.
+void GetLabelAlignment(double Degrees, int& HAlign, int& VAlign);
+// Moves a device anchor by the codes for text of height H and width W.
+void ApplyLabelAlignment(int& X, int& Y, int HAlign, int VAlign, int H, int W);
+
+// Text angle and shift angle (degrees) of the value labels of an axis.
+void GetAxisValueTextAngles(double Angle, double& TextAngle, double& ShiftAngle);
+// World origin of a value label: the anchor moved half the text width w along
+// ShiftAngle, or left of it on a nearly vertical axis (h, w world units).
+void GetAxisValueTextOrigin(double AxisAngle, double ShiftAngle, double AnchorX, double AnchorY, double h, double w,
+                            double& X, double& Y);
+
+// Which pass plots a value (the log error names the line routine).
+enum class TRDPass { Line, Fill, Symbol };
+
+// Plots a value of a series on axis Axis of diagram Diagram (non-detect rule
+// first for the line and fill passes, logarithm, clamping, distance). A value
+// without a logarithm is plotted at StartValue; in the line and fill passes
+// it gives the log error to the paint-message collector (or a message box
+// outside a paint). False when the point is not finite (a degenerate axis):
+// nothing is drawn for it.
+bool PlotRadialDiagramValue(int Diagram, int Series, int Axis, double Value, TRDPass Pass, double& X, double& Y);
+
+// The value a symbol of category k (1..PointCategoryCount) marks, or false
+// when the value is not in that category. Limit <= 0 means no limit.
+bool RadialDiagramSymbolValue(int Category, double Value, double Limit, bool IsProperty, int Axis, double& Marked);
+
+// A world segment of a diagram.
+struct TWorldSegment {
+    double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+};
+// The tick marks of axis Axis of a diagram (major or minor), as shown.
+std::vector<TWorldSegment> RadialDiagramTicks(int Diagram, int Axis, bool Major);
+// The segments of a series line: axis i to the next (the last to the first)
+// where neither value is NMConcValue.
+std::vector<TWorldSegment> RadialDiagramSeriesSegments(int Diagram, int Series);
+// The fill polygon of a series: one vertex per axis, the centre for a value
+// not measured.
+std::vector<QPointF> RadialDiagramFillPolygon(int Diagram, int Series);
+
+// Pen width of a line weight in world units: round(weight x Scale x factor / 2).
+int RadialDiagramPenWidth(double LineWeight, double Scale, double WidthFactor = 1.0);
+
+// The MCL limit of each axis (1-based), -1 when there is none. Filled by
+// ReadRadialDiagramLimits before a paint, print or export.
+extern std::array<double, MaxDiagramAxes + 1> RadialDiagramAxisLimits;
+// True when a series shows a symbol of category 3, 4 or 5.
+bool RadialDiagramNeedsLimits();
+
+void DrawDiamondSymbol(QPainter& canvas, int Size, TColor PenColor, double x, double y, const TMapTransform& t,
+                       TColor BrushColor, Qt::BrushStyle BrushStyle);
+void DrawSquareSymbol(QPainter& canvas, int Size, TColor PenColor, double x, double y, const TMapTransform& t,
+                      TColor BrushColor, Qt::BrushStyle BrushStyle);
+void DrawTriangleSymbol(QPainter& canvas, int Size, TColor PenColor, double x, double y, const TMapTransform& t,
+                        TColor BrushColor, Qt::BrushStyle BrushStyle);
+
+void DrawRadialDiagramAxes(QPainter& canvas, int Diagram, const TMapTransform& t, bool Highlight);
+void DrawRadialDiagramSeries(QPainter& canvas, int Diagram, const TMapTransform& t, double WidthFactor);
+void FillRadialDiagramSeries(QPainter& canvas, int Diagram, const TMapTransform& t);
+void DrawRadialDiagramSymbols(QPainter& canvas, int Diagram, const TMapTransform& t, int SymbolSize);
+void DrawRadialDiagramStationLabels(QPainter& canvas, const TMapTransform& t, const TMapFont& Font, double TextAngle,
+                                    double OffsetPercent, double PlacementAngle);
+void DrawRadialDiagramAxisNames(QPainter& canvas, int Diagram, const TMapTransform& t, const TMapFont& Font,
+                                bool ShowUnits, bool Highlight, double OffsetPercent, double TextAngle);
+void DrawRadialDiagramAxisValues(QPainter& canvas, int Diagram, const TMapTransform& t, const TMapFont& Font,
+                                 bool Highlight, double LabelOffsetPercent);
