@@ -1,6 +1,7 @@
 #include "MapUtils.h"
 
 #include "DialogSeam.h"
+#include "DxfUtils.h"
 #include "GeneralUtils.h"
 #include "NumberFormat.h"
 #include "ProjectUtils.h"
@@ -1054,4 +1055,185 @@ void DrawRadialDiagramAxisValues(QPainter& canvas, int Diagram, const TMapTransf
         }
     }
     canvas.setPen(Font.Color);
+}
+
+// ------------------------------------------------------------ radial diagrams, DXF
+
+void ExportRadialDiagramAxes(QByteArray& F, int Diagram)
+{
+    if (!ValidDiagram(Diagram))
+        return;
+    const TDiagramSpec& dg = DiagramSpecs[Diagram];
+    for (int i = 1; i <= DiagramAxisCount(); ++i) {
+        const TAxisSpec& a = AxisSpecs[i];
+        if (a.LineStyle >= LineStyleCount)
+            continue;
+        double ex = 0, ey = 0;
+        AxisPoint(ex, ey, a.Angle, a.TotalLength);
+        WriteDxfLine(F, a.PenID, a.LineStyle, dg.X, dg.Y, dg.X + ex, dg.Y + ey, a.LineWeight);
+        for (bool major : {true, false})
+            for (const TWorldSegment& g : RadialDiagramTicks(Diagram, i, major))
+                WriteDxfLine(F, a.PenID, 1, g.X1, g.Y1, g.X2, g.Y2, a.LineWeight);
+    }
+}
+
+void ExportRadialDiagramSeries(QByteArray& F, int Diagram, double WidthFactor)
+{
+    if (!ValidDiagram(Diagram))
+        return;
+    for (int s = 1; s <= std::clamp(NumDiagramSeries, 0, MaxDiagramSeries); ++s) {
+        const TSeriesSpec& ss = SeriesSpecs[s];
+        if (ss.LineStyle >= LineStyleCount || !ss.ShowLine)
+            continue;
+        for (const TWorldSegment& g : RadialDiagramSeriesSegments(Diagram, s))
+            WriteDxfLine(F, ss.PenID, ss.LineStyle, g.X1, g.Y1, g.X2, g.Y2, ss.LineWeight * WidthFactor);
+    }
+}
+
+void ExportRadialDiagramSymbols(QByteArray& F, int Diagram, int SymbolSize, double Scale)
+{
+    if (!ValidDiagram(Diagram) || !(Scale > 0))
+        return;
+    const TDiagramSpec& dg = DiagramSpecs[Diagram];
+    const int size = 2 * std::clamp(SymbolSize, 0, 1000);
+    const double s = size / Scale;
+    for (int sr = 1; sr <= std::clamp(NumDiagramSeries, 0, MaxDiagramSeries); ++sr) {
+        for (int k = 1; k <= PointCategoryCount; ++k) {
+            const TRDSymbolSpec& sym = SeriesSpecs[sr].Symbols[k];
+            if (sym.Shape < 1 || sym.Shape > SymbolShapeCount)
+                continue;
+            for (int i = 1; i <= DiagramAxisCount(); ++i) {
+                const double v = dg.Values[sr][i];
+                double marked = 0, x = 0, y = 0;
+                if (v == NMConcValue
+                    || !RadialDiagramSymbolValue(k, v, RadialDiagramAxisLimits[i],
+                                                 IsChemicalAProperty(AxisSpecs[i].ChemID), i, marked)
+                    || !PlotRadialDiagramValue(Diagram, sr, i, marked, TRDPass::Symbol, x, y))
+                    continue;
+                std::vector<QPointF> corners;
+                switch (sym.Shape) {
+                case 1:
+                    WriteDxfCircle(F, size, sym.PenID, x, y, Scale);
+                    break;
+                case 2:
+                    corners = {{x - 1.5 * s, y}, {x, y + 1.5 * s}, {x + 1.5 * s, y}, {x, y - 1.5 * s}};
+                    break;
+                case 3:
+                    corners = {{x - s, y + s}, {x + s, y + s}, {x + s, y - s}, {x - s, y - s}};
+                    break;
+                default:
+                    corners = {{x, y + s}, {x - s, y - s}, {x + s, y - s}};
+                    break;
+                }
+                for (size_t c = 0; c < corners.size(); ++c) {
+                    const QPointF& p = corners[c];
+                    const QPointF& q = corners[(c + 1) % corners.size()];
+                    WriteDxfLine(F, sym.PenID, 1, p.x(), p.y(), q.x(), q.y(), 0);
+                }
+            }
+        }
+    }
+}
+
+namespace {
+
+// Moves a DXF insertion point by the vertical code (down 0, h/2, h) and the
+// horizontal one (left 0, w/2, w).
+void DxfLabelPoint(double& x, double& y, int HAlign, int VAlign, double h, double w)
+{
+    if (VAlign == 1)
+        y -= h / 2;
+    else if (VAlign == 2)
+        y -= h;
+    if (HAlign == 1)
+        x -= w / 2;
+    else if (HAlign == 2)
+        x -= w;
+}
+
+} // namespace
+
+void ExportRadialDiagramStationLabels(QByteArray& F, QPainter& Canvas, const QFont& Font, double PlacementAngle,
+                                      double OffsetPercent, double TextAngle, double Scale)
+{
+    if (!(Scale > 0))
+        return;
+    Canvas.setFont(Font);
+    const QFontMetrics fm(Font, Canvas.device());
+    const double h = -FontHeight(Font, Canvas) / Scale;
+    const double ref = AxisSpecs[std::clamp(RefAxis, 1, MaxDiagramAxes)].TotalLength;
+    const double pa = PlacementAngle * kEscapementPi / 180.0;
+    int hc = 0, vc = 0;
+    GetLabelAlignment(PlacementAngle, hc, vc);
+    for (int d = 1; d <= std::clamp(NumDiagrams, 0, MaxDiagrams); ++d) {
+        const TDiagramSpec& dg = DiagramSpecs[d];
+        const double r = (1 + OffsetPercent / 100) * ref;
+        double x = dg.X + r * std::cos(pa), y = dg.Y + r * std::sin(pa);
+        DxfLabelPoint(x, y, std::min<int>(RDMapStnLabelHalign, 2), vc, h, fm.horizontalAdvance(dg.StationName) / Scale);
+        WriteDxfText(F, dg.StationName, x, y, TextAngle, h);
+    }
+}
+
+void ExportRadialDiagramAxisNames(QByteArray& F, QPainter& Canvas, int Diagram, bool ShowUnits, const QFont& Font,
+                                  double OffsetPercent, double TextAngle, double Scale)
+{
+    if (!ValidDiagram(Diagram) || !(Scale > 0))
+        return;
+    const TDiagramSpec& dg = DiagramSpecs[Diagram];
+    Canvas.setFont(Font);
+    const QFontMetrics fm(Font, Canvas.device());
+    const double h = -FontHeight(Font, Canvas) / Scale;
+    for (int i = 1; i <= DiagramAxisCount(); ++i) {
+        const TAxisSpec& a = AxisSpecs[i];
+        QString text = a.AxisName.trimmed();
+        if (ShowUnits && a.ChemID != QLatin1String("00000"))
+            text += QStringLiteral("  (") + GetUnitNameFromID(ConcUnitName, ConcUnitID, ConcUnitCount, a.UnitID).trimmed()
+                    + QStringLiteral(")");
+        const double r = (1 + OffsetPercent / 100) * a.TotalLength;
+        double x = dg.X + r * std::cos(a.Angle), y = dg.Y + r * std::sin(a.Angle);
+        int hc = 0, vc = 0;
+        GetLabelAlignment(a.Angle * 180.0 / kEscapementPi, hc, vc);
+        DxfLabelPoint(x, y, hc, vc, h, fm.horizontalAdvance(text) / Scale);
+        WriteDxfText(F, text, x, y, TextAngle, h);
+    }
+}
+
+void ExportRadialDiagramAxisValues(QByteArray& F, QPainter& Canvas, int Diagram, const QFont& Font,
+                                   double LabelOffsetPercent, double Scale)
+{
+    if (!ValidDiagram(Diagram) || !(Scale > 0))
+        return;
+    const TDiagramSpec& dg = DiagramSpecs[Diagram];
+    Canvas.setFont(Font);
+    const QFontMetrics fm(Font, Canvas.device());
+    const double h = 0.8 * std::abs(FontHeight(Font, Canvas)) / Scale;
+    for (int i = 1; i <= DiagramAxisCount(); ++i) {
+        const TAxisSpec& a = AxisSpecs[i];
+        if (a.LineStyle > LineStyleCount || !a.ShowMajorTicks)
+            continue;
+        double textAngle = 0, shiftAngle = 0;
+        GetAxisValueTextAngles(a.Angle, textAngle, shiftAngle);
+        const double d = a.Angle * 180.0 / kEscapementPi;
+        const bool vertical = (d > 85 && d <= 95) || (d > 265 && d <= 275);
+        const double sa = shiftAngle * kEscapementPi / 180.0;
+        const double tickAngle = GetTickAngle(a.Angle);
+        for (double v : AxisTickWalk(a, a.MajorUnit)) {
+            const double r = AxisValueToDistance(a.TotalLength, a.LeadLength, a.Direction, a.EndValue, a.StartValue, v);
+            double x1, y1, x2, y2;
+            AxisTickPoints(x1, y1, x2, y2, (1 + LabelOffsetPercent / 100) * a.MajorTickLength, tickAngle, a.Angle, r);
+            const QString text = FormatAxisValue(a.LogScale, v);
+            const double w = fm.horizontalAdvance(text) / Scale;
+            const double ax = dg.X + x2, ay = dg.Y + y2;
+            double x, y;
+            if (vertical) {
+                x = ax - 1.25 * w;
+                y = ay - h / 2;
+            } else {
+                x = ax + w / 2 * std::cos(sa) + h * std::cos(sa + 1.57079632679);
+                y = ay + w / 2 * std::sin(sa) + h * std::sin(sa + 1.57079632679);
+            }
+            if (std::isfinite(x) && std::isfinite(y))
+                WriteDxfText(F, text, x, y, textAngle, h);
+        }
+    }
 }

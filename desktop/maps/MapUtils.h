@@ -290,3 +290,17 @@ void DrawRadialDiagramAxisNames(QPainter& canvas, int Diagram, const TMapTransfo
                                 bool ShowUnits, bool Highlight, double OffsetPercent, double TextAngle);
 void DrawRadialDiagramAxisValues(QPainter& canvas, int Diagram, const TMapTransform& t, const TMapFont& Font,
                                  bool Highlight, double LabelOffsetPercent);
+
+// DXF counterparts (world coordinates, no transform), written through the
+// DxfUtils writers into the buffer F. The canvas only measures texts; Scale
+// (pixels per world unit of the view exported) turns its measures into world
+// units.
+void ExportRadialDiagramAxes(QByteArray& F, int Diagram);
+void ExportRadialDiagramSeries(QByteArray& F, int Diagram, double WidthFactor);
+void ExportRadialDiagramSymbols(QByteArray& F, int Diagram, int SymbolSize, double Scale);
+void ExportRadialDiagramStationLabels(QByteArray& F, QPainter& Canvas, const QFont& Font, double PlacementAngle,
+                                      double OffsetPercent, double TextAngle, double Scale);
+void ExportRadialDiagramAxisNames(QByteArray& F, QPainter& Canvas, int Diagram, bool ShowUnits, const QFont& Font,
+                                  double OffsetPercent, double TextAngle, double Scale);
+void ExportRadialDiagramAxisValues(QByteArray& F, QPainter& Canvas, int Diagram, const QFont& Font,
+                                   double LabelOffsetPercent, double Scale);
