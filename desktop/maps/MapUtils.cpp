@@ -5,6 +5,8 @@
 #include "GeneralUtils.h"
 #include "NumberFormat.h"
 #include "ProjectUtils.h"
+
+#include <DbfTable.h>
 #include "Units.h"
 
 #include <BaseMapFormat.h>
@@ -799,6 +801,37 @@ std::vector<QPointF> RadialDiagramFillPolygon(int Diagram, int Series)
         poly.emplace_back(x, y);
     }
     return poly;
+}
+
+void ReadRadialDiagramLimits()
+{
+    RadialDiagramAxisLimits.fill(-1.0);
+    if (!RadialDiagramNeedsLimits())
+        return;
+    pd::DbfTable table;
+    SetTableProperties(table, ProjectFolder(), QStringLiteral("MCL00001.dbf"), QString());
+    OpenTable(table, TableOpenError);
+    if (TableOpenError)
+        return;
+    for (int i = 1; i <= DiagramAxisCount(); ++i) {
+        try {
+            if (!LocateField(table, QStringLiteral("CHEM_ID"), AxisSpecs[i].ChemID.trimmed(), true))
+                continue;
+            const QString conc = FieldTextTrimmed(table, QStringLiteral("CONC"));
+            if (conc.isEmpty())
+                continue;
+            const double v = ConvertConcString(conc, FieldTextTrimmed(table, QStringLiteral("UNIT_ID")),
+                                               AxisSpecs[i].UnitID);
+            if (std::isfinite(v))
+                RadialDiagramAxisLimits[i] = v;
+        } catch (const std::exception&) {
+            RadialDiagramAxisLimits[i] = -1.0;
+        }
+    }
+    try {
+        table.close();
+    } catch (const std::exception&) {
+    }
 }
 
 namespace {

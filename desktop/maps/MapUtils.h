@@ -272,6 +272,10 @@ int RadialDiagramPenWidth(double LineWeight, double Scale, double WidthFactor = 
 extern std::array<double, MaxDiagramAxes + 1> RadialDiagramAxisLimits;
 // True when a series shows a symbol of category 3, 4 or 5.
 bool RadialDiagramNeedsLimits();
+// Reads the limits of the axes from the project's MCL00001.dbf (CONC in
+// UNIT_ID, converted into the axis unit) when RadialDiagramNeedsLimits; an
+// axis without a row, with a blank or unreadable CONC keeps -1.
+void ReadRadialDiagramLimits();
 
 void DrawDiamondSymbol(QPainter& canvas, int Size, TColor PenColor, double x, double y, const TMapTransform& t,
                        TColor BrushColor, Qt::BrushStyle BrushStyle);

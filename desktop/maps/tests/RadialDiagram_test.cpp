@@ -1,6 +1,7 @@
 #include "MapUtils.h"
 
 #include "Declare.h"
+#include "MapsTestSupport.h"
 #include "PaintMessages.h"
 #include "Units.h"
 
@@ -302,4 +303,26 @@ TEST(RadialDiagram, DrawsOnAnImage)
     EXPECT_EQ(image.pixelColor(230, 200), QColor(Qt::red));
     EXPECT_EQ(image.pixelColor(260, 200), QColor(Qt::green));    // square at value 5 (x = 60)
     EXPECT_EQ(image.pixelColor(230, 170), QColor(Qt::blue));     // segment 1-2, halfway
+}
+
+// The limits come from MCL00001.dbf before a paint: a blank or unreadable
+// CONC and a chemical without a row give no limit.
+TEST(RadialDiagram, LimitsFromTheMclTable)
+{
+    using namespace maps_test;
+    SetUpDiagram();
+    const QString folder = ScratchFolder(QStringLiteral("rd_limits"));
+    MakeProject(folder, {});
+    MakeTable(folder, "MCL00001.dbf", {C("CHEM_ID", 5), C("CONC", 15), C("UNIT_ID", 5)}, {{"ByChemID", "CHEM_ID"}},
+              {{"00001", "2", "00011"}, {"00002", "", "00011"}, {"00003", "abc", "00011"}});
+    for (int i = 1; i <= 4; ++i)
+        AxisSpecs[i].UnitID = QStringLiteral("00011");
+    ReadRadialDiagramLimits();
+    EXPECT_EQ(RadialDiagramAxisLimits[1], -1.0);  // no symbol needs them
+    SeriesSpecs[1].Symbols[3].Shape = 1;
+    ReadRadialDiagramLimits();
+    EXPECT_EQ(RadialDiagramAxisLimits[1], 2.0);
+    EXPECT_EQ(RadialDiagramAxisLimits[2], -1.0);
+    EXPECT_EQ(RadialDiagramAxisLimits[3], -1.0);
+    EXPECT_EQ(RadialDiagramAxisLimits[4], -1.0);
 }
