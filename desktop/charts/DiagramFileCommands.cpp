@@ -1,5 +1,7 @@
 #include "DiagramFileCommands.h"
 
+#include "DxfPenID.h"
+
 #include "Commands.h"
 #include "Declare.h"
 #include "DiagramProperties.h"
@@ -221,4 +223,5 @@ void RegisterDiagramCommands()
     RegisterCommand(QStringLiteral("DM_SaveClick"), [] { DM_SaveClick(); });
     RegisterCommand(QStringLiteral("DM_SaveAsClick"), [] { DM_SaveAsClick(); });
     RegisterCommand(QStringLiteral("SavePropertiesFile"), [] { SavePropertiesFile(); });
+    RegisterDxfPenCommands();
 }
