@@ -1,0 +1,56 @@
+#pragma once
+// Step 4 of the text import wizard: the review table TEMPTABL.dbf (one row per
+// line from the start row: STN_ID, STN_NAME and one FIELD<nnn> per imported
+// column), its value rules, the station matching and the import flags.
+//
+// Plain routines; the step window calls them.
+
+#include "ImportStatus.h"
+#include "ImportUtils.h"
+
+#include <DbfTable.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The review table holds at most this many rows (the per-row marks).
+inline constexpr int MaxImportReviewRows = 10000;
+
+// FillColDescComboBox: TableCol 1 for the STNS column, 2, 3, ... for the CRDS
+// and CHEM columns in file order, 0 for the others; the descriptions listed
+// (STNS first). multipleStations is set when a STNS column other than
+// StationColumn is met.
+QStringList AssignImportTableCols(TImportWizardState& state, bool& multipleStations);
+
+// The project's stations (STATIONS.dbf, natural order): trimmed names and
+// their ids; "None" with "00000" when the project has none.
+void ImportProjectStations(QStringList& names, std::vector<QString>& ids);
+
+// The value rules of one column: true with `text` normalised, false when the
+// value is invalid.
+bool CheckImportValue(const TImportColumnSpec& col, QString& text);
+
+// The message shown when step 3's Next would give more review rows than the
+// table holds; empty when they fit.
+QString CheckImportReviewRowLimit(const TImportTable& table);
+
+// Re-creates the review table in the project folder and fills it from the
+// split file (invalid values emptied). The table is left closed.
+void CreateAndFillReviewTable(const TImportWizardState& state, pd::DbfTable& review);
+
+// Matches every row's name (trimmed, any case) against the station list:
+// STN_ID the id of the first match, "00000" without one. The marks (index =
+// row number from 1) are true for rows that are new.
+void MarkNewStations(pd::DbfTable& review, const QStringList& names, const std::vector<QString>& ids,
+                     std::vector<bool>& isNew);
+
+// The before-post check of the current row (in edit): the station matched
+// again and every value tested. Empty with the values normalised, or the
+// message of the first invalid value.
+QString CheckReviewRow(const TImportWizardState& state, pd::DbfTable& review, const QStringList& names,
+                       const std::vector<QString>& ids, bool& isNew);
+
+// SetDataImportFlags.
+TImportFlags SetDataImportFlags(const TImportWizardState& state, pd::DbfTable& review);

@@ -1,0 +1,414 @@
+#include "ImportStatus.h"
+
+#include "Declare.h"
+#include "GeneralUtils.h"
+#include "PerIDTables.h"
+#include "ProjectSchema.h"
+#include "ProjectUtils.h"
+#include "ProjStations.h"
+
+#include <cmath>
+
+namespace {
+
+const char* const kStationAssocTables[] = {"StnA_TMS.dbf", "StnA_GRS.dbf", "StnA_RNC.dbf", "StnA_RNG.dbf",
+                                           "StnA_TMF.dbf"};
+
+bool IsNilID(const QString& id)
+{
+    const QString t = id.trimmed();
+    return t.isEmpty() || t == QLatin1String("00000");
+}
+
+int Percent(int part, int whole)
+{
+    return whole > 0 ? int(std::lround(100.0 * part / whole)) : 0;
+}
+
+// The CHEM and CRDS columns of the review table, in file order.
+std::vector<const TImportColumnSpec*> ReviewColumns(const TImportWizardState& state, int colType)
+{
+    std::vector<const TImportColumnSpec*> cols;
+    for (int n = 1; n <= MaxImportColumns; ++n) {
+        const TImportColumnSpec& c = state.ImportColumns[size_t(n)];
+        if (c.TableCol >= 2 && c.ColType == colType)
+            cols.push_back(&c);
+    }
+    return cols;
+}
+
+bool OpenProjectTable(pd::DbfTable& t, const QString& name, const QString& tag, bool cached)
+{
+    SetTableProperties(t, ProjectFolder(), name, tag, pd::DbfTableType::DBase, cached);
+    bool err = false;
+    OpenTable(t, err);
+    return !err;
+}
+
+} // namespace
+
+QString ImportFieldName(int tableCol)
+{
+    return QStringLiteral("FIELD%1").arg(tableCol, 3, 10, QLatin1Char('0'));
+}
+
+TImportRun::TImportRun(const TImportWizardState& state, pd::DbfTable& review, TImportFlags flags)
+    : state_(state), review_(review), flags_(flags)
+{
+}
+
+TImportRun::~TImportRun()
+{
+    if (started_ && !finished_)
+        Drop();
+    CloseDatasets();
+}
+
+void TImportRun::Start()
+{
+    if (started_)
+        return;
+    started_ = true;
+    try {
+        if (flags_.NewStations) {
+            maxStnID_ = counter_ = GetMaxStnIDValue();
+            CreateInsertedRecordsTable();
+            if (!OpenProjectTable(stations_, "STATIONS.dbf", "ByStnID", true) ||
+                !OpenProjectTable(coords_, "CRD00001.dbf", "", true))
+                return;
+            ImportNewStationsToDatabase();
+        }
+        if (flags_.Coordinates || flags_.Concentrations) {
+            if (!coords_.active() && flags_.Coordinates && !OpenProjectTable(coords_, "CRD00001.dbf", "", true))
+                return;
+            if (flags_.Concentrations) {
+                for (const TImportColumnSpec* c : ReviewColumns(state_, ImportColChem)) {
+                    const QString id = c->GroupID.trimmed();
+                    if (staging_.count(id))
+                        continue;
+                    if (!CreatePerIDTable("PNC", id))
+                        continue;
+                    auto t = std::make_unique<pd::DbfTable>();
+                    if (!OpenProjectTable(*t, PerIDTableName("PNC", id), "", true))
+                        continue;
+                    staging_[id] = t.get();
+                    stagingTables_.push_back(std::move(t));
+                }
+            }
+            ImportCoordConcValuesToDatabase();
+            // The staging tables are written once each and released until Accept.
+            for (auto& t : stagingTables_) {
+                t->applyUpdates();
+                t->close();
+            }
+        }
+    } catch (const pd::DbfError& e) {
+        ShowMessage(QString::fromStdString(e.what()));
+    }
+}
+
+void TImportRun::ImportNewStationsToDatabase()
+{
+    pd::DbfTable ins;
+    if (!OpenProjectTable(ins, "InsRecs.dbf", "", true))
+        return;
+    // Stations added in this run by name (trimmed, no case): one name, one station.
+    std::map<QString, QString> added;
+    const int rows = review_.recordCount();
+    int row = 0;
+    for (review_.first(); !review_.eof(); review_.next()) {
+        ++row;
+        const QString name = FieldText(review_, "STN_NAME");
+        if (!IsNilID(FieldText(review_, "STN_ID")) || name.trimmed().isEmpty())
+            continue;
+        if (Progress)
+            Progress(1, Percent(row, rows));
+        const QString key = name.trimmed().toLower();
+        QString id;
+        if (auto it = added.find(key); it != added.end()) {
+            id = it->second;
+        } else {
+            id = GetNextIDString(counter_);
+            added[key] = id;
+            newIDs_.push_back(id);
+            stations_.append();
+            SetFieldText(stations_, "STN_ID", id);
+            SetFieldText(stations_, "STN_NAME", name);
+            SetFieldText(stations_, "ALPH_ORD", GetAlphaOrderString(name));
+            stations_.post();
+            ins.append();
+            SetFieldText(ins, "ID_FIELD", id);
+            ins.post();
+            coords_.append();
+            SetFieldText(coords_, "STN_ID", id);
+            coords_.post();
+        }
+        review_.edit();
+        SetFieldText(review_, "STN_ID", id);
+        review_.post();
+    }
+    ins.applyUpdates();
+    ins.close();
+}
+
+void TImportRun::ImportCoordConcValuesToDatabase()
+{
+    std::vector<const TImportColumnSpec*> cols;
+    for (int n = 1; n <= MaxImportColumns; ++n) {
+        const TImportColumnSpec& c = state_.ImportColumns[size_t(n)];
+        if (c.TableCol >= 2 && (c.ColType == ImportColCoords || c.ColType == ImportColChem))
+            cols.push_back(&c);
+    }
+    const int rows = review_.recordCount();
+    int row = 0;
+    for (review_.first(); !review_.eof(); review_.next()) {
+        ++row;
+        const QString stnID = FieldTextTrimmed(review_, "STN_ID");
+        if (IsNilID(stnID))
+            continue;
+        if (Progress)
+            Progress(2, Percent(row, rows));
+        for (const TImportColumnSpec* c : cols) {
+            const QString field = ImportFieldName(c->TableCol);
+            if (!review_.hasField(field.toStdString()))
+                continue;
+            const QString value = FieldTextTrimmed(review_, field);
+            if (value.isEmpty())
+                continue;
+            if (c->ColType == ImportColCoords) {
+                if (flags_.Coordinates)
+                    ImportCoordValue(*c, stnID, value);
+            } else if (flags_.Concentrations) {
+                ImportConcValue(*c, stnID, value);
+            }
+        }
+    }
+}
+
+void TImportRun::ImportCoordValue(const TImportColumnSpec& col, const QString& stnID, const QString& value)
+{
+    const QString field = col.ItemID.trimmed() == QLatin1String("00002") ? "CRD_FIELD2" : "CRD_FIELD1";
+    if (!LocateField(coords_, "STN_ID", stnID, true)) {
+        ShowMessage("ERROR: Station ID " + stnID + " not located in CRD00001.dbf in ImportStatus: ImportCoordValue.");
+        return;
+    }
+    if (state_.DuplicateOption == 2 || FieldTextTrimmed(coords_, field).isEmpty()) {
+        coords_.edit();
+        SetFieldText(coords_, field, value);
+        coords_.post();
+    }
+}
+
+void TImportRun::ImportConcValue(const TImportColumnSpec& col, const QString& stnID, const QString& value)
+{
+    auto it = staging_.find(col.GroupID.trimmed());
+    if (it == staging_.end())
+        return;
+    pd::DbfTable& t = *it->second;
+    t.append();
+    SetFieldText(t, "STN_ID", stnID);
+    SetFieldText(t, "CHEM_ID", col.ItemID.trimmed());
+    SetFieldText(t, "CONC", value);
+    SetFieldText(t, "UNIT_ID", col.UnitID.trimmed());
+    t.post();
+    ++staged_;
+}
+
+bool TImportRun::Accept()
+{
+    if (!started_ || finished_)
+        return false;
+    try {
+        if (flags_.NewStations) {
+            stations_.applyUpdates();
+            StationCount = stations_.recordCount();
+            coords_.applyUpdates();
+            InsertionsToAssociatedTables();
+        } else if (flags_.Coordinates && coords_.active()) {
+            coords_.applyUpdates();
+        }
+        if (flags_.Concentrations)
+            TransferTempChemRoundsToDatabase();
+    } catch (const pd::DbfError& e) {
+        ShowMessage(QString::fromStdString(e.what()));
+        Drop();
+        finished_ = true;
+        CloseDatasets();
+        return false;
+    }
+    finished_ = true;
+    CloseDatasets();
+    return true;
+}
+
+void TImportRun::InsertionsToAssociatedTables()
+{
+    for (const char* name : kStationAssocTables) {
+        pd::DbfTable t;
+        if (!OpenProjectTable(t, name, "", true))
+            continue;
+        for (const QString& id : newIDs_) {
+            t.append();
+            SetFieldText(t, "ID_FLD", id);
+            t.post();
+        }
+        t.applyUpdates();
+        t.close();
+    }
+}
+
+void TImportRun::TransferTempChemRoundsToDatabase()
+{
+    pd::DbfTable stnA, chmA;
+    const bool haveStnA = OpenProjectTable(stnA, "StnA_RNC.dbf", "ByID", true);
+    const bool haveChmA = OpenProjectTable(chmA, "ChmA_RNC.dbf", "ByID", true);
+    for (const TImportColumnSpec* c : ReviewColumns(state_, ImportColChem)) {
+        const QString eventID = c->GroupID.trimmed();
+        auto it = staging_.find(eventID);
+        if (it == staging_.end())
+            continue;
+        pd::DbfTable& pnc = *it->second;
+        pnc.setCachedUpdates(false);
+        bool err = false;
+        OpenTable(pnc, err);
+        if (err) {
+            staging_.erase(it);
+            continue;
+        }
+        const QString rncName = PerIDTableName("RNC", eventID);
+        if (!TableFileExists(ProjectFolder(), rncName))
+            CreatePerIDTable("RNC", eventID);
+        pd::DbfTable rnc;
+        if (OpenProjectTable(rnc, rncName, "ByChemID", true)) {
+            QString previousChem;
+            bool first = true;
+            for (pnc.first(); !pnc.eof(); pnc.next()) {
+                ++transferred_;
+                if (Progress)
+                    Progress(3, Percent(transferred_, staged_));
+                const QString stn = FieldTextTrimmed(pnc, "STN_ID");
+                const QString chem = FieldTextTrimmed(pnc, "CHEM_ID");
+                const QString conc = FieldTextTrimmed(pnc, "CONC");
+                const QString unit = FieldTextTrimmed(pnc, "UNIT_ID");
+                const bool chemChanged = first || chem != previousChem;
+                first = false;
+                previousChem = chem;
+                rnc.setRange({ToTableText(chem)}, {ToTableText(chem)});
+                const bool found = LocateField(rnc, "STN_ID", stn, false);
+                if (found) {
+                    if (state_.DuplicateOption == 2 || FieldTextTrimmed(rnc, "CONC").isEmpty()) {
+                        rnc.edit();
+                        SetFieldText(rnc, "STN_ID", stn);
+                        SetFieldText(rnc, "CHEM_ID", chem);
+                        SetFieldText(rnc, "CONC", conc);
+                        SetFieldText(rnc, "UNIT_ID", unit);
+                        rnc.post();
+                    }
+                    continue;
+                }
+                rnc.append();
+                SetFieldText(rnc, "STN_ID", stn);
+                SetFieldText(rnc, "CHEM_ID", chem);
+                SetFieldText(rnc, "CONC", conc);
+                SetFieldText(rnc, "UNIT_ID", unit);
+                rnc.post();
+                // AddRoundAssociations
+                if (haveStnA) {
+                    if (stnA.findKey({ToTableText(stn)})) {
+                        QString list = FieldText(stnA, "ASSOC_ID").trimmed();
+                        if (TryAddIDToAssociationList(eventID, list, stn)) {
+                            stnA.edit();
+                            SetFieldText(stnA, "ASSOC_ID", list);
+                            stnA.post();
+                        }
+                    } else {
+                        ShowMessage("ERROR - Station ID " + stn + " not located in StnA_RNC.dbf: AddRoundAssociations.");
+                    }
+                }
+                if (haveChmA && chemChanged) {
+                    if (chmA.findKey({ToTableText(chem)})) {
+                        QString list = FieldText(chmA, "ASSOC_ID").trimmed();
+                        if (TryAddIDToAssociationList(eventID, list, chem)) {
+                            chmA.edit();
+                            SetFieldText(chmA, "ASSOC_ID", list);
+                            chmA.post();
+                        }
+                    } else {
+                        ShowMessage("ERROR - Chemical ID " + chem +
+                                    " not located in ChmA_RNC.dbf: AddRoundAssociations.");
+                    }
+                }
+            }
+            rnc.cancelRange();
+            rnc.applyUpdates();
+            rnc.close();
+        }
+        pnc.close();
+        DeletePerIDTable("PNC", eventID);
+        staging_.erase(it);
+    }
+    if (haveStnA) {
+        stnA.applyUpdates();
+        stnA.close();
+    }
+    if (haveChmA) {
+        chmA.applyUpdates();
+        chmA.close();
+    }
+}
+
+void TImportRun::Drop()
+{
+    stations_.close();
+    coords_.close();
+    if (flags_.NewStations)
+        ResetNewStnIDvaluesToNil();
+    DeleteAllTemporaryMonitoringRoundTables();
+}
+
+void TImportRun::Cancel()
+{
+    if (!started_ || finished_)
+        return;
+    Drop();
+    finished_ = true;
+    CloseDatasets();
+    ShowMessage("The table was not imported to the project database.");
+}
+
+void TImportRun::Close()
+{
+    Cancel();
+}
+
+void TImportRun::ResetNewStnIDvaluesToNil()
+{
+    if (!review_.active())
+        return;
+    for (review_.first(); !review_.eof(); review_.next()) {
+        bool ok = false;
+        const int id = FieldTextTrimmed(review_, "STN_ID").toInt(&ok);
+        if (ok && id > maxStnID_) {
+            review_.edit();
+            SetFieldText(review_, "STN_ID", "00000");
+            review_.post();
+        }
+    }
+}
+
+void TImportRun::DeleteAllTemporaryMonitoringRoundTables()
+{
+    for (auto& t : stagingTables_)
+        t->close();
+    for (const TImportColumnSpec* c : ReviewColumns(state_, ImportColChem))
+        DeletePerIDTable("PNC", c->GroupID.trimmed());
+    staging_.clear();
+}
+
+void TImportRun::CloseDatasets()
+{
+    stations_.close();
+    coords_.close();
+    if (started_)
+        DeleteAllTemporaryMonitoringRoundTables();
+}

@@ -1,0 +1,187 @@
+// The import run on a private copy of the example site: new stations (one
+// per name), coordinates, staged concentrations, Accept with either duplicate
+// option, Cancel and the close box after Start.
+#include "EditorTestSupport.h"
+#include "ImportStatus.h"
+
+using namespace projdb_test;
+
+namespace {
+
+QByteArray Bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class ImportRunTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        if (!ExampleCopy())
+            GTEST_SKIP() << "example site not built";
+        // RNC00002 is missing: the import creates it.
+        DeleteTableFiles(proj, "RNC00002.dbf");
+        state = TImportWizardState{};
+        state.DuplicateOption = 2;
+        auto& c = state.ImportColumns;
+        c[1].ColType = ImportColStations;
+        c[1].TableCol = 1;
+        c[2].ColType = ImportColCoords;
+        c[2].ItemID = "00001";
+        c[2].TableCol = 2;
+        // Two chemicals of event 1, one of event 2.
+        for (auto [n, chem, event] : {std::tuple{3, "00002", "00001"}, {4, "00003", "00001"}, {5, "00002", "00002"}}) {
+            c[size_t(n)].ColType = ImportColChem;
+            c[size_t(n)].ItemID = chem;
+            c[size_t(n)].GroupID = event;
+            c[size_t(n)].UnitID = "00011";
+            c[size_t(n)].TableCol = n;
+        }
+        MakeTable(proj, "TEMPTABL.dbf",
+                  {Fc("STN_ID", 5), Fc("STN_NAME", 30), Fc("FIELD002", 15), Fc("FIELD003", 15), Fc("FIELD004", 15),
+                   Fc("FIELD005", 15)},
+                  {},
+                  {{"00001", "mw-1 ", "999", "<0.02", "", "7"},
+                   {"00000", "NEW-A", "100", "5", "6", "8"},
+                   {"00000", " new-a", "", "", "9", ""},
+                   {"00000", "NEW-B", "200", "3", "", ""},
+                   {"00000", "", "1", "1", "1", "1"}});
+        SetTableProperties(review, proj, "TEMPTABL.dbf", QString());
+        review.open();
+        flags = {true, true, true};
+    }
+    void TearDown() override
+    {
+        review.close();
+        EditorTest::TearDown();
+    }
+    std::vector<std::string> ReviewIDs()
+    {
+        std::vector<std::string> ids;
+        for (review.first(); !review.eof(); review.next())
+            ids.push_back(review.getString("STN_ID"));
+        return ids;
+    }
+    // The rows of an event table for one station and chemical.
+    std::vector<std::string> Values(const QString& table, const std::string& stn, const std::string& chem)
+    {
+        std::vector<std::string> out;
+        for (const std::string& r : Stored(table))
+            if (r.rfind(stn + "|" + chem + "|", 0) == 0)
+                out.push_back(r);
+        return out;
+    }
+    std::string Assoc(const QString& table, const std::string& id)
+    {
+        for (const std::string& r : Stored(table))
+            if (r.rfind(id + "|", 0) == 0)
+                return r.substr(6);
+        return "<none>";
+    }
+    bool StagingLeft() { return TableFileExists(proj, "PNC00001.dbf") || TableFileExists(proj, "PNC00002.dbf"); }
+
+    TImportWizardState state;
+    pd::DbfTable review;
+    TImportFlags flags;
+};
+
+TEST_F(ImportRunTest, AcceptStoresStationsCoordinatesAndValues)
+{
+    const std::string mw1Before = Values("RNC00001.dbf", "00001", "00002").at(0);
+    ASSERT_NE(mw1Before, "00001|00002|<0.02|00011");
+    const QByteArray stationsBefore = Bytes(proj + "/STATIONS.dbf");
+    {
+        TImportRun run(state, review, flags);
+        run.Start();
+        // Staged only: nothing stored yet, one staging table per event.
+        EXPECT_EQ(Bytes(proj + "/STATIONS.dbf"), stationsBefore);
+        EXPECT_TRUE(TableFileExists(proj, "PNC00001.dbf"));
+        EXPECT_TRUE(TableFileExists(proj, "PNC00002.dbf"));
+        EXPECT_EQ(Stored("PNC00001.dbf"),
+                  (std::vector<std::string>{"00001|00002|<0.02|00011", "00021|00002|5|00011", "00021|00003|6|00011",
+                                            "00021|00003|9|00011", "00022|00002|3|00011"}));
+        EXPECT_EQ(run.StagedCount(), 7);
+        ASSERT_TRUE(run.Accept());
+    }
+    // A name in two rows (any case, blanks) is one station.
+    EXPECT_EQ(ReviewIDs(), (std::vector<std::string>{"00001", "00021", "00021", "00022", "00000"}));
+    const auto stations = Stored("STATIONS.dbf");
+    ASSERT_EQ(stations.size(), 22u);
+    EXPECT_EQ(stations[20].substr(0, 17), "00021|NEW-A|NEWA|");
+    EXPECT_EQ(stations[21].substr(0, 12), "00022|NEW-B|");
+    EXPECT_EQ(StationCount, 22);
+    const auto crd = Stored("CRD00001.dbf");
+    EXPECT_EQ(crd[0], "00001|999|279.5");
+    EXPECT_EQ(crd[20], "00021|100|");
+    EXPECT_EQ(crd[21], "00022|200|");
+    for (const char* t : {"StnA_TMS.dbf", "StnA_GRS.dbf", "StnA_RNG.dbf", "StnA_TMF.dbf"}) {
+        EXPECT_EQ(Assoc(t, "00021"), "") << t;
+        EXPECT_EQ(Assoc(t, "00022"), "") << t;
+    }
+    EXPECT_EQ(Assoc("StnA_RNC.dbf", "00021"), ".1.2.");
+    EXPECT_EQ(Assoc("StnA_RNC.dbf", "00022"), ".1.");
+    // Overwrite replaces the stored value and its unit.
+    EXPECT_EQ(Values("RNC00001.dbf", "00001", "00002"), (std::vector<std::string>{"00001|00002|<0.02|00011"}));
+    EXPECT_EQ(Values("RNC00001.dbf", "00021", "00003"), (std::vector<std::string>{"00021|00003|9|00011"}));
+    // The missing event table is made.
+    EXPECT_EQ(Stored("RNC00002.dbf"),
+              (std::vector<std::string>{"00001|00002|7|00011", "00021|00002|8|00011"}));
+    EXPECT_FALSE(StagingLeft());
+}
+
+TEST_F(ImportRunTest, KeepOptionFillsOnlyEmptyValues)
+{
+    state.DuplicateOption = 1;
+    // MW-1's value of chemical 00002 in event 2 emptied; that of event 1 kept.
+    CreateTableFromSchema(proj, PerIDTableSchema("RNC", "00002"));
+    AddRow("RNC00002.dbf", {{"STN_ID", "00001"}, {"CHEM_ID", "00002"}, {"CONC", ""}, {"UNIT_ID", "00010"}});
+    const auto before = Stored("RNC00001.dbf");
+    {
+        TImportRun run(state, review, flags);
+        run.Start();
+        ASSERT_TRUE(run.Accept());
+    }
+    EXPECT_EQ(Stored("CRD00001.dbf")[0], "00001|443.6|279.5");
+    const auto after = Stored("RNC00001.dbf");
+    ASSERT_EQ(after.size(), before.size() + 3);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+    EXPECT_EQ(Stored("RNC00002.dbf"), (std::vector<std::string>{"00001|00002|7|00011", "00021|00002|8|00011"}));
+}
+
+TEST_F(ImportRunTest, CancelAndCloseBoxAfterStartLeaveTheProjectAsItWas)
+{
+    QStringList files = {"STATIONS.dbf", "CRD00001.dbf", "StnA_RNC.dbf", "ChmA_RNC.dbf", "StnA_TMS.dbf"};
+    for (int i = 1; i <= 10; ++i)
+        if (i != 2)
+            files << QStringLiteral("RNC%1.dbf").arg(i, 5, 10, QLatin1Char('0'));
+    std::map<QString, QByteArray> before;
+    for (const QString& f : files)
+        before[f] = Bytes(proj + "/" + f);
+    for (bool closeBox : {false, true}) {
+        dlg->expectMessage("The table was not imported to the project database.");
+        {
+            TImportRun run(state, review, flags);
+            run.Start();
+            EXPECT_EQ(ReviewIDs()[1], "00021");
+            if (closeBox)
+                run.Close();
+            else
+                run.Cancel();
+        }
+        dlg->verifyAndClear();
+        EXPECT_EQ(ReviewIDs(), (std::vector<std::string>{"00001", "00000", "00000", "00000", "00000"})) << closeBox;
+        for (const QString& f : files)
+            EXPECT_EQ(Bytes(proj + "/" + f), before[f]) << f.toStdString() << closeBox;
+        EXPECT_FALSE(TableFileExists(proj, "RNC00002.dbf"));
+        EXPECT_FALSE(StagingLeft());
+    }
+    // Before Start the close box just closes.
+    dlg->clearCalls();
+    TImportRun run(state, review, flags);
+    run.Close();
+    EXPECT_TRUE(dlg->calls().empty());
+}
