@@ -1,4 +1,5 @@
 #include "ImportForm3.h"
+#include "ImportForm4.h"
 
 #include "DataModules.h"
 #include "Declare.h"
@@ -314,6 +315,11 @@ void TImportForm3::NextBtnClick()
     if (!ImportStationColumnDefined(ImportWizard)) {
         ShowMessage("One column must be defined as the stations list.  Please specify the STNS column before "
                     "proceeding to the next form.");
+        return;
+    }
+    const QString limit = CheckImportReviewRowLimit(DefineImportTable(ImportWizard));
+    if (!limit.isEmpty()) {
+        ShowMessage(limit);
         return;
     }
     done(ImportResultNext);

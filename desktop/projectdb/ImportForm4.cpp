@@ -1,8 +1,19 @@
 #include "ImportForm4.h"
 
+#include "DataModules.h"
+#include "DialogSeam.h"
+#include "DbfGrid.h"
 #include "GeneralUtils.h"
 #include "NumberFormat.h"
 #include "ProjectUtils.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -204,4 +215,298 @@ TImportFlags SetDataImportFlags(const TImportWizardState& state, pd::DbfTable& r
     else if (!known)
         f.Coordinates = f.Concentrations = false;
     return f;
+}
+
+// ------------------------------------------------------------ window
+
+TImportForm4* ImportForm4 = nullptr;
+
+namespace {
+
+QPushButton* Button(const char* name, const QString& caption, const QString& hint = {})
+{
+    auto* b = new QPushButton(caption);
+    b->setObjectName(name);
+    b->setToolTip(hint);
+    return b;
+}
+
+QComboBox* Combo(const char* name, const QStringList& items = {})
+{
+    auto* c = new QComboBox;
+    c->setObjectName(name);
+    c->addItems(items);
+    return c;
+}
+
+pd::DbfTable& ReviewTable()
+{
+    return ProjBaseDM->ImportTable;
+}
+
+} // namespace
+
+TImportForm4::TImportForm4(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("ImportForm4");
+    setWindowTitle("Text Import Wizard - Step 4 of 4");
+    ImportTableDBGrid = new TDbfGrid;
+    ImportTableDBGrid->setObjectName("ImportTableDBGrid");
+    StationsLabel = new QLabel("***  Highlighted stations are not in the project database  ***");
+    StationsLabel->setObjectName("StationsLabel");
+    ColDescComboBox = Combo("ColDescComboBox");
+    StationsListComboBox = Combo("StationsListComboBox");
+    NewStnOptionsComboBox = Combo("NewStnOptionsComboBox", {"Ignore all", "Add all"});
+    DuplicateOptionsComboBox =
+        Combo("DuplicateOptionsComboBox", {"Do not overwrite existing data", "Overwrite existing data"});
+    DeleteBtn = Button("DeleteBtn", "Delete Row", "Delete the highlighted row in the Import Table");
+    ChangeBtn = Button("ChangeBtn", "Change Stn",
+                       "Change the station name in the highlighted row to the above selection");
+    CancelBtn = Button("CancelBtn", "Cancel");
+    BackBtn = Button("BackBtn", "<--  Back");
+    ImportBtn = Button("ImportBtn", "Import");
+
+    auto* colDesc = new QGroupBox("Column Descriptions");
+    colDesc->setObjectName("ColDescGroupBox");
+    (new QVBoxLayout(colDesc))->addWidget(ColDescComboBox);
+    auto* stnList = new QGroupBox("List of Stations in Database");
+    stnList->setObjectName("StationsListGroupBox");
+    (new QVBoxLayout(stnList))->addWidget(StationsListComboBox);
+    auto* options = new QGroupBox("Table Options");
+    options->setObjectName("GroupBox1");
+    auto* ov = new QVBoxLayout(options);
+    ov->addWidget(new QLabel("WARNING:  All table revisions will be lost if you return to the"));
+    ov->addWidget(new QLabel("previous window by pressing the BACK button."));
+    auto* ob = new QHBoxLayout;
+    ob->addWidget(DeleteBtn);
+    ob->addWidget(ChangeBtn);
+    ov->addLayout(ob);
+    auto* choices = new QGridLayout;
+    choices->addWidget(new QLabel("New Stations:"), 0, 0);
+    choices->addWidget(NewStnOptionsComboBox, 0, 1);
+    choices->addWidget(new QLabel("Duplicate Information:"), 1, 0);
+    choices->addWidget(DuplicateOptionsComboBox, 1, 1);
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(colDesc);
+    side->addWidget(stnList);
+    side->addWidget(options);
+    side->addLayout(choices);
+    side->addStretch();
+    auto* top = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    left->addWidget(StationsLabel);
+    left->addWidget(ImportTableDBGrid, 1);
+    top->addLayout(left, 1);
+    top->addLayout(side);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* b : {CancelBtn, BackBtn, ImportBtn})
+        buttons->addWidget(b);
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(top, 1);
+    v->addLayout(buttons);
+    resize(760, 480);
+
+    ImportTableDBGrid->RowBackground = [this](int row) {
+        return RowIsNew(row) ? QColor(Qt::yellow) : QColor();
+    };
+    connect(NewStnOptionsComboBox, &QComboBox::currentIndexChanged, this,
+            [](int i) { ImportWizard.NewStationOption = i + 1; });
+    connect(DuplicateOptionsComboBox, &QComboBox::currentIndexChanged, this,
+            [](int i) { ImportWizard.DuplicateOption = i + 1; });
+    connect(DeleteBtn, &QPushButton::clicked, this, &TImportForm4::DeleteBtnClick);
+    connect(ChangeBtn, &QPushButton::clicked, this, &TImportForm4::ChangeBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &TImportForm4::CancelBtnClick);
+    connect(BackBtn, &QPushButton::clicked, this, &TImportForm4::BackBtnClick);
+    connect(ImportBtn, &QPushButton::clicked, this, &TImportForm4::ImportBtnClick);
+}
+
+TImportForm4::~TImportForm4()
+{
+    if (ImportForm4 == this)
+        ImportForm4 = nullptr;
+}
+
+bool TImportForm4::RowIsNew(int row) const
+{
+    return row >= 0 && size_t(row) < marks_.size() && marks_[size_t(row)];
+}
+
+void TImportForm4::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+}
+
+void TImportForm4::FormShow()
+{
+    bool multiple = false;
+    const QStringList descs = AssignImportTableCols(ImportWizard, multiple);
+    if (multiple)
+        ShowMessage("ERROR - Multiple station columns were specified.  Please contact programmer for details.");
+    ColDescComboBox->clear();
+    ColDescComboBox->addItems(descs);
+    ColDescComboBox->setCurrentIndex(0);
+    ImportProjectStations(names_, ids_);
+    ImportWizard.ImportStationIDs.assign(1, QString());
+    ImportWizard.ImportStationIDs.insert(ImportWizard.ImportStationIDs.end(), ids_.begin(), ids_.end());
+    StationsListComboBox->clear();
+    StationsListComboBox->addItems(names_);
+    StationsListComboBox->setCurrentIndex(-1);
+    NewStnOptionsComboBox->setCurrentIndex(ImportWizard.NewStationOption - 1);
+    DuplicateOptionsComboBox->setCurrentIndex(ImportWizard.DuplicateOption - 1);
+
+    AttachHandlers(false);
+    ImportTableDBGrid->SetTable(nullptr);
+    pd::DbfTable& t = ReviewTable();
+    try {
+        CreateAndFillReviewTable(ImportWizard, t);
+        t.setCachedUpdates(false);
+        t.open();
+    } catch (const pd::DbfError& e) {
+        ShowMessage(QString::fromStdString(e.what()));
+        return;
+    }
+    std::vector<bool> marks;
+    MarkNewStations(t, names_, ids_, marks);
+    marks_.assign(marks.begin() + 1, marks.begin() + 1 + std::min(t.recordCount(), MaxImportReviewRows));
+    std::vector<TDbfGridColumn> cols = {{"STN_NAME", "Stations", 100, false, {}}};
+    for (int n = 1; n <= MaxImportColumns; ++n) {
+        const TImportColumnSpec& c = ImportWizard.ImportColumns[size_t(n)];
+        if (c.TableCol >= 2)
+            cols.push_back({ImportFieldName(c.TableCol), ImportColumnTitle(ImportWizard, n), 100, false, {}});
+    }
+    ImportTableDBGrid->SetColumns(cols);
+    t.first();
+    ImportTableDBGrid->SetTable(&t);
+    AttachHandlers(true);
+    modified_ = deleteAllowed_ = false;
+    ImportTableDBGrid->setFocus();
+}
+
+void TImportForm4::AttachHandlers(bool attach)
+{
+    TDbfGrid* g = ImportTableDBGrid;
+    if (!attach) {
+        g->BeforeInsert = g->BeforeDelete = g->BeforePost = nullptr;
+        return;
+    }
+    g->BeforeInsert = [] { return false; };
+    g->BeforeDelete = [this] {
+        if (!deleteAllowed_)
+            ShowMessage("You must press the \"Delete Row\" button to delete records from this table.");
+        return deleteAllowed_;
+    };
+    g->BeforePost = [this] { return BeforePostProc(); };
+}
+
+bool TImportForm4::BeforePostProc()
+{
+    bool isNew = false;
+    const QString message = CheckReviewRow(ImportWizard, ReviewTable(), names_, ids_, isNew);
+    if (!message.isEmpty()) {
+        ShowMessage(message);
+        return false;
+    }
+    const int row = ImportTableDBGrid->CurrentRow();
+    if (row >= 0 && size_t(row) < marks_.size())
+        marks_[size_t(row)] = isNew;
+    modified_ = true;
+    return true;
+}
+
+void TImportForm4::DeleteBtnClick()
+{
+    const int row = ImportTableDBGrid->CurrentRow();
+    if (row < 0 || ReviewTable().isEmpty())
+        return;
+    deleteAllowed_ = true;
+    const bool deleted = ImportTableDBGrid->DeleteRow();
+    deleteAllowed_ = false;
+    if (deleted && size_t(row) < marks_.size())
+        marks_.erase(marks_.begin() + row);
+    modified_ = true;
+    ImportTableDBGrid->viewport()->update();
+}
+
+void TImportForm4::ChangeBtnClick()
+{
+    const int i = StationsListComboBox->currentIndex();
+    if (i < 0) {
+        ShowMessage("You must select a station name from the database list to exchange with the name in the "
+                    "current row of the table.");
+        return;
+    }
+    const int row = ImportTableDBGrid->CurrentRow();
+    if (row < 0 || ReviewTable().isEmpty())
+        return;
+    if (ImportTableDBGrid->SetCells(row, {{"STN_NAME", names_[i]}}))
+        modified_ = true;
+}
+
+void TImportForm4::CancelBtnClick()
+{
+    if (modified_ && pd::askYesNo("Your changes to this table will be lost if you cancel this operation.  Do "
+                                   "you still wish to cancel this operation?") != pd::Answer::Yes)
+        return;
+    FormClose();
+    done(ImportResultCancel);
+}
+
+void TImportForm4::reject()
+{
+    CancelBtnClick();
+}
+
+void TImportForm4::BackBtnClick()
+{
+    if (modified_ && pd::askYesNo("Your changes to this table will be lost if you return to the previous "
+                                   "window.  Do you still wish to return to the previous window?") !=
+                         pd::Answer::Yes)
+        return;
+    FormClose();
+    done(ImportResultBack);
+}
+
+void TImportForm4::ImportBtnClick()
+{
+    pd::DbfTable& t = ReviewTable();
+    if (!t.active() || !ImportTableDBGrid->PostRow())
+        return;
+    ImportTableDBGrid->Freeze();
+    const TImportFlags flags = SetDataImportFlags(ImportWizard, t);
+    if (!flags.Any() || t.isEmpty()) {
+        ShowMessage("There is no data to import.");
+        ImportTableDBGrid->Unfreeze();
+        return;
+    }
+    AttachHandlers(false);
+    bool accepted = false;
+    {
+        TImportStatusForm status(ImportWizard, t, flags, this);
+        const int result = ExecStatusForm ? ExecStatusForm(status) : status.exec();
+        accepted = result == QDialog::Accepted;
+    }
+    if (accepted) {
+        ShowMessage("The table was imported successfully!");
+        ImportTableDBGrid->Unfreeze();
+        FormClose();
+        done(ImportResultDone);
+        return;
+    }
+    AttachHandlers(true);
+    // Rows of the run's stations are new again.
+    MarkNewStations(t, names_, ids_, marks_);
+    marks_.erase(marks_.begin());
+    marks_.resize(size_t(t.recordCount()));
+    t.first();
+    ImportTableDBGrid->Unfreeze();
+    ImportTableDBGrid->Reload();
+}
+
+void TImportForm4::FormClose()
+{
+    AttachHandlers(false);
+    ImportTableDBGrid->SetTable(nullptr);
+    ReviewTable().close();
 }

@@ -10,9 +10,11 @@
 
 #include <DbfTable.h>
 
+#include <QDialog>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 // The review table holds at most this many rows (the per-row marks).
@@ -54,3 +56,51 @@ QString CheckReviewRow(const TImportWizardState& state, pd::DbfTable& review, co
 
 // SetDataImportFlags.
 TImportFlags SetDataImportFlags(const TImportWizardState& state, pd::DbfTable& review);
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class TDbfGrid;
+
+// "Text Import Wizard - Step 4 of 4": the review table, its options and Import.
+class TImportForm4 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TImportForm4(QWidget* parent = nullptr);
+    ~TImportForm4() override;
+
+    TDbfGrid* ImportTableDBGrid;
+    QLabel* StationsLabel;
+    QComboBox *ColDescComboBox, *StationsListComboBox, *NewStnOptionsComboBox, *DuplicateOptionsComboBox;
+    QPushButton *DeleteBtn, *ChangeBtn, *CancelBtn, *BackBtn, *ImportBtn;
+
+    void FormShow();
+    void DeleteBtnClick();
+    void ChangeBtnClick();
+    void CancelBtnClick();
+    void BackBtnClick();
+    void ImportBtnClick();
+    void FormClose();
+    bool Modified() const { return modified_; }
+    // The mark of a view row (0-based): true for a station not in the project.
+    bool RowIsNew(int row) const;
+    // Shows the status window modally; tests replace it.
+    std::function<int(TImportStatusForm&)> ExecStatusForm;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void reject() override;
+
+private:
+    void AttachHandlers(bool attach);
+    bool BeforePostProc();
+
+    QStringList names_;
+    std::vector<QString> ids_;
+    std::vector<bool> marks_;  // per view row
+    bool modified_ = false;
+    bool deleteAllowed_ = false;
+};
+
+extern TImportForm4* ImportForm4;

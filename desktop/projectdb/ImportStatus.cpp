@@ -7,6 +7,16 @@
 #include "ProjectUtils.h"
 #include "ProjStations.h"
 
+#include "WaitCursor.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -411,4 +421,128 @@ void TImportRun::CloseDatasets()
     coords_.close();
     if (started_)
         DeleteAllTemporaryMonitoringRoundTables();
+}
+
+// ------------------------------------------------------------ window
+
+namespace {
+
+QGroupBox* ProgressGroup(const char* name, const QString& caption, const char* barName, QProgressBar*& bar)
+{
+    auto* g = new QGroupBox(caption);
+    g->setObjectName(name);
+    auto* row = new QHBoxLayout(g);
+    row->addWidget(new QLabel("Progress:"));
+    bar = new QProgressBar;
+    bar->setObjectName(barName);
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    row->addWidget(bar, 1);
+    return g;
+}
+
+QPushButton* Button(const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption);
+    b->setObjectName(name);
+    return b;
+}
+
+} // namespace
+
+TImportStatusForm::TImportStatusForm(const TImportWizardState& state, pd::DbfTable& review, TImportFlags flags,
+                                     QWidget* parent)
+    : QDialog(parent), run_(state, review, flags)
+{
+    setObjectName("ImportStatusForm");
+    setWindowTitle("Database Importing Status");
+    auto* v = new QVBoxLayout(this);
+    v->setSizeConstraint(QLayout::SetFixedSize);
+    NewStationsGroupBox = ProgressGroup("NewStationsGroupBox", "Importing new stations ", "NewStationsProgressBar",
+                                        NewStationsProgressBar);
+    CoordsConcGroupBox = ProgressGroup("CoordsConcGroupBox", "Importing coordinate/concentration values",
+                                       "CoordsConcProgressBar", CoordsConcProgressBar);
+    RegisteringConcGroupBox = ProgressGroup("RegisteringConcGroupBox", "Registering database concentration values",
+                                            "RegisteringConcProgressBar", RegisteringConcProgressBar);
+    AcceptLabel1 = new QLabel("All data is now stored in a temporary database.");
+    AcceptLabel1->setObjectName("AcceptLabel1");
+    AcceptLabel2 = new QLabel("Press the \"Accept\" button to register these changes permanently.");
+    AcceptLabel2->setObjectName("AcceptLabel2");
+    StartBtn = Button("StartBtn", "Start");
+    AcceptBtn = Button("AcceptBtn", "Accept");
+    CancelBtn = Button("CancelBtn", "Cancel");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* b : {StartBtn, AcceptBtn, CancelBtn})
+        buttons->addWidget(b);
+    v->addWidget(NewStationsGroupBox);
+    v->addWidget(CoordsConcGroupBox);
+    v->addWidget(AcceptLabel1);
+    v->addWidget(AcceptLabel2);
+    v->addLayout(buttons);
+    v->addWidget(RegisteringConcGroupBox);
+
+    NewStationsGroupBox->setVisible(flags.NewStations);
+    CoordsConcGroupBox->setVisible(flags.Coordinates || flags.Concentrations);
+    RegisteringConcGroupBox->setVisible(flags.Concentrations);
+    AcceptLabel1->setVisible(false);
+    AcceptLabel2->setVisible(false);
+    AcceptBtn->setEnabled(false);
+    StartBtn->setDefault(true);
+    StartBtn->setFocus();
+
+    run_.Progress = [this](int bar, int percent) {
+        QProgressBar* b = bar == 1 ? NewStationsProgressBar : bar == 2 ? CoordsConcProgressBar
+                                                                        : RegisteringConcProgressBar;
+        b->setValue(std::clamp(percent, 0, 100));
+    };
+    connect(StartBtn, &QPushButton::clicked, this, &TImportStatusForm::StartBtnClick);
+    connect(AcceptBtn, &QPushButton::clicked, this, &TImportStatusForm::AcceptBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &TImportStatusForm::CancelBtnClick);
+}
+
+TImportStatusForm::~TImportStatusForm() = default;
+
+void TImportStatusForm::StartBtnClick()
+{
+    if (run_.Started())
+        return;
+    StartBtn->setEnabled(false);
+    CancelBtn->setEnabled(false);
+    {
+        WaitCursor wait;
+        run_.Start();
+    }
+    AcceptLabel1->setVisible(true);
+    AcceptLabel2->setVisible(true);
+    AcceptBtn->setEnabled(true);
+    AcceptBtn->setFocus();
+    CancelBtn->setEnabled(true);
+}
+
+void TImportStatusForm::AcceptBtnClick()
+{
+    AcceptBtn->setEnabled(false);
+    CancelBtn->setEnabled(false);
+    bool ok = false;
+    {
+        WaitCursor wait;
+        ok = run_.Accept();
+    }
+    if (ok)
+        done(QDialog::Accepted);
+    else
+        QDialog::reject();
+}
+
+void TImportStatusForm::CancelBtnClick()
+{
+    reject();
+}
+
+void TImportStatusForm::reject()
+{
+    if (run_.Started() && !run_.Finished())
+        run_.Cancel();
+    QDialog::reject();
 }

@@ -11,6 +11,7 @@
 
 #include <DbfTable.h>
 
+#include <QDialog>
 #include <QString>
 
 #include <functional>
@@ -82,4 +83,33 @@ private:
     std::vector<QString> newIDs_;
     std::map<QString, pd::DbfTable*> staging_;  // event id -> staging table
     std::vector<std::unique_ptr<pd::DbfTable>> stagingTables_;
+};
+
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// "Database Importing Status": Start, then Accept (result OK) or Cancel.
+// The close box acts as Cancel after Start and just closes before it.
+class TImportStatusForm : public QDialog {
+    Q_OBJECT
+public:
+    TImportStatusForm(const TImportWizardState& state, pd::DbfTable& review, TImportFlags flags,
+                      QWidget* parent = nullptr);
+    ~TImportStatusForm() override;
+
+    QGroupBox *NewStationsGroupBox, *CoordsConcGroupBox, *RegisteringConcGroupBox;
+    QProgressBar *NewStationsProgressBar, *CoordsConcProgressBar, *RegisteringConcProgressBar;
+    QLabel *AcceptLabel1, *AcceptLabel2;
+    QPushButton *StartBtn, *AcceptBtn, *CancelBtn;
+
+    TImportRun& Run() { return run_; }
+    void StartBtnClick();
+    void AcceptBtnClick();
+    void CancelBtnClick();
+    void reject() override;
+
+private:
+    TImportRun run_;
 };

@@ -8,9 +8,12 @@
 #include "ImportForm1.h"
 #include "ImportForm2.h"
 #include "ImportForm3.h"
+#include "ImportForm4.h"
 #include "ImportUtils.h"
 #include "MainForm.h"
 #include "ProjectUtils.h"
+#include "SiteMapForm.h"
+#include "SiteMapView.h"
 #include "Units.h"
 
 #include <QComboBox>
@@ -25,6 +28,8 @@ constexpr int kMaxImportRounds = 10000;
 
 void CreateImportForms()
 {
+    if (!ImportForm4)
+        ImportForm4 = new TImportForm4(MainForm);
     if (!ImportForm3)
         ImportForm3 = new TImportForm3(MainForm);
     if (!ImportForm2)
@@ -45,8 +50,10 @@ QDialog* ImportStepForm(int step)
         return ImportForm1;
     case 2:
         return ImportForm2;
-    default:
+    case 3:
         return ImportForm3;
+    default:
+        return ImportForm4;
     }
 }
 
@@ -88,20 +95,30 @@ void RunImportWizard(const QString& FileName)
     InitializeImportWizard();
 
     int step = 1;
+    bool completed = false;
     for (;;) {
+        if (step == 4)
+            ImportForm4->FormShow();
         const int result = ImportStepForm(step)->exec();
+        if (result == ImportResultDone) {
+            completed = true;
+            break;
+        }
         if (result == ImportResultNext) {
-            // The review step follows step 3; until it is there the wizard ends here.
-            if (step >= 3)
-                break;
-            ++step;
+            step = std::min(4, step + 1);
         } else if (result == ImportResultBack) {
             step = std::max(1, step - 1);
         } else {
             break;
         }
     }
+    if (ImportForm4)
+        ImportForm4->FormClose();
     DeleteTempTable();
+    if (completed && SiteMapForm && SiteMapForm->MapView) {
+        SiteMapForm->MapView->RefitAfterEdit();
+        SiteMapSkipPaint = true;
+    }
 }
 
 void RegisterImportCommands()

@@ -13,6 +13,7 @@
 #include "ImportForm1.h"
 #include "ImportForm2.h"
 #include "ImportForm3.h"
+#include "ImportForm4.h"
 #include "ImportPreviewGrid.h"
 #include "ImportUtils.h"
 #include "MainForm.h"
@@ -325,8 +326,10 @@ TEST_F(ExampleImportTest, StepsOneToThreeWithBackAndNext)
         EXPECT_EQ(ImportWizard.ImportColumns[4].GroupID, ImportWizard.ImportRoundIDs[3]);
         f->ChangeColumnIndex(4);
         EXPECT_EQ(f->ColumnDescEditBox->text(), "4 - PCE (ug/L):   " + eventName);
-        f->NextBtn->click();  // nothing is stored before the review step
+        f->NextBtn->click();
     }));
+    // Cancel in the review step: nothing is stored.
+    steps.Expect("ImportForm4", On<TImportForm4>([](TImportForm4* f) { f->CancelBtn->click(); }));
     ImportThroughMenu(dlg);
     EXPECT_TRUE(dlg.texts().isEmpty()) << dlg.texts().join(" | ").toStdString();
     ExpectUnchanged();

@@ -7,6 +7,9 @@
 #include "ImportForm1.h"
 #include "ImportForm2.h"
 #include "ImportForm3.h"
+#include "ImportForm4.h"
+#include "ImportStatus.h"
+#include "DbfGrid.h"
 #include "ImportPreviewGrid.h"
 #include "ImportUtils.h"
 #include "ImportWizard.h"
@@ -225,10 +228,77 @@ TEST_F(ImportWizardTest, BackAndNextKeepTheSettings)
         EXPECT_EQ(ImportWizard.StationColumn, 1);
         EXPECT_EQ(f->ImportFileStringGrid->model()->headerData(0, Qt::Horizontal).toString(), "1 - STNS");
         EXPECT_TRUE(f->RB_Stations->isChecked());
-        f->NextBtn->click();  // ends the wizard until the review step exists
+        f->NextBtn->click();
     }));
+    // Step 4: every row new in a project without stations; nothing to import.
+    modal.Expect("ImportForm4", On<TImportForm4>([](TImportForm4* f) {
+        EXPECT_EQ(f->windowTitle(), "Text Import Wizard - Step 4 of 4");
+        EXPECT_EQ(f->ImportTableDBGrid->RowCount(), 3);
+        EXPECT_TRUE(f->RowIsNew(0) && f->RowIsNew(1) && f->RowIsNew(2));
+        EXPECT_EQ(f->StationsListComboBox->itemText(0), "None");
+        EXPECT_EQ(f->ImportTableDBGrid->CellText(1, "STN_NAME"), "MW-1");
+        f->ImportBtn->click();
+        EXPECT_TRUE(f->isVisible());
+        f->CancelBtn->click();
+    }));
+    dlg.expectMessage("There is no data to import.");
     RunImportWizard(path);
     EXPECT_EQ(modal.Pending(), 0u);
+    dlg.verifyAndClear();
+}
+
+TEST_F(ImportWizardTest, ImportAddsStationsAndValues)
+{
+    {
+        pd::DbfTable chmA;  // TCE's association row
+        chmA.setDatabaseName(proj.toStdString());
+        chmA.setTableName("ChmA_RNC.dbf");
+        chmA.open();
+        chmA.append();
+        chmA.setString("ID_FLD", "00002");
+        chmA.post();
+        chmA.close();
+    }
+    const QString path = WriteImportFile("wells.csv", "Well,East,TCE\r\nmw-1,+5,-0.02\r\nMW-9,.5,7\r\n");
+    pd::ScriptedDialogs dlg;
+    ModalDriver modal;
+    modal.Expect("ImportForm1", On<TImportForm1>([](TImportForm1* f) {
+        f->ImportRowEditBox->setText("2");
+        f->NextBtn->click();
+    }));
+    modal.Expect("ImportForm2", On<TImportForm2>([](TImportForm2* f) { f->NextBtn->click(); }));
+    modal.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) {
+        f->RB_Stations->click();
+        SetImportColumnToCRDS(ImportWizard, 2, 1, "Easting", "00022");
+        SetImportColumnToCHEM(ImportWizard, 3, "00002", "00001", "00011", "TCE", "ug/L", "Spring 2001");
+        f->NextBtn->click();
+    }));
+    modal.Expect("ImportForm4", On<TImportForm4>([](TImportForm4* f) {
+        EXPECT_EQ(f->ImportTableDBGrid->CellText(0, "FIELD003"), "<0.02");
+        f->NewStnOptionsComboBox->setCurrentIndex(1);
+        // The status window is driven by its buttons in place of its own loop.
+        f->ExecStatusForm = [](TImportStatusForm& s) {
+            EXPECT_TRUE(s.NewStationsGroupBox->isVisibleTo(&s));
+            EXPECT_FALSE(s.AcceptBtn->isEnabled());
+            s.StartBtn->click();
+            EXPECT_TRUE(s.AcceptLabel1->isVisibleTo(&s));
+            s.AcceptBtn->click();
+            return s.result();
+        };
+        f->ImportBtn->click();
+        f->ExecStatusForm = nullptr;
+    }));
+    dlg.expectMessage("The table was imported successfully!");
+    RunImportWizard(path);
+    EXPECT_EQ(modal.Pending(), 0u);
+    dlg.verifyAndClear();
+    EXPECT_EQ(Rows(proj, "CRD00001.dbf"), (std::vector<std::string>{"00001|5|", "00002|0.5|"}));
+    EXPECT_EQ(Rows(proj, "RNC00001.dbf"),
+              (std::vector<std::string>{"00001|00002|<0.02|00011", "00002|00002|7|00011"}));
+    EXPECT_EQ(Rows(proj, "StnA_RNC.dbf"), (std::vector<std::string>{"00001|.1.", "00002|.1."}));
+    EXPECT_EQ(Rows(proj, "ChmA_RNC.dbf"), (std::vector<std::string>{"00002|.1."}));
+    EXPECT_FALSE(TableFileExists(proj, "TEMPTABL.dbf"));
+    EXPECT_FALSE(TableFileExists(proj, "PNC00001.dbf"));
 }
 
 TEST_F(ImportWizardTest, StepTwoRefusesTooManyColumns)
