@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -28,11 +29,15 @@ constexpr double kMaxDeferSecs = 0.5;
 // The flusher: one thread that writes deferred changes when they fall due.
 // It holds `mu` while it writes, so a store is never released mid-write, and
 // takes a store's own mutex only by try_lock (users lock store, then flusher).
+// At exit the thread writes every deferred change and ends, and is joined.
 struct Flusher {
     std::mutex mu;
     std::condition_variable* cv = new std::condition_variable;
     std::map<Store*, std::chrono::steady_clock::time_point> due;
     pid_t threadPid = 0;
+    std::thread thread;
+    bool stopping = false; // from exit on: no thread, posts are written at once
+    bool exitHook = false;
 };
 
 Flusher& flusher();
@@ -42,13 +47,17 @@ void flusherLoop(Flusher* f, std::condition_variable* cv)
     std::unique_lock<std::mutex> lk(f->mu);
     for (;;) {
         if (f->due.empty()) {
+            if (f->stopping)
+                return;
             cv->wait(lk);
             continue;
         }
         auto it = std::min_element(f->due.begin(), f->due.end(),
                                    [](const auto& a, const auto& b) { return a.second < b.second; });
-        if (std::chrono::steady_clock::now() < it->second) {
-            cv->wait_until(lk, it->second);
+        // A copy: the entry may go while the lock is given up in the wait.
+        const auto when = it->second;
+        if (!f->stopping && std::chrono::steady_clock::now() < when) {
+            cv->wait_until(lk, when);
             continue;
         }
         Store* s = it->first;
@@ -69,7 +78,7 @@ void flusherLoop(Flusher* f, std::condition_variable* cv)
 Flusher& flusher()
 {
     static Flusher* f = [] {
-        auto* fl = new Flusher; // never destroyed: its thread may outlive main
+        auto* fl = new Flusher; // never destroyed: stores may still be open at exit
         ::pthread_atfork([] { flusher().mu.lock(); }, [] { flusher().mu.unlock(); },
                          [] {
                              Flusher& c = flusher();
@@ -77,6 +86,8 @@ Flusher& flusher()
                              c.cv = new std::condition_variable;
                              c.due.clear();
                              c.threadPid = 0;
+                             // The handle names the parent's thread: forgotten, never joined.
+                             new (&c.thread) std::thread;
                              c.mu.unlock();
                          });
         return fl;
@@ -84,12 +95,33 @@ Flusher& flusher()
     return *f;
 }
 
-void schedule(Store& s, std::chrono::steady_clock::time_point when)
+// Run at exit, before the statics made after the thread started are destroyed.
+void stopFlusher()
+{
+    Flusher& f = flusher();
+    {
+        std::lock_guard<std::mutex> g(f.mu);
+        f.stopping = true;
+        if (f.threadPid != ::getpid() || !f.thread.joinable())
+            return;
+        f.cv->notify_one();
+    }
+    f.thread.join();
+}
+
+// False once the thread has stopped: the caller writes at once.
+bool schedule(Store& s, std::chrono::steady_clock::time_point when)
 {
     Flusher& f = flusher();
     std::lock_guard<std::mutex> g(f.mu);
+    if (f.stopping)
+        return false;
     if (f.threadPid != ::getpid()) {
-        std::thread(flusherLoop, &f, f.cv).detach();
+        if (!f.exitHook) {
+            std::atexit(stopFlusher);
+            f.exitHook = true;
+        }
+        f.thread = std::thread(flusherLoop, &f, f.cv);
         f.threadPid = ::getpid();
     }
     auto [it, added] = f.due.emplace(&s, when);
@@ -97,6 +129,7 @@ void schedule(Store& s, std::chrono::steady_clock::time_point when)
         it->second = when;
         f.cv->notify_one();
     }
+    return true;
 }
 
 void unschedule(Store* s)
@@ -237,7 +270,10 @@ void writeSoon(Store& st)
         st.dirty = false;
         return;
     }
-    schedule(st, st.lastWriteEnd + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(window)));
+    if (!schedule(st, st.lastWriteEnd + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(window)))) {
+        writeStore(st, false);
+        st.dirty = false;
+    }
 }
 
 } // namespace pd::dbf

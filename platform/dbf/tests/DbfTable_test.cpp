@@ -1465,6 +1465,46 @@ TEST_F(Dbf, DeferredPostReachesTheDiskWithoutAnotherCall)
     EXPECT_EQ(t.getInt("ORDER_FLD"), 1049);
 }
 
+// Deferred posts are written at a normal exit, with the table still open.
+TEST_F(Dbf, DeferredPostsReachTheDiskAtExitWithTheTableOpen)
+{
+    for (bool leaked : {false, true}) {
+        SCOPED_TRACE(leaked ? "table never deleted" : "static table, closed by static destruction");
+        makeEvents();
+        const std::string marker = dir + "/deferred";
+        fs::remove(marker);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            static DbfTable* kept = new DbfTable;
+            static DbfTable asStatic;
+            DbfTable& t = leaked ? *kept : asStatic;
+            point(t, "RND_CHEM.dbf");
+            t.open();
+            for (int i = 0; i < 50; ++i) {
+                t.append();
+                t.setInt("ORDER_FLD", 1000 + i);
+                t.post();
+            }
+            if (shpRows(dir + "/RND_CHEM.dbf").size() < 54u)
+                writeFile(marker, "yes"); // some posts are waiting
+            std::exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(fs::exists(marker)) << "no post was deferred: the test shows nothing";
+        DbfTable t;
+        point(t, "RND_CHEM.dbf", "ByOrder");
+        t.open();
+        EXPECT_EQ(t.recordCount(), 54);
+        t.last();
+        EXPECT_EQ(t.getInt("ORDER_FLD"), 1049);
+        t.close();
+    }
+}
+
 TEST_F(Dbf, TableFilesByPathTheirRemovalAndUse)
 {
     makeEvents("EVENTS.dbf");
