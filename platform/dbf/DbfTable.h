@@ -29,8 +29,9 @@
 //     half a second at most); then the change waits until that time is over
 //     and is written by the engine's own flusher thread (or sooner by a post,
 //     flush() or close()), so it reaches the disk within a second without a
-//     further call. A tight import loop thus costs a few rewrites, not one per
-//     row, and an interactive post reaches the disk at once;
+//     further call (at a normal exit too, even with the table still open). A
+//     tight import loop thus costs a few rewrites, not one per row, and an
+//     interactive post reaches the disk at once;
 //   - close() (and the destructor) writes anything not yet written. Changes
 //     cached and not applied are never written; close() discards them.
 //   A table and its sidecar change together: the table carries a stamp (in
