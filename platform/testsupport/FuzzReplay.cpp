@@ -51,3 +51,12 @@ int main(int argc, char** argv)
     std::printf("%zu inputs replayed\n", inputs.size());
     return 0;
 }
+
+#ifdef PD_SANITIZE_BUILD
+// Leaks outside our code at exit: fontconfig's caches, kept by Qt's font
+// database for the life of the process (as fuzz/lsan.supp says for libFuzzer).
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+#endif

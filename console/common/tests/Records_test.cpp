@@ -353,7 +353,7 @@ TEST(Records, StraightReadsMatchWholeReadsOnRandomRecords)
             break;
         EXPECT_EQ(direct.size(), whole.size()) << k;
         EXPECT_EQ(direct.size() >= 4 * n, got) << k;
-        EXPECT_EQ(std::memcmp(a.data(), b.data(), 4 * n), 0) << k;
+        EXPECT_TRUE(n == 0 || std::memcmp(a.data(), b.data(), 4 * n) == 0) << k;
         EXPECT_EQ(direct.recordNumber(), whole.recordNumber());
     }
     EXPECT_EQ(whole.recordNumber(), long(lengths.size()) - 1);
