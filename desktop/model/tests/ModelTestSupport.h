@@ -2,12 +2,15 @@
 // Test helpers of the model: a scratch folder, the model globals as text for
 // comparison, and line edits of a model file's text.
 
+#include "QuorvantisDialogChecks.h"
 #include "QuorvantisGlobals.h"
 
 #include <Scratch.h>
 
+#include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -113,6 +116,18 @@ inline void ResetModel()
     InitializeModelGlobals(QString());
     for (TModelSpeciesSpec& s : ModelSpecies)
         s = TModelSpeciesSpec{};
+}
+
+// Shows the dialog (which runs its show handling) as the active window.
+inline void Show(QDialog& dialog)
+{
+    if (dialog.isVisible()) {
+        const TModelEditChecks::TQuiet quiet;
+        dialog.hide();
+    }
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QApplication::processEvents();
 }
 
 } // namespace model_test

@@ -77,18 +77,6 @@ QString MakeDialogProject(const QString& name)
     return folder;
 }
 
-// Shows the dialog (which runs its show handling) as the active window.
-void Show(QDialog& dialog)
-{
-    if (dialog.isVisible()) {
-        const TModelEditChecks::TQuiet quiet;
-        dialog.hide();
-    }
-    dialog.show();
-    QApplication::setActiveWindow(&dialog);
-    QApplication::processEvents();
-}
-
 // The user enters the box, replaces its text and leaves it for the OK button.
 void Enter(QDialog& dialog, QLineEdit* box, const QString& text)
 {

@@ -63,17 +63,6 @@ void MakeRun(const QString& name)
     OutputTimeSaveIndex = 2;
 }
 
-void Show(QDialog& dialog)
-{
-    if (dialog.isVisible()) {
-        const TModelEditChecks::TQuiet quiet;
-        dialog.hide();
-    }
-    dialog.show();
-    QApplication::setActiveWindow(&dialog);
-    QApplication::processEvents();
-}
-
 // Enters the box, types the text and leaves it; the messages shown.
 QStringList Enter(TQuorvantisOutputMapForm& form, QLineEdit* box, const QString& text)
 {
