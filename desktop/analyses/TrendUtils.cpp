@@ -28,11 +28,6 @@ int Bound(int count, std::size_t size, int limit)
     return std::clamp(count, 0, std::max(0, n));
 }
 
-bool IsNoID(const QString& id)
-{
-    return id.trimmed() == kNoID || id.trimmed().isEmpty();
-}
-
 bool IsUsableEvent(const TCvsXAbscissaSpec& e)
 {
     return !IsNoID(e.ID) && e.DateText.trimmed().toUpper() != QLatin1String("UNDEFINED");

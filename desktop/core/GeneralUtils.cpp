@@ -973,3 +973,22 @@ void SetItemIndexForSymbolComboBox(QComboBox* comboBox, int shapeIndex, bool fil
         index = shapeIndex - 1 + (filled ? SymbolShapeCount : 0);
     comboBox->setCurrentIndex(index);
 }
+
+bool OpenTableInProject(pd::DbfTable& table, const QString& name, const QString& tag, bool cachedUpdates)
+{
+    SetTableProperties(table, ProjectFolder(), name, tag, pd::DbfTableType::DBase, cachedUpdates);
+    bool error = false;
+    OpenTable(table, error);
+    return !error;
+}
+
+QString ScratchTableName()
+{
+    return TempTableName.isEmpty() ? QStringLiteral("TEMPTABL.dbf") : TempTableName;
+}
+
+bool IsNoID(const QString& id)
+{
+    const QString t = id.trimmed();
+    return t.isEmpty() || t == QLatin1String("00000");
+}

@@ -51,6 +51,17 @@ void SetTableProperties(pd::DbfTable& table, const QString& databaseName, const 
 // success resets openError. Never throws.
 void OpenTable(pd::DbfTable& table, bool& openError);
 
+// Points the table at the open project's folder and opens it; false (after
+// OpenTable's message) when it cannot be opened.
+bool OpenTableInProject(pd::DbfTable& table, const QString& name, const QString& tag,
+                        bool cachedUpdates = false);
+
+// The scratch table's name: TempTableName, "TEMPTABL.dbf" until it is set.
+QString ScratchTableName();
+
+// True for an empty id or "00000" (no item).
+bool IsNoID(const QString& id);
+
 // Closes the table and clears its index tag (the end of every use).
 void CloseAndClearIndex(pd::DbfTable& table);
 

@@ -18,7 +18,6 @@ namespace {
 
 const QString NoID = QStringLiteral("00000");
 
-bool IsNoID(const QString& id) { return id.trimmed().isEmpty() || id.trimmed() == NoID; }
 
 void Error(TCheckReport& report, const QString& text) { AddCheckReportLine(report, TCheckKind::Error, text); }
 void Warning(TCheckReport& report, const QString& text) { AddCheckReportLine(report, TCheckKind::Warning, text); }

@@ -30,11 +30,6 @@ namespace {
 
 const QString NoID = QStringLiteral("00000");
 
-bool IsNoID(const QString& id)
-{
-    return id.trimmed().isEmpty() || id.trimmed() == NoID;
-}
-
 struct TableCloser {
     pd::DbfTable& table;
     ~TableCloser()

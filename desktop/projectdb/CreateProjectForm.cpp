@@ -39,11 +39,6 @@ namespace {
 const QString kMsgNotCreatedIntact = QStringLiteral("New Project was not created.  Original Project was left intact.");
 const QString kMsgNotCreated = QStringLiteral("New Project was not created.");
 
-QString TempName()
-{
-    return TempTableName.isEmpty() ? QStringLiteral("TEMPTABL.dbf") : TempTableName;
-}
-
 void SetMainPanel0(const QString& text)
 {
     if (MainForm)
@@ -63,7 +58,7 @@ QStringList ExistingTableFiles(const QString& folder, const QString& tableName)
 // removes the new .prj.
 void RestoreOrDeleteProjectFile()
 {
-    if (ProjectDescBackupMade && TableFileExists(ProjectFolder(), TempName()))
+    if (ProjectDescBackupMade && TableFileExists(ProjectFolder(), ScratchTableName()))
         CopyTempToProjDescTable();
     else
         DeleteTableFiles(ProjectFolder(), QFileInfo(ProjectFileName).fileName());

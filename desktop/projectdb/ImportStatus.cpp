@@ -47,14 +47,6 @@ std::vector<const TImportColumnSpec*> ReviewColumns(const TImportWizardState& st
     return cols;
 }
 
-bool OpenProjectTable(pd::DbfTable& t, const QString& name, const QString& tag, bool cached)
-{
-    SetTableProperties(t, ProjectFolder(), name, tag, pd::DbfTableType::DBase, cached);
-    bool err = false;
-    OpenTable(t, err);
-    return !err;
-}
-
 } // namespace
 
 QString ImportFieldName(int tableCol)
@@ -83,13 +75,13 @@ void TImportRun::Start()
         if (flags_.NewStations) {
             maxStnID_ = counter_ = GetMaxStnIDValue();
             CreateInsertedRecordsTable();
-            if (!OpenProjectTable(stations_, "STATIONS.dbf", "ByStnID", true) ||
-                !OpenProjectTable(coords_, "CRD00001.dbf", "", true))
+            if (!OpenTableInProject(stations_, "STATIONS.dbf", "ByStnID", true) ||
+                !OpenTableInProject(coords_, "CRD00001.dbf", "", true))
                 return;
             ImportNewStationsToDatabase();
         }
         if (flags_.Coordinates || flags_.Concentrations) {
-            if (!coords_.active() && flags_.Coordinates && !OpenProjectTable(coords_, "CRD00001.dbf", "", true))
+            if (!coords_.active() && flags_.Coordinates && !OpenTableInProject(coords_, "CRD00001.dbf", "", true))
                 return;
             if (flags_.Concentrations) {
                 for (const TImportColumnSpec* c : ReviewColumns(state_, ImportColChem)) {
@@ -99,7 +91,7 @@ void TImportRun::Start()
                     if (!CreatePerIDTable("PNC", id))
                         continue;
                     auto t = std::make_unique<pd::DbfTable>();
-                    if (!OpenProjectTable(*t, PerIDTableName("PNC", id), "", true))
+                    if (!OpenTableInProject(*t, PerIDTableName("PNC", id), "", true))
                         continue;
                     staging_[id] = t.get();
                     stagingTables_.push_back(std::move(t));
@@ -120,7 +112,7 @@ void TImportRun::Start()
 void TImportRun::ImportNewStationsToDatabase()
 {
     pd::DbfTable ins;
-    if (!OpenProjectTable(ins, "InsRecs.dbf", "", true))
+    if (!OpenTableInProject(ins, "InsRecs.dbf", "", true))
         return;
     // Stations added in this run by name (trimmed, no case): one name, one station.
     std::map<QString, QString> added;
@@ -255,7 +247,7 @@ void TImportRun::InsertionsToAssociatedTables()
 {
     for (const char* name : kStationAssocTables) {
         pd::DbfTable t;
-        if (!OpenProjectTable(t, name, "", true))
+        if (!OpenTableInProject(t, name, "", true))
             continue;
         for (const QString& id : newIDs_) {
             t.append();
@@ -270,8 +262,8 @@ void TImportRun::InsertionsToAssociatedTables()
 void TImportRun::TransferTempChemRoundsToDatabase()
 {
     pd::DbfTable stnA, chmA;
-    const bool haveStnA = OpenProjectTable(stnA, "StnA_RNC.dbf", "ByID", true);
-    const bool haveChmA = OpenProjectTable(chmA, "ChmA_RNC.dbf", "ByID", true);
+    const bool haveStnA = OpenTableInProject(stnA, "StnA_RNC.dbf", "ByID", true);
+    const bool haveChmA = OpenTableInProject(chmA, "ChmA_RNC.dbf", "ByID", true);
     for (const TImportColumnSpec* c : ReviewColumns(state_, ImportColChem)) {
         const QString eventID = c->GroupID.trimmed();
         auto it = staging_.find(eventID);
@@ -289,7 +281,7 @@ void TImportRun::TransferTempChemRoundsToDatabase()
         if (!TableFileExists(ProjectFolder(), rncName))
             CreatePerIDTable("RNC", eventID);
         pd::DbfTable rnc;
-        if (OpenProjectTable(rnc, rncName, "ByChemID", true)) {
+        if (OpenTableInProject(rnc, rncName, "ByChemID", true)) {
             QString previousChem;
             bool first = true;
             for (pnc.first(); !pnc.eof(); pnc.next()) {

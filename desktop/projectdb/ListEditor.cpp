@@ -14,11 +14,6 @@
 
 namespace {
 
-QString ScratchName()
-{
-    return TempTableName.isEmpty() ? QStringLiteral("TEMPTABL.dbf") : TempTableName;
-}
-
 pd::DbfTable& DM(pd::DbfTable TProjBaseDM::*member)
 {
     if (!ProjBaseDM)
@@ -153,7 +148,7 @@ bool TListEditor::FormShow()
         CreateDeletedRecordsTable();
         CreateInsertedRecordsTable();
         pd::DbfTable& s = ScratchTable();
-        SetTableProperties(s, ProjectFolder(), ScratchName(), QString());
+        SetTableProperties(s, ProjectFolder(), ScratchTableName(), QString());
         if (s.exists())
             s.deleteTable();
         s.createTable(cfg_.ScratchFields, cfg_.ScratchTags);
@@ -164,7 +159,7 @@ bool TListEditor::FormShow()
             pd::dbfBatchMove(stored, s, pd::DbfBatchMode::Append);
         }
         if (cfg_.PrepareScratch) {
-            SetTableProperties(s, ProjectFolder(), ScratchName(), QString(), pd::DbfTableType::DBase, true);
+            SetTableProperties(s, ProjectFolder(), ScratchTableName(), QString(), pd::DbfTableType::DBase, true);
             s.open();
             cfg_.PrepareScratch(s);
             s.applyUpdates();
@@ -184,7 +179,7 @@ bool TListEditor::FormShow()
 bool TListEditor::OpenTempTableForEditing()
 {
     pd::DbfTable& s = ScratchTable();
-    SetTableProperties(s, ProjectFolder(), ScratchName(), indexOn_ ? cfg_.NameTag : QString(),
+    SetTableProperties(s, ProjectFolder(), ScratchTableName(), indexOn_ ? cfg_.NameTag : QString(),
                        pd::DbfTableType::DBase, true);
     OpenTable(s, TableOpenError);
     if (TableOpenError)
@@ -225,7 +220,7 @@ void TListEditor::FormClose()
         *cfg_.ItemCount = stored.recordCount();
     stored.close();
     stored.setCachedUpdates(false);
-    RemoveWorkTable(ScratchTable(), ScratchName());
+    RemoveWorkTable(ScratchTable(), ScratchTableName());
     RemoveWorkTable(DM(&TProjBaseDM::InsertedRecordsTable), QStringLiteral("InsRecs.dbf"));
     RemoveWorkTable(DM(&TProjBaseDM::DeletedRecordsTable), QStringLiteral("DelRecs.dbf"));
     open_ = false;
@@ -739,7 +734,7 @@ bool TListEditor::CommitStored()
         // The list, replaced in one rewrite.
         for (target->first(); !target->isEmpty();)
             target->deleteRecord();
-        SetTableProperties(scratch, ProjectFolder(), ScratchName(), QString());
+        SetTableProperties(scratch, ProjectFolder(), ScratchTableName(), QString());
         pd::dbfBatchMove(scratch, *target, pd::DbfBatchMode::Append);
         target->applyUpdates();
     } catch (const pd::DbfError& e) {

@@ -25,11 +25,6 @@ TProjCoordsForm* ProjCoordsForm = nullptr;
 
 namespace {
 
-QString ScratchName()
-{
-    return TempTableName.isEmpty() ? QStringLiteral("TEMPTABL.dbf") : TempTableName;
-}
-
 pd::DbfTable& DM(pd::DbfTable TProjBaseDM::*member)
 {
     if (!ProjBaseDM)
@@ -168,7 +163,7 @@ bool TCoordsEditor::FormShow()
 
         // The scratch copy: the stations with their coordinates.
         pd::DbfTable& s = ScratchTable();
-        SetTableProperties(s, ProjectFolder(), ScratchName(), QString());
+        SetTableProperties(s, ProjectFolder(), ScratchTableName(), QString());
         if (s.exists())
             s.deleteTable();
         using T = pd::DbfFieldType;
@@ -190,7 +185,7 @@ bool TCoordsEditor::FormShow()
         OpenTable(crd, TableOpenError);
         if (TableOpenError)
             return false;
-        SetTableProperties(s, ProjectFolder(), ScratchName(), QString(), pd::DbfTableType::DBase, true);
+        SetTableProperties(s, ProjectFolder(), ScratchTableName(), QString(), pd::DbfTableType::DBase, true);
         s.open();
         for (s.first(); !s.eof(); s.next()) {
             if (LocateField(crd, QStringLiteral("STN_ID"), FieldTextTrimmed(s, QStringLiteral("STN_ID")), true)) {
@@ -209,7 +204,7 @@ bool TCoordsEditor::FormShow()
         CloseAndClearIndex(crd);
 
         // Opened for editing in the natural order of the names.
-        SetTableProperties(s, ProjectFolder(), ScratchName(), QStringLiteral("ByStnAN"), pd::DbfTableType::DBase,
+        SetTableProperties(s, ProjectFolder(), ScratchTableName(), QStringLiteral("ByStnAN"), pd::DbfTableType::DBase,
                            true);
         OpenTable(s, TableOpenError);
         if (TableOpenError)
@@ -249,7 +244,7 @@ void TCoordsEditor::FormClose()
     CloseTempTableForEditing();
     CloseCoordsDescTable();
     pd::DbfTable& s = ScratchTable();
-    SetTableProperties(s, ProjectFolder(), ScratchName(), QString());
+    SetTableProperties(s, ProjectFolder(), ScratchTableName(), QString());
     try {
         if (s.exists())
             s.deleteTable();
@@ -375,7 +370,7 @@ bool TCoordsEditor::CopyTempToCoordsTable()
     CloseTempTableForEditing();
     pd::DbfTable& s = ScratchTable();
     try {
-        SetTableProperties(s, ProjectFolder(), ScratchName(), QString());
+        SetTableProperties(s, ProjectFolder(), ScratchTableName(), QString());
         s.open();
         for (s.first(); !s.eof(); s.next()) {
             if (!LocateField(crd, QStringLiteral("STN_ID"), FieldTextTrimmed(s, QStringLiteral("STN_ID")), true)) {

@@ -39,14 +39,6 @@ QStringList GrpTypeNames(const QString& mode)
 
 namespace {
 
-bool OpenProjectTable(pd::DbfTable& t, const QString& name, const QString& tag, bool cached = false)
-{
-    SetTableProperties(t, ProjectFolder(), name, tag, pd::DbfTableType::DBase, cached);
-    bool error = false;
-    OpenTable(t, error);
-    return !error;
-}
-
 QString NotFoundMessage(const QString& id)
 {
     return QStringLiteral("ERROR:  Grouping ID %1 not found in database table.  Contact programmer for more details.")
@@ -87,7 +79,7 @@ void TGroupingsManager::CreateSettingsForNewGroupType()
     // GetMaxDescIDvalue
     GrpMaxID = 0;
     pd::DbfTable t;
-    if (OpenProjectTable(t, g.GrpDescFile, "ByGrpID")) {
+    if (OpenTableInProject(t, g.GrpDescFile, "ByGrpID")) {
         if (t.recordCount() > 0) {
             t.findNearest({"99999"});
             if (t.eof())
@@ -107,7 +99,7 @@ void TGroupingsManager::FillGrpList()
     Sorted.clear();
     Selected = -1;
     pd::DbfTable t;
-    if (OpenProjectTable(t, g.GrpDescFile, "ByGrpDsc")) {
+    if (OpenTableInProject(t, g.GrpDescFile, "ByGrpDsc")) {
         for (t.first(); !t.eof(); t.next()) {
             if (Names.size() >= MaxGrpDescEntries) {
                 ShowMessage(QStringLiteral("Only the first %1 entries of %2 are listed.")
@@ -185,7 +177,7 @@ bool TGroupingsManager::NewEntry(const QString& name)
     TGrpState& g = GrpState();
     // AppendItemToDescTable
     pd::DbfTable t;
-    if (!OpenProjectTable(t, g.GrpDescFile, QString(), true))
+    if (!OpenTableInProject(t, g.GrpDescFile, QString(), true))
         return false;
     for (t.first(); !t.eof(); t.next())
         if (t.getBool("DEFAULT")) {
@@ -224,7 +216,7 @@ bool TGroupingsManager::EditEntryName(const QString& name)
         return false;
     const QString id = IDs[Selected];
     pd::DbfTable t;
-    if (!OpenProjectTable(t, g.GrpDescFile, QString(), true))
+    if (!OpenTableInProject(t, g.GrpDescFile, QString(), true))
         return false;
     for (t.first(); !t.eof(); t.next())
         if (t.getBool("DEFAULT")) {
@@ -268,12 +260,12 @@ bool TGroupingsManager::DeleteEntry()
     // Every table first: a failure stops Delete with nothing changed. A
     // missing item table counts as an empty one.
     pd::DbfTable desc, assoc, items;
-    if (!OpenProjectTable(desc, g.GrpDescFile, "ByGrpDsc", true))
+    if (!OpenTableInProject(desc, g.GrpDescFile, "ByGrpDsc", true))
         return false;
-    if (!OpenProjectTable(assoc, g.GrpAssocFile, "ByID", true))
+    if (!OpenTableInProject(assoc, g.GrpAssocFile, "ByID", true))
         return false;
     const bool hasItems = TableFileExists(ProjectFolder(), itemTable);
-    if (hasItems && !OpenProjectTable(items, itemTable, QString()))
+    if (hasItems && !OpenTableInProject(items, itemTable, QString()))
         return false;
 
     // DeleteItemFromDescTable
@@ -344,7 +336,7 @@ bool TGroupingsManager::SB_SelectionsClick()
         return ok;
     Sorted[size_t(Selected)] = g.CurrentGrpSorted;
     pd::DbfTable t;
-    if (!OpenProjectTable(t, g.GrpDescFile, QString()))
+    if (!OpenTableInProject(t, g.GrpDescFile, QString()))
         return ok;
     if (LocateField(t, g.IDField(), g.CurrentGrpID.trimmed(), true)) {
         t.edit();

@@ -25,14 +25,6 @@ TProjTemplateItemsForm* ProjTemplateItemsForm = nullptr;
 
 namespace {
 
-bool OpenProjectTable(pd::DbfTable& t, const QString& name, const QString& tag, bool cached)
-{
-    SetTableProperties(t, ProjectFolder(), name, tag, pd::DbfTableType::DBase, cached);
-    bool error = false;
-    OpenTable(t, error);
-    return !error;
-}
-
 bool NoEntry()
 {
     return GrpState().CurrentGrpID.trimmed() == QLatin1String("00000");
@@ -59,7 +51,7 @@ bool TGrpItemsEditor::DefineItemListArrays()
     std::map<QString, int> stored; // member id (upper case) -> ORDER_FLD
     {
         pd::DbfTable t;
-        if (!OpenProjectTable(t, ItemTableName(), ordered_ ? QStringLiteral("ByOrder") : g.ItemIDTag(), ordered_))
+        if (!OpenTableInProject(t, ItemTableName(), ordered_ ? QStringLiteral("ByOrder") : g.ItemIDTag(), ordered_))
             return false;
         if (ordered_) {
             // ORDER_FLD renumbered 1, 2, 3 ... in its own order, written at once.
@@ -92,7 +84,7 @@ bool TGrpItemsEditor::DefineItemListArrays()
         t.close();
     }
     pd::DbfTable list;
-    if (!OpenProjectTable(list, g.GrpListFile, g.ListNameTag(), false))
+    if (!OpenTableInProject(list, g.GrpListFile, g.ListNameTag(), false))
         return false;
     if (list.recordCount() > MaxGrpItems) {
         ShowMessage(QStringLiteral("The member editor lists at most %1 %2; this project has %3.")
@@ -335,9 +327,9 @@ bool TGrpItemsEditor::OKBtnClick()
     const TGrpState& g = GrpState();
     const QString id = g.CurrentGrpID.trimmed();
     pd::DbfTable items, assoc;
-    if (!OpenProjectTable(items, ItemTableName(), QString(), true))
+    if (!OpenTableInProject(items, ItemTableName(), QString(), true))
         return false;
-    if (!OpenProjectTable(assoc, g.GrpAssocFile, QStringLiteral("ByID"), true))
+    if (!OpenTableInProject(assoc, g.GrpAssocFile, QStringLiteral("ByID"), true))
         return false;
     // SaveItemAssociations, checked in the cache before anything is written.
     for (const TItem& item : Items) {

@@ -33,11 +33,6 @@ const TDescField kDescFields[] = {
     {"PRJ_CLIENT", "Client:", 50},              {"PRJ_MGR", "Project Manager:", 30},
 };
 
-QString TempName()
-{
-    return TempTableName.isEmpty() ? QStringLiteral("TEMPTABL.dbf") : TempTableName;
-}
-
 QString PrjFileName()
 {
     return QFileInfo(ProjectFileName).fileName();
@@ -216,10 +211,10 @@ bool CreateProjectDescTable()
             if (TableOpenError)
                 return false;
             pd::DbfTable& temp = ProjBaseDM->GeneralTable;
-            SetTableProperties(temp, folder, TempName(), QString());
+            SetTableProperties(temp, folder, ScratchTableName(), QString());
             if (temp.exists())
                 temp.deleteTable();
-            DeleteTableFiles(folder, TempName());
+            DeleteTableFiles(folder, ScratchTableName());
             temp.createTable(ProjectDescFields(TProjDescRequired::VersionOnly));
             pd::dbfBatchMove(prj, temp, pd::DbfBatchMode::Append);
             temp.close();
@@ -286,7 +281,7 @@ void CopyTempToProjDescTable()
     WaitCursor wait;
     const QString folder = ProjectFolder();
     pd::DbfTable temp;
-    SetTableProperties(temp, folder, TempName(), QString());
+    SetTableProperties(temp, folder, ScratchTableName(), QString());
     OpenTable(temp, TableOpenError);
     if (TableOpenError)
         return;

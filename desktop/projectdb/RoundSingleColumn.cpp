@@ -35,11 +35,6 @@ const QString kConc = QStringLiteral("CONC");
 const QString kUnitID = QStringLiteral("UNIT_ID");
 const QString kUnitName = QStringLiteral("UNIT_NAME");
 
-QString ScratchName()
-{
-    return TempTableName.isEmpty() ? QStringLiteral("TEMPTABL.dbf") : TempTableName;
-}
-
 pd::DbfTable& DM(pd::DbfTable TProjBaseDM::*member)
 {
     if (!ProjBaseDM)
@@ -173,7 +168,7 @@ bool TColumnGrid::FormShow()
     column_ = -1;
     try {
         pd::DbfTable& s = ScratchTable();
-        SetTableProperties(s, ProjectFolder(), ScratchName(), QString());
+        SetTableProperties(s, ProjectFolder(), ScratchTableName(), QString());
         if (s.exists())
             s.deleteTable();
         s.createTable({Field("ID_FLD", 5, true), Field("ORDER_FLD", 100), Field("NAME_FLD", 30), Field("CONC", 15),
@@ -266,7 +261,7 @@ bool TColumnGrid::FillTempTable()
     const TEntity e = StationColumns() || SingleColumn() ? Chemicals() : Stations();
     const QString tmpl = StationColumns() || SingleColumn() ? cfg_.ChemTemplateID : cfg_.StnTemplateID;
     pd::DbfTable& s = ScratchTable();
-    SetTableProperties(s, ProjectFolder(), ScratchName(), QString());
+    SetTableProperties(s, ProjectFolder(), ScratchTableName(), QString());
     pd::DbfTable items;
     try {
         s.open();
@@ -332,7 +327,7 @@ bool TColumnGrid::FillTempTable()
 bool TColumnGrid::OpenTempTableForEditing()
 {
     pd::DbfTable& s = ScratchTable();
-    SetTableProperties(s, ProjectFolder(), ScratchName(), QStringLiteral("ByOrder"), pd::DbfTableType::DBase, true);
+    SetTableProperties(s, ProjectFolder(), ScratchTableName(), QStringLiteral("ByOrder"), pd::DbfTableType::DBase, true);
     OpenTable(s, TableOpenError);
     if (TableOpenError)
         return false;
