@@ -1,6 +1,8 @@
 // KALDORIN's entry routine.
 #include "Application.h"
 #include "DiagramFileCommands.h"
+#include "FO_BuschekForm.h"
+#include "FO_TracerForm.h"
 #include "Glyphs.h"
 #include "MainForm.h"
 #include "ProjectOpen.h"
@@ -13,6 +15,8 @@ static void RegisterWindowCommands()
 {
     RegisterProjectDbCommands();
     RegisterTrendsCvsXCommands();
+    RegisterFO_TracerCommands();
+    RegisterFO_BuschekCommands();
     RegisterModelHooks();
     RegisterDiagramCommands();
 }

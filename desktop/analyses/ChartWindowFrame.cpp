@@ -1170,7 +1170,7 @@ void TChartWindowFrame::FillChemicalComboBox()
                     add(id, FieldTextTrimmed(chem, "CHEM_SNAME"));
                 else
                     ShowMessage(QStringLiteral("ERROR - Chemical ID ") + id +
-                                QStringLiteral("not found in CHEMLIST.dbf: TrendsCvsXForm.") +
+                                QStringLiteral("not found in CHEMLIST.dbf: ") + FormUnitName() + QStringLiteral(".") +
                                 QStringLiteral("FillChemicalComboBox"));
             }
             tmc.close();
@@ -1559,11 +1559,14 @@ void TChartWindowFrame::OnPaintChart(QPainter& p, int W, int H)
         }
         return;
     }
+    if (Stored.Blank)
+        return;
     DrawnChart = Stored.Chart;
     TgChartLegend legend = Stored.Legend;
     double xMin = Stored.XMin, yMin = Stored.YMin, xMax = Stored.XMax, yMax = Stored.YMax;
-    RenderChart(p, W, H, DrawnChart, legend, SeriesCount, AbscissaCount, Series, ChartConcUnitID, AbscissaValues, 0,
-                -1e30, -1e30, clBlack, 1, 1, xMin, yMin, xMax, yMax);
+    RenderChart(p, W, H, DrawnChart, legend, SeriesCount, AbscissaCount, Series, ChartConcUnitID, AbscissaValues,
+                Stored.RegressionSeries, Stored.RegressionK, Stored.RegressionC0, Stored.RegressionColor,
+                Stored.RegressionWidth, Stored.RegressionStyle, xMin, yMin, xMax, yMax);
     HasDrawn = true;
     if (AxisReload) {
         AxisReload = false;

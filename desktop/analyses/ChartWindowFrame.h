@@ -102,6 +102,13 @@ public:
         TgChart Chart;
         TgChartLegend Legend;
         double XMin = 1e30, YMin = 1e30, XMax = 1e-30, YMax = 1e-30;
+        // The regression line drawn with the series (series 0: none).
+        int RegressionSeries = 0;
+        double RegressionK = -1e30, RegressionC0 = -1e30;
+        TColor RegressionColor = clBlack;
+        int RegressionWidth = 1, RegressionStyle = 1;
+        // Nothing to draw (the values could not be computed).
+        bool Blank = false;
     } Stored;
     // The chart as the last paint laid it out (the axis controls reload from it).
     TgChart DrawnChart;
@@ -173,7 +180,7 @@ public:
 
     // ---- routines -------------------------------------------------------------
     void InitializeVariables();
-    void CreateNewChartFormSettings();
+    virtual void CreateNewChartFormSettings();
     // The File menu commands; false when abandoned or failed.
     bool HM_NewClick();
     bool HM_OpenClick();
@@ -181,7 +188,7 @@ public:
     bool HM_SaveAsClick();
     bool SaveChartFile();
     void HM_PrinterSetupClick();
-    void HM_PrintChartClick();
+    virtual void HM_PrintChartClick();
     bool HM_ExportTableClick();
     void HM_CloseClick();
     // The save question; false when the command is abandoned.
@@ -190,9 +197,9 @@ public:
 
     // Series list editor; Add refuses a 51st series with a message.
     void AddBtnClick();
-    void DeleteBtnClick();
-    void SB_UpClick();
-    void SB_DownClick();
+    virtual void DeleteBtnClick();
+    virtual void SB_UpClick();
+    virtual void SB_DownClick();
     void SeriesListBoxClick(int row);
     void UpdateListDirectionSpeedButtons();
     void UpdateSeriesComponents();
@@ -209,23 +216,23 @@ public:
     // Chemicals and events.
     void FillChemicalComboBox();
     void FillEventComboBox();
-    void ChemicalComboBoxChange(int index);
+    virtual void ChemicalComboBoxChange(int index);
     void EventComboBoxChange(int index);
     void SetItemIndexForChemicalComboBox();
     void SetItemIndexForEventComboBox();
     void CheckChemIDsForAllSeries();
     void CheckEventIDsForAllSeries();
-    void ApplyChemicalComboBoxChangeToAllSeries(QComboBox* sender);
+    virtual void ApplyChemicalComboBoxChangeToAllSeries(QComboBox* sender);
     void ApplyEventComboBoxChangeToAllSeries(QComboBox* sender);
-    void ConcUnitsComboBoxChange(QComboBox* sender);
-    void LengthUnitsComboBoxChange(QComboBox* sender);
+    virtual void ConcUnitsComboBoxChange(QComboBox* sender);
+    virtual void LengthUnitsComboBoxChange(QComboBox* sender);
 
     // Chart page.
-    void Pg_ChartShow();
+    virtual void Pg_ChartShow();
     void Pg_DataShow();
     void RegenerateAllChartParams();
     // Computes and stores the values to draw, then repaints.
-    void RefreshChart();
+    virtual void RefreshChart();
     void MarkStale();
     void FillSeriesComboBox();
     void RefreshChartAxisComponentProperties();
@@ -251,6 +258,8 @@ public:
     virtual void ModifyFormComponentsForOpenedChart();
     virtual QString SeriesDefinitionText(int n) const;
     virtual void FormClosed() {}
+    // The window's name in its messages.
+    virtual QString FormUnitName() const { return QStringLiteral("TrendsCvsXForm"); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

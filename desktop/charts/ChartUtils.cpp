@@ -1214,7 +1214,8 @@ void RenderChart(QPainter& Canvas, int CW, int CH, TgChart& Chart, TgChartLegend
 void PrintChartToPrinter(QPrinter& Printer, TgChart& Chart, TgChartLegend& Legend, int SeriesCount,
                          int AbscissaCount, std::span<TgChartSeriesSpec> Series, const QString& ChartUnitID,
                          std::span<TAbscissaValuesSpec> AbscissaValues, int RegressionWanted, double RegressionK,
-                         double RegressionC0, TColor RegressionColor, int RegressionWidth, int RegressionStyle)
+                         double RegressionC0, TColor RegressionColor, int RegressionWidth, int RegressionStyle,
+                         const std::function<void(double& XMin, double& XMax)>& AfterSeriesValues)
 {
     Printer.setPageOrientation(QPageLayout::Landscape);
     if (!pd::printDialog(&Printer))
@@ -1229,6 +1230,9 @@ void PrintChartToPrinter(QPrinter& Printer, TgChart& Chart, TgChartLegend& Legen
         double XMin = 1e30, YMin = 1e30, XMax = 1e-30, YMax = 1e-30;
         DefineChartSeriesValues(SeriesCount, AbscissaCount, Chart, Series, ChartUnitID, AbscissaValues, XMin, YMin,
                                 XMax, YMax, Chart);
+        // A window may move the points (the tracer's travel times).
+        if (AfterSeriesValues)
+            AfterSeriesValues(XMin, XMax);
         TRegression reg;
         reg.Shown = RegressionWanted > 0 && RegressionC0 > -1e29 && RegressionK > -1e29;
         reg.K = RegressionK;

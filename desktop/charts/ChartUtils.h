@@ -272,7 +272,8 @@ void RenderChart(QPainter& Canvas, int CW, int CH, TgChart& Chart, TgChartLegend
 void PrintChartToPrinter(QPrinter& Printer, TgChart& Chart, TgChartLegend& Legend, int SeriesCount,
                          int AbscissaCount, std::span<TgChartSeriesSpec> Series, const QString& ChartUnitID,
                          std::span<TAbscissaValuesSpec> AbscissaValues, int RegressionWanted, double RegressionK,
-                         double RegressionC0, TColor RegressionColor, int RegressionWidth, int RegressionStyle);
+                         double RegressionC0, TColor RegressionColor, int RegressionWidth, int RegressionStyle,
+                         const std::function<void(double& XMin, double& XMax)>& AfterSeriesValues = {});
 
 // ------------------------------------------------------------ paint box
 // The box a chart window draws its chart on. The paint handler draws on the

@@ -1,0 +1,52 @@
+#include "FO_BuschekForm.h"
+
+#include "Commands.h"
+#include "MainForm.h"
+
+#include <QMdiSubWindow>
+#include <QTabWidget>
+
+TFO_BuschekForm* FO_BuschekForm = nullptr;
+
+TFO_BuschekForm::TFO_BuschekForm(QWidget* parent) : TFO_RateForm(TChartWindowKind::Buschek, parent)
+{
+    setObjectName(QStringLiteral("FO_BuschekForm"));
+    setWindowTitle(QStringLiteral("First-Order Rates:  Buscheck & Alcantar (1995)"));
+}
+
+void TFO_BuschekForm::FO_BuschekFormOpen()
+{
+    if (BuschekFormIsOpen)
+        return;
+    auto* form = new TFO_BuschekForm;
+    FO_BuschekForm = form;
+    BuschekFormIsOpen = true;
+    form->FormCreate();
+    form->PageControl->blockSignals(true);
+    form->PageControl->setCurrentWidget(form->Pg_Series);
+    form->PageControl->blockSignals(false);
+    form->ChartPages->setCurrentWidget(form->Pg_Axis);
+    if (MainForm) {
+        QObject::connect(MainForm, &TMainForm::ChildActivated, form, [form](QWidget* w, TChildKind) {
+            if (w == form)
+                RunAtCommandBoundary([form] { form->FormActivate(); });
+        });
+        QMdiSubWindow* frame = MainForm->AddMdiChild(form, TChildKind::Buschek);
+        MainForm->SetChildFileMenu(form, form->FileMenu);
+        frame->showMaximized();
+    } else {
+        form->show();
+    }
+}
+
+void TFO_BuschekForm::FormClosed()
+{
+    BuschekFormIsOpen = false;
+    if (FO_BuschekForm == this)
+        FO_BuschekForm = nullptr;
+}
+
+void RegisterFO_BuschekCommands()
+{
+    RegisterCommand(QStringLiteral("FO_BuschekFormOpen"), [] { TFO_BuschekForm::FO_BuschekFormOpen(); });
+}
