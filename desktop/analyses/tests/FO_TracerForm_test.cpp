@@ -424,6 +424,34 @@ TEST_F(TracerTest, ChartFileRestoresAndSavesByteIdentical)
     ASSERT_TRUE(w->HM_SaveAsClick());
     EXPECT_EQ(Bytes(b), text);
 
+    // Edited copies: the line after the last heading replaced by `edit` of it.
+    auto edited = [&](const char* heading, const std::function<QByteArray(QByteArray)>& edit) {
+        QList<QByteArray> lines = text.split('\n');
+        int at = -1;
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].trimmed() == heading)
+                at = i;
+        EXPECT_GE(at, 0);
+        lines[at + 1] = edit(lines[at + 1]);
+        const QString path = proj + "/edited.fot";
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(lines.join('\n'));
+        return path;
+    };
+    // A regression series beyond the chart's series draws no line.
+    dlg.expectFile(edited("Regression Line Settings", [](QByteArray l) { return l.replace(0, 10, "         9"); }));
+    ASSERT_TRUE(w->HM_OpenClick());
+    EXPECT_EQ(w->RegressionWidth, 4);
+    EXPECT_EQ(w->RegressionSeries, 0);
+    EXPECT_EQ(w->RegressionSeriesComboBox->currentText(), "none");
+    // A malformed unit refuses the file.
+    dlg.expectFile(edited("Unit Settings", [](QByteArray l) { return l.replace("136", "x36"); }));
+    dlg.expectMessage();
+    dlg.expectMessage("The chart file was not opened - a new chart was created.");
+    EXPECT_FALSE(w->HM_OpenClick());
+    EXPECT_EQ(w->TracerID, "00000");
+    EXPECT_EQ(dlg.pending(), 0u);
 }
 
 TEST_F(TracerTest, PrintPutsPointsAtTravelTimes)
