@@ -16,6 +16,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -466,9 +467,16 @@ TEST_F(TracerTest, PrintPutsPointsAtTravelTimes)
     dlg.expectPrint(true);
     w->HM_PrintChart->trigger();
     ASSERT_FALSE(Bytes(pdf).isEmpty());
-    // The print recomputed the points and moved them to travel time again.
     EXPECT_NEAR(w->Series[1].Points[2].X, 2.0, 1e-9);
     EXPECT_TRUE(dlg.texts().isEmpty());
+    // The printed x axis runs over the 2 years, not the 100 m.
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    if (!text.waitForFinished(30000) || text.exitCode() != 0)
+        GTEST_SKIP() << "no pdftotext";
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(out.contains("Travel Time (years)")) << out.toStdString();
+    EXPECT_FALSE(out.contains(QRegularExpression("\\b(20|40|50|60|80)\\b"))) << out.toStdString();
 }
 
 TEST_F(TracerTest, ExportsWriteTheirTables)
