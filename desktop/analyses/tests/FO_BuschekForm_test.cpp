@@ -115,6 +115,51 @@ TEST_F(BuschekTest, WellPairEdgeCases)
     }
 }
 
+// The Koc table of three series (PCE, Chloride without Koc, one without a
+// chemical) with and without retardation; the chart needs no velocity.
+TEST_F(BuschekTest, KocTableAndChartWithoutVelocity)
+{
+    OpenProject();
+    pd::ScriptedDialogs dlg;
+    TFO_BuschekForm* w = OpenWindow();
+    Select(w->StnTemplateComboBox, "Plume Axis");
+    for (const char* chem : {"PCE", "Chloride"}) {
+        w->AddBtn->click();
+        Select(w->ChemicalComboBox, chem);
+        Select(w->EventComboBox, "2019 Q1");
+    }
+    w->AddBtn->click();
+    w->PageControl->setCurrentWidget(w->Pg_Velocity);
+    Type(w->vVelocityEditBox, "0.24");
+    Type(w->focEditBox, "0.001");
+    const QTableWidget* k = w->KocGrid;
+    ASSERT_EQ(k->rowCount(), 5);
+    EXPECT_EQ(Row(k, 1), QStringList({"", "(mL/g)", "", "(meters/day)"}));
+    // The bulk density is missing: no retardation factor for PCE.
+    EXPECT_EQ(Row(k, 2), QStringList({"PCE", "155", "undefined", "undefined"}));
+    EXPECT_EQ(Row(k, 3), QStringList({"Chloride", "undefined", "1", "0.24"}));
+    EXPECT_EQ(Row(k, 4), QStringList({"undefined", "n/a", "n/a", "n/a"}));
+    Type(w->BulkDensityEditBox, "1.7");
+    Type(w->TotalPorosityEditBox, "0.3");
+    EXPECT_EQ(Row(k, 2), QStringList({"PCE", "155", "1.8783333", "0.1277728"}));
+    w->RetardationCheckBox->click();
+    EXPECT_FALSE(w->RetardationCheckBox3->isChecked());
+    EXPECT_EQ(Row(k, 2), QStringList({"PCE", "n/a", "1", "0.24"}));
+
+    // Without V the tables say so, and the chart still plots the series.
+    dlg.expectMessage("You must enter a valid number in this box.");
+    Type(w->vVelocityEditBox, "");
+    EXPECT_EQ(w->vVelocityEditBox->text(), "0.24");  // an accepted value cannot be emptied
+    w->V = -1.0;
+    w->PageControl->setCurrentWidget(w->Pg_Rates);
+    EXPECT_EQ(Row(w->FlowpathRatesGrid, 2).mid(2), QStringList({"undefined", "n/a", "n/a", "n/a", "n/a", "n/a"}));
+    EXPECT_EQ(Row(w->WellPairGrid, 4).mid(2), QStringList({"n/a", "n/a", "n/a", "n/a", "n/a"}));
+    w->PageControl->setCurrentWidget(w->Pg_Chart);
+    EXPECT_EQ(w->Series[1].PointCount, 8);
+    EXPECT_NEAR(w->Stored.XMax, 430.041, 1e-3);
+    EXPECT_EQ(dlg.pending(), 0u);
+}
+
 // A well without coordinates: the pair shows "undefined" instead of using
 // the distance of the pair before.
 TEST_F(BuschekTest, WellWithoutCoordinatesMakesThePairUndefined)
