@@ -47,7 +47,11 @@ protected:
         if (!QFileInfo::exists(example + "/AttenuationSite.prj"))
             GTEST_SKIP() << "the build has not written the example site";
         ASSERT_TRUE(CopyFiles(example, proj));
-        ASSERT_TRUE(CopyFiles(BuildFolder() + "/bin", prog));
+        // The global tables only: the windows run no program.
+        for (const QFileInfo& fi : QDir(BuildFolder() + "/bin").entryInfoList({"*.dbf", "*.pdx"}, QDir::Files)) {
+            QFile::remove(prog + "/" + fi.fileName());
+            ASSERT_TRUE(QFile::copy(fi.absoluteFilePath(), prog + "/" + fi.fileName()));
+        }
     }
     void TearDown() override
     {
@@ -67,6 +71,7 @@ protected:
         UnregisterCommand("FO_BuschekFormOpen");
         ClearRefreshFlags();
         ProjDbTest::TearDown();
+        QDir(root).removeRecursively();
     }
 
     void OpenProject()
