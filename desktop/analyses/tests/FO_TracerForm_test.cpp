@@ -540,6 +540,9 @@ TEST_F(TracerTest, ExampleSiteRates)
         MainForm->resize(1400, 900);
         QCoreApplication::processEvents();
         MainForm->grab().save(dir + "/tracer_chart.png");
+        w->ChartPages->setCurrentWidget(w->Pg_Regression);
+        QCoreApplication::processEvents();
+        MainForm->grab().save(dir + "/tracer_regression.png");
         for (QWidget* page : {w->Pg_Velocity, w->Pg_WellPairs, w->Pg_Rates, w->Pg_Series}) {
             w->PageControl->setCurrentWidget(page);
             QCoreApplication::processEvents();
