@@ -93,6 +93,12 @@ TEST_F(TracerTest, OpensFromTheMenuWithItsPages)
     for (QAction* a : w->ExportMenu->actions())
         items << a->text();
     EXPECT_EQ(items, QStringList({"Chemical &Velocities", "&Well Pairs", "Series &Concentrations", "Series &Rates"}));
+    // Without series none of the three tables is drawn (and no tracer message).
+    pd::ScriptedDialogs dlg;
+    for (QWidget* page : {w->Pg_Velocity, w->Pg_WellPairs, w->Pg_Rates})
+        w->PageControl->setCurrentWidget(page);
+    for (const QTableWidget* g : {w->KocGrid, w->WellPairGrid, w->FlowpathRatesGrid})
+        EXPECT_EQ(g->columnCount(), 0);
     // The menu brings the open window forward.
     EXPECT_EQ(OpenWindow(), w);
 }
