@@ -2035,6 +2035,7 @@ void TFO_RateForm::WriteChartFile(TTextWriter& F)
 
 bool TFO_RateForm::ReadChartFile(TTextReader& F)
 {
+    const double keptDispersivity = Dispersivity;
     InitializeRateVariables();
     ReadCvsXChartFile(F, Chart, Legend, Series, SeriesCount, FlowpathTemplateID, ChemTemplateID, ChartConcUnitID,
                       ChartLengthUnitID);
@@ -2049,8 +2050,10 @@ bool TFO_RateForm::ReadChartFile(TTextReader& F)
         ReadBuschekSettings(F, Foc, BulkDensity, TotalPorosity, Dispersivity, V, K, Gradient, Porosity, Discharge,
                             VelocityMode, RegressionSeries, RegressionWidth, RegressionStyle, IncludeRetardation,
                             VelocityLengthUnitID, VelocityTimeUnitID, RateUnitID, HalfLifeUnitID, RegressionColor);
-    if (TableOpenError)
+    if (TableOpenError) {
+        Dispersivity = keptDispersivity;  // a refused file leaves the program's value
         return false;
+    }
     // A regression series the chart does not hold draws no line.
     if (RegressionSeries < 0 || RegressionSeries > SeriesCount)
         RegressionSeries = 0;

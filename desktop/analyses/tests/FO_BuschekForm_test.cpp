@@ -234,6 +234,27 @@ TEST_F(BuschekTest, ChartFileRestoresAndSavesByteIdentical)
     dlg.expectFile(b);
     ASSERT_TRUE(w->HM_SaveAsClick());
     EXPECT_EQ(Bytes(b), text);
+
+    // A refused file leaves the dispersivity of the program run.
+    QList<QByteArray> lines = text.split('\n');
+    ASSERT_GT(lines.size(), 3);
+    int last = lines.size() - 1;
+    while (last > 0 && lines[last].trimmed().isEmpty())
+        --last;
+    lines[last] = "22  x36  136  106\r";
+    const QString bad = proj + "/bad.fob";
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(lines.join('\n'));
+    }
+    TFO_RateForm::Dispersivity = 7.0;
+    dlg.expectFile(bad);
+    dlg.expectMessage();
+    dlg.expectMessage("The chart file was not opened - a new chart was created.");
+    EXPECT_FALSE(w->HM_OpenClick());
+    EXPECT_EQ(TFO_RateForm::Dispersivity, 7.0);
+    EXPECT_EQ(dlg.pending(), 0u);
 }
 
 // PCE between MW-2 and MW-9 of the example site with alpha 10 m: both rates
