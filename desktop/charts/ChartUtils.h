@@ -269,6 +269,8 @@ void RenderChart(QPainter& Canvas, int CW, int CH, TgChart& Chart, TgChartLegend
 // Prints the chart on one landscape page after the print dialog (through the
 // dialog seam). Cancel prints nothing and changes nothing. The messages of
 // the print are shown once when the job has ended.
+// AfterSeriesValues, when given, runs once the values are computed and may
+// move the points and the x extremes (the tracer's travel times).
 void PrintChartToPrinter(QPrinter& Printer, TgChart& Chart, TgChartLegend& Legend, int SeriesCount,
                          int AbscissaCount, std::span<TgChartSeriesSpec> Series, const QString& ChartUnitID,
                          std::span<TAbscissaValuesSpec> AbscissaValues, int RegressionWanted, double RegressionK,
