@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -45,6 +46,11 @@ std::vector<const TImportColumnSpec*> ReviewColumns(const TImportWizardState& st
             cols.push_back(&c);
     }
     return cols;
+}
+
+QString PairKey(const QString& chem, const QString& stn)
+{
+    return chem.toLower() + QLatin1Char('|') + stn.toLower();
 }
 
 } // namespace
@@ -161,6 +167,16 @@ void TImportRun::ImportCoordConcValuesToDatabase()
         if (c.TableCol >= 2 && (c.ColType == ImportColCoords || c.ColType == ImportColChem))
             cols.push_back(&c);
     }
+    // The review fields of the columns, named once.
+    std::vector<QString> fields;
+    for (const TImportColumnSpec* c : cols)
+        fields.push_back(ImportFieldName(c->TableCol));
+    if (coords_.active()) {
+        // The station's row is sought on its tag when the table has one.
+        for (const pd::DbfIndexDef& tag : coords_.indexDefs())
+            if (QString::fromStdString(tag.name).compare("ByStnID", Qt::CaseInsensitive) == 0)
+                coords_.setIndexName(tag.name);
+    }
     const int rows = review_.recordCount();
     int row = 0;
     for (review_.first(); !review_.eof(); review_.next()) {
@@ -170,11 +186,11 @@ void TImportRun::ImportCoordConcValuesToDatabase()
             continue;
         if (Progress)
             Progress(2, Percent(row, rows));
-        for (const TImportColumnSpec* c : cols) {
-            const QString field = ImportFieldName(c->TableCol);
-            if (!review_.hasField(field.toStdString()))
+        for (size_t k = 0; k < cols.size(); ++k) {
+            const TImportColumnSpec* c = cols[k];
+            if (!review_.hasField(fields[k].toStdString()))
                 continue;
-            const QString value = FieldTextTrimmed(review_, field);
+            const QString value = FieldTextTrimmed(review_, fields[k]);
             if (value.isEmpty())
                 continue;
             if (c->ColType == ImportColCoords) {
@@ -190,7 +206,8 @@ void TImportRun::ImportCoordConcValuesToDatabase()
 void TImportRun::ImportCoordValue(const TImportColumnSpec& col, const QString& stnID, const QString& value)
 {
     const QString field = col.ItemID.trimmed() == QLatin1String("00002") ? "CRD_FIELD2" : "CRD_FIELD1";
-    if (!LocateField(coords_, "STN_ID", stnID, true)) {
+    const bool onTag = !coords_.indexName().empty() && coords_.findKey({ToTableText(stnID)});
+    if (!onTag && !LocateField(coords_, "STN_ID", stnID, true)) {
         ShowMessage("ERROR: Station ID " + stnID + " not located in CRD00001.dbf in ImportStatus: ImportCoordValue.");
         return;
     }
@@ -282,6 +299,11 @@ void TImportRun::TransferTempChemRoundsToDatabase()
             CreatePerIDTable("RNC", eventID);
         pd::DbfTable rnc;
         if (OpenTableInProject(rnc, rncName, "ByChemID", true)) {
+            // Station and chemical of every stored row (trimmed, no case): a
+            // staged row whose pair is not among them is appended without a search.
+            std::set<QString> stored;
+            for (rnc.first(); !rnc.eof(); rnc.next())
+                stored.insert(PairKey(FieldTextTrimmed(rnc, "CHEM_ID"), FieldTextTrimmed(rnc, "STN_ID")));
             QString previousChem;
             bool first = true;
             for (pnc.first(); !pnc.eof(); pnc.next()) {
@@ -295,8 +317,14 @@ void TImportRun::TransferTempChemRoundsToDatabase()
                 const bool chemChanged = first || chem != previousChem;
                 first = false;
                 previousChem = chem;
-                rnc.setRange({ToTableText(chem)}, {ToTableText(chem)});
-                const bool found = LocateField(rnc, "STN_ID", stn, false);
+                const QString pair = PairKey(chem, stn);
+                bool found = false;
+                if (stored.count(pair)) {
+                    rnc.setRange({ToTableText(chem)}, {ToTableText(chem)});
+                    found = LocateField(rnc, "STN_ID", stn, false);
+                } else if (rnc.rangeActive()) {
+                    rnc.cancelRange();
+                }
                 if (found) {
                     if (state_.DuplicateOption == 2 || FieldTextTrimmed(rnc, "CONC").isEmpty()) {
                         rnc.edit();
@@ -314,6 +342,7 @@ void TImportRun::TransferTempChemRoundsToDatabase()
                 SetFieldText(rnc, "CONC", conc);
                 SetFieldText(rnc, "UNIT_ID", unit);
                 rnc.post();
+                stored.insert(pair);
                 // AddRoundAssociations
                 if (haveStnA) {
                     if (stnA.findKey({ToTableText(stn)})) {
@@ -402,16 +431,21 @@ void TImportRun::DeleteAllTemporaryMonitoringRoundTables()
 {
     for (auto& t : stagingTables_)
         t->close();
+    // One staging table per event, however many of its columns.
+    std::set<QString> events;
     for (const TImportColumnSpec* c : ReviewColumns(state_, ImportColChem))
-        DeletePerIDTable("PNC", c->GroupID.trimmed());
+        events.insert(c->GroupID.trimmed());
+    for (const QString& id : events)
+        DeletePerIDTable("PNC", id);
     staging_.clear();
+    stagingDeleted_ = true;
 }
 
 void TImportRun::CloseDatasets()
 {
     stations_.close();
     coords_.close();
-    if (started_)
+    if (started_ && !stagingDeleted_)
         DeleteAllTemporaryMonitoringRoundTables();
 }
 

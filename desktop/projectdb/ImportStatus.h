@@ -75,6 +75,7 @@ private:
     TImportFlags flags_;
     bool started_ = false;
     bool finished_ = false;
+    bool stagingDeleted_ = false;
     int maxStnID_ = 0;
     int counter_ = 0;
     int staged_ = 0;
