@@ -306,7 +306,8 @@ TImportForm4::TImportForm4(QWidget* parent) : QDialog(parent)
     auto* v = new QVBoxLayout(this);
     v->addLayout(top, 1);
     v->addLayout(buttons);
-    resize(760, 480);
+    // Wide enough for the station column and four value columns beside the options.
+    resize(960, 480);
 
     ImportTableDBGrid->RowBackground = [this](int row) {
         return RowIsNew(row) ? QColor(Qt::yellow) : QColor();

@@ -14,6 +14,9 @@
 #include "ImportForm2.h"
 #include "ImportForm3.h"
 #include "ImportForm4.h"
+#include "ImportStatus.h"
+#include "DbfGrid.h"
+#include "SiteMapView.h"
 #include "ImportPreviewGrid.h"
 #include "ImportUtils.h"
 #include "MainForm.h"
@@ -33,11 +36,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +149,45 @@ void Shot(QWidget* w, const QString& name)
     w->grab().save(dir + "/" + name + ".png");
 }
 
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+// Every row of a table as texts in field order ("|" between fields).
+std::vector<std::string> Rows(const QString& folder, const QString& name)
+{
+    pd::DbfTable t;
+    t.setDatabaseName(folder.toStdString());
+    t.setTableName(name.toStdString());
+    t.open();
+    std::vector<std::string> rows;
+    for (t.first(); !t.eof(); t.next()) {
+        std::string r;
+        for (int i = 0; i < t.fieldCount(); ++i)
+            r += (i ? "|" : "") + t.getString(t.fields()[i].name);
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+// The rows of a table whose first field is `key`.
+std::vector<std::string> RowsOf(const QString& folder, const QString& name, const std::string& key)
+{
+    std::vector<std::string> out;
+    for (const std::string& r : Rows(folder, name))
+        if (r.rfind(key + "|", 0) == 0)
+            out.push_back(r);
+    return out;
+}
+
 class ExampleImportTest : public ::testing::Test {
 protected:
     QString root, prog, proj, importFile;
@@ -232,6 +279,15 @@ protected:
             ASSERT_NE(it, after.end()) << name.toStdString();
             EXPECT_TRUE(it->second == bytes) << name.toStdString() << " changed";
         }
+    }
+
+    // The file the next Project > Import reads.
+    void WriteImportFile(const QString& name, const QByteArray& bytes)
+    {
+        importFile = root + "/import/" + name;
+        QFile f(importFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
     }
 
     std::map<QString, QByteArray> before;
@@ -348,6 +404,146 @@ TEST_F(ExampleImportTest, ImportButtonOfTheProjectWindow)
     ExpectUnchanged();
     // The button leaves the scratch table made afresh.
     EXPECT_TRUE(QFile::exists(proj + "/TEMPTABL.dbf"));
+}
+
+TEST_F(ExampleImportTest, ReviewEditsImportAndOneRepaint)
+{
+    // Start row 2 takes the header line in: a row of its own, new.
+    WriteImportFile("Spring.csv", "Attenuation Site - spring sampling\r\n"
+                                  "Well,Easting,Northing,PCE\r\n"
+                                  " mw-1 ,+1000.5,2000.25,12\r\n"
+                                  "MW-2,1010,2010,38000\r\n"
+                                  "MW-99,1200,.5,-1\r\n"
+                                  "MW 2b,,,7\r\n");
+    ASSERT_TRUE(SiteMapForm && SiteMapForm->MapView);
+    PaintCounter paints;
+    SiteMapForm->MapView->installEventFilter(&paints);
+    int paintsBefore = -1;
+    QString unitID;
+    pd::ScriptedDialogs dlg;
+    StepDriver steps;
+    steps.Expect("ImportForm1", On<TImportForm1>([](TImportForm1* f) {
+        f->ImportRowEditBox->setText("2");
+        f->NextBtn->click();
+    }));
+    steps.Expect("ImportForm2", On<TImportForm2>([](TImportForm2* f) { f->NextBtn->click(); }));
+    steps.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) {
+        f->RB_Stations->click();
+        f->ChangeColumnIndex(2);
+        ClickLater(f->RB_Coords);
+    }));
+    steps.Expect("ImportCoordsForm", On<TImportCoordsForm>([](TImportCoordsForm* d) {
+        d->CoordFldComboBox->setCurrentIndex(0);
+        d->OKBtn->click();
+    }));
+    steps.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) {
+        f->ChangeColumnIndex(3);
+        ClickLater(f->RB_Coords);
+    }));
+    steps.Expect("ImportCoordsForm", On<TImportCoordsForm>([](TImportCoordsForm* d) {
+        d->CoordFldComboBox->setCurrentIndex(1);
+        d->OKBtn->click();
+    }));
+    steps.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) {
+        f->ChangeColumnIndex(4);
+        ClickLater(f->RB_Conc);
+    }));
+    steps.Expect("ImportConcForm", On<TImportConcForm>([&unitID](TImportConcForm* d) {
+        d->ChemicalComboBox->setCurrentIndex(d->ChemicalComboBox->findText("PCE", Qt::MatchStartsWith));
+        d->RoundComboBox->setCurrentIndex(d->RoundComboBox->findText("2019 Q1", Qt::MatchStartsWith));
+        d->ConcUnitComboBox->setCurrentIndex(d->ConcUnitComboBox->findText("ug/L", Qt::MatchStartsWith));
+        d->OKBtn->click();
+    }));
+    steps.Expect("ImportForm3", On<TImportForm3>([&unitID](TImportForm3* f) {
+        unitID = ImportWizard.ImportColumns[4].UnitID;
+        f->NextBtn->click();
+    }));
+    steps.Expect("ImportForm4", On<TImportForm4>([&](TImportForm4* f) {
+        TDbfGrid* g = f->ImportTableDBGrid;
+        QAbstractItemModel* m = g->model();
+        ASSERT_EQ(g->RowCount(), 5);
+        // New stations are painted yellow, known ones (any case, blanks) not.
+        auto yellow = [m](int row) { return m->index(row, 0).data(Qt::BackgroundRole) == QVariant(QColor(Qt::yellow)); };
+        EXPECT_EQ((std::vector<bool>{yellow(0), yellow(1), yellow(2), yellow(3), yellow(4)}),
+                  (std::vector<bool>{true, false, false, true, true}));
+        EXPECT_EQ(g->CellText(3, "FIELD004"), "<1");
+        EXPECT_EQ(g->CellText(1, "FIELD002"), "1000.5");
+        Shot(f, "import-step4");
+
+        // The grid's own delete key is refused; Delete Row removes the row.
+        dlg.expectMessage("You must press the \"Delete Row\" button to delete records from this table.");
+        g->GoToRow(0);
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
+        QApplication::sendEvent(g, &del);
+        EXPECT_EQ(g->RowCount(), 5);
+        f->DeleteBtn->click();
+        ASSERT_EQ(g->RowCount(), 4);
+        EXPECT_EQ(g->CellText(0, "STN_NAME"), "mw-1");
+        EXPECT_EQ((std::vector<bool>{yellow(0), yellow(1), yellow(2), yellow(3)}),
+                  (std::vector<bool>{false, false, true, true}));
+
+        // Change Stn needs a database station; then the row is known.
+        dlg.expectMessage("You must select a station name from the database list to exchange with the name in "
+                          "the current row of the table.");
+        g->GoToRow(3);
+        f->ChangeBtn->click();
+        f->StationsListComboBox->setCurrentIndex(f->StationsListComboBox->findText("MW-3"));
+        f->ChangeBtn->click();
+        EXPECT_EQ(g->CellText(3, "STN_NAME"), "MW-3");
+        EXPECT_FALSE(yellow(3));
+
+        // A typed value goes through the column's rules.
+        dlg.expectMessage("COLUMN 4:   abc is not a valid concentration value.");
+        EXPECT_FALSE(g->SetCell(0, "FIELD004", "abc"));
+        EXPECT_TRUE(g->SetCell(0, "FIELD004", " 12 "));
+        dlg.verifyAndClear();
+
+        f->NewStnOptionsComboBox->setCurrentIndex(1);  // Add all
+        f->DuplicateOptionsComboBox->setCurrentIndex(1);  // Overwrite
+        f->ExecStatusForm = [&](TImportStatusForm& st) {
+            st.show();
+            EXPECT_TRUE(st.NewStationsGroupBox->isVisible());
+            EXPECT_TRUE(st.CoordsConcGroupBox->isVisible());
+            EXPECT_TRUE(st.RegisteringConcGroupBox->isVisible());
+            st.StartBtn->click();
+            EXPECT_EQ(st.NewStationsProgressBar->value(), 75);  // the last new row is row 3 of 4
+            EXPECT_TRUE(st.AcceptLabel1->isVisible());
+            Shot(&st, "import-status");
+            paintsBefore = paints.count;
+            st.AcceptBtn->click();
+            return st.result();
+        };
+        dlg.expectMessage("The table was imported successfully!");
+        f->ImportBtn->click();
+        f->ExecStatusForm = nullptr;
+    }));
+    ImportThroughMenu(dlg);
+    dlg.verifyAndClear();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(paints.count - paintsBefore, 1);
+    SiteMapForm->MapView->removeEventFilter(&paints);
+
+    EXPECT_EQ(RowsOf(proj, "STATIONS.dbf", "00021").size(), 1u);
+    EXPECT_EQ(RowsOf(proj, "STATIONS.dbf", "00021")[0].substr(0, 12), "00021|MW-99|");
+    EXPECT_TRUE(RowsOf(proj, "STATIONS.dbf", "00022").empty());
+    EXPECT_EQ(RowsOf(proj, "CRD00001.dbf", "00001"), (std::vector<std::string>{"00001|1000.5|2000.25"}));
+    EXPECT_EQ(RowsOf(proj, "CRD00001.dbf", "00021"), (std::vector<std::string>{"00021|1200|0.5"}));
+    EXPECT_EQ(RowsOf(proj, "CRD00001.dbf", "00003"), RowsOf(PD_EXAMPLE_DIR, "CRD00001.dbf", "00003"));
+    auto pce = [&](const std::string& stn) {
+        for (const std::string& r : RowsOf(proj, "RNC00001.dbf", stn))
+            if (r.rfind(stn + "|00001|", 0) == 0)
+                return r.substr(12);
+        return std::string("<none>");
+    };
+    const std::string unit = "|" + unitID.toStdString();
+    EXPECT_EQ(pce("00001"), "12" + unit);
+    EXPECT_EQ(pce("00002"), "38000" + unit);
+    EXPECT_EQ(pce("00003"), "7" + unit);
+    EXPECT_EQ(pce("00021"), "<1" + unit);
+    EXPECT_EQ(RowsOf(proj, "StnA_RNC.dbf", "00021"), (std::vector<std::string>{"00021|.1."}));
+    EXPECT_FALSE(QFile::exists(proj + "/TEMPTABL.dbf"));
+    EXPECT_FALSE(QFile::exists(proj + "/PNC00001.dbf"));
 }
 
 } // namespace
