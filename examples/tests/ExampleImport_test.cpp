@@ -22,6 +22,7 @@
 #include "MainForm.h"
 #include "ProgramFolder.h"
 #include "ProjectOpen.h"
+#include "ProjectUtils.h"
 #include "Registry.h"
 #include "ScriptedDialogs.h"
 #include "SiteMapForm.h"
@@ -254,7 +255,7 @@ protected:
     }
 
     // Project > Import with the file dialog answered.
-    void ImportThroughMenu(pd::ScriptedDialogs& dlg)
+    void ImportThroughMenu(pd::ScriptedDialogs& dlg, const QString& thenMessage = {})
     {
         dlg.expectFile([this](const pd::FileDialogRequest& r) {
             EXPECT_EQ(r.title, "Select Text File to Import");
@@ -266,6 +267,8 @@ protected:
             result.fileName = importFile;
             return result;
         });
+        if (!thenMessage.isEmpty())
+            dlg.expectMessage(thenMessage);
         ASSERT_TRUE(MainForm->PM_Import->isEnabled());
         MainForm->PM_Import->trigger();
     }
@@ -544,6 +547,175 @@ TEST_F(ExampleImportTest, ReviewEditsImportAndOneRepaint)
     EXPECT_EQ(RowsOf(proj, "StnA_RNC.dbf", "00021"), (std::vector<std::string>{"00021|.1."}));
     EXPECT_FALSE(QFile::exists(proj + "/TEMPTABL.dbf"));
     EXPECT_FALSE(QFile::exists(proj + "/PNC00001.dbf"));
+}
+
+TEST_F(ExampleImportTest, RefusedFilesLeaveTheProjectAsItWas)
+{
+    QByteArray many;
+    for (int i = 1; i <= MaxImportLines + 1; ++i)
+        many += "MW-1," + QByteArray::number(i) + "\r\n";
+    QByteArray wide = "Well";
+    for (int i = 2; i <= 101; ++i)
+        wide += "," + QByteArray::number(i);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* message;  // with <path> for the file's path
+        bool stepTwo;         // refused at step 2's Next
+    };
+    const Case cases[] = {
+        {"nul.txt", QByteArray("MW-1,5\r\nMW-2,\0\0,7\r\n", 19), "ERROR:  Could not access <path>", false},
+        {"empty.txt", QByteArray(), "There are no records in <path>", false},
+        {"many.csv", many, "", false},
+        {"wide.csv", wide + "\r\nMW-1,5\r\n", "The start row has 101 fields: at most 100 columns can be imported.", true},
+    };
+    for (const Case& c : cases) {
+        WriteImportFile(c.name, c.bytes);
+        const QString message = *c.message ? QString(c.message).replace("<path>", importFile)
+                                           : ImportLineLimitMessage(importFile);
+        pd::ScriptedDialogs dlg;
+        StepDriver steps;
+        if (c.stepTwo) {
+            steps.Expect("ImportForm1", On<TImportForm1>([](TImportForm1* f) { f->NextBtn->click(); }));
+            steps.Expect("ImportForm2", On<TImportForm2>([](TImportForm2* f) {
+                f->NextBtn->click();
+                EXPECT_TRUE(f->isVisible());
+                f->CancelBtn->click();
+            }));
+        }
+        ImportThroughMenu(dlg, message);
+        dlg.verifyAndClear();
+        ExpectUnchanged();
+        EXPECT_FALSE(QFile::exists(proj + "/TEMPTABL.dbf")) << c.name;
+    }
+}
+
+TEST_F(ExampleImportTest, OnlyUnknownStationsUnderIgnoreAllImportNothing)
+{
+    WriteImportFile("unknown.csv", "MW-98,1,5\r\nMW-99,2,6\r\n");
+    pd::ScriptedDialogs dlg;
+    StepDriver steps;
+    steps.Expect("ImportForm1", On<TImportForm1>([](TImportForm1* f) { f->NextBtn->click(); }));
+    steps.Expect("ImportForm2", On<TImportForm2>([](TImportForm2* f) { f->NextBtn->click(); }));
+    steps.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) {
+        f->RB_Stations->click();
+        f->ChangeColumnIndex(2);
+        ClickLater(f->RB_Coords);
+    }));
+    steps.Expect("ImportCoordsForm", On<TImportCoordsForm>([](TImportCoordsForm* d) {
+        d->CoordFldComboBox->setCurrentIndex(0);
+        d->OKBtn->click();
+    }));
+    steps.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) { f->NextBtn->click(); }));
+    steps.Expect("ImportForm4", On<TImportForm4>([&dlg](TImportForm4* f) {
+        EXPECT_EQ(f->NewStnOptionsComboBox->currentText(), "Ignore all");
+        f->ExecStatusForm = [](TImportStatusForm&) {
+            ADD_FAILURE() << "status window shown";
+            return int(QDialog::Rejected);
+        };
+        dlg.expectMessage("There is no data to import.");
+        f->ImportBtn->click();
+        EXPECT_TRUE(f->isVisible());
+        f->ExecStatusForm = nullptr;
+        f->CancelBtn->click();
+    }));
+    ImportThroughMenu(dlg);
+    dlg.verifyAndClear();
+    ExpectUnchanged();
+}
+
+// Lines shorter or longer than the start row, unreadable numbers and a
+// chemical the project lacks: only the valid cells are stored.
+TEST_F(ExampleImportTest, RaggedLinesAndUnreadableValuesStoreOnlyValidCells)
+{
+    WriteImportFile("ragged.csv", "Well,Easting,PCE\r\n"
+                                  "MW-1,abc,15,extra,fields\r\n"
+                                  "MW-2\r\n"
+                                  "MW-3,+12.5,x7\r\n"
+                                  "MW-4,,0\r\n");
+    const auto crdBefore = Rows(proj, "CRD00001.dbf");
+    const auto rncBefore = Rows(proj, "RNC00001.dbf");
+    pd::ScriptedDialogs dlg;
+    StepDriver steps;
+    steps.Expect("ImportForm1", On<TImportForm1>([](TImportForm1* f) {
+        f->ImportRowEditBox->setText("2");
+        f->NextBtn->click();
+    }));
+    steps.Expect("ImportForm2", On<TImportForm2>([](TImportForm2* f) {
+        EXPECT_EQ(f->ImportFileStringGrid->model()->columnCount(), 5);  // the start row's fields
+        f->NextBtn->click();
+    }));
+    steps.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) {
+        f->RB_Stations->click();
+        f->ChangeColumnIndex(2);
+        ClickLater(f->RB_Coords);
+    }));
+    steps.Expect("ImportCoordsForm", On<TImportCoordsForm>([](TImportCoordsForm* d) {
+        d->CoordFldComboBox->setCurrentIndex(0);
+        d->OKBtn->click();
+    }));
+    steps.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) {
+        f->ChangeColumnIndex(3);
+        ClickLater(f->RB_Conc);
+    }));
+    // The chemical list is the project's; OK without a chemical is refused.
+    steps.Expect("ImportConcForm", On<TImportConcForm>([&dlg](TImportConcForm* d) {
+        QStringList listed, project;
+        for (int i = 0; i < d->ChemicalComboBox->count(); ++i)
+            listed << d->ChemicalComboBox->itemText(i);
+        for (int i = 1; i <= ChemicalCount; ++i)
+            project << ProjChemName[size_t(i)];
+        EXPECT_EQ(listed, project);
+        EXPECT_EQ(d->ChemicalComboBox->findText("Benzene"), -1);
+        d->RoundComboBox->setCurrentIndex(d->RoundComboBox->findText("2019 Q1", Qt::MatchStartsWith));
+        d->ConcUnitComboBox->setCurrentIndex(d->ConcUnitComboBox->findText("ug/L", Qt::MatchStartsWith));
+        dlg.expectMessage("You did not specify a chemical.");
+        d->OKBtn->click();
+        EXPECT_TRUE(d->isVisible());
+        d->ChemicalComboBox->setCurrentIndex(d->ChemicalComboBox->findText("PCE", Qt::MatchStartsWith));
+        d->OKBtn->click();
+    }));
+    steps.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) { f->NextBtn->click(); }));
+    steps.Expect("ImportForm4", On<TImportForm4>([&dlg](TImportForm4* f) {
+        TDbfGrid* g = f->ImportTableDBGrid;
+        ASSERT_EQ(g->RowCount(), 4);
+        EXPECT_EQ(g->CellText(0, "FIELD002"), "");
+        EXPECT_EQ(g->CellText(0, "FIELD003"), "15");
+        EXPECT_EQ(g->CellText(1, "FIELD002") + g->CellText(1, "FIELD003"), "");
+        EXPECT_EQ(g->CellText(2, "FIELD002"), "12.5");
+        EXPECT_EQ(g->CellText(2, "FIELD003"), "");
+        EXPECT_EQ(g->CellText(3, "FIELD003"), "");
+        // Typed in, an unreadable coordinate is refused.
+        dlg.expectMessage("COLUMN 2:   x1 is not a valid coordinate value.");
+        EXPECT_FALSE(g->SetCell(1, "FIELD002", "x1"));
+        EXPECT_TRUE(g->SetCell(1, "FIELD002", ""));
+        f->ExecStatusForm = [](TImportStatusForm& st) {
+            st.StartBtn->click();
+            st.AcceptBtn->click();
+            return st.result();
+        };
+        dlg.expectMessage("The table was imported successfully!");
+        f->ImportBtn->click();
+        f->ExecStatusForm = nullptr;
+    }));
+    ImportThroughMenu(dlg);
+    dlg.verifyAndClear();
+    // MW-3's easting and MW-1's PCE value; nothing else changed.
+    auto crd = crdBefore;
+    for (std::string& r : crd)
+        if (r.rfind("00003|", 0) == 0)
+            r = "00003|12.5|" + r.substr(r.rfind('|') + 1);
+    EXPECT_EQ(Rows(proj, "CRD00001.dbf"), crd);
+    auto rnc = rncBefore;
+    bool replaced = false;
+    for (std::string& r : rnc)
+        if (r.rfind("00001|00001|", 0) == 0) {
+            r = "00001|00001|15|" + ImportWizard.ImportColumns[3].UnitID.toStdString();
+            replaced = true;
+        }
+    if (!replaced)
+        rnc.push_back("00001|00001|15|" + ImportWizard.ImportColumns[3].UnitID.toStdString());
+    EXPECT_EQ(Rows(proj, "RNC00001.dbf"), rnc);
 }
 
 } // namespace
