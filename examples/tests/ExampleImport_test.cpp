@@ -19,6 +19,12 @@
 #include "SiteMapView.h"
 #include "ImportPreviewGrid.h"
 #include "ImportUtils.h"
+#include "ListEditor.h"
+#include "ProjChemicals.h"
+#include "ProjRoundsDesc.h"
+#include "ProjStations.h"
+#include "ProjectSchema.h"
+#include "Units.h"
 #include "MainForm.h"
 #include "ProgramFolder.h"
 #include "ProjectOpen.h"
@@ -54,6 +60,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -716,6 +725,393 @@ TEST_F(ExampleImportTest, RaggedLinesAndUnreadableValuesStoreOnlyValidCells)
     if (!replaced)
         rnc.push_back("00001|00001|15|" + ImportWizard.ImportColumns[3].UnitID.toStdString());
     EXPECT_EQ(Rows(proj, "RNC00001.dbf"), rnc);
+}
+
+namespace lab {
+
+struct Chem {
+    const char* name;
+    const char* unit;  // as listed in the concentration dialog
+    bool property;
+};
+const Chem kChems[] = {{"Iron", "mg/L", false},    {"Arsenic", "mg/L", false}, {"Manganese", "mg/L", false},
+                       {"Zinc", "mg/L", false},    {"Benzene", "ug/L", false}, {"Toluene", "ug/L", false},
+                       {"PCE", "ug/L", false},     {"TCE", "ug/L", false},     {"pH", "pH units", true},
+                       {"ORP", "mV", true}};
+constexpr int kChemCount = 10, kEvents = 3;
+const char* const kEventNames[] = {"Spring 2019", "Spring 2019 repeat", "Fall 2019"};
+const char* const kEventDates[] = {"2019-03-07", "2019-3-7", "2019-10-15"};
+
+// The laboratory's file as sent: CR LF, two header lines, then one line per
+// sample; a quoted name holding a comma, blank cells, non-detects and texts.
+QByteArray LabFile()
+{
+    const char* wells[] = {"MW-1", "MW-2", "MW-3", "MW-4", " mw-5 ", "MW-6", "\"MW-10, deep\"", "MW-11", "MW-7",
+                           "MW-8", "MW-12", "MW-9", "MW-12"};
+    const char* eastings[] = {"+100", "110.5", ".5", "130", "", "150", "160", "+170.25", "180", "abc", "200",
+                              "210", "201"};
+    const char* samples[] = {"12", "<0.5", "-0.5", "", "ND", "0.52 J", "3.1", "0", "150", "0.003", "7", ".8"};
+    QByteArray text = "Acme Laboratories - groundwater results, job 4711\r\nWell,Easting,Northing";
+    for (int e = 0; e < kEvents; ++e)
+        for (const Chem& c : kChems)
+            text += QByteArray(",") + c.name + " " + QByteArray::number(e + 1);
+    text += "\r\n";
+    int k = 0;
+    for (int w = 0; w < 13; ++w) {
+        text += QByteArray(wells[w]) + "," + eastings[w] + "," + QByteArray::number(500 + w * 2.5);
+        for (int e = 0; e < kEvents; ++e)
+            for (int c = 0; c < kChemCount; ++c) {
+                QByteArray v = samples[(k++ * 7 + w) % 12];
+                if (kChems[c].property)
+                    v = c == 9 ? (w % 4 == 0 ? "" : QByteArray::number(-20 - 5 * w - e)) : "7." + QByteArray::number(w % 10);
+                text += "," + v;
+            }
+        text += "\r\n";
+    }
+    return text;
+}
+
+// The file split by the test itself: comma fields, double quotes kept
+// together, CR LF line ends.
+std::vector<QStringList> ParseCsv(const QByteArray& bytes)
+{
+    std::vector<QStringList> lines;
+    for (const QByteArray& line : bytes.split('\n')) {
+        QByteArray l = line;
+        if (l.endsWith('\r'))
+            l.chop(1);
+        if (l.isEmpty())
+            continue;
+        QStringList fields;
+        QString cur;
+        bool quoted = false;
+        for (char ch : l) {
+            if (ch == '"')
+                quoted = !quoted;
+            else if (ch == ',' && !quoted) {
+                fields << cur;
+                cur.clear();
+            } else
+                cur += QLatin1Char(ch);
+        }
+        fields << cur;
+        lines.push_back(fields);
+    }
+    return lines;
+}
+
+// The stored form of a cell, "" when nothing is stored: coordinates and
+// concentrations as the import's rules state them, written out here.
+QString Coordinate(QString t)
+{
+    t = t.trimmed();
+    if (t.startsWith('+'))
+        t.remove(0, 1);
+    if (t.startsWith('.'))
+        t.prepend('0');
+    bool ok = false;
+    t.toDouble(&ok);
+    return ok ? t : QString();
+}
+QString Concentration(QString t, bool property)
+{
+    t = t.trimmed();
+    bool ok = false;
+    if (property) {
+        const double x = t.toDouble(&ok);
+        return ok && std::fabs(x) <= 1e30 ? t : QString();
+    }
+    bool nd = false;
+    if (t.startsWith('<') || t.startsWith('-')) {
+        nd = true;
+        t.remove(0, 1);
+    }
+    if (t.startsWith('.'))
+        t.prepend('0');
+    const double x = t.toDouble(&ok);
+    if (!ok || x <= 0)
+        return {};
+    return nd ? "<" + t : t;
+}
+
+} // namespace lab
+
+// A fresh project: stations, chemicals and events made through the editors'
+// commit routines; the laboratory's file imported with "Add all" and
+// "Overwrite existing data" through Project > Import.
+TEST_F(ExampleImportTest, LaboratoryFileEndToEnd)
+{
+    CloseProjectWindow();
+    const QString lab = root + "/Lab";
+    QDir().mkpath(lab);
+    ASSERT_TRUE(QFile::copy(proj + "/" + kPrj, lab + "/Lab.prj"));
+    ProjectFileName = lab + "/Lab.prj";
+    for (const TTableSchema& t : NewProjectTables())
+        CreateTableFromSchema(lab, t);
+    pd::ScriptedDialogs dlg(pd::ScriptedDialogs::Unscripted::Record);
+    dlg.expectFile(lab + "/Lab.prj");
+    PM_OpenClick(false);
+    ASSERT_TRUE(SiteMapFormIsOpen);
+
+    // Without chemicals and events a CHEM column is refused.
+    WriteImportFile("lab.csv", lab::LabFile());
+    {
+        StepDriver steps;
+        steps.Expect("ImportForm1", On<TImportForm1>([](TImportForm1* f) { f->NextBtn->click(); }));
+        steps.Expect("ImportForm2", On<TImportForm2>([](TImportForm2* f) { f->NextBtn->click(); }));
+        steps.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) {
+            f->ChangeColumnIndex(4);
+            f->RB_Conc->click();
+            EXPECT_TRUE(f->RB_Skip->isChecked());
+            f->CancelBtn->click();
+        }));
+        dlg.clearCalls();
+        ImportThroughMenu(dlg, "You must define the project chemical list and monitoring events before importing "
+                               "chemical data.");
+        dlg.verifyAndClear();
+    }
+
+    {
+        TListEditor e(StationListEditorConfig());
+        ASSERT_TRUE(e.FormShow());
+        bool first = true;
+        for (const char* name : {"MW-1", "MW-2", "MW-3", "MW-4", "MW-5", "MW-6", "MW-7", "MW-8", "MW-9", "MW-10, deep"}) {
+            if (!first) {
+                ASSERT_TRUE(e.AppendBtnClick());
+            }
+            first = false;
+            ASSERT_TRUE(e.SetCurrentName(name));
+        }
+        ASSERT_TRUE(e.OKBtnClick());
+        e.FormClose();
+    }
+    {
+        TListEditor e(ChemicalListEditorConfig());
+        ASSERT_TRUE(e.FormShow());
+        TCHEMbaseList properties;
+        ASSERT_TRUE(LoadCHEMbaseClass(2, properties));
+        bool first = true;
+        for (const lab::Chem& c : lab::kChems) {
+            if (!first) {
+                ASSERT_TRUE(e.AppendBtnClick());
+            }
+            first = false;
+            if (c.property) {
+                ASSERT_TRUE(e.SetCurrentName(c.name));
+                ASSERT_TRUE(LinkCurrentChemical(e, properties, int(properties.ShortNames.indexOf(c.name)), true));
+            } else {
+                ASSERT_TRUE(e.SetCurrentFields({{"CHEM_SNAME", c.name}, {"UNIT_NAME", c.unit}}));
+            }
+        }
+        ASSERT_TRUE(e.OKBtnClick());
+        e.FormClose();
+    }
+    {
+        TListEditor e(RoundListEditorConfig());
+        ASSERT_TRUE(e.FormShow());
+        for (int k = 0; k < lab::kEvents; ++k) {
+            if (k) {
+                ASSERT_TRUE(e.AppendBtnClick());
+            }
+            ASSERT_TRUE(e.SetCurrentFields({{"RNC_DESC", lab::kEventNames[k]}, {"RNC_SDATE", lab::kEventDates[k]}}));
+        }
+        ASSERT_TRUE(e.OKBtnClick());
+        e.FormClose();
+    }
+    ASSERT_EQ(ChemicalCount, 10);
+    ASSERT_EQ(ChemRoundCount, 3);
+
+    // The ids the editors gave, by name.
+    std::map<QString, QString> stnID, chemID, eventID;
+    for (const std::string& r : Rows(lab, "STATIONS.dbf")) {
+        const QStringList f = QString::fromStdString(r).split('|');
+        stnID[f[1].toLower()] = f[0];
+    }
+    for (const std::string& r : Rows(lab, "CHEMLIST.dbf")) {
+        const QStringList f = QString::fromStdString(r).split('|');
+        chemID[f[1]] = f[0];
+    }
+    for (const std::string& r : Rows(lab, "RND_CHEM.dbf")) {
+        const QStringList f = QString::fromStdString(r).split('|');
+        eventID[f[3]] = f[0];
+    }
+    ASSERT_EQ(stnID.size(), 10u);
+    for (const lab::Chem& c : lab::kChems)
+        EXPECT_EQ(IsChemicalAProperty(chemID[c.name]), c.property) << c.name;
+    EXPECT_EQ(Rows(lab, "RND_CHEM.dbf")[0].substr(0, 16), "00001|2019-03-07");
+    EXPECT_EQ(Rows(lab, "RND_CHEM.dbf")[1].substr(0, 16), "00002|2019-03-07");
+
+    // The import through the windows: start row 3, blank cells kept apart.
+    std::map<int, QString> unitOfColumn;
+    StepDriver steps;
+    steps.Expect("ImportForm1", On<TImportForm1>([](TImportForm1* f) {
+        f->ImportRowEditBox->setText("3");
+        f->NextBtn->click();
+    }));
+    steps.Expect("ImportForm2", On<TImportForm2>([](TImportForm2* f) {
+        EXPECT_TRUE(f->CommaCheckBox->isChecked());
+        if (f->ConsecutiveCheckBox->isChecked())
+            f->ConsecutiveCheckBox->click();
+        EXPECT_EQ(f->ImportFileStringGrid->model()->columnCount(), 33);
+        f->NextBtn->click();
+    }));
+    steps.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) {
+        f->RB_Stations->click();
+        f->ChangeColumnIndex(2);
+        ClickLater(f->RB_Coords);
+    }));
+    steps.Expect("ImportCoordsForm", On<TImportCoordsForm>([](TImportCoordsForm* d) {
+        d->CoordFldComboBox->setCurrentIndex(0);
+        d->OKBtn->click();
+    }));
+    steps.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) {
+        f->ChangeColumnIndex(3);
+        ClickLater(f->RB_Coords);
+    }));
+    steps.Expect("ImportCoordsForm", On<TImportCoordsForm>([](TImportCoordsForm* d) {
+        d->CoordFldComboBox->setCurrentIndex(1);
+        d->OKBtn->click();
+    }));
+    for (int e = 0; e < lab::kEvents; ++e)
+        for (int c = 0; c < lab::kChemCount; ++c) {
+            const int col = 4 + e * lab::kChemCount + c;
+            steps.Expect("ImportForm3", On<TImportForm3>([col, &unitOfColumn](TImportForm3* f) {
+                if (col > 4)
+                    unitOfColumn[col - 1] = ImportWizard.ImportColumns[size_t(col - 1)].UnitID;
+                f->ChangeColumnIndex(col);
+                ClickLater(f->RB_Conc);
+            }));
+            steps.Expect("ImportConcForm", On<TImportConcForm>([e, c](TImportConcForm* d) {
+                d->ChemicalComboBox->setCurrentIndex(d->ChemicalComboBox->findText(lab::kChems[c].name));
+                d->RoundComboBox->setCurrentIndex(d->RoundComboBox->findText(lab::kEventNames[e]));
+                d->ConcUnitComboBox->setCurrentIndex(d->ConcUnitComboBox->findText(lab::kChems[c].unit));
+                d->OKBtn->click();
+            }));
+        }
+    steps.Expect("ImportForm3", On<TImportForm3>([&unitOfColumn](TImportForm3* f) {
+        unitOfColumn[33] = ImportWizard.ImportColumns[33].UnitID;
+        f->NextBtn->click();
+    }));
+    steps.Expect("ImportForm4", On<TImportForm4>([](TImportForm4* f) {
+        EXPECT_EQ(f->ImportTableDBGrid->RowCount(), 13);
+        f->NewStnOptionsComboBox->setCurrentIndex(1);
+        f->DuplicateOptionsComboBox->setCurrentIndex(1);
+        f->ExecStatusForm = [](TImportStatusForm& st) {
+            st.StartBtn->click();
+            st.AcceptBtn->click();
+            return st.result();
+        };
+        f->ImportBtn->click();
+        f->ExecStatusForm = nullptr;
+    }));
+    dlg.clearCalls();
+    ImportThroughMenu(dlg);
+    EXPECT_EQ(dlg.texts(), QStringList{"The table was imported successfully!"});
+
+    // The test's own reading of the file.
+    const std::vector<QStringList> lines = lab::ParseCsv(lab::LabFile());
+    ASSERT_EQ(lines.size(), 15u);
+    std::map<QString, QString> id;  // trimmed lower-case name -> station id
+    for (const auto& [name, sid] : stnID)
+        id[name] = sid;
+    int nextID = 10;
+    std::vector<std::string> newStations;
+    std::map<QString, std::pair<QString, QString>> coords;        // station -> easting, northing
+    std::map<std::pair<QString, QString>, QString> values[lab::kEvents];  // (station, chemical) -> "conc|unit"
+    std::map<QString, std::set<int>> stnEvents, chemEvents;
+    for (size_t l = 2; l < lines.size(); ++l) {
+        const QStringList& f = lines[l];
+        const QString name = f[0].trimmed();
+        QString& sid = id[name.toLower()];
+        if (sid.isEmpty()) {
+            sid = QStringLiteral("%1").arg(++nextID, 5, 10, QLatin1Char('0'));
+            newStations.push_back((sid + "|" + name).toStdString());
+            coords[sid];
+        }
+        for (int k : {1, 2}) {
+            const QString v = lab::Coordinate(f[k]);
+            if (!v.isEmpty())
+                (k == 1 ? coords[sid].first : coords[sid].second) = v;
+        }
+        for (int e = 0; e < lab::kEvents; ++e)
+            for (int c = 0; c < lab::kChemCount; ++c) {
+                const int col = 4 + e * lab::kChemCount + c;
+                const QString v = lab::Concentration(f[col - 1], lab::kChems[c].property);
+                if (v.isEmpty())
+                    continue;
+                const QString cid = chemID[lab::kChems[c].name];
+                values[e][{sid, cid}] = v + "|" + unitOfColumn[col];
+                stnEvents[sid].insert(e + 1);
+                chemEvents[cid].insert(e + 1);
+            }
+    }
+    ASSERT_EQ(newStations.size(), 2u);  // MW-11, and MW-12 once for its two rows
+
+    // New stations, coordinates, values and association lists as computed.
+    std::vector<std::string> stations;
+    for (const std::string& r : Rows(lab, "STATIONS.dbf"))
+        if (r.substr(0, 5) > "00010")
+            stations.push_back(r.substr(0, r.find('|', 6)));
+    EXPECT_EQ(stations, newStations);
+    std::vector<std::string> crd;
+    for (const auto& [sid, xy] : coords)
+        crd.push_back((sid + "|" + xy.first + "|" + xy.second).toStdString());
+    std::vector<std::string> storedCrd;
+    for (const std::string& r : Rows(lab, "CRD00001.dbf"))
+        if (r != r.substr(0, 5) + "||")
+            storedCrd.push_back(r);
+    std::sort(storedCrd.begin(), storedCrd.end());
+    // Every station with a coordinate in the file, and the two new ones.
+    std::vector<std::string> expectedCrd;
+    for (const auto& [name, sid] : id) {
+        const auto it = coords.find(sid);
+        if (it != coords.end() && !(it->second.first.isEmpty() && it->second.second.isEmpty()))
+            expectedCrd.push_back((sid + "|" + it->second.first + "|" + it->second.second).toStdString());
+    }
+    std::sort(expectedCrd.begin(), expectedCrd.end());
+    EXPECT_EQ(expectedCrd.size(), 12u);
+    EXPECT_EQ(storedCrd, expectedCrd);
+    bool converted = false;
+    for (int e = 0; e < lab::kEvents; ++e) {
+        std::vector<std::string> expected, stored = Rows(lab, QStringLiteral("RNC%1.dbf").arg(e + 1, 5, 10, QLatin1Char('0')));
+        for (const auto& [key, v] : values[e])
+            expected.push_back((key.first + "|" + key.second + "|" + v).toStdString());
+        std::sort(stored.begin(), stored.end());
+        EXPECT_GT(expected.size(), 60u);
+        EXPECT_EQ(stored, expected) << "event " << e + 1;
+        // Stored texts read back in ug/L as the test converts them.
+        for (const std::string& r : stored) {
+            const QStringList f = QString::fromStdString(r).split('|');
+            int c = 0;
+            while (c < lab::kChemCount && chemID[lab::kChems[c].name] != f[1])
+                ++c;
+            ASSERT_LT(c, lab::kChemCount);
+            if (lab::kChems[c].property)
+                continue;
+            const bool nd = f[2].startsWith('<');
+            const double x = f[2].mid(nd ? 1 : 0).toDouble() * (QString(lab::kChems[c].unit) == "mg/L" ? 1000.0 : 1.0);
+            EXPECT_NEAR(ConvertConcString(f[2], f[3], "00011"), nd ? -x : x, 1e-9 * std::max(1.0, x)) << r;
+            converted = true;
+        }
+    }
+    EXPECT_TRUE(converted);
+    auto list = [](const std::set<int>& events) {
+        QString s = events.empty() ? QString() : QStringLiteral(".");
+        for (int e : events)
+            s += QString::number(e) + ".";
+        return s.toStdString();
+    };
+    for (const auto& [name, sid] : id)
+        EXPECT_EQ(RowsOf(lab, "StnA_RNC.dbf", sid.toStdString()),
+                  (std::vector<std::string>{sid.toStdString() + "|" + list(stnEvents[sid])}))
+            << name.toStdString();
+    for (const auto& [name, cid] : chemID)
+        EXPECT_EQ(RowsOf(lab, "ChmA_RNC.dbf", cid.toStdString()),
+                  (std::vector<std::string>{cid.toStdString() + "|" + list(chemEvents[cid])}))
+            << name.toStdString();
+    for (const char* t : {"StnA_TMS.dbf", "StnA_GRS.dbf", "StnA_RNG.dbf", "StnA_TMF.dbf"})
+        for (const std::string& s : newStations)
+            EXPECT_EQ(RowsOf(lab, t, s.substr(0, 5)), (std::vector<std::string>{s.substr(0, 5) + "|"})) << t;
 }
 
 } // namespace
