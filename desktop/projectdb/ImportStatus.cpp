@@ -304,6 +304,8 @@ void TImportRun::TransferTempChemRoundsToDatabase()
             std::set<QString> stored;
             for (rnc.first(); !rnc.eof(); rnc.next())
                 stored.insert(PairKey(FieldTextTrimmed(rnc, "CHEM_ID"), FieldTextTrimmed(rnc, "STN_ID")));
+            // Stations whose list already holds this event.
+            std::set<QString> stnListed;
             QString previousChem;
             bool first = true;
             for (pnc.first(); !pnc.eof(); pnc.next()) {
@@ -344,8 +346,9 @@ void TImportRun::TransferTempChemRoundsToDatabase()
                 rnc.post();
                 stored.insert(pair);
                 // AddRoundAssociations
-                if (haveStnA) {
+                if (haveStnA && !stnListed.count(stn)) {
                     if (stnA.findKey({ToTableText(stn)})) {
+                        stnListed.insert(stn);
                         QString list = FieldText(stnA, "ASSOC_ID").trimmed();
                         if (TryAddIDToAssociationList(eventID, list, stn)) {
                             stnA.edit();
