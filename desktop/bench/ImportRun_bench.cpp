@@ -4,7 +4,7 @@
 // Accept), the first adding the wells. Beside it libshp writes the same
 // 50,000 rows into 40 RNC-layout files, each flushed to disk. Three runs in
 // one go; prints the mean times, the split of the import and the ratio.
-//   build/bench/import_run_bench [runs]
+//   desktop/bench/import_run.sh, or build/bench/import_run_bench [runs]
 #include "DataModules.h"
 #include "Declare.h"
 #include "GeneralUtils.h"

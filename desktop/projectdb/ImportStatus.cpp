@@ -211,7 +211,9 @@ void TImportRun::ImportCoordValue(const TImportColumnSpec& col, const QString& s
         ShowMessage("ERROR: Station ID " + stnID + " not located in CRD00001.dbf in ImportStatus: ImportCoordValue.");
         return;
     }
-    if (state_.DuplicateOption == 2 || FieldTextTrimmed(coords_, field).isEmpty()) {
+    const QString stored = FieldTextTrimmed(coords_, field);
+    // An unchanged value is not written again (the table is then not rewritten).
+    if (stored != value && (state_.DuplicateOption == 2 || stored.isEmpty())) {
         coords_.edit();
         SetFieldText(coords_, field, value);
         coords_.post();
