@@ -2,7 +2,10 @@
 #include "MapUtils.h"
 
 #include "Declare.h"
+#include "FileDialogs.h"
 #include "MapsTestSupport.h"
+#include "Registry.h"
+#include "ScriptedDialogs.h"
 
 #include <crellin.h>
 
@@ -205,4 +208,78 @@ TEST(DxfUtils, ConvertsBackToOneLinePerSegment)
     }
     EXPECT_EQ(lines, polylines);
     EXPECT_EQ(texts, 4 * 3);
+}
+
+// The export file: the dialog starts in the remembered file's folder with its
+// name cut before the first point; an existing file is only taken after
+// "Overwrite <NAME>?" (No asks again with no name, Cancel gives up); the
+// remembered value is never updated.
+TEST(DxfUtils, SelectDxfExportFile)
+{
+    using namespace maps_test;
+    const QString folder = ScratchFolder(QStringLiteral("dxf_select"));
+    pd::setRegistryFolder(folder + "/settings");
+    WriteBytes(folder + "/Site.dxf", "x");
+    const QString remembered = folder + "/site.v2.krd";
+    ASSERT_TRUE(WriteRegistryString(RV_LastInputFile, remembered));
+    pd::ScriptedDialogs dlg;
+    auto answer = [](const QString& path, const QString& expectedName, const QString& expectedDir) {
+        return [=](const pd::FileDialogRequest& r) {
+            EXPECT_EQ(r.title, "Export to DXF File");
+            EXPECT_EQ(r.defaultExt, "dxf");
+            EXPECT_EQ(r.filter, "DXF File (*.dxf)|*.dxf|All Files (*.*)|*.*");
+            EXPECT_EQ(r.fileName, expectedName);
+            EXPECT_EQ(r.initialDir, expectedDir);
+            return path.isEmpty() ? pd::FileDialogResult{} : pd::FileDialogResult{true, path, 1};
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> script;
+        bool ok;
+        QString file;
+    };
+    const Case cases[] = {
+        {"No, then Yes",
+         [&] {
+             dlg.expectFile(answer(folder + "/Site.dxf", "site", folder))
+                 .expectQuestion("Overwrite SITE.DXF?", pd::Answer::No)
+                 .expectFile(answer(folder + "/Site.dxf", "", folder))
+                 .expectQuestion("Overwrite SITE.DXF?", pd::Answer::Yes);
+         },
+         true, folder + "/Site.dxf"},
+        {"Cancel at the question",
+         [&] {
+             dlg.expectFile(answer(folder + "/Site.dxf", "site", folder))
+                 .expectQuestion("Overwrite SITE.DXF?", pd::Answer::Cancel);
+         },
+         false, {}},
+        {"a new file", [&] { dlg.expectFile(answer(folder + "/new.dxf", "site", folder)); }, true,
+         folder + "/new.dxf"},
+        {"dialog closed", [&] { dlg.expectFile(answer({}, "site", folder)); }, false, {}},
+    };
+    for (const Case& c : cases) {
+        c.script();
+        pd::FileDialog dialog(pd::FileDialogRequest::Mode::Save);
+        bool ok = !c.ok;
+        SelectDxfExportFile(RV_LastInputFile, ok, dialog);
+        dlg.verifyAndClear();
+        EXPECT_EQ(ok, c.ok) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(dialog.fileName(), c.file) << c.name;
+        }
+        EXPECT_EQ(ReadRegistryString(RV_LastInputFile), remembered) << c.name;
+    }
+
+    // A value that does not exist is created empty; no name, no folder.
+    dlg.expectFile(answer({}, "", ""));
+    pd::FileDialog dialog(pd::FileDialogRequest::Mode::Save);
+    dialog.request.initialDir = QStringLiteral("/elsewhere");
+    bool ok = true;
+    SelectDxfExportFile(QStringLiteral("LastDxfTest"), ok, dialog);
+    dlg.verifyAndClear();
+    EXPECT_FALSE(ok);
+    bool exists = false;
+    EXPECT_EQ(ReadRegistryString(QStringLiteral("LastDxfTest"), &exists), QString());
+    EXPECT_TRUE(exists);
 }

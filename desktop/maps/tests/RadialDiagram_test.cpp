@@ -1,8 +1,12 @@
 #include "MapUtils.h"
 
 #include "Declare.h"
+#include "DiagramProperties.h"
+#include "DxfUtils.h"
 #include "MapsTestSupport.h"
 #include "PaintMessages.h"
+#include "ReadTXT.h"
+#include "ScriptedDialogs.h"
 #include "Units.h"
 
 #include <QElapsedTimer>
@@ -12,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -278,6 +283,85 @@ TEST(RadialDiagram, DegenerateAxesDrawQuickly)
         DrawRadialDiagramAxisValues(p, 1, t, font, true, 20);
     }
     EXPECT_LT(timer.elapsed(), 1000);
+}
+
+// The same degenerate axes read from a property file: units 0 and -1, a
+// linear and a log axis whose start equals their end, a reversed axis with
+// units -1 and 0. Every pass draws and exports at once, nothing not finite,
+// and the measured 0 on the log axis gives its message once per pass.
+TEST(RadialDiagram, DegenerateAxesFromAPropertyFile)
+{
+    SetBuiltInDefaults();
+    ResetRadialDiagramProperties();
+    const char* src = std::getenv("PD_SOURCE_DIR");
+    TTextReader reader;
+    ASSERT_TRUE(reader.LoadFromFile(QString::fromLocal8Bit(src ? src : ".")
+                                    + "/desktop/maps/tests/fixtures/DegenerateAxes.krd"));
+    bool error = false;
+    {
+        pd::ScriptedDialogs dlg;
+        ReadPropertyFile(reader, PropertyFileTitle1, PropertyFileTitle2, DiagramSpecs, SeriesSpecs, AxisSpecs,
+                         NumDiagrams, NumDiagramSeries, NumDiagramAxes, NDflag, error, NMConcValue);
+    }
+    ASSERT_FALSE(error);
+    ASSERT_EQ(NumDiagramAxes, 4);
+    EXPECT_EQ(AxisSpecs[1].MinorUnit, 0.0);
+    EXPECT_EQ(AxisSpecs[1].MajorUnit, -1.0);
+    EXPECT_EQ(AxisSpecs[2].StartValue, AxisSpecs[2].EndValue);
+    EXPECT_TRUE(AxisSpecs[3].LogScale);
+    EXPECT_EQ(AxisSpecs[4].Direction, -1.0);
+    EXPECT_EQ(AxisSpecs[4].MajorUnit, 0.0);
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_TRUE(AxisSpecs[i].ShowMajorTicks && AxisSpecs[i].ShowMinorTicks) << i;
+        for (bool major : {true, false})
+            for (const auto& g : RadialDiagramTicks(1, i, major))
+                EXPECT_TRUE(std::isfinite(g.X1 + g.Y1 + g.X2 + g.Y2)) << i;
+    }
+    EXPECT_TRUE(RadialDiagramTicks(1, 1, true).empty());
+    EXPECT_TRUE(RadialDiagramTicks(1, 4, false).empty());
+    RadialDiagramAxisLimits.fill(-1.0);
+
+    const QString logError = QStringLiteral("ERROR in Log(C) calculation - Chemical = cis-DCE, Series: Round 1; "
+                                            "MapUtils.DrawRadialDiagramSeries.");
+    QImage image(400, 400, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const TMapTransform t{-100, 400, 0, 0, 1};
+    TMapFont font;
+    QElapsedTimer timer;
+    timer.start();
+    TPaintMessages messages;
+    QByteArray F;
+    {
+        TPaintMessageScope scope(messages);
+        QPainter p(&image);
+        FillRadialDiagramSeries(p, 1, t);
+        DrawRadialDiagramAxes(p, 1, t, false);
+        DrawRadialDiagramStationLabels(p, t, font, 0, 20, kPi / 2);
+        DrawRadialDiagramSeries(p, 1, t, 1.0);
+        DrawRadialDiagramSymbols(p, 1, t, 2);
+        DrawRadialDiagramAxisNames(p, 1, t, font, true, false, 15, 0);
+        DrawRadialDiagramAxisValues(p, 1, t, font, false, 20);
+
+        WriteDxfHeader(F, 0, 300, 0, 400);
+        ExportRadialDiagramAxes(F, 1);
+        ExportRadialDiagramSeries(F, 1, 1.0);
+        ExportRadialDiagramSymbols(F, 1, 1, 2.0);
+        ExportRadialDiagramStationLabels(F, p, font.Font, kPi / 2, 20, 0, 1.0);
+        ExportRadialDiagramAxisNames(F, p, 1, true, font.Font, 15, 0, 1.0);
+        ExportRadialDiagramAxisValues(F, p, 1, font.Font, 20, 1.0);
+        WriteDxfEnd(F);
+    }
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_EQ(messages.Pending(), QStringList{logError});
+    EXPECT_FALSE(F.contains("nan"));
+    EXPECT_FALSE(F.contains("inf"));
+    EXPECT_TRUE(F.endsWith("  0\r\nEOF\r\n"));
+    // Some of the diagram reached the image.
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            drawn += image.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_GT(drawn, 100);
 }
 
 // A plain diagram on an image: axes, the series line and a symbol land where
