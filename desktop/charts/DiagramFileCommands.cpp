@@ -1,6 +1,7 @@
 #include "DiagramFileCommands.h"
 
 #include "DxfPenID.h"
+#include "MapUnit.h"
 
 #include "Commands.h"
 #include "Declare.h"
@@ -81,6 +82,8 @@ bool CommitPropertyFormPages()
         return true;
     return RunCommand(QStringLiteral("CommitPropertyFormPages"));
 }
+
+bool InputErrorFlag = false;
 
 void InitializeRDMapSettings()
 {
@@ -224,4 +227,5 @@ void RegisterDiagramCommands()
     RegisterCommand(QStringLiteral("DM_SaveAsClick"), [] { DM_SaveAsClick(); });
     RegisterCommand(QStringLiteral("SavePropertiesFile"), [] { SavePropertiesFile(); });
     RegisterDxfPenCommands();
+    RegisterMapFormCommands();
 }

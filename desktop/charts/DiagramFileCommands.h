@@ -19,6 +19,7 @@ void InitializeRDMapSettings();
 // The property window's pages into the set; false when a page check failed
 // (true while the window does not exist).
 bool CommitPropertyFormPages();
+extern bool InputErrorFlag;
 
 // Registers the commands above, the property utilities and the set's fonts.
 void RegisterDiagramCommands();

@@ -495,6 +495,8 @@ bool PaintMapLayers(QPainter& p, int W, int H, const TMapExtents& e, const TMapL
     if (!FitMapExtents(W, H, 0.7, e, t, f))
         return false;
     DrawFilledRectangle(p, clBlack, clWhite, 0, 0, W, H, 0);
+    if (layers.UnderBaseMap)
+        layers.UnderBaseMap(p, t);
     if (layers.BaseMap) {
         DrawBaseMap(*layers.BaseMap, p, static_cast<int>(std::trunc(0.7 * W)), t, e.XMax - e.XMin,
                     layers.BaseMapTextFont.Font, layers.BaseMapTextFont.Color);

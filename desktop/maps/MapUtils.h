@@ -164,6 +164,8 @@ void DrawStationLabel(QPainter& canvas, const TMapFont& font, const QString& Tex
 // ------------------------------------------------------------ layers
 // What a map draws in its layers.
 struct TMapLayers {
+    // Drawn under the base map (the radial diagrams' series fills).
+    std::function<void(QPainter&, const TMapTransform&)> UnderBaseMap;
     const TBaseMap* BaseMap = nullptr;   // drawn (with the first margin mask) when given
     TMapFont BaseMapTextFont;
     // The map's own contents, drawn between the two margin masks.
@@ -172,9 +174,10 @@ struct TMapLayers {
     TMapFont TitleFont;
 };
 
-// Paints a map on a W x H area, bottom-up: background, base map, margin mask,
-// contents, margin mask, title, outer frame. The extents are fitted with the
-// fill fraction 0.7 and circles of the base map scaled to the area's width.
+// Paints a map on a W x H area, bottom-up: background, the layer under the
+// base map, base map, margin mask, contents, margin mask, title, outer frame.
+// The extents are fitted with the fill fraction 0.7 and circles of the base
+// map scaled to the area's width.
 // False (nothing drawn) when the extents are unusable.
 bool PaintMapLayers(QPainter& p, int W, int H, const TMapExtents& e, const TMapLayers& layers, TMapTransform& t,
                     TMapFrame& f);
