@@ -1009,12 +1009,12 @@ void DrawRadialDiagramStationLabels(QPainter& canvas, const TMapTransform& t, co
 {
     canvas.setFont(Font.Font);
     canvas.setPen(Font.Color);
-    const int esc = RoundHalfAway(TextAngle * 10.0);
+    const int esc = AngleToEscapement(TextAngle);
     const int H = FontHeight(Font.Font, canvas);
     const double ref = AxisSpecs[std::clamp(RefAxis, 1, MaxDiagramAxes)].TotalLength;
-    const double pa = PlacementAngle * kEscapementPi / 180.0;
+    const double pa = PlacementAngle;
     int hc = 0, vc = 0;
-    GetLabelAlignment(PlacementAngle, hc, vc);
+    GetLabelAlignment(PlacementAngle * 180.0 / kEscapementPi, hc, vc);
     const QFontMetrics fm(Font.Font, canvas.device());
     for (int d = 1; d <= std::clamp(NumDiagrams, 0, MaxDiagrams); ++d) {
         const TDiagramSpec& dg = DiagramSpecs[d];
@@ -1034,7 +1034,7 @@ void DrawRadialDiagramAxisNames(QPainter& canvas, int Diagram, const TMapTransfo
         return;
     const TDiagramSpec& dg = DiagramSpecs[Diagram];
     canvas.setFont(Font.Font);
-    const int esc = RoundHalfAway(TextAngle * 10.0);
+    const int esc = AngleToEscapement(TextAngle);
     const int H = FontHeight(Font.Font, canvas);
     const QFontMetrics fm(Font.Font, canvas.device());
     for (int i = 1; i <= DiagramAxisCount(); ++i) {
@@ -1197,15 +1197,15 @@ void ExportRadialDiagramStationLabels(QByteArray& F, QPainter& Canvas, const QFo
     const QFontMetrics fm(Font, Canvas.device());
     const double h = -FontHeight(Font, Canvas) / Scale;
     const double ref = AxisSpecs[std::clamp(RefAxis, 1, MaxDiagramAxes)].TotalLength;
-    const double pa = PlacementAngle * kEscapementPi / 180.0;
+    const double pa = PlacementAngle;
     int hc = 0, vc = 0;
-    GetLabelAlignment(PlacementAngle, hc, vc);
+    GetLabelAlignment(PlacementAngle * 180.0 / kEscapementPi, hc, vc);
     for (int d = 1; d <= std::clamp(NumDiagrams, 0, MaxDiagrams); ++d) {
         const TDiagramSpec& dg = DiagramSpecs[d];
         const double r = (1 + OffsetPercent / 100) * ref;
         double x = dg.X + r * std::cos(pa), y = dg.Y + r * std::sin(pa);
         DxfLabelPoint(x, y, std::min<int>(RDMapStnLabelHalign, 2), vc, h, fm.horizontalAdvance(dg.StationName) / Scale);
-        WriteDxfText(F, dg.StationName, x, y, TextAngle, h);
+        WriteDxfText(F, dg.StationName, x, y, TextAngle * 180.0 / kEscapementPi, h);
     }
 }
 
@@ -1229,7 +1229,7 @@ void ExportRadialDiagramAxisNames(QByteArray& F, QPainter& Canvas, int Diagram, 
         int hc = 0, vc = 0;
         GetLabelAlignment(a.Angle * 180.0 / kEscapementPi, hc, vc);
         DxfLabelPoint(x, y, hc, vc, h, fm.horizontalAdvance(text) / Scale);
-        WriteDxfText(F, text, x, y, TextAngle, h);
+        WriteDxfText(F, text, x, y, TextAngle * 180.0 / kEscapementPi, h);
     }
 }
 

@@ -41,7 +41,7 @@ TEST_F(DiagramTest, ExampleSiteDiagramsOverTheBaseMap)
             DrawRadialDiagramAxisNames(p, d, t, font, true, false, 15, 0);
             DrawRadialDiagramAxisValues(p, d, t, font, false, 20);
         }
-        DrawRadialDiagramStationLabels(p, t, font, 0, 10, 270);
+        DrawRadialDiagramStationLabels(p, t, font, 0, 10, 3 * 3.14159265358 / 2);
     };
     QImage image(800, 600, QImage::Format_RGB32);
     TMapTransform t;

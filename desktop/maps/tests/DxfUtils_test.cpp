@@ -175,6 +175,33 @@ TEST(DxfUtils, DegenerateAxesExportNothingNotFinite)
     EXPECT_EQ(F.count("POLYLINE"), 4);
 }
 
+// Station labels take the set's angles in radians: placed above the centre
+// at pi/2 (vertical code 0), below it at 3 pi/2 (moved down by the height),
+// the text turned by the text angle, written in degrees.
+TEST(DxfUtils, StationLabelAnglesInRadians)
+{
+    SetUpDiagram();
+    DiagramSpecs[1].StationName = QStringLiteral("MW-1");
+    RefAxis = 1;
+    RDMapStnLabelHalign = 0;
+    QImage image(10, 10, QImage::Format_RGB32);
+    QPainter p(&image);
+    QFont font;
+    font.setPointSize(10);
+    const double h = -FontHeight(font, p) / 2.0;
+    ASSERT_GT(h, 0);
+    auto fixed = [](double v, int decimals) { return QByteArray::number(v, 'f', decimals).rightJustified(15, ' '); };
+    struct Case {
+        double placement, x, y;
+    };
+    for (const Case& c : {Case{kPi / 2, 100, 200 + 120}, Case{3 * kPi / 2, 100, 200 - 120 - h}, Case{0, 220, 200 - h / 2}}) {
+        QByteArray F;
+        ExportRadialDiagramStationLabels(F, p, font, c.placement, 20, kPi / 2, 2.0);
+        EXPECT_TRUE(F.contains(" 10\r\n" + fixed(c.x, 2) + "\r\n 20\r\n" + fixed(c.y, 2) + "\r\n")) << F.constData();
+        EXPECT_TRUE(F.contains(" 50\r\n       90.00000\r\n")) << F.constData();
+    }
+}
+
 // The exported drawing reads back through CRELLIN: one line per segment.
 TEST(DxfUtils, ConvertsBackToOneLinePerSegment)
 {

@@ -278,7 +278,7 @@ TEST(RadialDiagram, DegenerateAxesDrawQuickly)
         DrawRadialDiagramAxes(p, 1, t, true);
         DrawRadialDiagramSeries(p, 1, t, 1.0);
         DrawRadialDiagramSymbols(p, 1, t, 3);
-        DrawRadialDiagramStationLabels(p, t, font, 0, 10, 45);
+        DrawRadialDiagramStationLabels(p, t, font, 0, 10, kPi / 4);
         DrawRadialDiagramAxisNames(p, 1, t, font, true, true, 15, 0);
         DrawRadialDiagramAxisValues(p, 1, t, font, true, 20);
     }
