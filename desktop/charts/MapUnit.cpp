@@ -56,13 +56,19 @@ int DiagramCount()
 }
 
 // Values and positions of the diagrams, when outdated and the set is tied to
-// the project.
-void UpdateOutdatedDiagramData()
+// the project; true when they were read again.
+bool UpdateOutdatedDiagramData()
 {
-    if (DiagramValuesOutdated && !DiagramFileDetached)
+    bool updated = false;
+    if (DiagramValuesOutdated && !DiagramFileDetached) {
         PropertyUtils::UpdateDiagramConcentrations();
-    if (DiagramCoordsOutdated && !DiagramFileDetached)
+        updated = true;
+    }
+    if (DiagramCoordsOutdated && !DiagramFileDetached) {
         PropertyUtils::UpdateDiagramCoordinates();
+        updated = true;
+    }
+    return updated;
 }
 
 // The map's contents between the margin masks, as on screen or on paper.
@@ -257,6 +263,7 @@ TMapForm::TMapForm(QWidget* parent) : QWidget(parent), printer_(std::make_unique
     // Layout: the toolbar panel over the paint box.
     auto* toolbar = new QWidget(this);
     toolbar->setObjectName("ToolbarPanel");
+    toolbar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(toolbar);
     row->setContentsMargins(4, 2, 4, 2);
     for (QToolButton* b : {SB_PanRight, SB_PanLeft, SB_PanDown, SB_PanUp, SB_ZoomFull, SB_ZoomOut, SB_ZoomIn,
@@ -482,7 +489,9 @@ void TMapForm::PaintRadialDiagramMap()
         return;
     }
     CommitPropertyFormPages();
-    UpdateOutdatedDiagramData();
+    // New data may give the paint's messages again.
+    if (UpdateOutdatedDiagramData())
+        PaintBox->Messages().MarkChanged();
     ReadRadialDiagramLimits();
     PaintBox->FitToCanvas();
     PaintBox->Invalidate();

@@ -433,6 +433,33 @@ TEST_F(MapFormTest, PrintsOnePageWithTheTitle)
     EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains("Attenuation Site (rdmap.krd)"));
 }
 
+// A failed logarithm while painting is shown after the paint, once, and not
+// again on later paints until the window is opened again (MapFormOpen on
+// the open window, as the property window calls it).
+TEST_F(MapFormTest, PaintMessagesAfterThePaint)
+{
+    AxisSpecs[1].LogScale = true;
+    AxisSpecs[1].StartValue = 0;
+    AxisSpecs[1].EndValue = 2;
+    DiagramSpecs[1].Values[1][1] = 0;
+    const QString text = "ERROR in Log(C) calculation - Chemical = PCE, Series: 2019 Q1; MapUtils.DrawRadialDiagramSeries.";
+    TMapForm* map = OpenMap();
+    ASSERT_NE(map, nullptr);
+    dlg->expectMessage(text);
+    map->PaintBox->grab();
+    QApplication::processEvents();
+    dlg->verifyAndClear();
+    map->PaintRadialDiagramMap();
+    map->PaintBox->grab();
+    QApplication::processEvents();
+    dlg->expectMessage(text);
+    EXPECT_TRUE(RunCommand("MapFormOpen"));
+    EXPECT_EQ(MapForm, map);
+    map->PaintBox->grab();
+    QApplication::processEvents();
+    dlg->verifyAndClear();
+}
+
 // The map over the example site's base map, kept as an image (under Xvfb with
 // QT_QPA_PLATFORM=xcb for a screenshot of the window).
 TEST_F(MapFormTest, ScreenshotOverTheBaseMap)
@@ -442,12 +469,14 @@ TEST_F(MapFormTest, ScreenshotOverTheBaseMap)
     DiagramSpecs[1].X = 600;
     DiagramSpecs[1].Y = 350;
     for (int a = 1; a <= NumDiagramAxes; ++a) {
-        AxisSpecs[a].TotalLength = 80;
-        AxisSpecs[a].LeadLength = 10;
-        AxisSpecs[a].MajorTickLength = 6;
+        AxisSpecs[a].TotalLength = 150;
+        AxisSpecs[a].LeadLength = 20;
+        AxisSpecs[a].MajorTickLength = 8;
+        AxisSpecs[a].MinorTickLength = 4;
     }
     ShowRDMapStnLabel = ShowRDMapAxisName = ShowRDMapLabelUnits = ShowRDMapAxisRange = true;
-    TMapForm* map = OpenMap();
+    action("DM_Map")->trigger();
+    TMapForm* map = MapForm;
     ASSERT_NE(map, nullptr);
     EXPECT_TRUE(map->BaseMapAvailable);
     QMdiSubWindow* frame = form->FindChild(TChildKind::RDMap);
