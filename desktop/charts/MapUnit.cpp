@@ -678,8 +678,8 @@ void TMapForm::TakeBaseMapBox(bool convert)
     damagedReported_.clear();
     baseMap_.Clear();
     if (!text.isEmpty() && !MapFileExists(text)) {
-        pd::showMessage(text + QStringLiteral(" does not exist."));
         BaseMapEditBox->clear();
+        pd::showMessage(text + QStringLiteral(" does not exist."));
         RDMapBaseMapFile = QStringLiteral("NONE");
         BaseMapAvailable = false;
     } else if (text.isEmpty()) {
