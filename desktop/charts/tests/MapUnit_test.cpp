@@ -422,6 +422,9 @@ TEST_F(MapFormTest, PrintsOnePageWithTheTitle)
     map->MPM_PrintClick();
     dlg->verifyAndClear();
     ASSERT_TRUE(QFileInfo::exists(pdf));
+    // Kept for review with PD_SCREENSHOT_DIR set.
+    if (qEnvironmentVariableIsSet("PD_SCREENSHOT_DIR"))
+        QFile::copy(pdf, qEnvironmentVariable("PD_SCREENSHOT_DIR") + "/RadialDiagramMap.pdf");
     QProcess info;
     info.start("pdfinfo", {pdf});
     if (!info.waitForFinished(10000) || info.exitCode() != 0)
