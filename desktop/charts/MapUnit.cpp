@@ -177,10 +177,6 @@ bool TRDMapPaintBox::RenderMap(QPainter& p, int W, int H, TMapTransform& t, TMap
 
 void TRDMapPaintBox::ZoomWindowDone()
 {
-    if (form_->SB_ZoomIn->isChecked()) {
-        const QSignalBlocker block(form_->SB_ZoomIn);
-        form_->SB_ZoomIn->setChecked(false);
-    }
     form_->ResetRDMapExtents();
     form_->PaintRadialDiagramMap();
 }
@@ -372,6 +368,7 @@ void TMapForm::MapFormOpen()
         if (MainForm) {
             MainForm->AddMdiChild(form, TChildKind::RDMap);
         } else {
+            form->setAttribute(Qt::WA_DeleteOnClose);
             form->show();
         }
     }
