@@ -14,7 +14,6 @@
 // folder is refused. Exit code 0 on success; every message the program's
 // routines show is printed and makes the run fail.
 
-#include "EditorCommits.h"
 #include "ExampleParams.h"
 #include "PlumeModel.h"
 #include "SiteBaseMap.h"
@@ -27,6 +26,9 @@
 #include "ProjGroupings.h"
 #include "ProjRounds.h"
 #include "ProjRoundsDesc.h"
+#include "ProjGWElevRounds.h"
+#include "ProjGWElevRoundsDesc.h"
+#include "ProjRegions.h"
 #include "ProjRegionsDesc.h"
 #include "RoundSingleColumn.h"
 #include "ProjTemplateItems.h"
@@ -56,12 +58,27 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <stdexcept>
 
 #include <unistd.h>
 
 using namespace example;
 
 namespace {
+
+// An editor refused what the generator typed.
+class TCommitError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One value of a single-column grid: the row's station or chemical id, the
+// text as typed, and its unit id.
+struct TCellValue {
+    QString RowID;
+    QString Text;
+    QString UnitID;
+};
 
 // ---- The station, coordinate and chemical editors, driven without a window --------
 // Each list is typed into its editor as a user would (Append, a name, ...) and
@@ -229,6 +246,65 @@ void StoreEventDataThroughGrid(const QString& eventID, const std::map<QString, s
         EditorRefused("the event data were not stored");
 }
 
+// The groundwater-elevation event list editor: each event appended with its
+// name and date, OK. The events' ids in the order given.
+QStringList StoreGWEventsThroughEditor(const std::vector<std::pair<QString, QString>>& events)
+{
+    TListEditor editor(GWElevRoundListEditorConfig());
+    if (!editor.FormShow())
+        EditorRefused("the groundwater-elevation event list editor did not open");
+    QStringList names;
+    for (const auto& [name, date] : events) {
+        if (!editor.AppendBtnClick() || !editor.SetCurrentFields({{"RNG_DESC", name}, {"RNG_SDATE", date}}))
+            EditorRefused("the groundwater-elevation event list editor refused " + name);
+        names << name;
+    }
+    const bool ok = editor.OKBtnClick();
+    editor.FormClose();
+    if (!ok)
+        EditorRefused("the groundwater-elevation event list was not stored");
+    return IDsOfNames("RND_GWE.dbf", "RNG_ID", "RNG_DESC", names);
+}
+
+// A single-column grid (regional series, MCLs, elevations): each value typed
+// with its unit, OK.
+void StoreSingleColumnThroughGrid(const TColumnGridConfig& config, const std::vector<TCellValue>& values)
+{
+    TColumnGrid grid(config);
+    if (!grid.FormShow())
+        EditorRefused("the grid did not open");
+    for (const TCellValue& v : values) {
+        const QString unit = config.LengthUnits
+                                 ? GetUnitNameFromID(LengthUnitName, LengthUnitID, LengthUnitCount, v.UnitID).trimmed()
+                                 : GetUnitNameFromID(ConcUnitName, ConcUnitID, ConcUnitCount, v.UnitID).trimmed();
+        if (!grid.SetRowFields(v.RowID, {{config.ValueField, v.Text}, {"UNIT_NAME", unit}}))
+            EditorRefused("the grid refused " + v.Text);
+    }
+    if (!grid.OKBtnClick())
+        EditorRefused("the grid's values were not stored");
+}
+
+// A chooser (regional series or groundwater-elevation events) with the item
+// chosen and "Edit Data": the grid typed and stored with OK; then Close.
+void StoreThroughChooser(TProjRoundsForm& chooser, const QString& id, const std::vector<TCellValue>& values)
+{
+    bool stored = false;
+    chooser.ShowDataGrid = [&](const TColumnGridConfig& config, const QString&) {
+        StoreSingleColumnThroughGrid(config, values);
+        stored = true;
+    };
+    chooser.FormShow();
+    const int index = int(chooser.RoundIDs.indexOf(id));
+    if (index < 0)
+        EditorRefused("the chooser does not offer " + id);
+    chooser.RoundComboBox->setCurrentIndex(index);
+    chooser.RoundComboBoxChange(index);
+    chooser.DataBtnClick();
+    chooser.CloseBtnClick();
+    if (!stored)
+        EditorRefused("the chooser did not open the grid of " + id);
+}
+
 // The regional series list editor: the series appended, OK; its id.
 QString StoreRegionThroughEditor(const QString& name)
 {
@@ -244,24 +320,6 @@ QString StoreRegionThroughEditor(const QString& name)
     return IDsOfNames("GRP_REG.dbf", "GRR_ID", "GRR_DESC", {name}).front();
 }
 
-// A single-column grid (regional series or MCLs): each value typed with its
-// unit, OK.
-void StoreSingleColumnThroughGrid(const TColumnGridConfig& config, const std::vector<TCellValue>& values)
-{
-    TColumnGrid grid(config);
-    if (!grid.FormShow())
-        EditorRefused("the grid did not open");
-    for (const TCellValue& v : values) {
-        const QString unit = GetUnitNameFromID(ConcUnitName, ConcUnitID, ConcUnitCount, v.UnitID).trimmed();
-        if (!grid.SetRowFields(v.RowID, {{"CONC", v.Text}, {"UNIT_NAME", unit}}))
-            EditorRefused("the grid refused " + v.Text);
-    }
-    if (!grid.OKBtnClick())
-        EditorRefused("the grid's values were not stored");
-    // As the chooser and the project window do after the grid.
-    CreateGeneralTempTable();
-    DeleteTempTable();
-}
 
 struct TNewChemical {
     QString ShortName, GlobalID, LongName, UnitID;
@@ -673,6 +731,9 @@ void TGenerator::Write(const QString& outFolder)
         if (c->P->Has("mcl"))
             limits.push_back({c->ID, c->P->Text("mcl"), c->UnitID});
     StoreSingleColumnThroughGrid(MCLGridConfig(), limits);
+    // As the project window does after the grid.
+    CreateGeneralTempTable();
+    DeleteTempTable();
 
     // Templates, through the templates manager and the template member editor.
     auto makeTemplates = [this](const QString& type, int typeIndex) {
@@ -727,7 +788,7 @@ void TGenerator::Write(const QString& outFolder)
     std::vector<std::pair<QString, QString>> gwRows;
     for (const auto& e : GWEvents)
         gwRows.emplace_back(e.Name, e.Date);
-    const QStringList gwIDs = GWEventListCommitAppended(gwRows);
+    const QStringList gwIDs = StoreGWEventsThroughEditor(gwRows);
     for (std::size_t e = 0; e < GWEvents.size(); ++e) {
         GWEvents[e].ID = gwIDs[static_cast<int>(e)];
         const QDate d = QDate::fromString(GWEvents[e].Date, "yyyy-MM-dd");
@@ -742,8 +803,8 @@ void TGenerator::Write(const QString& outFolder)
             const double h = HeadAtSource - Gradient * w->Along + season + aq.Number("head_noise", 0) * noise.Normal();
             elevs.push_back({w->ID, QString::number(h, 'f', 2), QStringLiteral("00022")});
         }
-        GWEventChooserEditData(GWEvents[e].ID);
-        GWElevGridCommit(GWEvents[e].ID, elevs);
+        TProjGWElevRoundsForm chooser;
+        StoreThroughChooser(chooser, GWEvents[e].ID, elevs);
     }
 
     // Regional background series.
@@ -765,8 +826,8 @@ void TGenerator::Write(const QString& outFolder)
                                                         : Sig3(bg)),
                             c.UnitID});
         }
-        RegionChooserEditData(id);
-        StoreSingleColumnThroughGrid(RegionalGridConfig(id, p->Name, QStringLiteral("00000")), vals);
+        TProjRegionsForm chooser;
+        StoreThroughChooser(chooser, id, vals);
     }
 
     // The base map, converted as the project window does when it is chosen,

@@ -70,8 +70,6 @@ TProjRoundsForm::TProjRoundsForm(QWidget* parent, TEventChooserConfig config) : 
     setObjectName("ProjRoundsForm");
     setWindowTitle("Groundwater Chemistry Monitoring Events");
     setModal(true);
-    if (!cfg_.EventCount)
-        cfg_.EventCount = &ChemRoundCount;
     auto* top = new QVBoxLayout(this);
     auto group = [&](QGroupBox*& box, const char* name, const char* title, QComboBox*& combo, const char* comboName,
                      QToolButton* button) {
@@ -149,9 +147,11 @@ int TProjRoundsForm::Execute()
 {
     FormShow();
     const int r = exec();
-    // Hidden; the description table stays assigned to RND_CHEM.dbf without a tag.
-    pd::DbfTable& desc = ProjBaseDM->ChemRndDescTable;
-    SetTableProperties(desc, ProjectFolder(), cfg_.DescTable, QString());
+    // Hidden; the description table stays assigned to its table without a tag.
+    if (cfg_.AssignDescTableOnClose) {
+        pd::DbfTable& desc = ProjBaseDM->ChemRndDescTable;
+        SetTableProperties(desc, ProjectFolder(), cfg_.DescTable, QString());
+    }
     return r;
 }
 
@@ -177,6 +177,14 @@ void TProjRoundsForm::FormShow()
 bool TProjRoundsForm::FindEventRow(pd::DbfTable& t, const QString& id)
 {
     return LocateField(t, cfg_.IDField, id, true);
+}
+
+void TProjRoundsForm::TakeTemplates(const pd::DbfTable& t)
+{
+    if (cfg_.StnTemplates)
+        CurrentStnTemplateID = OrNone(FieldText(t, QStringLiteral("TMPL_STN")));
+    if (cfg_.ChemTemplates)
+        CurrentChemTemplateID = OrNone(FieldText(t, QStringLiteral("TMPL_CHEM")));
 }
 
 void TProjRoundsForm::FillRoundComboBox()
@@ -206,11 +214,10 @@ void TProjRoundsForm::FillRoundComboBox()
             }
             RoundComboBox->addItem(FieldText(t, cfg_.DescField));
             RoundIDs << FieldTextTrimmed(t, cfg_.IDField);
-            if (selected < 0 && t.getBool("DEFAULT")) {
+            if ((selected < 0 || cfg_.LastDefault) && t.getBool("DEFAULT")) {
                 selected = int(RoundIDs.size()) - 1;
                 current = RoundIDs.back();
-                CurrentStnTemplateID = OrNone(FieldText(t, QStringLiteral("TMPL_STN")));
-                CurrentChemTemplateID = OrNone(FieldText(t, QStringLiteral("TMPL_CHEM")));
+                TakeTemplates(t);
             }
         }
         if (selected < 0) {
@@ -227,8 +234,7 @@ void TProjRoundsForm::FillRoundComboBox()
                 t.edit();
                 t.setBool("DEFAULT", true);
                 t.post();
-                CurrentStnTemplateID = OrNone(FieldText(t, QStringLiteral("TMPL_STN")));
-                CurrentChemTemplateID = OrNone(FieldText(t, QStringLiteral("TMPL_CHEM")));
+                TakeTemplates(t);
             }
         }
         RoundComboBox->setCurrentIndex(selected);
@@ -304,13 +310,10 @@ void TProjRoundsForm::RoundComboBoxChange(int index)
         t.edit();
         t.setBool("DEFAULT", true);
         t.post();
-        if (cfg_.StnTemplates)
-            CurrentStnTemplateID = OrNone(FieldText(t, QStringLiteral("TMPL_STN")));
-        if (cfg_.ChemTemplates)
-            CurrentChemTemplateID = OrNone(FieldText(t, QStringLiteral("TMPL_CHEM")));
+        TakeTemplates(t);
     } else {
-        ShowMessage(QStringLiteral("ERROR - Round ID %1 could not be located in %2: RoundComboBoxChange.")
-                        .arg(current, cfg_.DescTable));
+        ShowMessage(QStringLiteral("ERROR - %1 ID %2 could not be located in %3: RoundComboBoxChange.")
+                        .arg(cfg_.ItemWord, current, cfg_.DescTable));
     }
     try {
         t.applyUpdates();
@@ -362,8 +365,8 @@ void TProjRoundsForm::ChooseTemplate(int index, bool stations)
         SetFieldText(t, stations ? QStringLiteral("TMPL_STN") : QStringLiteral("TMPL_CHEM"), current);
         t.post();
     } else {
-        ShowMessage(QStringLiteral("ERROR - Round ID %1 could not be located in %2: %3.")
-                        .arg(event, cfg_.DescTable,
+        ShowMessage(QStringLiteral("ERROR - %1 ID %2 could not be located in %3: %4.")
+                        .arg(cfg_.ItemWord, event, cfg_.DescTable,
                              stations ? QStringLiteral("StnTemplateComboBoxChange")
                                       : QStringLiteral("ChemTemplateComboBoxChange")));
     }
@@ -421,7 +424,9 @@ void TProjRoundsForm::SaveCurrentSettings()
             SetFieldText(t, QStringLiteral("COL_FLDS"), ColumnKind());
         t.post();
     } else {
-        ShowMessage(QStringLiteral("ERROR - Round ID %1 not found in %2: CloseBtnClick.").arg(*cfg_.CurrentID, cfg_.DescTable));
+        ShowMessage(QStringLiteral("ERROR - %1 ID %2 not found in %3: CloseBtnClick.")
+                        .arg(cfg_.ItemWord, *cfg_.CurrentID,
+                             cfg_.SettingsTableText.isEmpty() ? cfg_.DescTable : cfg_.SettingsTableText));
     }
     CloseAndClearIndex(t);
 }
@@ -434,7 +439,7 @@ void TProjRoundsForm::SB_RoundsClick()
     pd::DbfTable t;
     SetTableProperties(t, ProjectFolder(), cfg_.DescTable, QString());
     OpenTable(t, TableOpenError);
-    if (!TableOpenError)
+    if (!TableOpenError && cfg_.EventCount)
         *cfg_.EventCount = t.recordCount();
     t.close();
     DeleteTempTable();
@@ -481,16 +486,8 @@ void TProjRoundsForm::DataBtnClick()
                                    "selections using the template editor, or select a new template."));
         return;
     }
-    if (StationCount <= 0 || ChemicalCount <= 0) {
-        if (StationCount > 0)
-            ShowMessage(QStringLiteral("Warning - there are no chemicals defined in the project list."));
-        else if (ChemicalCount > 0)
-            ShowMessage(QStringLiteral("Warning - there are no monitoring stations defined in the project list."));
-        else
-            ShowMessage(QStringLiteral("Warning - there are no monitoring stations or chemicals defined in the "
-                                       "project list."));
+    if (!DataAllowed())
         return;
-    }
     SaveCurrentSettings();
     CreateGeneralTempTable();
     if (ShowDataGrid)
@@ -499,12 +496,28 @@ void TProjRoundsForm::DataBtnClick()
     DeleteTempTable();
 }
 
+bool TProjRoundsForm::DataAllowed()
+{
+    if (StationCount <= 0 || ChemicalCount <= 0) {
+        if (StationCount > 0)
+            ShowMessage(QStringLiteral("Warning - there are no chemicals defined in the project list."));
+        else if (ChemicalCount > 0)
+            ShowMessage(QStringLiteral("Warning - there are no monitoring stations defined in the project list."));
+        else
+            ShowMessage(QStringLiteral("Warning - there are no monitoring stations or chemicals defined in the "
+                                       "project list."));
+        return false;
+    }
+    return true;
+}
+
 void TProjRoundsForm::CloseBtnClick()
 {
     SaveCurrentSettings();
     if (ProjBaseDM)
-        for (pd::DbfTable TProjBaseDM::*m : {&TProjBaseDM::ChemRndTable, &TProjBaseDM::ChemRndDescTable,
-                                             &TProjBaseDM::TemplateDescTable, &TProjBaseDM::TemplateTable}) {
+        for (pd::DbfTable TProjBaseDM::*m :
+             {&TProjBaseDM::ChemRndTable, &TProjBaseDM::ChemRndDescTable, &TProjBaseDM::RegGrpTable,
+              &TProjBaseDM::RegGrpDescTable, &TProjBaseDM::TemplateDescTable, &TProjBaseDM::TemplateTable}) {
             (ProjBaseDM->*m).close();
             (ProjBaseDM->*m).setTableName({});
         }

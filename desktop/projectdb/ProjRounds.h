@@ -22,6 +22,7 @@ class QToolButton;
 // The chosen event ("00000" without events) and templates ("00000": all),
 // shared by the choosers and read by the data grids.
 extern QString CurrentRoundID, CurrentStnTemplateID, CurrentChemTemplateID;
+extern int ChemRoundCount;
 
 // Each of the chooser's lists holds at most this many entries (a template
 // list's closing "All ..." entry included).
@@ -36,7 +37,15 @@ struct TEventChooserConfig {
     QString DataPrefix = QStringLiteral("RNC");
     bool StnTemplates = true, ChemTemplates = true, Orientation = true;
     QString* CurrentID = &CurrentRoundID;
-    int* EventCount = nullptr; // ChemRoundCount
+    int* EventCount = &ChemRoundCount; // the list's count after the list editor; may be null
+    // "Round" or "Region" in the not-found messages; the table Close's message
+    // names (empty: DescTable).
+    QString ItemWord = QStringLiteral("Round");
+    QString SettingsTableText;
+    // Several DEFAULT rows: the last one is chosen (otherwise the first).
+    bool LastDefault = false;
+    // Closing leaves ProjBaseDM.ChemRndDescTable assigned to DescTable.
+    bool AssignDescTableOnClose = true;
 };
 
 class TProjRoundsForm : public QDialog {
@@ -74,17 +83,23 @@ public:
     // "STATIONS" or "CHEMICALS" as the orientation group shows.
     QString ColumnKind() const;
     // The data grid's configuration for the chosen event.
-    TColumnGridConfig GridConfig() const;
+    virtual TColumnGridConfig GridConfig() const;
 
     // The modal windows this one opens (tests replace them): the list editor,
     // the data grid (configuration, caption).
     std::function<void()> ShowRoundDescForm;
     std::function<void(const TColumnGridConfig&, const QString&)> ShowDataGrid;
 
+protected:
+    // Edit Data's checks after the templates' (messages shown); false stops it.
+    virtual bool DataAllowed();
+
 private:
     void FillTemplateComboBox(QComboBox* box, QStringList& ids, QString& current, bool stations);
     void ChooseTemplate(int index, bool stations);
     bool FindEventRow(pd::DbfTable& t, const QString& id);
+    // The chosen row's templates become the current ones.
+    void TakeTemplates(const pd::DbfTable& t);
     TEventChooserConfig cfg_;
     bool filling_ = false;
 };

@@ -56,7 +56,8 @@ std::vector<TDataAssocSpec> RoundDataAssocSpecs()
              "ERROR - Chemical ID %1 not found in ChmA_RNC: DeleteStnGrpTables."}};
 }
 
-void DeletePerIDDataTables(const QString& prefix, const QStringList& ids, const std::vector<TDataAssocSpec>& assocs)
+void DeletePerIDDataTables(const QString& prefix, const QStringList& ids, const std::vector<TDataAssocSpec>& assocs,
+                           bool deleteTables)
 {
     if (ids.isEmpty())
         return;
@@ -110,8 +111,9 @@ void DeletePerIDDataTables(const QString& prefix, const QStringList& ids, const 
         CloseAndClearIndex(assoc);
         assoc.setCachedUpdates(false);
     }
-    for (const QString& id : ids)
-        DeletePerIDTable(prefix, id);
+    if (deleteTables)
+        for (const QString& id : ids)
+            DeletePerIDTable(prefix, id);
 }
 
 TListEditorConfig RoundListEditorConfig()

@@ -31,9 +31,11 @@ struct TDataAssocSpec {
 // For each deleted id: each item with rows in <prefix><id>.dbf loses the id
 // from its association list (a missing row reported), and so does every
 // other row that still lists it (an item whose value was cleared); then the
-// table is deleted. A missing data table counts as empty. Each association
-// table is changed in its cache and written once.
-void DeletePerIDDataTables(const QString& prefix, const QStringList& ids, const std::vector<TDataAssocSpec>& assocs);
+// table is deleted (unless `deleteTables` is false). A missing data table
+// counts as empty. Each association table is changed in its cache and
+// written once.
+void DeletePerIDDataTables(const QString& prefix, const QStringList& ids, const std::vector<TDataAssocSpec>& assocs,
+                           bool deleteTables = true);
 // The chemistry events' association tables (StnA_RNC, ChmA_RNC).
 std::vector<TDataAssocSpec> RoundDataAssocSpecs();
 

@@ -2,13 +2,19 @@
 
 #include "CHEMbaseForm.h"
 #include "CHEMbaseProps.h"
-#include "ProjGroupings.h"
-
+#include "GWElevRound.h"
 #include "ProjChemicals.h"
 #include "ProjCoords.h"
+#include "ProjGWElevRounds.h"
+#include "ProjGWElevRoundsDesc.h"
+#include "ProjGroupings.h"
+#include "ProjMCLs.h"
+#include "ProjRegions.h"
+#include "ProjRegionsDesc.h"
 #include "ProjRounds.h"
 #include "ProjRoundsDesc.h"
 #include "ProjStations.h"
+#include "RegionsData.h"
 
 #include "Commands.h"
 #include "CreateProjectForm.h"
@@ -325,6 +331,13 @@ void RegisterProjectDbCommands()
     GetProjRoundsForm();
     GetRoundSingleColumnForm();
     GetProjRoundsDescForm();
+    GetProjMCLsForm();
+    GetProjRegionsForm();
+    GetProjRegionsDescForm();
+    GetRegionsDataForm();
+    GetProjGWElevRoundsForm();
+    GetProjGWElevRoundsDescForm();
+    GetGWElevRoundForm();
     GetCHEMbaseForm();
     GetUNITbaseForm();
     GetCASNoForm();
@@ -359,6 +372,14 @@ void RegisterProjectDbCommands()
     RegisterCommand("SiteMapForm.SB_ProjMCLsClick", [] {
         if (SiteMapForm)
             SiteMapForm->SB_ProjMCLsClick();
+    });
+    RegisterCommand("SiteMapForm.SB_RegDataClick", [] {
+        if (SiteMapForm)
+            SiteMapForm->SB_RegDataClick();
+    });
+    RegisterCommand("SiteMapForm.SB_GWElevsClick", [] {
+        if (SiteMapForm)
+            SiteMapForm->SB_GWElevsClick();
     });
     for (const char* button : {"SB_StationsClick", "SB_CoordsClick", "SB_ProjChemicalsClick"})
         RegisterCommand(QStringLiteral("SiteMapForm.") + button, [name = QString(button)] {

@@ -31,7 +31,6 @@ namespace {
 const QString kID = QStringLiteral("ID_FLD");
 const QString kOrder = QStringLiteral("ORDER_FLD");
 const QString kName = QStringLiteral("NAME_FLD");
-const QString kConc = QStringLiteral("CONC");
 const QString kUnitID = QStringLiteral("UNIT_ID");
 const QString kUnitName = QStringLiteral("UNIT_NAME");
 
@@ -58,24 +57,39 @@ pd::DbfFieldDef Field(const char* name, int width, bool required = false)
     return f;
 }
 
-QString UnitNameOf(const QString& id)
+// The grid's unit list: concentration or length units.
+struct TUnitList {
+    const int& Count;
+    const TUnitArray& IDs;
+    const TUnitArray& Names;
+};
+TUnitList Units(bool length)
 {
+    if (length)
+        return {LengthUnitCount, LengthUnitID, LengthUnitName};
+    return {ConcUnitCount, ConcUnitID, ConcUnitName};
+}
+
+QString UnitNameOf(const QString& id, bool length)
+{
+    const TUnitList u = Units(length);
     const QString t = id.trimmed();
-    for (int i = 1; i <= ConcUnitCount && i <= MaxUnits; ++i)
-        if (ConcUnitID[size_t(i)].trimmed() == t)
-            return ConcUnitName[size_t(i)].trimmed();
+    for (int i = 1; i <= u.Count && i <= MaxUnits; ++i)
+        if (u.IDs[size_t(i)].trimmed() == t)
+            return u.Names[size_t(i)].trimmed();
     return {};
 }
 
 // The unit id of a name typed in any case; empty when unknown.
-QString UnitIDOfName(const QString& name)
+QString UnitIDOfName(const QString& name, bool length)
 {
+    const TUnitList u = Units(length);
     const QString wanted = name.trimmed();
     if (wanted.isEmpty())
         return {};
-    for (int i = 1; i <= ConcUnitCount && i <= MaxUnits; ++i)
-        if (ConcUnitName[size_t(i)].trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
-            return ConcUnitID[size_t(i)].trimmed();
+    for (int i = 1; i <= u.Count && i <= MaxUnits; ++i)
+        if (u.Names[size_t(i)].trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return u.IDs[size_t(i)].trimmed();
     return {};
 }
 
@@ -171,9 +185,15 @@ bool TColumnGrid::FormShow()
         SetTableProperties(s, ProjectFolder(), ScratchTableName(), QString());
         if (s.exists())
             s.deleteTable();
-        s.createTable({Field("ID_FLD", 5, true), Field("ORDER_FLD", 100), Field("NAME_FLD", 30), Field("CONC", 15),
-                       Field("UNIT_ID", 5), Field("UNIT_NAME", 15)},
-                      {{"ByID", "ID_FLD"}, {"ByName", "NAME_FLD"}, {"ByOrder", "ORDER_FLD"}});
+        std::vector<pd::DbfFieldDef> fields{Field("ID_FLD", 5, true), Field("ORDER_FLD", 100), Field("NAME_FLD", 30)};
+        for (const QString& f : cfg_.LeadingBlankFields)
+            fields.push_back(Field(f.toLatin1().constData(), 15));
+        fields.push_back(Field(cfg_.ValueField.toLatin1().constData(), 15));
+        fields.push_back(Field("UNIT_ID", 5));
+        fields.push_back(Field("UNIT_NAME", 15));
+        for (const QString& f : cfg_.TrailingBlankFields)
+            fields.push_back(Field(f.toLatin1().constData(), 40));
+        s.createTable(fields, {{"ByID", "ID_FLD"}, {"ByName", "NAME_FLD"}, {"ByOrder", "ORDER_FLD"}});
     } catch (const pd::DbfError& e) {
         ShowMessage(QString::fromStdString(e.what()));
         return false;
@@ -258,8 +278,8 @@ bool TColumnGrid::FillColumnComboBox()
 
 bool TColumnGrid::FillTempTable()
 {
-    const TEntity e = StationColumns() || SingleColumn() ? Chemicals() : Stations();
-    const QString tmpl = StationColumns() || SingleColumn() ? cfg_.ChemTemplateID : cfg_.StnTemplateID;
+    const TEntity e = ChemicalRows() ? Chemicals() : Stations();
+    const QString tmpl = ChemicalRows() ? cfg_.ChemTemplateID : cfg_.StnTemplateID;
     pd::DbfTable& s = ScratchTable();
     SetTableProperties(s, ProjectFolder(), ScratchTableName(), QString());
     pd::DbfTable items;
@@ -361,7 +381,7 @@ void TColumnGrid::AbortEditProcess()
 
 QString TColumnGrid::ColumnChemID(pd::DbfTable& s) const
 {
-    return StationColumns() || SingleColumn() ? FieldTextTrimmed(s, kID) : CurrentColumnID();
+    return ChemicalRows() ? FieldTextTrimmed(s, kID) : CurrentColumnID();
 }
 
 void TColumnGrid::SetTempTableConcField()
@@ -373,44 +393,42 @@ void TColumnGrid::SetTempTableConcField()
     const QString keep = CurrentRowID();
     for (s.first(); !s.eof(); s.next()) {
         s.edit();
-        SetFieldText(s, kConc, QString());
+        SetFieldText(s, cfg_.ValueField, QString());
         SetFieldText(s, kUnitID, QString());
         SetFieldText(s, kUnitName, QString());
         s.post();
     }
-    const QString rowField =
-        StationColumns() || SingleColumn() ? QStringLiteral("CHEM_ID") : QStringLiteral("STN_ID");
+    const QString rowField = RowField();
     pd::DbfTable& data = DM(&TProjBaseDM::ChemRndTable);
-    SetTableProperties(data, ProjectFolder(), cfg_.DataTable,
-                       StationColumns() ? QStringLiteral("ByStnID") : QStringLiteral("ByChemID"));
+    SetTableProperties(data, ProjectFolder(), cfg_.DataTable, DataTag());
     OpenTable(data, TableOpenError);
     if (!TableOpenError) {
         const std::string col = ToTableText(CurrentColumnID());
         if (!SingleColumn())
             data.setRange({col}, {col});
         for (data.first(); !data.eof(); data.next()) {
-            const QString conc = FieldTextTrimmed(data, kConc);
+            const QString conc = FieldTextTrimmed(data, cfg_.ValueField);
             if (conc.isEmpty())
                 continue;
             if (!LocateField(s, kID, FieldTextTrimmed(data, rowField), true))
                 continue;
             const QString unit = FieldTextTrimmed(data, kUnitID);
             s.edit();
-            SetFieldText(s, kConc, conc);
+            SetFieldText(s, cfg_.ValueField, conc);
             SetFieldText(s, kUnitID, unit);
-            SetFieldText(s, kUnitName, UnitNameOf(unit));
+            SetFieldText(s, kUnitName, UnitNameOf(unit, cfg_.LengthUnits));
             s.post();
         }
         data.cancelRange();
         CloseAndClearIndex(data);
     }
     for (s.first(); !s.eof(); s.next()) {
-        if (!FieldTextTrimmed(s, kConc).isEmpty())
+        if (!FieldTextTrimmed(s, cfg_.ValueField).isEmpty())
             continue;
-        const QString unit = ChemDefaultUnit(ColumnChemID(s));
+        const QString unit = cfg_.DefaultUnitID.isEmpty() ? ChemDefaultUnit(ColumnChemID(s)) : cfg_.DefaultUnitID;
         s.edit();
         SetFieldText(s, kUnitID, unit);
-        SetFieldText(s, kUnitName, UnitNameOf(unit));
+        SetFieldText(s, kUnitName, UnitNameOf(unit, cfg_.LengthUnits));
         s.post();
     }
     s.applyUpdates();
@@ -498,7 +516,7 @@ bool TColumnGrid::SetRowFields(const QString& rowID, const std::vector<std::pair
 
 bool TColumnGrid::SetRowValue(const QString& rowID, const QString& conc)
 {
-    return SetRowFields(rowID, {{kConc, conc}});
+    return SetRowFields(rowID, {{cfg_.ValueField, conc}});
 }
 
 bool TColumnGrid::SetRowUnit(const QString& rowID, const QString& unitName)
@@ -513,23 +531,26 @@ bool TColumnGrid::BeforePostProc()
     const int i = GetProjectChemicalIndex(chem);
     const bool property =
         cfg_.PropertyRule && i > 0 && ProjChemParamID[size_t(i)].trimmed() == QLatin1String("00003");
-    const QString typed = FieldText(s, kConc);
+    const QString typed = FieldText(s, cfg_.ValueField);
     QString text = typed;
     bool error = false;
-    if (property) {
+    if (cfg_.RealValues) {
+        CheckRealString(text, error);
+    } else if (property) {
         text = text.trimmed();
         error = !IsRealInRange(text, -1e30, 1e30);
     } else {
         CheckConcString(cfg_.NonDetects, text, error);
     }
     if (error) {
-        ShowMessage(typed.trimmed() + QStringLiteral(" is not a valid concentration value."));
+        ShowMessage(typed.trimmed() + (cfg_.RealValues ? QStringLiteral(" is not a valid real number.")
+                                                       : QStringLiteral(" is not a valid concentration value.")));
         s.cancel();
         return false;
     }
-    SetFieldText(s, kConc, text);
+    SetFieldText(s, cfg_.ValueField, text);
     const QString unitName = FieldTextTrimmed(s, kUnitName);
-    const QString unit = UnitIDOfName(unitName);
+    const QString unit = UnitIDOfName(unitName, cfg_.LengthUnits);
     if (unit.isEmpty()) {
         ShowMessage(unitName + QStringLiteral(" is not a valid unit."));
         s.cancel();
@@ -580,21 +601,19 @@ bool TColumnGrid::CopyTempTableToChemRndTable()
     pd::DbfTable stnA, chmA;
     pd::DbfTable& data = DM(&TProjBaseDM::ChemRndTable);
     const QString colField = StationColumns() ? QStringLiteral("STN_ID") : QStringLiteral("CHEM_ID");
-    const QString rowField =
-        StationColumns() || SingleColumn() ? QStringLiteral("CHEM_ID") : QStringLiteral("STN_ID");
+    const QString rowField = RowField();
     bool ok = true;
     SetTableProperties(stnA, ProjectFolder(), cfg_.StnAssocTable, QStringLiteral("ByID"), pd::DbfTableType::DBase,
                        true);
     SetTableProperties(chmA, ProjectFolder(), cfg_.ChemAssocTable, QStringLiteral("ByID"), pd::DbfTableType::DBase,
                        true);
-    SetTableProperties(data, ProjectFolder(), cfg_.DataTable,
-                       StationColumns() ? QStringLiteral("ByStnID") : QStringLiteral("ByChemID"),
-                       pd::DbfTableType::DBase, true);
-    if (!SingleColumn()) {
+    SetTableProperties(data, ProjectFolder(), cfg_.DataTable, DataTag(), pd::DbfTableType::DBase, true);
+    // A single column has the association list of its rows only.
+    if (!SingleColumn() || !ChemicalRows()) {
         OpenTable(stnA, TableOpenError);
         ok = !TableOpenError;
     }
-    if (ok) {
+    if (ok && (!SingleColumn() || ChemicalRows())) {
         OpenTable(chmA, TableOpenError);
         ok = !TableOpenError;
     }
@@ -628,17 +647,17 @@ bool TColumnGrid::CopyTempTableToChemRndTable()
             bool first = true;
             for (s.first(); ok && !s.eof(); s.next()) {
                 const QString unitName = FieldTextTrimmed(s, kUnitName);
-                const QString unit = UnitIDOfName(unitName);
+                const QString unit = UnitIDOfName(unitName, cfg_.LengthUnits);
                 if (unit.isEmpty())
                     continue;
                 const QString rowID = FieldTextTrimmed(s, kID);
-                const QString conc = FieldTextTrimmed(s, kConc);
+                const QString conc = FieldTextTrimmed(s, cfg_.ValueField);
                 if (LocateField(data, rowField, rowID, true)) {
                     if (conc.isEmpty()) {
                         data.deleteRecord();
                     } else {
                         data.edit();
-                        SetFieldText(data, kConc, conc);
+                        SetFieldText(data, cfg_.ValueField, conc);
                         SetFieldText(data, kUnitID, unit);
                         data.post();
                     }
@@ -647,11 +666,12 @@ bool TColumnGrid::CopyTempTableToChemRndTable()
                     SetFieldText(data, rowField, rowID);
                     if (!SingleColumn())
                         SetFieldText(data, colField, colID);
-                    SetFieldText(data, kConc, conc);
+                    SetFieldText(data, cfg_.ValueField, conc);
                     SetFieldText(data, kUnitID, unit);
                     data.post();
                     if (SingleColumn()) {
-                        ok = associate(chmA, rowID, cfg_.ChemAssocMissing);
+                        ok = ChemicalRows() ? associate(chmA, rowID, cfg_.ChemAssocMissing)
+                                            : associate(stnA, rowID, cfg_.StnAssocMissing);
                         continue;
                     }
                     const bool stnRow = !StationColumns();
@@ -665,9 +685,10 @@ bool TColumnGrid::CopyTempTableToChemRndTable()
             }
             if (ok) {
                 data.applyUpdates();
-                if (!SingleColumn())
+                if (stnA.active())
                     stnA.applyUpdates();
-                chmA.applyUpdates();
+                if (chmA.active())
+                    chmA.applyUpdates();
             }
         } catch (const pd::DbfError& e) {
             ShowMessage(QString::fromStdString(e.what()));
@@ -731,9 +752,9 @@ bool TColumnGrid::ColumnComboBoxChange(int index)
 
 void TColumnGrid::ApplyBtnClick(const QString& unitName)
 {
-    const QString unit = UnitIDOfName(unitName);
+    const QString unit = UnitIDOfName(unitName, cfg_.LengthUnits);
     if (unit.isEmpty()) {
-        ShowMessage(QStringLiteral("ERROR: Unit ID not found in database (TRoundSingleColumnForm.ApplyBtnClick)"));
+        ShowMessage(cfg_.ApplyUnitMissing);
         return;
     }
     if (!PostCurrentRow())
@@ -746,7 +767,7 @@ void TColumnGrid::ApplyBtnClick(const QString& unitName)
     for (s.first(); !s.eof(); s.next()) {
         s.edit();
         SetFieldText(s, kUnitID, unit);
-        SetFieldText(s, kUnitName, UnitNameOf(unit));
+        SetFieldText(s, kUnitName, UnitNameOf(unit, cfg_.LengthUnits));
         s.post();
     }
     if (keep.isEmpty() || !LocateField(s, kID, keep, true))
@@ -792,6 +813,15 @@ bool TColumnGrid::CancelBtnClick()
     return true;
 }
 
+QStringList TColumnGrid::UnitNames() const
+{
+    const TUnitList u = Units(cfg_.LengthUnits);
+    QStringList names;
+    for (int i = 1; i <= u.Count && i <= MaxUnits; ++i)
+        names << u.Names[size_t(i)].trimmed();
+    return names;
+}
+
 // ------------------------------------------------------------ configurations
 
 TColumnGridConfig RegionalGridConfig(const QString& seriesID, const QString& seriesName, const QString& chemTemplateID)
@@ -807,6 +837,9 @@ TColumnGridConfig RegionalGridConfig(const QString& seriesID, const QString& ser
     c.SingleTitle = seriesName.trimmed();
     c.MissingRowName = QStringLiteral("ERROR - ID %1 not located in ID Table: FillColumnComboBox.");
     c.ApplyModifies = false;
+    c.DefaultUnitsCaption = QStringLiteral("Default Concentration Units");
+    c.ApplyCaption = QStringLiteral("Apply to All");
+    c.ApplyHint.clear();
     return c;
 }
 
@@ -827,6 +860,35 @@ TColumnGridConfig MCLGridConfig()
     c.DeleteRefusal = QStringLiteral("You cannot delete records from this table.");
     c.DiagramFlag = false;
     c.ApplyAlwaysVisible = true;
+    c.Hourglass = false;
+    c.DefaultUnitsCaption = QStringLiteral("Default Concentration Units");
+    c.ApplyCaption = QStringLiteral("Apply to All");
+    c.ApplyHint.clear();
+    return c;
+}
+
+TColumnGridConfig GWElevGridConfig(const QString& eventID, const QString& stnTemplateID)
+{
+    TColumnGridConfig c;
+    c.DataTable = PerIDTableName(QStringLiteral("RNG"), eventID.trimmed());
+    c.ListID = eventID.trimmed();
+    c.StationRows = true;
+    c.StnTemplateID = stnTemplateID;
+    c.ChemTemplateID = QStringLiteral("00000");
+    c.StnAssocTable = QStringLiteral("StnA_RNG.dbf");
+    c.StnAssocMissing = QStringLiteral("ERROR - Station ID %1 not located in StnA_RNG.dbf: AddStationAssociations.");
+    c.RefreshCategory = 13;
+    c.SingleTitle = QStringLiteral("GW Elevation");
+    c.ValueField = QStringLiteral("GWE_ELEV");
+    c.LeadingBlankFields = {QStringLiteral("GWE_DEPTH")};
+    c.TrailingBlankFields = {QStringLiteral("COMMENT")};
+    c.LengthUnits = true;
+    c.RealValues = true;
+    c.PropertyRule = false;
+    c.DefaultUnitID = DefaultLengthUnitID;
+    c.ApplyUnitMissing = QStringLiteral("ERROR: Unit ID not found in database (TGWElevRoundForm.ApplyBtnClick)");
+    c.MissingRowName = QStringLiteral("ERROR - Station ID %1 not located in ID Table: FillColumnComboBox.");
+    c.DefaultUnitsCaption = QStringLiteral("Default Units");
     return c;
 }
 
@@ -969,7 +1031,7 @@ void TRoundSingleColumnForm::SetDBGridTitles()
 
 bool TRoundSingleColumnForm::Execute(const TColumnGridConfig& config, const QString& caption)
 {
-    auto wait = std::make_unique<WaitCursor>();
+    auto wait = config.Hourglass ? std::make_unique<WaitCursor>() : nullptr;
     grid_ = std::make_unique<TColumnGrid>(config);
     grid_->SetGrid(RoundDBGrid);
     grid_->StateChanged = [this] { UpdateState(); };
@@ -978,13 +1040,10 @@ bool TRoundSingleColumnForm::Execute(const TColumnGridConfig& config, const QStr
     // The single-column grids have no column list.
     const bool single = grid_->SingleColumn();
     ColumnGroupBox->setVisible(!single);
-    DefaultUnitsGroupBox->setTitle(single ? QStringLiteral("Default Concentration Units")
-                                          : QStringLiteral("Default Column Units"));
-    ApplyBtn->setText(single ? QStringLiteral("Apply to All") : QStringLiteral("Apply"));
-    ApplyBtn->setToolTip(single ? QString() : QStringLiteral("Apply to all rows (for this column only)"));
-    QStringList units;
-    for (int i = 1; i <= ConcUnitCount && i <= MaxUnits; ++i)
-        units << ConcUnitName[size_t(i)].trimmed();
+    DefaultUnitsGroupBox->setTitle(config.DefaultUnitsCaption);
+    ApplyBtn->setText(config.ApplyCaption);
+    ApplyBtn->setToolTip(config.ApplyHint);
+    const QStringList units = grid_->UnitNames();
     RoundDBGrid->SetColumns({{"NAME_FLD", grid_->RowTitle(), 150, true, {}},
                              {"CONC", QString(), 125, false, {}},
                              {"UNIT_NAME", "Units", 93, false, units}});

@@ -48,6 +48,22 @@ struct TColumnGridConfig {
     bool ApplyAlwaysVisible = false; // "Apply to All" shown without a unit chosen
     QString DeleteRefusal = QStringLiteral("You cannot delete records into this table.");
     QString MissingRowName = QStringLiteral("ERROR - %1 ID %2 not located in ID Table: FillTempTable.");
+    // Single column of stations (STN_ID rows, station template, StnAssocTable)
+    // instead of chemicals.
+    bool StationRows = false;
+    // The value field, the scratch fields kept blank before and after it, the
+    // units, the entry rule and the unit of a row without a value.
+    QString ValueField = QStringLiteral("CONC");
+    QStringList LeadingBlankFields, TrailingBlankFields;
+    bool LengthUnits = false;  // LN_UNITS instead of CN_UNITS
+    bool RealValues = false;   // CheckRealString instead of CheckConcString
+    QString DefaultUnitID;     // empty: the chemical's default unit
+    QString ApplyUnitMissing = QStringLiteral("ERROR: Unit ID not found in database (TRoundSingleColumnForm.ApplyBtnClick)");
+    bool Hourglass = true;     // the hourglass while the window opens
+    // Window texts.
+    QString DefaultUnitsCaption = QStringLiteral("Default Column Units");
+    QString ApplyCaption = QStringLiteral("Apply");
+    QString ApplyHint = QStringLiteral("Apply to all rows (for this column only)");
 };
 
 // The single-column configurations: the regional series grid on GRR<id>.dbf
@@ -55,6 +71,9 @@ struct TColumnGridConfig {
 TColumnGridConfig RegionalGridConfig(const QString& seriesID, const QString& seriesName,
                                      const QString& chemTemplateID);
 TColumnGridConfig MCLGridConfig();
+// The groundwater-elevation grid on RNG<id>.dbf: one row per station (or
+// station template member), elevations with length units.
+TColumnGridConfig GWElevGridConfig(const QString& eventID, const QString& stnTemplateID);
 
 // The column list holds at most this many entries.
 inline constexpr int MaxGridColumns = 1000;
@@ -67,6 +86,17 @@ public:
     const TColumnGridConfig& Config() const { return cfg_; }
     bool StationColumns() const { return cfg_.ColumnKind == QLatin1String("STATIONS"); }
     bool SingleColumn() const { return cfg_.ColumnKind.isEmpty(); }
+    // The rows are chemicals (a station per column, or a single column of chemicals).
+    bool ChemicalRows() const { return StationColumns() || (SingleColumn() && !cfg_.StationRows); }
+    // The data table's field of the row item and the tag the grid reads it by.
+    QString RowField() const { return ChemicalRows() ? QStringLiteral("CHEM_ID") : QStringLiteral("STN_ID"); }
+    QString DataTag() const
+    {
+        return StationColumns() || (SingleColumn() && cfg_.StationRows) ? QStringLiteral("ByStnID")
+                                                                          : QStringLiteral("ByChemID");
+    }
+    // The unit names of the grid's pick list, in unit-table order.
+    QStringList UnitNames() const;
     pd::DbfTable& ScratchTable();
     void SetGrid(TDbfGrid* grid);
 
@@ -86,7 +116,7 @@ public:
     // Titles of the grid's three columns.
     QString RowTitle() const
     {
-        return StationColumns() || SingleColumn() ? QStringLiteral("Chemical") : QStringLiteral("Station");
+        return ChemicalRows() ? QStringLiteral("Chemical") : QStringLiteral("Station");
     }
     QString ValueTitle() const;
     QString GroupCaption() const;

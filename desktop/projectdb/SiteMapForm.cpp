@@ -9,7 +9,9 @@
 #include "MainForm.h"
 #include "ProjectDesc.h"
 #include "ProjChemicals.h"
+#include "ProjGWElevRounds.h"
 #include "ProjMCLs.h"
+#include "ProjRegions.h"
 #include "ProjRounds.h"
 #include "ProjGroupings.h"
 #include "ProjCoords.h"
@@ -403,6 +405,25 @@ void TSiteMapForm::SB_ProjMCLsClick()
     CreateGeneralTempTable();
     PaintSiteMap();
     SiteMapSkipPaint = true;
+}
+
+void TSiteMapForm::SB_RegDataClick()
+{
+    if (ChemicalCount <= 0)
+        ShowMessage(QStringLiteral("There are no chemicals in the Project Database."));
+    CreateGeneralTempTable();
+    GetProjRegionsForm()->Execute();
+    CreateGeneralTempTable();
+}
+
+void TSiteMapForm::SB_GWElevsClick()
+{
+    if (StationCount <= 0)
+        ShowMessage(QStringLiteral("Warning - there are no monitoring stations or chemicals defined in the project "
+                                   "list."));
+    CreateGeneralTempTable();
+    GetProjGWElevRoundsForm()->Execute();
+    CreateGeneralTempTable();
 }
 
 void TSiteMapForm::SB_TemplatesClick()

@@ -54,7 +54,12 @@ public:
     // The monitoring event chooser, between two resets of the scratch table;
     // a project without stations or chemicals is warned about first.
     void SB_RndDataClick();
+    // The MCL grid; afterwards the map is painted once.
     void SB_ProjMCLsClick();
+    // The regional series chooser (a project without chemicals is warned about first).
+    void SB_RegDataClick();
+    // The groundwater-elevation event chooser (a project without stations is warned about first).
+    void SB_GWElevsClick();
     // The groupings and templates manager in TEMPLATE / GROUPING mode with the
     // type it showed last (the menus set the type first).
     void SB_TemplatesClick();

@@ -219,8 +219,9 @@ TEST_F(ControlWalkTest, EveryEnabledControlAnswersWithAndWithoutAProject)
     EXPECT_TRUE(names.contains("PM_Description"));
     EXPECT_TRUE(names.contains("PM_Close"));
     EXPECT_TRUE(names.contains("CM_Rounds"));
+    EXPECT_TRUE(names.contains("CM_Regions"));
     // Editors not built yet are not offered.
-    for (const char* absent : {"CM_Regions", "DM_New", "BM_New"})
+    for (const char* absent : {"DM_New", "BM_New"})
         EXPECT_FALSE(names.contains(absent)) << absent;
     items.removeAll(MainForm->PM_Exit);
     items.removeAll(MainForm->PM_Close);
@@ -239,6 +240,8 @@ TEST_F(ControlWalkTest, EveryEnabledControlAnswersWithAndWithoutAProject)
 
 TEST_F(ControlWalkTest, ControlsComeAliveWhenTheirCommandIsRegistered)
 {
+    // The regional chooser's command as if its window were not built yet.
+    UnregisterCommand("SiteMapForm.SB_RegDataClick");
     NewProject();
     ASSERT_TRUE(SiteMapFormIsOpen);
     QToolButton* button = SiteMapForm->SB_RegData;
