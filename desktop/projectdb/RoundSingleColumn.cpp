@@ -926,6 +926,7 @@ TRoundSingleColumnForm::TRoundSingleColumnForm(QWidget* parent) : QDialog(parent
     ug->addWidget(ApplyBtn);
     row->addWidget(ColumnGroupBox, 2);
     row->addWidget(DefaultUnitsGroupBox, 1);
+    row->addStretch(0); // the unit box alone keeps its width
     top->addLayout(row);
 
     auto* mid = new QHBoxLayout;
@@ -1040,12 +1041,13 @@ bool TRoundSingleColumnForm::Execute(const TColumnGridConfig& config, const QStr
     // The single-column grids have no column list.
     const bool single = grid_->SingleColumn();
     ColumnGroupBox->setVisible(!single);
+    DefaultUnitsGroupBox->setMaximumWidth(single ? 320 : QWIDGETSIZE_MAX);
     DefaultUnitsGroupBox->setTitle(config.DefaultUnitsCaption);
     ApplyBtn->setText(config.ApplyCaption);
     ApplyBtn->setToolTip(config.ApplyHint);
     const QStringList units = grid_->UnitNames();
     RoundDBGrid->SetColumns({{"NAME_FLD", grid_->RowTitle(), 150, true, {}},
-                             {"CONC", QString(), 125, false, {}},
+                             {config.ValueField, QString(), 125, false, {}},
                              {"UNIT_NAME", "Units", 93, false, units}});
     if (!grid_->FormShow()) {
         grid_->SetGrid(nullptr);

@@ -4,11 +4,18 @@
 #include "Commands.h"
 #include "DbfGrid.h"
 #include "EditorTestSupport.h"
+#include "GWElevRound.h"
+#include "ProjGWElevRounds.h"
+#include "ProjGWElevRoundsDesc.h"
 #include "ProjMCLs.h"
+#include "ProjRegions.h"
+#include "ProjRegionsDesc.h"
+#include "RegionsData.h"
 #include "ProjRounds.h"
 #include "ProjRoundsDesc.h"
 #include "RoundSingleColumn.h"
 #include "SiteMapForm.h"
+#include "SiteMapView.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -29,6 +36,18 @@ void Screenshot(QWidget* w, const QString& name)
         w->grab().save(dir + "/" + name + ".png");
 }
 
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
 } // namespace
 
 class EventWindowsTest : public EditorTest {
@@ -44,6 +63,7 @@ protected:
         for (const char* c : {"SiteMapFormOpen", "SiteMapForm.SB_ProjectClick", "SiteMapForm.SB_StationsClick",
                               "SiteMapForm.SB_CoordsClick", "SiteMapForm.SB_ProjChemicalsClick",
                               "SiteMapForm.SB_RndDataClick", "SiteMapForm.SB_ProjMCLsClick",
+                              "SiteMapForm.SB_RegDataClick", "SiteMapForm.SB_GWElevsClick",
                               "SaveRangeSelectionSettings",
                               "LoadRangeSelectionSettings"})
             UnregisterCommand(c);
@@ -218,12 +238,19 @@ TEST_F(EventWindowsTest, MCLsTypedThroughTheProjectWindow)
         Screenshot(f, "MCLGrid");
         f->OKBtn->click();
     });
+    // OK repaints the site map once.
+    QApplication::processEvents();
+    PaintCounter paints;
+    SiteMapForm->MapView->installEventFilter(&paints);
     SiteMapForm->SB_ProjMCLs->click();
     EXPECT_EQ(modal.Pending(), 0u);
+    EXPECT_TRUE(SiteMapSkipPaint);
+    QApplication::processEvents();
+    EXPECT_EQ(paints.count, 1);
+    SiteMapForm->MapView->removeEventFilter(&paints);
     const QString id = StoredField("CHEMLIST.dbf", "CHEM_SNAME", chemical, "CHEM_ID");
     EXPECT_EQ(StoredField("MCL00001.dbf", "CHEM_ID", id, "CONC"), "0.75");
     EXPECT_TRUE(StoredField("ChmA_MCL.dbf", "ID_FLD", id, "ASSOC_ID").contains(".1."));
-    EXPECT_TRUE(SiteMapSkipPaint);
 
     // Without chemicals the button refuses.
     const int chemicals = ChemicalCount;
@@ -231,4 +258,138 @@ TEST_F(EventWindowsTest, MCLsTypedThroughTheProjectWindow)
     dlg->expectMessage("There are no chemicals in the Project Database.");
     MainForm->CM_MCLs->trigger();
     ChemicalCount = chemicals;
+}
+
+TEST_F(EventWindowsTest, ARegionalSeriesAddedAndFilledThroughTheWindows)
+{
+    if (!ExampleCopy())
+        GTEST_SKIP() << "the build has not written the example project";
+    dlg->expectFile(ProjectFileName);
+    MainForm->PM_Open->trigger();
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    ASSERT_TRUE(SiteMapForm->SB_RegData->isEnabled());
+    ASSERT_TRUE(MainForm->CM_Regions->isEnabled());
+    const int series = RegionCount;
+    ModalDriver modal;
+    QString chemical;
+    modal.Expect("ProjRegionsForm", [&](QWidget* w) {
+        auto* f = static_cast<TProjRegionsForm*>(w);
+        EXPECT_EQ(f->windowTitle(), "Edit Regional Concentration Data");
+        EXPECT_EQ(f->RoundComboBox->count(), series);
+        EXPECT_EQ(f->SB_Rounds->toolTip(), "Edit Monitoring Round Descriptions");
+        EXPECT_FALSE(f->StnTemplateGroupBox->isVisible());
+        EXPECT_FALSE(f->ColumnRadioGroup->isVisible());
+        Screenshot(f, "RegionChooser");
+        QTimer::singleShot(0, f, [&, f] {
+            modal.Expect("ProjRegionsDescForm", [&](QWidget* w2) {
+                auto* e = static_cast<TProjRegionsDescForm*>(w2);
+                TDbfGrid* grid = e->RoundDBGrid;
+                EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+                          "Regional Series Name");
+                e->AppendBtn->click();
+                EXPECT_TRUE(grid->model()->setData(grid->model()->index(grid->CurrentRow(), 0), "Far field"));
+                Screenshot(e, "RegionListEditor");
+                e->OKBtn->click();
+            });
+            f->SB_Rounds->click();
+            const int i = f->RoundComboBox->findText("Far field");
+            ASSERT_GE(i, 0);
+            f->RoundComboBox->setCurrentIndex(i);
+            f->RoundComboBoxChange(i);
+            modal.Expect("RegionsDataForm", [&](QWidget* w3) {
+                auto* g = static_cast<TRegionsDataForm*>(w3);
+                TDbfGrid* grid = g->RegionDBGrid;
+                EXPECT_EQ(g->windowTitle(), "Far field");
+                EXPECT_FALSE(g->ColumnGroupBox->isVisible());
+                EXPECT_EQ(g->DefaultUnitsGroupBox->title(), "Default Concentration Units");
+                EXPECT_FALSE(g->ApplyBtn->isVisible());
+                EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Far field");
+                chemical = grid->CellText(0, "NAME_FLD").trimmed();
+                EXPECT_TRUE(grid->model()->setData(grid->model()->index(0, 1), "-0.5"));
+                EXPECT_EQ(grid->CellText(0, "CONC"), "<0.5");
+                Screenshot(g, "RegionalGrid");
+                g->OKBtn->click();
+            });
+            f->DataBtn->click();
+            f->CloseBtn->click();
+        });
+    });
+    MainForm->CM_Regions->trigger();
+    EXPECT_EQ(modal.Pending(), 0u);
+    const QString id = StoredField("GRP_REG.dbf", "GRR_DESC", "Far field", "GRR_ID");
+    ASSERT_EQ(id, IntToIDString(series + 1));
+    EXPECT_EQ(RegionCount, series + 1);
+    EXPECT_EQ(StoredField("GRP_REG.dbf", "GRR_ID", id, "DEFAULT"), "True");
+    const QString chem = StoredField("CHEMLIST.dbf", "CHEM_SNAME", chemical, "CHEM_ID");
+    EXPECT_EQ(StoredField("GRR" + id + ".dbf", "CHEM_ID", chem, "CONC"), "<0.5");
+    EXPECT_TRUE(StoredField("ChmA_GRR.dbf", "ID_FLD", chem, "ASSOC_ID").contains("." + QString::number(series + 1) + "."));
+    EXPECT_EQ(Rows(proj, "TEMPTABL.dbf").size(), 0u);
+}
+
+TEST_F(EventWindowsTest, AnElevationEventAddedAndFilledThroughTheWindows)
+{
+    if (!ExampleCopy())
+        GTEST_SKIP() << "the build has not written the example project";
+    dlg->expectFile(ProjectFileName);
+    MainForm->PM_Open->trigger();
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    EXPECT_FALSE(SiteMapForm->SB_GWElevs->isVisible()); // reached through its open routine only
+    int events = 0;
+    ModalDriver modal;
+    QString station;
+    modal.Expect("ProjGWElevRoundsForm", [&](QWidget* w) {
+        auto* f = static_cast<TProjGWElevRoundsForm*>(w);
+        events = f->RoundComboBox->count();
+        EXPECT_EQ(f->windowTitle(), "Groundwater Elevation Monitoring Events");
+        EXPECT_FALSE(f->ChemTemplateGroupBox->isVisible());
+        Screenshot(f, "GWElevChooser");
+        QTimer::singleShot(0, f, [&, f] {
+            modal.Expect("ProjGWElevRoundsDescForm", [&](QWidget* w2) {
+                auto* e = static_cast<TProjGWElevRoundsDescForm*>(w2);
+                TDbfGrid* grid = e->RoundDBGrid;
+                EXPECT_EQ(e->windowTitle(), "Groundwater Elevation Monitoring Event Descriptions");
+                EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Event Date");
+                e->AppendBtn->click();
+                const int row = grid->CurrentRow();
+                EXPECT_TRUE(grid->model()->setData(grid->model()->index(row, 0), "Low water 2031"));
+                EXPECT_TRUE(grid->model()->setData(grid->model()->index(row, 1), "2031-10-2"));
+                Screenshot(e, "GWElevListEditor");
+                e->OKBtn->click();
+            });
+            f->SB_Rounds->click();
+            const int i = f->RoundComboBox->findText("Low water 2031");
+            ASSERT_GE(i, 0);
+            f->RoundComboBox->setCurrentIndex(i);
+            f->RoundComboBoxChange(i);
+            modal.Expect("GWElevRoundForm", [&](QWidget* w3) {
+                auto* g = static_cast<TGWElevRoundForm*>(w3);
+                TDbfGrid* grid = g->RoundDBGrid;
+                EXPECT_EQ(g->windowTitle(), "Low water 2031");
+                EXPECT_EQ(g->DefaultUnitsGroupBox->title(), "Default Units");
+                EXPECT_EQ(g->ApplyBtn->text(), "Apply");
+                EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Station");
+                EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "GW Elevation");
+                station = grid->CellText(0, "NAME_FLD").trimmed();
+                EXPECT_EQ(grid->CellText(0, "UNIT_NAME").trimmed(), "meters");
+                dlg->expectMessage("12a is not a valid real number.");
+                EXPECT_FALSE(grid->model()->setData(grid->model()->index(0, 1), "12a"));
+                EXPECT_TRUE(grid->model()->setData(grid->model()->index(0, 1), "+101.25"));
+                EXPECT_TRUE(grid->model()->setData(grid->model()->index(0, 2), "feet"));
+                Screenshot(g, "GWElevGrid");
+                g->OKBtn->click();
+            });
+            f->DataBtn->click();
+            f->CloseBtn->click();
+        });
+    });
+    MainForm->SM_GWElevs->trigger();
+    EXPECT_EQ(modal.Pending(), 0u);
+    const QString id = StoredField("RND_GWE.dbf", "RNG_DESC", "Low water 2031", "RNG_ID");
+    ASSERT_EQ(id, IntToIDString(events + 1));
+    EXPECT_EQ(StoredField("RND_GWE.dbf", "RNG_ID", id, "RNG_SDATE"), "2031-10-02");
+    EXPECT_EQ(StoredField("RND_GWE.dbf", "RNG_ID", id, "DEFAULT"), "True");
+    const QString stn = StoredField("STATIONS.dbf", "STN_NAME", station, "STN_ID");
+    EXPECT_EQ(Stored("RNG" + id + ".dbf"), (std::vector<std::string>{(stn + "||101.25|00031|").toStdString()}));
+    EXPECT_TRUE(StoredField("StnA_RNG.dbf", "ID_FLD", stn, "ASSOC_ID").contains("." + QString::number(events + 1) + "."));
+    EXPECT_EQ(Rows(proj, "TEMPTABL.dbf").size(), 0u);
 }
