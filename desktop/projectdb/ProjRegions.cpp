@@ -27,6 +27,7 @@ TEventChooserConfig RegionChooserConfig()
     c.CurrentID = &CurrentRegionID;
     c.EventCount = &RegionCount;
     c.ItemWord = QStringLiteral("Region");
+    c.ListWord = QStringLiteral("series");
     c.SettingsTableText = QStringLiteral("GRR_REG.dbf");
     c.AssignDescTableOnClose = false;
     return c;

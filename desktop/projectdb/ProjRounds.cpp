@@ -209,7 +209,7 @@ void TProjRoundsForm::FillRoundComboBox()
         int selected = -1;
         for (t.first(); !t.eof(); t.next()) {
             if (RoundIDs.size() >= MaxChooserEntries) {
-                LimitMessage(QStringLiteral("events"));
+                LimitMessage(cfg_.ListWord);
                 break;
             }
             RoundComboBox->addItem(FieldText(t, cfg_.DescField));

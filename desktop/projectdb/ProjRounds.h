@@ -41,6 +41,7 @@ struct TEventChooserConfig {
     // "Round" or "Region" in the not-found messages; the table Close's message
     // names (empty: DescTable).
     QString ItemWord = QStringLiteral("Round");
+    QString ListWord = QStringLiteral("events"); // in the message of a list beyond its entries
     QString SettingsTableText;
     // Several DEFAULT rows: the last one is chosen (otherwise the first).
     bool LastDefault = false;
