@@ -2,11 +2,18 @@
 
 #include "MainForm.h"
 
+#include <QLabel>
+#include <QStatusBar>
+
 TGWElevRoundForm* GWElevRoundForm = nullptr;
 
 TGWElevRoundForm::TGWElevRoundForm(QWidget* parent) : TRoundSingleColumnForm(parent)
 {
     setObjectName("GWElevRoundForm");
+    // Its status bar has a third panel, left empty.
+    StatusPanel2 = new QLabel;
+    StatusPanel2->setObjectName("StatusPanel2");
+    StatusBar->addWidget(StatusPanel2);
 }
 
 TGWElevRoundForm::~TGWElevRoundForm()

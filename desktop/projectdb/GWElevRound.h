@@ -10,6 +10,8 @@ class TGWElevRoundForm : public TRoundSingleColumnForm {
 public:
     explicit TGWElevRoundForm(QWidget* parent = nullptr);
     ~TGWElevRoundForm() override;
+
+    QLabel* StatusPanel2;
 };
 
 extern TGWElevRoundForm* GWElevRoundForm;

@@ -4,6 +4,9 @@
 #include "RefreshFlags.h"
 #include "RoundSingleColumn.h"
 
+#include <QApplication>
+#include <QCursor>
+
 using namespace projdb_test;
 
 class ValueGridTest : public EditorTest {
@@ -398,4 +401,33 @@ TEST_F(SingleColumnGridTest, ApplyToAllPostOKAndCancel)
     }
     EXPECT_EQ(Stored("MCL00001.dbf"), (std::vector<std::string>{"00001|6|00010"}));
     EXPECT_EQ(Stored("ChmA_MCL.dbf"), (std::vector<std::string>{"00001|", "00002|", "00003|"}));
+}
+
+// Notes the override cursor at each message.
+class CursorNotingDialogs : public pd::ScriptedDialogs {
+public:
+    void message(pd::MessageKind kind, const QString& text, const QString& caption) override
+    {
+        const QCursor* c = QApplication::overrideCursor();
+        waitCursor << (c && c->shape() == Qt::WaitCursor);
+        ScriptedDialogs::message(kind, text, caption);
+    }
+    QList<bool> waitCursor;
+};
+
+TEST_F(SingleColumnGridTest, TheRegionalGridOpensUnderTheHourglassTheMCLGridWithout)
+{
+    // A missing data table is reported while the window opens.
+    DeletePerIDTable("GRR", "00002");
+    DeleteTableFiles(proj, "MCL00001.dbf");
+    for (const bool mcl : {false, true}) {
+        CursorNotingDialogs noted;
+        noted.expectMessage();
+        TRoundSingleColumnForm form;
+        form.AfterShow = [](TRoundSingleColumnForm* f) { f->CancelBtnClick(); };
+        form.Execute(mcl ? MCLGridConfig() : RegionalGridConfig("00002", "Upgradient", "00000"), "x");
+        ASSERT_EQ(noted.waitCursor.size(), 1) << mcl;
+        EXPECT_EQ(noted.waitCursor[0], !mcl);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
 }
