@@ -6,7 +6,9 @@
 // or Cancel answered with Yes stores the column on screen (one cached change
 // set per table: the data table and both association tables written once).
 // The regional and MCL grids are the single-column configuration: one row
-// per chemical, no column field, one association list (ChmA_GRR, ChmA_MCL).
+// per chemical, no column field, one association list (ChmA_GRR, ChmA_MCL);
+// the groundwater-elevation grid is one with a row per station, elevations
+// with length units and StnA_RNG.
 
 #include <DbfTable.h>
 
