@@ -563,6 +563,54 @@ bool convert(const std::string& norm, long approxExp, T& out)
 
 } // namespace
 
+// A decimal without exponent ("-12.5", "100.0", ".5") whose digits make an
+// integer m that T holds exactly, with k <= Exact<T>::kMaxPow decimals: m / 10^k
+// in T is then correctly rounded, the value from_chars gives.
+template <class T>
+struct Exact;
+template <>
+struct Exact<float> {
+    static constexpr std::uint64_t kMaxMantissa = std::uint64_t(1) << 24;
+    static constexpr int kMaxPow = 10;
+};
+template <>
+struct Exact<double> {
+    static constexpr std::uint64_t kMaxMantissa = std::uint64_t(1) << 53;
+    static constexpr int kMaxPow = 22;
+};
+
+template <class T>
+bool exactDecimal(std::string_view t, T& out)
+{
+    static constexpr T kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    std::size_t i = 0;
+    const bool neg = t[0] == '-';
+    if (neg)
+        i = 1;
+    std::uint64_t m = 0;
+    int digits = 0, decimals = 0;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == '.') {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9' || ++digits > 19)
+            return false;
+        m = m * 10 + std::uint64_t(c - '0');
+        if (point)
+            ++decimals;
+    }
+    if (digits == 0 || m > Exact<T>::kMaxMantissa || decimals > Exact<T>::kMaxPow)
+        return false;
+    const T v = T(m) / kPow10[decimals];
+    out = neg ? -v : v;
+    return true;
+}
+
 // Plain decimal text ("-12.5", "1.5e3", ".5") that from_chars reads as it is.
 template <class T>
 bool fastReal(std::string_view t, int d, T& out)
@@ -581,6 +629,8 @@ bool fastReal(std::string_view t, int d, T& out)
     }
     if (!point && d > 0)
         return false;  // implied decimals
+    if (!expo && exactDecimal(t, out))
+        return true;
     T v{};
     auto r = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
     if (r.ec != std::errc() || r.ptr != t.data() + t.size())

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace cio {
@@ -255,6 +256,7 @@ IoStat TextIn::readList(const InList& items)
             }
         }
         std::size_t end = q;
+        std::string_view value;
         if (!nullValue) {
             char qc = line[q];
             bool quoted = (qc == '\'' || qc == '"') && cur.slots[cur.si].kind == InList::Slot::Str;
@@ -274,14 +276,15 @@ IoStat TextIn::readList(const InList& items)
                     }
                     tok += line[end++];
                 }
+                value = tok;
             } else {
                 while (end < line.size() && !isBlank(line[end]) && line[end] != ',' && line[end] != '/') ++end;
-                tok.assign(line, q, end - q);
+                value = std::string_view(line).substr(q, end - q);
             }
         }
         for (long k = 0; k < repeat && cur.more(); ++k) {
             if (!nullValue) {
-                if (!detail::storeValue(cur.slots[cur.si], cur.ei, tok, 0, false, err_))
+                if (!detail::storeValue(cur.slots[cur.si], cur.ei, value, 0, false, err_))
                     return IoStat::Error;
             }
             cur.advance();

@@ -6,9 +6,9 @@
 
 #include "cio/NumberForms.h"
 #include "cio/Program.h"
+#include "cio/WorkArray.h"
 
 #include <cmath>
-#include <memory>
 
 namespace ostra {
 
@@ -152,9 +152,9 @@ private:
 
     // The model and the work array X.
     int NCOL = 0, NROW = 0, NLAY = 0, nsol = 0, naccep = 0, iredox = 0;
-    std::unique_ptr<float[]> X;
-    std::vector<int> idzone;
-    std::vector<float> zone, ctemp;
+    cio::WorkArray<float> X;
+    cio::WorkArray<int> idzone;
+    cio::WorkArray<float> zone, ctemp;
     float* DISR = nullptr;
     float* DISC = nullptr;
     float* DISL = nullptr;
@@ -230,10 +230,10 @@ void Run::layout()
     con.line("");
     checkModelSize(con, ISUM, NCOL, NROW, NLAY, nsol, naccep);
 
-    X.reset(new float[LENX]);
-    idzone.assign(MXZONE, 0);
-    zone.assign(MXZONE, 0.0f);
-    ctemp.assign(MXTEMP, 0.0f);
+    X.assign(LENX);
+    idzone.assign(MXZONE);
+    zone.assign(MXZONE);
+    ctemp.assign(MXTEMP);
     DISR = &X[LCDISR - 1];
     DISC = &X[LCDISC - 1];
     DISL = &X[LCDISL - 1];
