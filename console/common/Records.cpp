@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace cio {
 
@@ -150,6 +153,14 @@ void RecordWriter::close()
 
 // ---- Reader ---------------------------------------------------------------------
 
+namespace {
+
+// The file is read in blocks of this size: large reads cost the system far less
+// per byte than small ones.
+constexpr std::size_t kBlock = std::size_t(1) << 20;
+
+} // namespace
+
 RecordReader::~RecordReader() { close(); }
 
 bool RecordReader::open(const std::string& path)
@@ -164,6 +175,7 @@ bool RecordReader::open(const std::string& path)
     err_.clear();
     recNo_ = 0;
     pos_ = 0;
+    dropBlock();
     struct stat st;
     fileSize_ = fstat(fileno(f_), &st) == 0 && S_ISREG(st.st_mode) ? std::int64_t(st.st_size) : -1;
     return true;
@@ -181,29 +193,84 @@ void RecordReader::close()
         std::fclose(f_);
     f_ = nullptr;
     buf_.reset();
+    block_.reset();
+    dropBlock();
     cap_ = size_ = held_ = cur_ = 0;
 }
 
-bool RecordReader::rewind()
-{
-    if (!f_ || std::fseek(f_, 0, SEEK_SET) != 0)
-        return false;
-    std::clearerr(f_);
-    size_ = held_ = cur_ = 0;
-    recNo_ = 0;
-    pos_ = 0;
-    return true;
-}
+bool RecordReader::rewind() { return seek(Mark{}); }
 
 bool RecordReader::seek(const Mark& m)
 {
-    if (!f_ || fseeko(f_, off_t(m.offset), SEEK_SET) != 0)
+    if (!f_ || ::lseek(fileno(f_), off_t(m.offset), SEEK_SET) == off_t(-1))
         return false;
-    std::clearerr(f_);
+    dropBlock();
     size_ = held_ = cur_ = 0;
     recNo_ = m.record;
     pos_ = m.offset;
     return true;
+}
+
+void RecordReader::dropBlock()
+{
+    blockPos_ = blockLen_ = 0;
+    eof_ = bad_ = false;
+}
+
+std::size_t RecordReader::readSome(unsigned char* p, std::size_t n)
+{
+    for (;;) {
+        const ssize_t r = ::read(fileno(f_), p, n);
+        if (r > 0)
+            return std::size_t(r);
+        if (r == 0) {
+            eof_ = true;
+            return 0;
+        }
+        if (errno != EINTR) {
+            bad_ = true;
+            return 0;
+        }
+    }
+}
+
+void RecordReader::FreeBlock::operator()(unsigned char* p) const { std::free(p); }
+
+void RecordReader::fill()
+{
+    if (!block_) {
+        // On a page boundary: the system copies into it at full speed.
+        block_.reset(static_cast<unsigned char*>(std::aligned_alloc(4096, kBlock)));
+        if (!block_)
+            throw std::bad_alloc();
+    }
+    blockPos_ = 0;
+    blockLen_ = readSome(block_.get(), kBlock);
+}
+
+std::size_t RecordReader::take(unsigned char* into, std::size_t n)
+{
+    std::size_t got = 0;
+    while (got < n) {
+        if (blockPos_ < blockLen_) {
+            const std::size_t k = std::min(n - got, blockLen_ - blockPos_);
+            if (into)
+                std::memcpy(into + got, block_.get() + blockPos_, k);
+            blockPos_ += k;
+            got += k;
+            continue;
+        }
+        if (eof_ || bad_)
+            break;
+        if (into && n - got >= kBlock) {
+            // A large rest goes straight to where it is wanted.
+            got += readSome(into + got, n - got);
+            continue;
+        }
+        fill();
+    }
+    pos_ += got;
+    return got;
 }
 
 std::string RecordReader::where() const
@@ -219,9 +286,8 @@ IoStat RecordReader::readLength(std::uint32_t& len)
         return IoStat::Error;
     }
     unsigned char b[4];
-    const std::size_t n = std::fread(b, 1, 4, f_);
-    pos_ += n;
-    if (n == 0 && std::feof(f_)) {
+    const std::size_t n = take(b, 4);
+    if (n == 0 && eof_ && !bad_) {
         err_ = "end of file in \"" + name_ + "\" after record " + std::to_string(recNo_);
         return IoStat::End;
     }
@@ -250,9 +316,7 @@ IoStat RecordReader::readLength(std::uint32_t& len)
 IoStat RecordReader::readTrailer(std::uint32_t len)
 {
     unsigned char b[4];
-    const std::size_t n = std::fread(b, 1, 4, f_);
-    pos_ += n;
-    if (n != 4 || getLE32(b) != len) {
+    if (take(b, 4) != 4 || getLE32(b) != len) {
         err_ = "bad record frame in " + where();
         return IoStat::Error;
     }
@@ -267,9 +331,7 @@ IoStat RecordReader::readPayload(std::uint32_t len)
         buf_ = std::make_unique_for_overwrite<unsigned char[]>(cap);
         cap_ = cap;
     }
-    const std::size_t got = len > 0 ? std::fread(buf_.get(), 1, len, f_) : 0;
-    pos_ += got;
-    if (got != len) {
+    if (take(buf_.get(), len) != len) {
         err_ = "truncated " + where();
         return IoStat::Error;
     }
@@ -310,22 +372,10 @@ IoStat RecordReader::nextFloats(std::span<float> a)
         cur_ = size_;
         return st;
     }
-    std::size_t got = want > 0 ? std::fread(a.data(), 1, want, f_) : 0;
-    // The rest of the record is passed over, through a buffer small enough to
-    // stay in cache.
-    constexpr std::size_t kPassOver = 256 * 1024;
-    std::size_t rest = got == want ? len - want : 0;
-    while (rest > 0) {
-        if (cap_ < kPassOver) {
-            cap_ = kPassOver;
-            buf_ = std::make_unique_for_overwrite<unsigned char[]>(cap_);
-        }
-        const std::size_t chunk = std::min(rest, cap_);
-        const std::size_t n = std::fread(buf_.get(), 1, chunk, f_);
-        got += n;
-        rest = n == chunk ? rest - n : 0;
-    }
-    pos_ += got;
+    // The rest of the record is passed over.
+    std::size_t got = take(reinterpret_cast<unsigned char*>(a.data()), want);
+    if (got == want)
+        got += take(nullptr, len - want);
     if (got != len) {
         err_ = "truncated " + where();
         return IoStat::Error;

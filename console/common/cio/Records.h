@@ -103,6 +103,17 @@ public:
     std::span<const unsigned char> payload() const { return {buf_.get(), held_}; }
 
 private:
+    // Takes n bytes of the file into `into` (nullptr: passes them over): first
+    // what the block holds, large rests straight from the file. Returns the
+    // bytes taken: fewer at the end of the file or on a read error.
+    std::size_t take(unsigned char* into, std::size_t n);
+    // Reads the next block of the file.
+    void fill();
+    // One read of the file into p (at most n bytes), again when interrupted;
+    // sets eof_ or bad_ when it brings nothing.
+    std::size_t readSome(unsigned char* p, std::size_t n);
+    // Forgets the block: the next take reads from the file's position.
+    void dropBlock();
     // Reads a record's leading length; Ok with len set, or End / Error.
     IoStat readLength(std::uint32_t& len);
     // Reads a payload of len bytes into the buffer, then its trailing length.
@@ -111,8 +122,14 @@ private:
     IoStat readTrailer(std::uint32_t len);
     std::string where() const;
 
-    std::FILE* f_ = nullptr;
+    std::FILE* f_ = nullptr;  // read through its descriptor, never through stdio
     std::string name_, err_;
+    struct FreeBlock {
+        void operator()(unsigned char* p) const;
+    };
+    std::unique_ptr<unsigned char[], FreeBlock> block_;  // the file, a large block at a time
+    std::size_t blockPos_ = 0, blockLen_ = 0;    // bytes taken, bytes held
+    bool eof_ = false, bad_ = false;             // the last read found the end / failed
     std::unique_ptr<unsigned char[]> buf_;  // one buffer for every record
     std::size_t cap_ = 0;
     std::size_t size_ = 0, held_ = 0, cur_ = 0;  // record length, bytes in buf_, cursor

@@ -4,6 +4,7 @@
 #include <Scratch.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -330,7 +331,10 @@ TEST(Records, StraightReadsMatchWholeReadsOnRandomRecords)
     std::vector<unsigned char> bytes;
     std::vector<std::size_t> lengths;
     for (int k = 0; k < 300; ++k) {
-        std::vector<unsigned char> payload(rng() % 3 == 0 ? rng() % 200000 : rng() % 64);
+        // Some records longer than the reader's block of 1 MiB.
+        const std::size_t size = k % 25 == 7 ? 1000000 + rng() % 2500000
+                                 : rng() % 3 == 0 ? rng() % 200000 : rng() % 64;
+        std::vector<unsigned char> payload(size);
         for (auto& b : payload)
             b = static_cast<unsigned char>(rng());
         frame(bytes, payload);
@@ -357,4 +361,44 @@ TEST(Records, StraightReadsMatchWholeReadsOnRandomRecords)
         EXPECT_EQ(direct.recordNumber(), whole.recordNumber());
     }
     EXPECT_EQ(whole.recordNumber(), long(lengths.size()) - 1);
+}
+
+TEST(Records, ReadsAgainFromAMarkAcrossBlocks)
+{
+    fs::path dir = scratch("marks");
+    std::mt19937 rng(7);
+    std::vector<unsigned char> bytes;
+    std::vector<std::vector<unsigned char>> payloads;
+    for (int k = 0; k < 40; ++k) {
+        std::vector<unsigned char> payload(k % 4 == 1 ? 1500000 + rng() % 100000 : rng() % 300000);
+        for (auto& b : payload)
+            b = static_cast<unsigned char>(rng());
+        frame(bytes, payload);
+        payloads.push_back(std::move(payload));
+    }
+    writeBytes(dir / "m.bin", bytes);
+
+    RecordReader in;
+    ASSERT_TRUE(in.open((dir / "m.bin").string()));
+    auto readOne = [&](std::size_t k, bool passOver) {
+        const IoStat st = passOver ? in.nextFloats({}) : in.next();
+        ASSERT_EQ(st, IoStat::Ok) << k;
+        ASSERT_EQ(in.size(), payloads[k].size()) << k;
+        if (!passOver) {
+            const auto got = in.payload();
+            EXPECT_TRUE(std::equal(got.begin(), got.end(), payloads[k].begin())) << k;
+        }
+        EXPECT_EQ(in.recordNumber(), long(k) + 1);
+    };
+    for (std::size_t k = 0; k < payloads.size(); k += 3) {
+        const RecordReader::Mark at = in.mark();
+        for (std::size_t j = k; j < std::min(k + 3, payloads.size()); ++j)
+            readOne(j, true);
+        ASSERT_TRUE(in.seek(at));
+        for (std::size_t j = k; j < std::min(k + 3, payloads.size()); ++j)
+            readOne(j, false);
+    }
+    EXPECT_EQ(in.next(), IoStat::End);
+    ASSERT_TRUE(in.rewind());
+    readOne(0, false);
 }

@@ -4,9 +4,15 @@
 #include <Scratch.h>
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <string>
+#include <vector>
 
 using namespace cio;
 namespace fs = std::filesystem;
@@ -217,4 +223,50 @@ TEST(TextFiles, StreamsAreReadLineByLine)
     EXPECT_TRUE(in.atEnd());
     EXPECT_EQ(in.list(a), IoStat::End);
     pclose(p);
+}
+
+// Plain decimals are read to the same bits as the library's correctly rounded
+// conversion, whether short enough for the exact quick path or not.
+TEST(FreeForm, DecimalsReadAsTheLibraryConvertsThem)
+{
+    std::mt19937 rng(45);
+    auto digits = [&](std::size_t n) {
+        std::string d;
+        for (std::size_t i = 0; i < n; ++i)
+            d += char('0' + rng() % 10);
+        return d;
+    };
+    std::vector<std::string> texts, plain;
+    for (int k = 0; k < 20000; ++k) {
+        const bool neg = rng() % 3 == 0;
+        // Mostly within the quick path (up to 7 digits, 10 decimals), some beyond it.
+        const std::string whole = digits(rng() % (k % 5 == 0 ? 20 : 6));
+        std::string frac = digits(rng() % (k % 7 == 0 ? 25 : 6));
+        if (k % 3 == 1)  // small values: leading zeros, then a few digits
+            frac = std::string(rng() % 14, '0') + digits(1 + rng() % 7);
+        if (whole.empty() && frac.empty())
+            frac = "0";
+        std::string t = (neg ? "-" : "") + whole + "." + frac;
+        texts.push_back(t);
+        plain.push_back((neg ? "-" : "") + (whole.empty() ? "0" : whole) + "." +
+                        (frac.empty() ? "0" : frac));
+    }
+    std::string text;
+    for (const std::string& t : texts)
+        text += " " + t + "\n";
+    std::vector<float> f(texts.size());
+    std::vector<double> d(texts.size());
+    TextIn in;
+    in.attachText(text + text);
+    ASSERT_EQ(in.list(f), IoStat::Ok);
+    ASSERT_EQ(in.list(d), IoStat::Ok);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string& p = plain[i];
+        float rf = 0;
+        double rd = 0;
+        ASSERT_EQ(std::from_chars(p.data(), p.data() + p.size(), rf).ec, std::errc()) << p;
+        ASSERT_EQ(std::from_chars(p.data(), p.data() + p.size(), rd).ec, std::errc()) << p;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(f[i]), std::bit_cast<std::uint32_t>(rf)) << texts[i];
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(d[i]), std::bit_cast<std::uint64_t>(rd)) << texts[i];
+    }
 }
