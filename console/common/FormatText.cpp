@@ -565,7 +565,8 @@ bool convert(const std::string& norm, long approxExp, T& out)
 
 // A decimal without exponent ("-12.5", "100.0", ".5") whose digits make an
 // integer m that T holds exactly, with k <= Exact<T>::kMaxPow decimals: m / 10^k
-// in T is then correctly rounded, the value from_chars gives.
+// in T is then correctly rounded, the value from_chars gives. Without a point
+// and with implied decimals (d > 0) it is left to the general reader.
 template <class T>
 struct Exact;
 template <>
@@ -580,7 +581,7 @@ struct Exact<double> {
 };
 
 template <class T>
-bool exactDecimal(std::string_view t, T& out)
+bool exactDecimal(std::string_view t, int d, T& out)
 {
     static constexpr T kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
@@ -594,7 +595,7 @@ bool exactDecimal(std::string_view t, T& out)
     bool point = false;
     for (; i < t.size(); ++i) {
         const char c = t[i];
-        if (c == '.') {
+        if (c == '.' && !point) {
             point = true;
             continue;
         }
@@ -604,7 +605,7 @@ bool exactDecimal(std::string_view t, T& out)
         if (point)
             ++decimals;
     }
-    if (digits == 0 || m > Exact<T>::kMaxMantissa || decimals > Exact<T>::kMaxPow)
+    if (digits == 0 || (!point && d > 0) || m > Exact<T>::kMaxMantissa || decimals > Exact<T>::kMaxPow)
         return false;
     const T v = T(m) / kPow10[decimals];
     out = neg ? -v : v;
@@ -617,6 +618,8 @@ bool fastReal(std::string_view t, int d, T& out)
 {
     if (t.empty() || t.size() > 64)
         return false;
+    if (exactDecimal(t, d, out))
+        return true;
     bool point = false, expo = false;
     for (std::size_t i = 0; i < t.size(); ++i) {
         char c = t[i];
@@ -629,8 +632,6 @@ bool fastReal(std::string_view t, int d, T& out)
     }
     if (!point && d > 0)
         return false;  // implied decimals
-    if (!expo && exactDecimal(t, out))
-        return true;
     T v{};
     auto r = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
     if (r.ec != std::errc() || r.ptr != t.data() + t.size())
