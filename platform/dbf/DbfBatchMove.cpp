@@ -30,7 +30,7 @@ int dbfBatchMove(DbfTable& source, DbfTable& dest, DbfBatchMode mode)
     std::vector<std::string> rows;
     rows.reserve(s.order.size());
     for (int id : s.order)
-        rows.push_back(s.st->rows[size_t(id)].data);
+        rows.emplace_back(std::string_view(s.st->rows[size_t(id)].data));
     std::vector<DbfFieldDef> srcDefs = s.st->defs;
 
     if (mode == DbfBatchMode::Copy) {

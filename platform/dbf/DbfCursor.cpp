@@ -18,12 +18,12 @@ void DbfTable::Impl::requireClosedHere(const char* what) const
         throw DbfError("", "no table name is set");
 }
 
-std::string DbfTable::Impl::keyOf(const Tag& t, const std::string& data) const
+std::string DbfTable::Impl::keyOf(const Tag& t, std::string_view data) const
 {
     std::string key;
     for (int fi : t.fields) {
         const Field& f = st->fields[size_t(fi)];
-        appendKeyPart(key, f, std::string_view(data).substr(size_t(f.offset), size_t(f.def.width)));
+        appendKeyPart(key, f, data.substr(size_t(f.offset), size_t(f.def.width)));
     }
     return key;
 }
@@ -221,7 +221,6 @@ void DbfTable::Impl::doDelete()
     if (!cached || r.kind == Ins) {
         r.kind = Gone;
         r.data.clear();
-        r.data.shrink_to_fit();
         r.base.clear();
     } else {
         if (r.kind == Unmod)

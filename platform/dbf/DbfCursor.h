@@ -49,7 +49,7 @@ struct DbfTable::Impl {
     const Field& field(std::string_view fname) const;
 
     // ----- keys and the view -----
-    std::string keyOf(const Tag& t, const std::string& data) const;
+    std::string keyOf(const Tag& t, std::string_view data) const;
     // The key of search values (texts, one per leading tag field).
     std::string searchKey(const std::vector<std::string>& values) const;
     bool visible(int id) const; // in the update-kind filter and the range
@@ -66,7 +66,7 @@ struct DbfTable::Impl {
 
     // ----- state and editing -----
     void checkBrowse(); // posts a pending edit
-    const std::string& currentData() const;
+    std::string_view currentData() const;
     std::string_view rawField(const Field& f) const;
     void setRaw(const Field& f, const std::string& raw);
     void doPost();
@@ -115,7 +115,7 @@ inline void DbfTable::Impl::checkBrowse()
         doPost();
 }
 
-inline const std::string& DbfTable::Impl::currentData() const
+inline std::string_view DbfTable::Impl::currentData() const
 {
     if (state == DbfState::Edit || state == DbfState::Insert)
         return buf;
@@ -127,7 +127,7 @@ inline const std::string& DbfTable::Impl::currentData() const
 
 inline std::string_view DbfTable::Impl::rawField(const Field& f) const
 {
-    return std::string_view(currentData()).substr(size_t(f.offset), size_t(f.def.width));
+    return currentData().substr(size_t(f.offset), size_t(f.def.width));
 }
 
 } // namespace pd

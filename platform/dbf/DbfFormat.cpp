@@ -256,22 +256,27 @@ ParsedTable parseTable(const std::string& t, uint64_t size, const ReadAt& read)
     out.recLen = int(rlen);
     out.rows.reserve(size_t(nrec));
     adviseLargePages(out.rows.data(), out.rows.capacity() * sizeof(Row));
-    // Records are read a block at a time into one small buffer, so the file is
-    // never held whole.
-    const uint64_t perBlock = std::max<uint64_t>(1, (1u << 20) / rlen);
-    std::string block;
-    for (uint64_t r0 = 0; r0 < nrec; r0 += perBlock) {
-        const uint64_t n = std::min(perBlock, nrec - r0);
-        block.resize(size_t(n * rlen));
-        read(hdr + r0 * rlen, block.size(), block.data());
+    // The records are read whole into one block, a large piece at a time; the
+    // rows point into it.
+    const size_t total = size_t(nrec * rlen);
+    if (total > 0) {
+        out.block.bytes = std::make_unique_for_overwrite<char[]>(total);
+        out.block.size = total;
+        adviseLargePages(out.block.bytes.get(), total);
+    }
+    const uint64_t perPiece = std::max<uint64_t>(1, (1u << 20) / rlen);
+    for (uint64_t r0 = 0; r0 < nrec; r0 += perPiece) {
+        const uint64_t n = std::min(perPiece, nrec - r0);
+        char* piece = out.block.bytes.get() + size_t(r0 * rlen);
+        read(hdr + r0 * rlen, size_t(n * rlen), piece);
         for (uint64_t i = 0; i < n; ++i) {
-            const char* rec = block.data() + size_t(i * rlen);
+            const char* rec = piece + size_t(i * rlen);
             if (rec[0] == '*')
                 continue;
             if (rec[0] != ' ')
                 throw DbfError(t, "damaged record " + std::to_string(r0 + i + 1) + " (bad deletion mark)");
             Row row;
-            row.data.assign(rec + 1, rlen - 1);
+            row.data = RowData::view(rec + 1, rlen - 1);
             out.rows.push_back(std::move(row));
         }
     }

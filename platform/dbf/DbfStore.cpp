@@ -140,7 +140,7 @@ void unschedule(Store* s)
 }
 
 // What a row contributes to the file: the stored state, or the applied state.
-const std::string* storedData(const Row& r, bool applied)
+const RowData* storedData(const Row& r, bool applied)
 {
     switch (r.kind) {
     case Unmod: return &r.data;
@@ -194,6 +194,7 @@ Store* loadStore(const std::string& table, const std::string& path)
     ns->fields = std::move(parsed.fields);
     ns->recLen = parsed.recLen;
     ns->stamp = parsed.stamp;
+    ns->block = std::move(parsed.block);
     ns->rows = std::move(parsed.rows);
     ns->tags = applySidecar(table, path, ns->stamp, ns->fields);
     for (const Field& f : ns->fields)
@@ -233,9 +234,9 @@ void writeStore(Store& st, bool applied)
     size_t hdr = bytes.size();
     bytes.reserve(hdr + size_t(n) * size_t(st.recLen) + 1);
     for (const Row& r : st.rows)
-        if (const std::string* d = storedData(r, applied)) {
+        if (const RowData* d = storedData(r, applied)) {
             bytes += ' ';
-            bytes += *d;
+            bytes += std::string_view(*d);
         }
     bytes += char(0x1A);
     size_t half = hdr + size_t(n / 2) * size_t(st.recLen);

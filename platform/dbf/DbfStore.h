@@ -27,6 +27,7 @@ struct Store {
     int recLen = 1; // with the deletion flag
     uint64_t stamp = 0;
     std::vector<Tag> tags;
+    RecordBlock block; // the records as read; unchanged rows point into it
     std::vector<Row> rows;
     uint64_t version = 1;
     // Bumped when every row goes at once: row numbers are then given again.

@@ -124,7 +124,7 @@ void DbfTable::next()
         if (p + kRowAhead < order.size())
             __builtin_prefetch(&d->st->rows[size_t(order[p + kRowAhead])]);
         if (p + kDataAhead < order.size()) {
-            const std::string& data = d->st->rows[size_t(order[p + kDataAhead])].data;
+            const RowData& data = d->st->rows[size_t(order[p + kDataAhead])].data;
             for (size_t at = 0; at < data.size(); at += 64)
                 __builtin_prefetch(data.data() + at);
         }
@@ -469,7 +469,7 @@ bool DbfTable::locate(const std::string& fieldList, const std::vector<std::strin
         wants.push_back(std::move(w));
     }
     for (size_t i = 0; i < d->order.size(); ++i) {
-        const std::string& data = d->st->rows[size_t(d->order[i])].data;
+        const std::string_view data = d->st->rows[size_t(d->order[i])].data;
         bool match = true;
         for (const Want& w : wants) {
             std::string_view raw = std::string_view(data).substr(size_t(w.f->offset), size_t(w.f->def.width));

@@ -99,6 +99,8 @@ void DbfTable::emptyTable()
             throw;
         }
         s.dirty = false;
+        keep.clear();
+        s.block = {}; // no row points into it any more
         ++s.generation;
         d->changed();
         d->rebuild(-1);
