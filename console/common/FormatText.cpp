@@ -590,22 +590,25 @@ bool exactDecimal(std::string_view t, int d, T& out)
     const bool neg = t[0] == '-';
     if (neg)
         i = 1;
+    if (t.size() - i > 20)
+        return false;  // more than 19 digits (m would wrap)
     std::uint64_t m = 0;
-    int digits = 0, decimals = 0;
-    bool point = false;
+    int digits = 0, pointAt = -1;
     for (; i < t.size(); ++i) {
-        const char c = t[i];
-        if (c == '.' && !point) {
-            point = true;
-            continue;
-        }
-        if (c < '0' || c > '9' || ++digits > 19)
+        const unsigned digit = unsigned(t[i]) - unsigned('0');
+        if (digit < 10) {
+            m = m * 10 + digit;
+            ++digits;
+        } else if (t[i] == '.' && pointAt < 0) {
+            pointAt = digits;
+        } else {
             return false;
-        m = m * 10 + std::uint64_t(c - '0');
-        if (point)
-            ++decimals;
+        }
     }
-    if (digits == 0 || (!point && d > 0) || m > Exact<T>::kMaxMantissa || decimals > Exact<T>::kMaxPow)
+    const bool point = pointAt >= 0;
+    const int decimals = point ? digits - pointAt : 0;
+    if (digits == 0 || digits > 19 || (!point && d > 0) || m > Exact<T>::kMaxMantissa ||
+        decimals > Exact<T>::kMaxPow)
         return false;
     const T v = T(m) / kPow10[decimals];
     out = neg ? -v : v;

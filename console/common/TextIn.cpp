@@ -237,9 +237,11 @@ IoStat TextIn::readList(const InList& items)
         std::size_t q = p;
         long repeat = 1;
         bool nullValue = false;
+        std::size_t digitsEnd = p;  // the value's leading digits end here
         {
             std::size_t r = p;
             while (r < line.size() && line[r] >= '0' && line[r] <= '9') ++r;
+            digitsEnd = r;
             if (r > p && r < line.size() && line[r] == '*') {
                 repeat = 0;
                 for (std::size_t k = p; k < r; ++k) {
@@ -278,6 +280,8 @@ IoStat TextIn::readList(const InList& items)
                 }
                 value = tok;
             } else {
+                if (q == p)
+                    end = digitsEnd;  // digits are never separators
                 while (end < line.size() && !isBlank(line[end]) && line[end] != ',' && line[end] != '/') ++end;
                 value = std::string_view(line).substr(q, end - q);
             }

@@ -251,6 +251,11 @@ TEST(FreeForm, DecimalsReadAsTheLibraryConvertsThem)
         plain.push_back((neg ? "-" : "") + (whole.empty() ? "0" : whole) + "." +
                         (frac.empty() ? "0" : frac));
     }
+    // Integers of 20 digits, beyond what the quick path can add up.
+    for (const char* big : {"18446744073709551616", "-36893488147419103232", "99999999999999999999"}) {
+        texts.push_back(big);
+        plain.push_back(std::string(big) + ".0");
+    }
     std::string text;
     for (const std::string& t : texts)
         text += " " + t + "\n";
