@@ -3,10 +3,39 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <stdexcept>
+#include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace pdtest {
+
+namespace {
+
+// The scratch folders of this process, removed when it ends (after the
+// table engine has written its last deferred rows: this object is made
+// before main, so it is destroyed after everything registered later). A
+// forked child leaves its parent's folders alone; PD_KEEP_TEST_TMP keeps them.
+struct ScratchFolders {
+    std::mutex lock;
+    std::vector<fs::path> folders;
+    const pid_t owner = ::getpid();
+
+    ~ScratchFolders()
+    {
+        const char* keep = std::getenv("PD_KEEP_TEST_TMP");
+        if (::getpid() != owner || (keep && *keep))
+            return;
+        for (const fs::path& dir : folders) {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    }
+};
+ScratchFolders scratchFolders;
+
+} // namespace
 
 fs::path scratchRoot()
 {
@@ -19,6 +48,8 @@ fs::path scratchFolder(const std::string& name)
     const fs::path dir = scratchRoot() / (name + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
+    const std::lock_guard<std::mutex> hold(scratchFolders.lock);
+    scratchFolders.folders.push_back(dir);
     return dir;
 }
 

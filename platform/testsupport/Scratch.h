@@ -15,7 +15,8 @@ fs::path scratchRoot();
 
 // A fresh, empty folder under the scratch root named `name` and the process
 // id (tests of one executable run in one process, executables in parallel).
-// A folder a previous run left behind is removed first.
+// A folder a previous run left behind is removed first; the folder is removed
+// when the process ends (kept when PD_KEEP_TEST_TMP is set).
 fs::path scratchFolder(const std::string& name);
 
 // The program folder ($PD_BIN_DIR, "." when unset).

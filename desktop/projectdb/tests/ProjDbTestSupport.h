@@ -270,6 +270,10 @@ protected:
         mainForm.reset();
         MainForm = nullptr;
         SiteMapFormIsOpen = false;
+        // A copied example site is about 100 MB: a passed test leaves nothing
+        // behind unless PD_KEEP_TEST_TMP asks for it.
+        if (!HasFailure() && qEnvironmentVariableIsEmpty("PD_KEEP_TEST_TMP"))
+            QDir(root).removeRecursively();
     }
     std::unique_ptr<TMainForm> mainForm;
 };
