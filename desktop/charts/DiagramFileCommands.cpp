@@ -2,6 +2,7 @@
 
 #include "DxfPenID.h"
 #include "MapUnit.h"
+#include "PropertyForm.h"
 
 #include "Commands.h"
 #include "Declare.h"
@@ -82,7 +83,6 @@ bool CommitPropertyFormPages()
         return true;
     return RunCommand(QStringLiteral("CommitPropertyFormPages"));
 }
-
 bool InputErrorFlag = false;
 
 void InitializeRDMapSettings()
@@ -204,6 +204,8 @@ void DM_SaveAsClick()
                 PropertiesModified = false;
                 PropertyFileName = path.left(250);
                 WriteRegistryString(RV_LastInputFile, path);
+                if (PropertyForm)
+                    PropertyForm->ShowFileName();
             } else {
                 ShowMessage(CannotWriteMessage(path));
             }
@@ -228,4 +230,5 @@ void RegisterDiagramCommands()
     RegisterCommand(QStringLiteral("SavePropertiesFile"), [] { SavePropertiesFile(); });
     RegisterDxfPenCommands();
     RegisterMapFormCommands();
+    RegisterPropertyFormCommands();
 }

@@ -324,8 +324,14 @@ void TSiteMapForm::CloseProject()
 
 void TSiteMapForm::closeEvent(QCloseEvent* event)
 {
-    if (SiteMapFormIsOpen && SiteMapForm == this)
+    if (SiteMapFormIsOpen && SiteMapForm == this) {
+        // Cancel in the property window's save question keeps the project open.
+        if (PropertyFormIsOpen && MainForm && !MainForm->CloseChild(TChildKind::RDProperties)) {
+            event->ignore();
+            return;
+        }
         CloseProject();
+    }
     event->accept();
 }
 
