@@ -86,7 +86,7 @@ protected:
         MakeSet();
         for (int a = 1; a <= NumDiagramAxes; ++a)
             AxisSpecs[a].ShowMajorTicks = true;
-        SeriesSpecs[2].LineColor = 0x0000FF;
+        SeriesSpecs[2].LineColor = SeriesSpecs[3].LineColor = 0x0000FF;
         SeriesSpecs[2].Symbols[1].Shape = 1;
         SavePropertiesFile();
         const QString path = PropertyFileName;

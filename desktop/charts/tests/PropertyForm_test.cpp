@@ -87,7 +87,7 @@ TEST_F(PropertyFormTest, OpenDrawsTheLegendAndStepsThroughTheStations)
     EXPECT_FALSE(DiagramValuesOutdated);
     EXPECT_FALSE(PropertiesModified);
 
-    // The red series line of the first series is drawn in the legend.
+    // The red lines of the two events are drawn in the legend.
     const QImage legend = Grab(W()->LegendPaintBoxes[1]);
     EXPECT_GT(CountColor(legend, qRgb(255, 0, 0)), 20);
 
