@@ -17,6 +17,7 @@
 #include "GeneralUtils.h"
 #include "MainForm.h"
 #include "ProjectUtils.h"
+#include "PropertyUtilityHooks.h"
 #include "Units.h"
 #include "WaitCursor.h"
 
@@ -241,7 +242,6 @@ TPropertyForm::TPropertyForm(QWidget* parent) : QWidget(parent)
         else
             close();
     });
-    Printer.setOutputFormat(QPrinter::PdfFormat);
     PropertyForm = this;
 }
 
@@ -1626,6 +1626,19 @@ void TPropertyForm::closeEvent(QCloseEvent* event)
 
 // ------------------------------------------------------------ opening
 
+void TPropertyForm::RefillAll()
+{
+    const bool modified = PropertiesModified;
+    AxisChemComboPending = true;
+    FillLegendStationChoosers();
+    FillAxisComboBoxes();
+    FillGeneralPage();
+    FillAxisPages();
+    FillSeriesPages();
+    PropertiesModified = modified;
+    RepaintLegends();
+}
+
 void OpenPropertyForm()
 {
     if (PropertyFormIsOpen && PropertyForm)
@@ -1674,4 +1687,18 @@ void RegisterPropertyFormCommands()
             throw SilentAbort();
     });
     RegisterCommand(QStringLiteral("StnLabelForm.ShowModal"), [] { ShowStnLabelForm(); });
+    // The project editors' removals show at once in the open window.
+    TPropertyUtilityHooks& h = PropertyUtilityHooks();
+    for (std::function<void()>* f :
+         {&h.RemoveDeletedStationsFromProperties, &h.RemoveDeletedChemicalsFromProperties,
+          &h.RemoveDeletedStationTemplatesFromProperties, &h.RemoveDeletedRoundsFromProperties,
+          &h.RemoveDeletedRegionsFromProperties}) {
+        std::function<void()> inner = *f;
+        *f = [inner] {
+            if (inner)
+                inner();
+            if (PropertyForm)
+                PropertyForm->RefillAll();
+        };
+    }
 }

@@ -86,6 +86,8 @@ public:
     void FillSeriesPages();
     void FillAxisComboBoxes();
     void FillLegendStationChoosers();
+    // Every page again (after the project's lists changed); keeps PropertiesModified.
+    void RefillAll();
     // Values up to date (outside the paint), then every legend repainted.
     void RepaintLegends();
     void PaintLegendBox(TLegendPaintBox* box);

@@ -504,6 +504,19 @@ TEST_F(PropertyFormTest, ClosingTheProjectClosesTheWindowUnlessCancelled)
         UnregisterCommand(c);
 }
 
+TEST_F(PropertyFormTest, ProjectRemovalsShowInTheWindow)
+{
+    OpenExampleSet();
+    DeleteRow("STATIONS.dbf", "STN_ID", "00002");
+    dlg->expectMessage();
+    RemoveDeletedStationsFromProperties();
+    dlg->verifyAndClear();
+    EXPECT_EQ(NumDiagrams, 2);
+    EXPECT_EQ(W()->NumStationsEditBox->text(), "2");
+    ASSERT_EQ(W()->LegendStnComboBoxes[1]->count(), 2);
+    EXPECT_EQ(W()->LegendStnComboBoxes[1]->itemText(1), "MW-20");
+}
+
 TEST(AxisAngleHelpers, ClickAngleAndNearestAxis)
 {
     const struct {
