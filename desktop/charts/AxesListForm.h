@@ -1,11 +1,17 @@
 #pragma once
-// The axis angle helpers of the axes list and the property window: the
-// direction of a click seen from a diagram centre, the axis nearest to it,
-// and the defaults applied when an axis gets a new chemical.
+// "Axes List": the axes of the property set edited on a working copy
+// (TempAxisSpecs): insert, append, delete, each axis's chemical and the first
+// axis angle, with a small picture of the axes to pick one by clicking. Also
+// the angle helpers shared with the property window.
 
 #include "Declare.h"
 
+#include <QDialog>
+
+class QComboBox;
 class QLineEdit;
+class QPushButton;
+class QToolButton;
 
 // Direction of the click point seen from the centre, in [0, 2 pi),
 // counter-clockwise from east, y counted upwards.
@@ -19,3 +25,40 @@ void ShowAngleInEdit(QLineEdit* Edit, double Angle);
 // scale and direction, the property window's unit, log and reverse controls,
 // and for an axis with a chemical a fresh range and units.
 void ApplyAxisChemical(int N);
+
+class TAxesListForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAxesListForm(QWidget* parent = nullptr);
+    // The working copy from the property set; the chemical combo's items
+    // copied from `chemicals`.
+    void FormShow(const QComboBox* chemicals);
+    void InsertBeforeClick();
+    void InsertAfterClick();
+    void AppendClick();
+    void DeleteClick();
+    void NewChemicalChange(int item);
+    void AxisComboChange(int item);
+    // The first axis angle from its box and the others spread from it; false
+    // (after the message) for a text that is not a number.
+    bool ApplyFirstAngle();
+    void PictureClick(const QPoint& pos);
+    void OKBtnClick();
+    void PaintPicture(QWidget* box);
+
+    int TempAxisCount = 0, TempCurrentAxis = 1, TempRefAxis = 1;
+    QComboBox *AxisComboBox, *NewChemComboBox;
+    QLineEdit *NumAxesEditBox, *FirstAngleEditBox;
+    QToolButton* SB_RecalcAngles;
+    QPushButton *InsertBeforeBtn, *InsertAfterBtn, *DeleteBtn, *AppendBtn, *OKBtn, *CancelBtn;
+    QWidget* PaintBox;
+    QPoint Centre;
+
+private:
+    bool RoomForAxis();
+    void NewAxis(int slot);
+    void Retitle(int from);
+    void Refresh();
+};
+
+TAxesListForm* AxesListForm();

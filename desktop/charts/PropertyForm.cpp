@@ -323,7 +323,8 @@ QWidget* TPropertyForm::CurrentAxisGroup(int page)
     auto* l = new QGridLayout(g);
     NumAxesEditBoxes[std::size_t(page)] = ReadOnlyBox("NumAxesEditBox", g);
     SB_AxesList[std::size_t(page)] = SpeedButton("SB_AxesList", QStringLiteral("..."), QStringLiteral("Edit Axes List"), g);
-    SB_AxesList[std::size_t(page)]->setEnabled(false);
+    connect(SB_AxesList[std::size_t(page)], &QToolButton::clicked, this,
+            [this] { RunAtCommandBoundary([this] { EditAxesList(); }); });
     auto* combo = new QComboBox(g);
     combo->setObjectName(QStringLiteral("AxisComboBox%1").arg(page));
     AxisComboBoxes[std::size_t(page - 1)] = combo;
@@ -397,7 +398,7 @@ QWidget* TPropertyForm::BuildGeneralPage()
     SB_SeriesList[0]->setEnabled(false);
     NumAxesEditBoxes[0] = ReadOnlyBox("NumAxesEditBox", map);
     SB_AxesList[0] = SpeedButton("SB_AxesList", QStringLiteral("..."), QStringLiteral("Edit Axes List"), map);
-    SB_AxesList[0]->setEnabled(false);
+    connect(SB_AxesList[0], &QToolButton::clicked, this, [this] { RunAtCommandBoundary([this] { EditAxesList(); }); });
     ml->addWidget(Label(QStringLiteral("No. of Stations:"), map), 0, 0);
     ml->addWidget(NumStationsEditBox, 0, 1);
     ml->addWidget(SB_StationsList, 0, 2);
@@ -1531,6 +1532,26 @@ void TPropertyForm::SymbolLineColorClick(int k)
         sym.Color = s->LineColor;
     ShowSymbol(k);
     Modified();
+}
+
+void TPropertyForm::EditAxesList()
+{
+    if (!CommitPages())
+        return;
+    CreateGeneralTempTable();
+    TAxesListForm* f = AxesListForm();
+    f->FormShow(NewChemComboBox);
+    const bool ok = f->exec() == QDialog::Accepted;
+    CreateGeneralTempTable();
+    if (!ok)
+        return;
+    WaitCursor wait;
+    DiagramValuesOutdated = true;
+    PropertiesModified = true;
+    FillAxisComboBoxes();
+    FillGeneralPage();
+    FillAxisPages();
+    RepaintLegends();
 }
 
 void TPropertyForm::ReplaceClick()

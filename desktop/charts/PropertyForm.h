@@ -118,6 +118,7 @@ public:
     void SymbolColorClick(int category);
     void SymbolLineColorClick(int category);
     void ReplaceClick();
+    void EditAxesList();
     void FontClick(int font);
     void LegendTitleTextClick();
     void MapTitleTextClick();
