@@ -4,6 +4,7 @@
 #include "DiagramFileCommands.h"
 #include "LegendUtils.h"
 #include "RangeSelectionForm.h"
+#include "StationsListForm.h"
 #include "StnLabelForm.h"
 #include "TitleTextBoxForm.h"
 
@@ -392,7 +393,8 @@ QWidget* TPropertyForm::BuildGeneralPage()
     auto* ml = new QGridLayout(map);
     NumStationsEditBox = ReadOnlyBox("NumStationsEditBox", map);
     SB_StationsList = SpeedButton("SB_StationsList", QStringLiteral("..."), QStringLiteral("Edit Monitoring Stations List"), map);
-    SB_StationsList->setEnabled(false);
+    connect(SB_StationsList, &QToolButton::clicked, this,
+            [this] { RunAtCommandBoundary([this] { EditStationsList(); }); });
     NumSeriesEditBoxes[0] = ReadOnlyBox("NumSeriesEditBox", map);
     SB_SeriesList[0] = SpeedButton("SB_SeriesList", QStringLiteral("..."), QStringLiteral("Edit Series List"), map);
     SB_SeriesList[0]->setEnabled(false);
@@ -1531,6 +1533,66 @@ void TPropertyForm::SymbolLineColorClick(int k)
     if (sym.SameAsLineColor)
         sym.Color = s->LineColor;
     ShowSymbol(k);
+    Modified();
+}
+
+void TPropertyForm::EditStationsList()
+{
+    if (!CommitPages())
+        return;
+    CreateGeneralTempTable();
+    TStationsListForm* f = StationsListForm();
+    f->FormShow();
+    const bool ok = f->exec() == QDialog::Accepted;
+    CreateGeneralTempTable();
+    if (!ok)
+        return;
+    WaitCursor wait;
+    const QStringList names = f->Stations.Dest;
+    const QStringList groupings = f->Groupings.Dest;
+    for (int k = 1; k <= ClampListCount(RDStationIDCount, RDStationIDs.size()); ++k)
+        RDStationIDs[std::size_t(k)] = QStringLiteral("00000");
+    for (int k = 1; k <= MaxDiagrams; ++k) {
+        DiagramSpecs[std::size_t(k)].StationID = QStringLiteral("00000");
+        DiagramSpecs[std::size_t(k)].StationName.clear();
+    }
+    for (int k = 1; k <= ClampListCount(RDStnGroupingIDCount, RDStnGroupingIDs.size()); ++k)
+        RDStnGroupingIDs[std::size_t(k)] = QStringLiteral("00000");
+    RDStationIDCount = NumDiagrams = int(std::min<qsizetype>(names.size(), MaxDiagrams));
+    RDStnGroupingIDCount = int(std::min<qsizetype>(groupings.size(), MaxRDListIDs));
+    pd::DbfTable t;
+    if (OpenTableInProject(t, QStringLiteral("STATIONS.dbf"), QString())) {
+        for (int k = 1; k <= NumDiagrams; ++k) {
+            if (!LocateField(t, QStringLiteral("STN_NAME"), names[k - 1].trimmed(), true)) {
+                ShowMessage(QStringLiteral("Error: StationID Locate failed - contact programmer"));
+                continue;
+            }
+            const QString id = FieldTextTrimmed(t, QStringLiteral("STN_ID"));
+            RDStationIDs[std::size_t(k)] = id;
+            DiagramSpecs[std::size_t(k)].StationID = id;
+            DiagramSpecs[std::size_t(k)].StationName =
+                FieldTextTrimmed(t, QStringLiteral("STN_NAME")).left(RDStationNameLength);
+        }
+        t.close();
+    }
+    pd::DbfTable g;
+    if (RDStnGroupingIDCount > 0 && OpenTableInProject(g, QStringLiteral("TMP_STN.dbf"), QString())) {
+        for (int k = 1; k <= RDStnGroupingIDCount; ++k) {
+            if (!LocateField(g, QStringLiteral("TMS_DESC"), groupings[k - 1].trimmed(), true)) {
+                ShowMessage(QStringLiteral("Error: Could not locate ID No. ") + groupings[k - 1]
+                            + QStringLiteral(" in TMP_STN.dbf: PropertyUnit.SB_StationsListClick."));
+                continue;
+            }
+            RDStnGroupingIDs[std::size_t(k)] = FieldTextTrimmed(g, QStringLiteral("TMS_ID"));
+        }
+        g.close();
+    }
+    DiagramHasStations = NumDiagrams > 0;
+    DiagramCoordsOutdated = true;
+    DiagramValuesOutdated = true;
+    NumStationsEditBox->setText(QString::number(NumDiagrams));
+    FillLegendStationChoosers();
+    SB_RangeSelection->setEnabled(HasChemical(Axis()));
     Modified();
 }
 

@@ -119,6 +119,7 @@ public:
     void SymbolLineColorClick(int category);
     void ReplaceClick();
     void EditAxesList();
+    void EditStationsList();
     void FontClick(int font);
     void LegendTitleTextClick();
     void MapTitleTextClick();
