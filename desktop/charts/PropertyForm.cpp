@@ -4,6 +4,9 @@
 #include "DiagramFileCommands.h"
 #include "LegendUtils.h"
 #include "RangeSelectionForm.h"
+#include "KaldorinModelSeriesForm.h"
+#include "ReplaceSeriesForm.h"
+#include "RoundsListForm.h"
 #include "StationsListForm.h"
 #include "StnLabelForm.h"
 #include "TitleTextBoxForm.h"
@@ -344,7 +347,8 @@ QWidget* TPropertyForm::CurrentSeriesGroup(int page)
     NumSeriesEditBoxes[std::size_t(page)] = ReadOnlyBox("NumSeriesEditBox", g);
     SB_SeriesList[std::size_t(page)] =
         SpeedButton("SB_SeriesList", QStringLiteral("..."), QStringLiteral("Edit Series List"), g);
-    SB_SeriesList[std::size_t(page)]->setEnabled(false);
+    connect(SB_SeriesList[std::size_t(page)], &QToolButton::clicked, this,
+            [this] { RunAtCommandBoundary([this] { EditSeriesList(); }); });
     auto* combo = new QComboBox(g);
     combo->setObjectName(QStringLiteral("SeriesComboBox%1").arg(page));
     SeriesComboBoxes[std::size_t(page - 1)] = combo;
@@ -352,7 +356,6 @@ QWidget* TPropertyForm::CurrentSeriesGroup(int page)
     auto* replace = new QPushButton(QStringLiteral("Replace"), g);
     replace->setObjectName(QStringLiteral("ReplaceBtn%1").arg(page));
     replace->setToolTip(QStringLiteral("Replace a data series but keep the line, fill, and symbol properties"));
-    replace->setEnabled(false);
     ReplaceButtons[std::size_t(page - 1)] = replace;
     connect(replace, &QPushButton::clicked, this, [this] { RunAtCommandBoundary([this] { ReplaceClick(); }); });
     l->addWidget(Label(QStringLiteral("No. of Series:"), g), 0, 0);
@@ -397,7 +400,7 @@ QWidget* TPropertyForm::BuildGeneralPage()
             [this] { RunAtCommandBoundary([this] { EditStationsList(); }); });
     NumSeriesEditBoxes[0] = ReadOnlyBox("NumSeriesEditBox", map);
     SB_SeriesList[0] = SpeedButton("SB_SeriesList", QStringLiteral("..."), QStringLiteral("Edit Series List"), map);
-    SB_SeriesList[0]->setEnabled(false);
+    connect(SB_SeriesList[0], &QToolButton::clicked, this, [this] { RunAtCommandBoundary([this] { EditSeriesList(); }); });
     NumAxesEditBoxes[0] = ReadOnlyBox("NumAxesEditBox", map);
     SB_AxesList[0] = SpeedButton("SB_AxesList", QStringLiteral("..."), QStringLiteral("Edit Axes List"), map);
     connect(SB_AxesList[0], &QToolButton::clicked, this, [this] { RunAtCommandBoundary([this] { EditAxesList(); }); });
@@ -1017,8 +1020,6 @@ void TPropertyForm::FillSeriesPages()
     SeriesFillGroup->setVisible(any);
     for (int k = 1; k <= PointCategoryCount; ++k)
         SymbolGroups[std::size_t(k)]->setVisible(any);
-    for (QPushButton* b : ReplaceButtons)
-        b->setEnabled(false);
     if (!any)
         return;
 
@@ -1044,7 +1045,8 @@ void TPropertyForm::FillSeriesPages()
             c->clear();
             c->addItems(names);
         }
-        CurrentSeries = 1;
+        if (CurrentSeries == 0)
+            CurrentSeries = 1;
     }
     CurrentSeries = std::clamp(CurrentSeries, 1, std::min(NumDiagramSeries, MaxDiagramSeries));
     for (QComboBox* c : SeriesComboBoxes)
@@ -1616,12 +1618,51 @@ void TPropertyForm::EditAxesList()
     RepaintLegends();
 }
 
+void TPropertyForm::RefillSeriesNames()
+{
+    for (QComboBox* c : SeriesComboBoxes) {
+        const QSignalBlocker block(c);
+        c->clear();
+    }
+    FillSeriesPages();
+}
+
+void TPropertyForm::EditSeriesList()
+{
+    if (!CommitPages())
+        return;
+    const bool keepModel = ModelEditorOpen() && !ModelOutputsStale && !ModelTimeSavesChanged;
+    const int modelCount = RDModelSeriesCount;
+    const auto modelTimes = RDModelSeriesTimes;
+    TRoundsListForm* f = RoundsListForm();
+    f->FormShow();
+    if (f->exec() != QDialog::Accepted) {
+        if (keepModel) {
+            RDModelSeriesCount = modelCount;
+            RDModelSeriesTimes = modelTimes;
+        }
+        return;
+    }
+    WaitCursor wait;
+    RebuildSeries(f->Regions.Dest, f->Events.Dest);
+    RefillSeriesNames();
+    SB_RangeSelection->setEnabled(HasChemical(Axis()));
+    Modified();
+}
+
 void TPropertyForm::ReplaceClick()
 {
-    if (NumDiagramSeries < 1) {
+    if (!DiagramHasSeries || NumDiagramSeries < 1) {
         ShowMessage(QStringLiteral("There are no series defined for this radial diagram map."));
         return;
     }
+    TReplaceSeriesForm* f = ReplaceSeriesForm();
+    f->FormShow(SeriesComboBoxes[0]);
+    if (f->exec() != QDialog::Accepted)
+        return;
+    DiagramValuesOutdated = true;
+    RefillSeriesNames();
+    Modified();
 }
 
 void TPropertyForm::FontClick(int k)

@@ -120,6 +120,8 @@ public:
     void ReplaceClick();
     void EditAxesList();
     void EditStationsList();
+    void EditSeriesList();
+    void RefillSeriesNames();
     void FontClick(int font);
     void LegendTitleTextClick();
     void MapTitleTextClick();

@@ -24,5 +24,8 @@ struct TModelHooks {
         GetAssocStnConcStr;
     // "<n>.  <station name> at X = <x>"; empty with a message for an unknown station.
     std::function<void(int number, const QString& stationID, QString& title, double x)> GetStnAssocTitle;
+    // The model editor's save times, as its list shows them (registered by the
+    // model editor; while empty the diagrams treat the model as closed).
+    std::function<QStringList()> TimeSaveTexts;
 };
 TModelHooks& ModelHooks();

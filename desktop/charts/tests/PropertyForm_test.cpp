@@ -56,9 +56,9 @@ TEST_F(PropertyFormTest, NewOpensTheWindowOnGeneralWithFourAxesAndNoStations)
     EXPECT_TRUE(W()->SymbolGroups[1]->isHidden());
     // The list dialogs are not built yet: their buttons are disabled.
     EXPECT_TRUE(W()->SB_StationsList->isEnabled());
-    EXPECT_FALSE(W()->SB_SeriesList[0]->isEnabled());
+    EXPECT_TRUE(W()->SB_SeriesList[0]->isEnabled());
     EXPECT_TRUE(W()->SB_AxesList[1]->isEnabled());
-    EXPECT_FALSE(W()->ReplaceButtons[0]->isEnabled());
+    EXPECT_TRUE(W()->ReplaceButtons[0]->isEnabled());
     // Kept hidden: the not-measured box and the two speed buttons.
     EXPECT_TRUE(W()->NMValueEditBox->isHidden());
     EXPECT_TRUE(W()->SB_ProjectDatabase->isHidden());
