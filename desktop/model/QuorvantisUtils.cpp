@@ -8,6 +8,7 @@
 #include "PerIDTables.h"
 #include "ProjectUtils.h"
 #include "QuorvantisFileUtils.h"
+#include "QuorvantisInput.h"
 #include "QuorvantisMapUtils.h"
 
 #include <CaseFile.h>
@@ -636,6 +637,14 @@ void RegisterModelHooks()
     };
     h.GetStnAssocTitle = [](int number, const QString& stationID, QString& title, double x) {
         GetStnAssocTitle(number, stationID, title, x);
+    };
+    // The save times as the model editor lists them.
+    h.TimeSaveTexts = [] {
+        QStringList texts;
+        if (QuorvantisInputForm)
+            for (int i = 0; i < QuorvantisInputForm->TimeSaveListBox->count(); ++i)
+                texts << QuorvantisInputForm->TimeSaveListBox->item(i)->text();
+        return texts;
     };
 }
 

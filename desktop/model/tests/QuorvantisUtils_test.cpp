@@ -515,7 +515,8 @@ TEST(DataFiles, AssociatedStationConcentrationThroughTheHooks)
     ModelRunFolder = folder;
     RegisterModelHooks();
     TModelHooks& hooks = ModelHooks();
-    ASSERT_TRUE(hooks.GetAssocStnConcStr && hooks.GetSpeciesListPosition && hooks.GetStnAssocTitle);
+    ASSERT_TRUE(hooks.GetAssocStnConcStr && hooks.GetSpeciesListPosition && hooks.GetStnAssocTitle && hooks.TimeSaveTexts);
+    EXPECT_TRUE(hooks.TimeSaveTexts().isEmpty()); // no model editor
     const std::pair<int, const char*> cases[] = {{1, "1.5"}, {2, "0.25"}, {3, "1.23457E+08"}, {4, ""}, {0, ""}};
     for (const auto& [block, text] : cases) {
         QString t = "old";
