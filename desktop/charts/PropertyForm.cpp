@@ -153,7 +153,7 @@ QString GroupName(const QString& table, const QString& tag, const QString& idFie
 
 // ------------------------------------------------------------ small widgets
 
-TColorPanel::TColorPanel(QWidget* parent) : QFrame(parent)
+TRDColorPanel::TRDColorPanel(QWidget* parent) : QFrame(parent)
 {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setFixedSize(40, 20);
@@ -161,7 +161,7 @@ TColorPanel::TColorPanel(QWidget* parent) : QFrame(parent)
     setCursor(Qt::PointingHandCursor);
 }
 
-void TColorPanel::mousePressEvent(QMouseEvent* event)
+void TRDColorPanel::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && isEnabled())
         emit clicked();
@@ -372,9 +372,9 @@ QWidget* TPropertyForm::BuildGeneralPage()
     auto* v = new QVBoxLayout(c);
     auto* lines = new QGroupBox(QStringLiteral("Axis Lines"), c);
     auto* ll = new QFormLayout(lines);
-    AxisColorPanel = new TColorPanel(lines);
+    AxisColorPanel = new TRDColorPanel(lines);
     AxisColorPanel->setObjectName(QStringLiteral("AxisColorPanel"));
-    connect(AxisColorPanel, &TColorPanel::clicked, this, [this] { AxisColorClick(); });
+    connect(AxisColorPanel, &TRDColorPanel::clicked, this, [this] { AxisColorClick(); });
     AxisWeightEditBox = NumberBox("AxisWeightEditBox", true, [this](double w) {
         for (int i = 1; i <= MaxDiagramAxes; ++i)
             AxisSpecs[std::size_t(i)].LineWeight = w;
@@ -615,9 +615,9 @@ QWidget* TPropertyForm::BuildSeriesLinesPage()
     auto* l = new QFormLayout(SeriesLinesGroup);
     DrawLinesCheckBox = Check("DrawLinesCheckBox", QStringLiteral("Draw Lines?"), SeriesLinesGroup);
     connect(DrawLinesCheckBox, &QCheckBox::clicked, this, [this] { DrawLinesClick(); });
-    LineColorPanel = new TColorPanel(SeriesLinesGroup);
+    LineColorPanel = new TRDColorPanel(SeriesLinesGroup);
     LineColorPanel->setObjectName(QStringLiteral("LineColorPanel"));
-    connect(LineColorPanel, &TColorPanel::clicked, this, [this] { LineColorClick(); });
+    connect(LineColorPanel, &TRDColorPanel::clicked, this, [this] { LineColorClick(); });
     SeriesWeightEditBox = NumberBox("SeriesWeightEditBox", true, [this](double w) {
         if (TSeriesSpec* s = Series()) {
             s->LineWeight = w;
@@ -640,9 +640,9 @@ QWidget* TPropertyForm::BuildSeriesLinesPage()
     auto* fl = new QFormLayout(SeriesFillGroup);
     DrawFillCheckBox = Check("DrawFillCheckBox", QStringLiteral("Draw Fill?"), SeriesFillGroup);
     connect(DrawFillCheckBox, &QCheckBox::clicked, this, [this] { DrawFillClick(); });
-    FillColorPanel = new TColorPanel(SeriesFillGroup);
+    FillColorPanel = new TRDColorPanel(SeriesFillGroup);
     FillColorPanel->setObjectName(QStringLiteral("FillColorPanel"));
-    connect(FillColorPanel, &TColorPanel::clicked, this, [this] { FillColorClick(); });
+    connect(FillColorPanel, &TRDColorPanel::clicked, this, [this] { FillColorClick(); });
     fl->addRow(DrawFillCheckBox);
     fl->addRow(Label(QStringLiteral("Color:"), SeriesFillGroup), FillColorPanel);
     v->addWidget(SeriesLinesGroup);
@@ -664,7 +664,7 @@ QWidget* TPropertyForm::BuildSeriesSymbolsPage()
         auto* g = new QGroupBox(QString::fromLatin1(titles[k - 1]), c);
         g->setObjectName(QStringLiteral("SymbolGroup%1").arg(k));
         auto* l = new QHBoxLayout(g);
-        auto* panel = new TColorPanel(g);
+        auto* panel = new TRDColorPanel(g);
         panel->setObjectName(QStringLiteral("SymbolColorPanel%1").arg(k));
         auto* same = Check("SymbolLineColorCheckBox", QStringLiteral("Line Color?"), g);
         same->setObjectName(QStringLiteral("SymbolLineColorCheckBox%1").arg(k));
@@ -681,7 +681,7 @@ QWidget* TPropertyForm::BuildSeriesSymbolsPage()
         SymbolColorPanels[std::size_t(k)] = panel;
         SymbolLineColorChecks[std::size_t(k)] = same;
         SymbolShapeCombos[std::size_t(k)] = shape;
-        connect(panel, &TColorPanel::clicked, this, [this, k] { SymbolColorClick(k); });
+        connect(panel, &TRDColorPanel::clicked, this, [this, k] { SymbolColorClick(k); });
         connect(same, &QCheckBox::clicked, this, [this, k] { SymbolLineColorClick(k); });
         connect(shape, &QComboBox::activated, this, [this, k](int i) { SymbolShapeChange(k, i); });
         v->addWidget(g);

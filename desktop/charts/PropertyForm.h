@@ -30,10 +30,10 @@ class QToolButton;
 class TPropertyForm;
 
 // A clickable colour panel.
-class TColorPanel : public QFrame {
+class TRDColorPanel : public QFrame {
     Q_OBJECT
 public:
-    explicit TColorPanel(QWidget* parent = nullptr);
+    explicit TRDColorPanel(QWidget* parent = nullptr);
 signals:
     void clicked();
 
@@ -137,7 +137,7 @@ public:
     int LegendStationNo = 0;
     bool AxisChemComboPending = true;
     std::array<QCheckBox*, PointCategoryCount + 1> SymbolLineColorChecks{};
-    std::array<TColorPanel*, PointCategoryCount + 1> SymbolColorPanels{};
+    std::array<TRDColorPanel*, PointCategoryCount + 1> SymbolColorPanels{};
     std::array<QComboBox*, PointCategoryCount + 1> SymbolShapeCombos{};
     std::array<QGroupBox*, PointCategoryCount + 1> SymbolGroups{};
 
@@ -146,7 +146,7 @@ public:
     QTabWidget* PageControl;
     std::array<QWidget*, PropertyPageCount> Pages{};
     // General
-    TColorPanel* AxisColorPanel;
+    TRDColorPanel* AxisColorPanel;
     QLineEdit* AxisWeightEditBox;
     QComboBox* AxisStyleComboBox;
     QLineEdit* NumStationsEditBox;
@@ -178,7 +178,7 @@ public:
     std::array<QPushButton*, 2> ReplaceButtons{};
     QGroupBox *SeriesLinesGroup, *SeriesFillGroup;
     QCheckBox *DrawLinesCheckBox, *DrawFillCheckBox;
-    TColorPanel *LineColorPanel, *FillColorPanel;
+    TRDColorPanel *LineColorPanel, *FillColorPanel;
     QLineEdit* SeriesWeightEditBox;
     QComboBox* SeriesStyleComboBox;
     // Legend and Map pages
