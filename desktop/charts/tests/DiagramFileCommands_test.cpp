@@ -55,6 +55,10 @@ protected:
         RegisterCommand("DM_DxfPensClick", [] {});
         RegisterCommand("MapFormOpen", [] {});
         RegisterDiagramCommands();
+        // The file commands alone: the property window has its own tests.
+        for (const char* c : {"PropertyFormOpen", "CommitPropertyFormPages", "CommitPropertyFormPagesForMap",
+                              "StnLabelForm.ShowModal"})
+            UnregisterCommand(c);
         form->SetMenuOptions(true);
     }
     void TearDown() override
