@@ -821,8 +821,9 @@ void TMainForm::DM_MapClick()
 
 void TMainForm::CloseDiagramFile()
 {
-    if (PropertyFormIsOpen)
-        CloseChild(TChildKind::RDProperties);
+    // Cancel in the property window's save question keeps the file open.
+    if (PropertyFormIsOpen && !CloseChild(TChildKind::RDProperties))
+        return;
     if (MapFormIsOpen)
         CloseChild(TChildKind::RDMap);
     SetRDMenuOptions(false);

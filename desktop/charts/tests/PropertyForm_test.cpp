@@ -402,6 +402,12 @@ TEST_F(PropertyFormTest, CloseAsksToSaveAndCancelKeepsTheWindow)
     EXPECT_TRUE(PropertyFormIsOpen);
     EXPECT_EQ(FileBytes(PropertyFileName), saved);
     EXPECT_TRUE(action("DM_Save")->isEnabled());
+    // The menu's Close likewise.
+    dlg->expectQuestion("Save changes to test.krd?", pd::Answer::Cancel);
+    action("DM_Close")->trigger();
+    dlg->verifyAndClear();
+    EXPECT_TRUE(PropertyFormIsOpen);
+    EXPECT_TRUE(action("DM_Save")->isEnabled());
 
     // A pending box that fails its check stops the close before the question.
     dlg->expectMessage("x is not a valid integer.");
