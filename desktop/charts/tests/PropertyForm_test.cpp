@@ -101,8 +101,15 @@ TEST_F(PropertyFormTest, OpenDrawsTheLegendAndStepsThroughTheStations)
     EXPECT_EQ(W()->LegendStnComboBoxes[1]->currentIndex(), 1);
     EXPECT_FALSE(PropertiesModified);
     Screenshot(form.get(), "property_window_general");
-    ShowPage(ppRange);
-    Screenshot(form.get(), "property_window_range");
+    const struct {
+        int page;
+        const char* name;
+    } pages[] = {{ppChemicals, "chemicals"}, {ppRange, "range"}, {ppTickMarks, "ticks"}, {ppLength, "length"},
+                 {ppSeriesLines, "lines"}, {ppLegend, "legend"}};
+    for (const auto& p : pages) {
+        ShowPage(p.page);
+        Screenshot(form.get(), QStringLiteral("property_window_") + p.name);
+    }
     ShowPage(ppSeriesSymbols);
     Screenshot(form.get(), "property_window_symbols");
     ShowPage(ppMap);
