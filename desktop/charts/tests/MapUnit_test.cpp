@@ -67,6 +67,11 @@ protected:
         form->resize(1000, 800);
         form->show();
         RegisterDiagramCommands();
+        // The map window alone: the property window (which brings the set's
+        // values and positions up to date from the project) has its own tests.
+        for (const char* c : {"PropertyFormOpen", "CommitPropertyFormPages", "CommitPropertyFormPagesForMap",
+                              "StnLabelForm.ShowModal"})
+            UnregisterCommand(c);
         form->SetMenuOptions(true);
         krd = proj + "/rdmap.krd";
         ASSERT_TRUE(QFile::copy(SourceFile("rdmap.krd"), krd));
