@@ -530,6 +530,25 @@ TEST_F(PropertyFormTest, ProjectRemovalsShowInTheWindow)
     EXPECT_EQ(W()->LegendStnComboBoxes[1]->itemText(1), "MW-20");
 }
 
+TEST_F(PropertyFormTest, ClosingTheWindowClosesTheMapWindow)
+{
+    OpenExampleSet();
+    action("DM_Map")->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(MapFormIsOpen);
+    EXPECT_TRUE(PropertyFormIsOpen);
+    ShowPage(ppGeneral);
+    EXPECT_TRUE(Type(W()->AxisWeightEditBox, "2"));
+    dlg->expectQuestion("Save changes to test.krd?", pd::Answer::No);
+    EXPECT_TRUE(form->CloseChild(TChildKind::RDProperties));
+    dlg->verifyAndClear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(PropertyFormIsOpen);
+    EXPECT_FALSE(MapFormIsOpen);
+    EXPECT_EQ(form->FindChild(TChildKind::RDMap), nullptr);
+    EXPECT_FALSE(action("DM_Map")->isEnabled());
+}
+
 TEST(AxisAngleHelpers, ClickAngleAndNearestAxis)
 {
     const struct {
