@@ -6,6 +6,7 @@
 #include "Glyphs.h"
 #include "MainForm.h"
 #include "ProjectOpen.h"
+#include "QuorvantisInput.h"
 #include "QuorvantisUtils.h"
 #include "StartupForms.h"
 #include "TrendsCvsXForm.h"
@@ -18,6 +19,7 @@ static void RegisterWindowCommands()
     RegisterFO_TracerCommands();
     RegisterFO_BuschekCommands();
     RegisterModelHooks();
+    RegisterQuorvantisInputCommands();
     RegisterDiagramCommands();
 }
 

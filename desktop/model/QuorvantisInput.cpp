@@ -4,7 +4,12 @@
 #include "FileDialogs.h"
 #include "FirstOrderRates.h"
 #include "GeneralUtils.h"
+#include "ChartUtils.h"
+#include "CHEMbaseUtils.h"
 #include "MainForm.h"
+#include "MapUtils.h"
+#include "ModelHooks.h"
+#include "Units.h"
 #include "ProjectUtils.h"
 #include "QuorvantisCheck.h"
 #include "QuorvantisEditorDialogs.h"
@@ -28,11 +33,15 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -52,7 +61,7 @@ TQuorvantisInputForm* QuorvantisInputForm = nullptr;
 namespace {
 
 // The margin of the model map around the stations, as a fraction of their extent.
-constexpr double MapMargin = 0.1;
+constexpr double MapMargin = 0.15;
 
 pd::FileDialog& SaveDialog()
 {
@@ -131,12 +140,24 @@ TQuorvantisInputForm::TQuorvantisInputForm(QWidget* parent) : QWidget(parent)
     Pg_Velocity = page("Pg_Velocity", "Velocity");
     Pg_General = page("Pg_General", "General");
 
-    ChemicalComboBox = new QComboBox(Pg_Species);
-    ChemicalComboBox->setObjectName(QStringLiteral("ChemicalComboBox"));
-    auto* speciesLayout = new QVBoxLayout(Pg_Species);
-    speciesLayout->addWidget(ChemicalComboBox);
-    speciesLayout->addStretch();
+    InputMapPopupMenu = new QMenu(this);
+    InputMapPopupMenu->setObjectName(QStringLiteral("InputMapPopupMenu"));
+    IMPM_PrinterSetup = InputMapPopupMenu->addAction(QStringLiteral("Printer Set&up"));
+    IMPM_Print = InputMapPopupMenu->addAction(QStringLiteral("&Print"));
+    InputMapPopupMenu->addSeparator();
+    IMPM_Export = InputMapPopupMenu->addAction(QStringLiteral("E&xport"));
+    InputMapPopupMenu->addSeparator();
+    IMPM_Close = InputMapPopupMenu->addAction(QStringLiteral("&Close"));
+    // The domain map is not drawn yet: nothing to print or export.
+    IMPM_Print->setEnabled(false);
+    IMPM_Export->setEnabled(false);
+    connect(IMPM_PrinterSetup, &QAction::triggered, this, [this] { IMPM_PrinterSetupClick(); });
+    connect(IMPM_Close, &QAction::triggered, this, [this] { close(); });
+    Pg_Domain->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Pg_Domain, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { InputMapPopupMenu->popup(Pg_Domain->mapToGlobal(at)); });
 
+    BuildSpeciesPage();
     BuildGeneralPage();
     BuildVelocityPage();
 
@@ -159,6 +180,652 @@ TQuorvantisInputForm::~TQuorvantisInputForm()
 {
     if (QuorvantisInputForm == this)
         QuorvantisInputForm = nullptr;
+}
+
+namespace {
+
+const QString NoID = QStringLiteral("00000");
+const char* const NoDaughter = "none";
+
+// The unit ids of a unit combo's items.
+std::vector<QString> ConcUnitItemIDs()
+{
+    std::vector<QString> ids;
+    for (int i = 1; i <= std::min(std::clamp(ConcUnitCount, 0, MaxUnits), 3); ++i)
+        ids.push_back(ConcUnitID[static_cast<std::size_t>(i)]);
+    return ids;
+}
+
+std::vector<QString> LengthUnitItemIDs()
+{
+    std::vector<QString> ids;
+    for (int i = 1; i <= std::clamp(LengthUnitCount, 0, MaxUnits); ++i)
+        ids.push_back(LengthUnitID[static_cast<std::size_t>(i)]);
+    return ids;
+}
+
+std::vector<QString> TimeUnitItemIDs(const QString& type)
+{
+    std::vector<QString> ids;
+    for (int i = 1; i <= std::clamp(TimeUnitCount, 0, MaxUnits); ++i)
+        if (TimeUnitType[static_cast<std::size_t>(i)].trimmed().compare(type, Qt::CaseInsensitive) == 0)
+            ids.push_back(TimeUnitID[static_cast<std::size_t>(i)]);
+    return ids;
+}
+
+// The id of the chosen item, the old id when none is chosen.
+QString ChosenUnit(const QComboBox* combo, const std::vector<QString>& ids, const QString& old)
+{
+    const int i = combo->currentIndex();
+    return i >= 0 && static_cast<std::size_t>(i) < ids.size() ? ids[static_cast<std::size_t>(i)] : old;
+}
+
+void SelectUnit(QComboBox* combo, const std::vector<QString>& ids, const QString& id)
+{
+    const auto it = std::find_if(ids.begin(), ids.end(), [&](const QString& u) { return u.trimmed() == id.trimmed(); });
+    combo->setCurrentIndex(it == ids.end() ? (combo->count() > 0 ? 0 : -1) : static_cast<int>(it - ids.begin()));
+}
+
+QString TimeUnitNameOf(const QString& id)
+{
+    return GetUnitNameFromID(TimeUnitName, TimeUnitID, TimeUnitCount, id);
+}
+
+// The chemical's CHEMbase property of the field, -1e31 without one.
+double CHEMbaseValueOf(const QString& chemID, const char* field)
+{
+    const int k = GetProjectChemicalIndex(chemID.trimmed());
+    if (k <= 0)
+        return UndefinedReal;
+    return GetCHEMbasePropertyValue(ProjChemGlobalID[static_cast<std::size_t>(k)],
+                                    ProjChemParamID[static_cast<std::size_t>(k)], QString::fromLatin1(field));
+}
+
+TModelSpeciesSpec* SelectedSolute()
+{
+    if (SelectedSpecies < 1 || SelectedSpecies > std::clamp(ModelSpeciesCount, 0, MaxModelSpecies))
+        return nullptr;
+    return &ModelSpecies[static_cast<std::size_t>(SelectedSpecies)];
+}
+
+} // namespace
+
+void TQuorvantisInputForm::BuildSpeciesPage()
+{
+    auto combo = [](QWidget* parent, const char* name) {
+        auto* c = new QComboBox(parent);
+        c->setObjectName(QLatin1String(name));
+        return c;
+    };
+    auto button = [](QWidget* parent, const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, parent);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    auto edit = [](QWidget* parent, const char* name, bool readOnly = false) {
+        auto* e = new QLineEdit(parent);
+        e->setObjectName(QLatin1String(name));
+        e->setReadOnly(readOnly);
+        return e;
+    };
+    auto check = [](QWidget* parent, const char* name, const QString& caption) {
+        auto* c = new QCheckBox(caption, parent);
+        c->setObjectName(QLatin1String(name));
+        return c;
+    };
+    auto* layout = new QVBoxLayout(Pg_Species);
+    auto* units = new QGridLayout;
+    ChemTemplateComboBox = combo(Pg_Species, "ChemTemplateComboBox");
+    SB_EditChemTemplate = button(Pg_Species, "SB_EditChemTemplate", QStringLiteral("..."));
+    SB_EditChemTemplate->setToolTip(QStringLiteral("Edit chemical templates"));
+    ConcUnitsComboBox1 = combo(Pg_Species, "ConcUnitsComboBox1");
+    LengthUnitsComboBox1 = combo(Pg_Species, "LengthUnitsComboBox1");
+    TimeUnitsComboBox1 = combo(Pg_Species, "TimeUnitsComboBox1");
+    units->addWidget(new QLabel(QStringLiteral("Chemical template:"), Pg_Species), 0, 0);
+    units->addWidget(ChemTemplateComboBox, 0, 1);
+    units->addWidget(SB_EditChemTemplate, 0, 2);
+    units->addWidget(new QLabel(QStringLiteral("Concentration units:"), Pg_Species), 1, 0);
+    units->addWidget(ConcUnitsComboBox1, 1, 1);
+    units->addWidget(new QLabel(QStringLiteral("Distance units:"), Pg_Species), 2, 0);
+    units->addWidget(LengthUnitsComboBox1, 2, 1);
+    units->addWidget(new QLabel(QStringLiteral("Time units:"), Pg_Species), 3, 0);
+    units->addWidget(TimeUnitsComboBox1, 3, 1);
+    layout->addLayout(units);
+
+    auto* body = new QHBoxLayout;
+    auto* listSide = new QVBoxLayout;
+    listSide->addWidget(new QLabel(QStringLiteral("Solutes:"), Pg_Species));
+    SpeciesListBox = new QListWidget(Pg_Species);
+    SpeciesListBox->setObjectName(QStringLiteral("SpeciesListBox"));
+    listSide->addWidget(SpeciesListBox, 1);
+    auto* listButtons = new QHBoxLayout;
+    SB_Up = button(Pg_Species, "SB_Up", QStringLiteral("Up"));
+    SB_Down = button(Pg_Species, "SB_Down", QStringLiteral("Down"));
+    AddBtn = button(Pg_Species, "AddBtn", QStringLiteral("Add"));
+    DeleteBtn = button(Pg_Species, "DeleteBtn", QStringLiteral("Delete"));
+    for (QPushButton* b : {SB_Up, SB_Down, AddBtn, DeleteBtn})
+        listButtons->addWidget(b);
+    listSide->addLayout(listButtons);
+    body->addLayout(listSide, 1);
+
+    auto* soluteSide = new QVBoxLayout;
+    SpeciesNameLabel = new QLabel(QStringLiteral("Solute:"), Pg_Species);
+    SpeciesNameEditBox = edit(Pg_Species, "SpeciesNameEditBox", true);
+    soluteSide->addWidget(SpeciesNameLabel);
+    soluteSide->addWidget(SpeciesNameEditBox);
+    SpeciesPropsGroupBox = new QGroupBox(QStringLiteral("Solute properties"), Pg_Species);
+    SpeciesPropsGroupBox->setObjectName(QStringLiteral("SpeciesPropsGroupBox"));
+    auto* g = new QGridLayout(SpeciesPropsGroupBox);
+    QGroupBox* p = SpeciesPropsGroupBox;
+    ChemicalComboBox = combo(p, "ChemicalComboBox");
+    SourceConcCheckBox = check(p, "SourceConcCheckBox", QString());
+    SourceConcEditBox = edit(p, "SourceConcEditBox");
+    SourceTimeCheckBox = check(p, "SourceTimeCheckBox", QString());
+    SourceTimeEditBox = edit(p, "SourceTimeEditBox");
+    KocEditBox = edit(p, "KocEditBox");
+    CHEMbaseBtn = button(p, "CHEMbaseBtn", QStringLiteral("CHEMbase"));
+    mwEditBox = edit(p, "mwEditBox");
+    mwCHEMbaseBtn = button(p, "mwCHEMbaseBtn", QStringLiteral("CHEMbase"));
+    TransformationsCheckBox = check(p, "TransformationsCheckBox", QStringLiteral("Transformation?"));
+    RateLabel = new QLabel(p);
+    RateEditBox = edit(p, "RateEditBox");
+    RateNoteLabel = new QLabel(QStringLiteral("(Note:  degradation rate < 0, production rate > 0)"), p);
+    dpLabel = new QLabel(QStringLiteral("Daughter product:"), p);
+    dpComboBox = combo(p, "dpComboBox");
+    SorbedDegradationCheckBox =
+        check(p, "SorbedDegradationCheckBox", QStringLiteral("Sorbed-phase transformation?"));
+    HalogenCheckBox = check(p, "HalogenCheckBox", QStringLiteral("Halogen?"));
+    HalogenLabel = new QLabel(QStringLiteral("Halogen:"), p);
+    HalogenEditBox = edit(p, "HalogenEditBox", true);
+    nHalogensLabel = new QLabel(QStringLiteral("Number of halogens:"), p);
+    nHalogensEditBox = edit(p, "nHalogensEditBox", true);
+    int row = 0;
+    g->addWidget(new QLabel(QStringLiteral("Chemical:"), p), row, 0);
+    g->addWidget(ChemicalComboBox, row++, 1, 1, 2);
+    g->addWidget(SourceConcCheckBox, row, 0);
+    g->addWidget(SourceConcEditBox, row++, 1);
+    g->addWidget(SourceTimeCheckBox, row, 0);
+    g->addWidget(SourceTimeEditBox, row++, 1);
+    g->addWidget(new QLabel(QStringLiteral("Koc (mL/g):"), p), row, 0);
+    g->addWidget(KocEditBox, row, 1);
+    g->addWidget(CHEMbaseBtn, row++, 2);
+    g->addWidget(new QLabel(QStringLiteral("Molecular weight (g/mole):"), p), row, 0);
+    g->addWidget(mwEditBox, row, 1);
+    g->addWidget(mwCHEMbaseBtn, row++, 2);
+    g->addWidget(TransformationsCheckBox, row++, 0);
+    g->addWidget(RateLabel, row, 0);
+    g->addWidget(RateEditBox, row++, 1);
+    g->addWidget(RateNoteLabel, row++, 0, 1, 3);
+    g->addWidget(dpLabel, row, 0);
+    g->addWidget(dpComboBox, row++, 1, 1, 2);
+    g->addWidget(SorbedDegradationCheckBox, row++, 0, 1, 2);
+    g->addWidget(HalogenCheckBox, row++, 0);
+    g->addWidget(HalogenLabel, row, 0);
+    g->addWidget(HalogenEditBox, row++, 1);
+    g->addWidget(nHalogensLabel, row, 0);
+    g->addWidget(nHalogensEditBox, row++, 1);
+    g->setRowStretch(row, 1);
+    soluteSide->addWidget(SpeciesPropsGroupBox, 1);
+    body->addLayout(soluteSide, 2);
+    layout->addLayout(body, 1);
+    // The source shut-off time is not offered.
+    SourceTimeCheckBox->hide();
+    SourceTimeEditBox->hide();
+
+    auto solute = [this](QLineEdit* e, bool zeroNotAllowed, bool nonNegative, double TModelSpeciesSpec::*field,
+                         bool title) {
+        checks_.Real(e, zeroNotAllowed, nonNegative, [this, field, title](double value) {
+            TModelSpeciesSpec* s = SelectedSolute();
+            if (!s)
+                return QString();
+            s->*field = value;
+            if (title)
+                UpdateSpeciesTitle(SelectedSpecies);
+            MarkRunInputChanged();
+            return QString();
+        });
+    };
+    solute(SourceConcEditBox, true, true, &TModelSpeciesSpec::SourceConc, true);
+    solute(SourceTimeEditBox, true, true, &TModelSpeciesSpec::SourceOffTime, true);
+    solute(KocEditBox, false, true, &TModelSpeciesSpec::Koc, false);
+    solute(RateEditBox, false, false, &TModelSpeciesSpec::Rate, false);
+    solute(mwEditBox, true, true, &TModelSpeciesSpec::MW, false);
+
+    auto click = [this](QPushButton* b, std::function<void()> fn) {
+        connect(b, &QPushButton::clicked, this, [fn] { RunAtCommandBoundary(fn); });
+    };
+    click(AddBtn, [this] { AddBtnClick(); });
+    click(DeleteBtn, [this] { DeleteBtnClick(); });
+    click(SB_Up, [this] { MoveSpecies(-1); });
+    click(SB_Down, [this] { MoveSpecies(1); });
+    click(SB_EditChemTemplate, [this] { SB_EditChemTemplateClick(); });
+    click(CHEMbaseBtn, [this] { CHEMbasePropertyClick(true); });
+    click(mwCHEMbaseBtn, [this] { CHEMbasePropertyClick(false); });
+    connect(SpeciesListBox, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { SpeciesListBoxClick(SpeciesListBox->row(item)); });
+    connect(ChemicalComboBox, &QComboBox::activated, this, [this](int i) { ChemicalComboBoxChange(i); });
+    connect(dpComboBox, &QComboBox::activated, this, [this](int i) { dpComboBoxChange(i); });
+    connect(ChemTemplateComboBox, &QComboBox::activated, this, [this](int i) { ChemTemplateComboBoxChange(i); });
+    auto unitCombo = [this](QComboBox* c, std::function<void()> store) {
+        connect(c, &QComboBox::activated, this, [this, store] {
+            store();
+            SetUnitSpecificLabels();
+            MarkRunInputChanged();
+        });
+    };
+    unitCombo(ConcUnitsComboBox1,
+              [this] { ModelConcUnitID = ChosenUnit(ConcUnitsComboBox1, ConcUnitItemIDs(), ModelConcUnitID); });
+    unitCombo(LengthUnitsComboBox1, [this] {
+        ModelLengthUnitID = ChosenUnit(LengthUnitsComboBox1, LengthUnitItemIDs(), ModelLengthUnitID);
+    });
+    unitCombo(TimeUnitsComboBox1, [this] {
+        ModelTimeUnitID =
+            ChosenUnit(TimeUnitsComboBox1, TimeUnitItemIDs(QStringLiteral("TIME")), ModelTimeUnitID);
+    });
+    connect(TransformationsCheckBox, &QCheckBox::clicked, this,
+            [this](bool checked) { TransformationsCheckBoxClick(checked); });
+    connect(HalogenCheckBox, &QCheckBox::clicked, this, [this](bool checked) { HalogenCheckBoxClick(checked); });
+    connect(SorbedDegradationCheckBox, &QCheckBox::clicked, this, [this](bool checked) {
+        if (TModelSpeciesSpec* s = SelectedSolute()) {
+            s->SorbedDegradation = checked;
+            MarkRunInputChanged();
+        }
+    });
+    auto sourceCheck = [this](QCheckBox* box, QLineEdit* e, double TModelSpeciesSpec::*field) {
+        connect(box, &QCheckBox::clicked, this, [this, e, field](bool checked) {
+            if (TModelSpeciesSpec* s = SelectedSolute())
+                s->*field = -1;
+            e->clear();
+            e->setReadOnly(!checked);
+            checks_.RememberTexts();
+        });
+    };
+    sourceCheck(SourceConcCheckBox, SourceConcEditBox, &TModelSpeciesSpec::SourceConc);
+    sourceCheck(SourceTimeCheckBox, SourceTimeEditBox, &TModelSpeciesSpec::SourceOffTime);
+}
+
+void TQuorvantisInputForm::FillUnitsComboBoxes()
+{
+    FillConcUnitComboBox(ConcUnitsComboBox1);
+    while (ConcUnitsComboBox1->count() > 3)
+        ConcUnitsComboBox1->removeItem(ConcUnitsComboBox1->count() - 1);
+    SelectUnit(ConcUnitsComboBox1, ConcUnitItemIDs(), ModelConcUnitID);
+    FillLengthUnitComboBox(LengthUnitsComboBox1);
+    SelectUnit(LengthUnitsComboBox1, LengthUnitItemIDs(), ModelLengthUnitID);
+    FillLengthUnitComboBox(vInputLengthUnitsComboBox);
+    SelectUnit(vInputLengthUnitsComboBox, LengthUnitItemIDs(), VelocityLengthUnitID);
+    FillTimeUnitComboBox(TimeUnitsComboBox1, QStringLiteral("TIME"));
+    SelectUnit(TimeUnitsComboBox1, TimeUnitItemIDs(QStringLiteral("TIME")), ModelTimeUnitID);
+    FillTimeUnitComboBox(vInputTimeUnitsComboBox, QStringLiteral("INVERSE TIME"));
+    SelectUnit(vInputTimeUnitsComboBox, TimeUnitItemIDs(QStringLiteral("INVERSE TIME")), VelocityTimeUnitID);
+}
+
+void TQuorvantisInputForm::SetUnitSpecificLabels()
+{
+    const QString conc = ModelConcUnitName().trimmed();
+    const QString time = ModelTimeUnitName().trimmed();
+    const QString length = ModelLengthUnitName().trimmed();
+    const QString time1 = time.left(std::max<qsizetype>(time.size() - 1, 0));
+    SourceConcCheckBox->setText(QStringLiteral("Source concentration, Co (%1):").arg(conc));
+    SourceTimeCheckBox->setText(QStringLiteral("Source Co = 0 after time (%1):").arg(time));
+    RateLabel->setText(QStringLiteral("Rate (per %1):").arg(time1));
+    DispersivityLabel->setText(QStringLiteral("dispersivity (%1):").arg(length));
+    DiffusionLabel->setText(QStringLiteral("diffusion (%1^2/%2):").arg(length, time1));
+}
+
+void TQuorvantisInputForm::SetVelocityUnitSpecificLabelCaptions()
+{
+    const QString length =
+        GetUnitNameFromID(LengthUnitName, LengthUnitID, LengthUnitCount, VelocityLengthUnitID).trimmed();
+    const QString inverse = TimeUnitNameOf(VelocityTimeUnitID).trimmed();
+    const qsizetype blank = inverse.indexOf(QLatin1Char(' '));
+    const QString v = length + QLatin1Char('/') + (blank < 0 ? inverse : inverse.mid(blank + 1));
+    const QString vLabel = QStringLiteral("V (%1):").arg(v);
+    kinVelocityLabel->setText(vLabel);
+    qnVelocityLabel->setText(vLabel);
+    vVelocityLabel->setText(vLabel);
+    qnDischargeLabel->setText(QStringLiteral("q (%1):").arg(v));
+    kinConductivityLabel->setText(QStringLiteral("K (%1):").arg(v));
+    if (ModelSpeciesCount > 0 && KocGrid->rowCount() > 1 && KocGrid->columnCount() > 3)
+        KocGrid->setItem(1, 3, new QTableWidgetItem(QStringLiteral("(%1)").arg(v)));
+}
+
+void TQuorvantisInputForm::FillChemicalTemplateComboBox()
+{
+    ChemTemplateIDs.assign(1002, QString());
+    pd::DbfTable table;
+    FillComboBoxAndIDsFromTable(table, ProjectFolder(), QStringLiteral("TMP_CHEM.dbf"), QStringLiteral("ByGrpDsc"),
+                                pd::DbfTableType::DBase, false, QStringLiteral("TMC_DESC"), QStringLiteral("TMC_ID"),
+                                ChemTemplateComboBox, ModelChemTemplateID, ChemTemplateIDs,
+                                QStringLiteral("all chemicals"));
+    ChemTemplateIDs.resize(static_cast<std::size_t>(ChemTemplateComboBox->count()) + 1);
+    TableOpenError = false;
+}
+
+void TQuorvantisInputForm::FillChemicalComboBoxes()
+{
+    FillChemicalComboBoxBasedOnTemplate(ChemicalComboBox, ChemicalIDs, ChemicalNames, ModelChemTemplateID);
+    dpComboBox->clear();
+    for (int i = 0; i < ChemicalComboBox->count(); ++i)
+        dpComboBox->addItem(ChemicalComboBox->itemText(i));
+    dpComboBox->addItem(QLatin1String(NoDaughter));
+}
+
+void TQuorvantisInputForm::FillSpeciesListBox()
+{
+    SpeciesListBox->clear();
+    for (int n = 1; n <= std::clamp(ModelSpeciesCount, 0, MaxModelSpecies); ++n)
+        SpeciesListBox->addItem(ModelSpecies[static_cast<std::size_t>(n)].Title.trimmed());
+}
+
+void TQuorvantisInputForm::UpdateSpeciesTitle(int n)
+{
+    if (n < 1 || n > std::clamp(ModelSpeciesCount, 0, MaxModelSpecies))
+        return;
+    TModelSpeciesSpec& s = ModelSpecies[static_cast<std::size_t>(n)];
+    if (!IsNoID(s.ChemID)) {
+        QString name;
+        for (std::size_t i = 0; i < ChemicalIDs.size() && i < ChemicalNames.size(); ++i)
+            if (ChemicalIDs[i].trimmed() == s.ChemID.trimmed()) {
+                name = ChemicalNames[i].trimmed();
+                break;
+            }
+        QString source = QStringLiteral("no source");
+        if (s.SourceConc >= 0) {
+            source = QStringLiteral("Co = ") + FloatToText4(s.SourceConc) + QLatin1Char(' ') + ModelConcUnitName().trimmed();
+            if (s.SourceConc > 0 && s.SourceOffTime > 0)
+                source += QStringLiteral(", t <= ") + FloatToText7(s.SourceOffTime) + QLatin1Char(' ') +
+                          ModelTimeUnitName().trimmed();
+        }
+        s.Title = QStringLiteral("%1.  %2 (%3)").arg(n).arg(name, source);
+        s.Defined = true;
+    } else {
+        s.Title = QStringLiteral("%1.  undefined").arg(n);
+        s.Defined = false;
+    }
+    if (QListWidgetItem* item = SpeciesListBox->item(n - 1))
+        item->setText(s.Title);
+    if (n == SelectedSpecies)
+        SpeciesNameEditBox->setText(s.Title);
+}
+
+void TQuorvantisInputForm::UpdateSpeciesComponents()
+{
+    const bool any = ModelSpeciesCount > 0 && SelectedSolute();
+    SpeciesNameLabel->setVisible(any);
+    SpeciesNameEditBox->setVisible(any);
+    SpeciesPropsGroupBox->setVisible(any);
+    if (!any)
+        return;
+    const QSignalBlocker b1(TransformationsCheckBox), b2(HalogenCheckBox), b3(SpeciesListBox);
+    SpeciesListBox->setCurrentRow(SelectedSpecies - 1);
+    UpdateSpeciesPropertyComponents();
+    UpdateSpeciesTitle(SelectedSpecies);
+}
+
+void TQuorvantisInputForm::UpdateSpeciesPropertyComponents()
+{
+    TModelSpeciesSpec* s = SelectedSolute();
+    if (!s)
+        return;
+    const QSignalBlocker b1(ChemicalComboBox), b2(dpComboBox);
+    const auto chem = std::find_if(ChemicalIDs.begin(), ChemicalIDs.end(),
+                                   [&](const QString& id) { return !IsNoID(id) && id.trimmed() == s->ChemID.trimmed(); });
+    if (chem == ChemicalIDs.end()) {
+        ChemicalComboBox->setCurrentIndex(-1);
+        s->ChemID = NoID;
+        s->Defined = false;
+    } else {
+        ChemicalComboBox->setCurrentIndex(static_cast<int>(chem - ChemicalIDs.begin()));
+        s->Defined = true;
+    }
+    const auto daughter = std::find_if(ChemicalIDs.begin(), ChemicalIDs.end(), [&](const QString& id) {
+        return !IsNoID(id) && id.trimmed() == s->DaughterID.trimmed();
+    });
+    if (daughter == ChemicalIDs.end()) {
+        dpComboBox->setCurrentIndex(dpComboBox->count() - 1);
+        s->DaughterID = NoID;
+    } else {
+        dpComboBox->setCurrentIndex(static_cast<int>(daughter - ChemicalIDs.begin()));
+    }
+    auto source = [](QCheckBox* box, QLineEdit* e, double value, QString (*format)(double)) {
+        SetCheckBoxSilently(box, value > 0);
+        e->setText(value > 0 ? format(value) : QString());
+        e->setReadOnly(!(value > 0));
+    };
+    source(SourceConcCheckBox, SourceConcEditBox, s->SourceConc, &FloatToText4);
+    source(SourceTimeCheckBox, SourceTimeEditBox, s->SourceOffTime, &FloatToText7);
+    mwEditBox->setText(s->MW > 0 ? FloatToText7(s->MW) : QString());
+    KocEditBox->setText(s->Koc > 0 ? FloatToText7(s->Koc) : QString());
+    SetCheckBoxSilently(TransformationsCheckBox, s->Transformation);
+    SetCheckBoxSilently(SorbedDegradationCheckBox, s->SorbedDegradation);
+    SetCheckBoxSilently(HalogenCheckBox, s->Halogen);
+    if (s->Transformation) {
+        RateEditBox->setText(s->Rate <= -1e29 ? QString() : FloatToText5(s->Rate));
+        if (s->Halogen)
+            FillHalogenEditBox();
+    }
+    checks_.RememberTexts();
+    SetSpeciesComponentVisibility();
+}
+
+void TQuorvantisInputForm::SetSpeciesComponentVisibility()
+{
+    const TModelSpeciesSpec* s = SelectedSolute();
+    const bool transformation = s && s->Transformation;
+    const bool halogen = transformation && s->Halogen;
+    for (QWidget* w : std::initializer_list<QWidget*>{RateLabel, RateEditBox, RateNoteLabel, dpLabel, dpComboBox,
+                                                      SorbedDegradationCheckBox, HalogenCheckBox})
+        w->setVisible(transformation);
+    for (QWidget* w : std::initializer_list<QWidget*>{HalogenLabel, HalogenEditBox, nHalogensLabel, nHalogensEditBox})
+        w->setVisible(halogen);
+}
+
+void TQuorvantisInputForm::FillHalogenEditBox()
+{
+    const TModelSpeciesSpec* s = SelectedSolute();
+    if (!s)
+        return;
+    HalogenEditBox->setText(IsNoID(s->HalogenID) ? QStringLiteral("undefined")
+                                                 : GetChemShortNameFromID(s->HalogenID).trimmed());
+    nHalogensEditBox->setText(s->NHalogens > 0 ? FloatToText7(s->NHalogens) : QStringLiteral("0"));
+}
+
+void TQuorvantisInputForm::UpdateListDirectionSpeedButtons()
+{
+    const int row = SpeciesListBox->currentRow();
+    SB_Up->setEnabled(ModelSpeciesCount > 1 && row > 0);
+    SB_Down->setEnabled(ModelSpeciesCount > 1 && row >= 0 && row < ModelSpeciesCount - 1);
+}
+
+void TQuorvantisInputForm::SpeciesListBoxClick(int row)
+{
+    ChangeControlFocus();
+    SelectedSpecies = row + 1;
+    UpdateSpeciesComponents();
+    UpdateListDirectionSpeedButtons();
+}
+
+void TQuorvantisInputForm::AddBtnClick()
+{
+    ChangeControlFocus();
+    if (!AddModelSpecies())
+        return;
+    SpeciesListBox->addItem(ModelSpecies[static_cast<std::size_t>(SelectedSpecies)].Title);
+    UpdateSpeciesComponents();
+    UpdateListDirectionSpeedButtons();
+    DeleteBtn->setEnabled(true);
+    SpeciesListChanged = true;
+    MarkRunInputChanged();
+}
+
+void TQuorvantisInputForm::DeleteBtnClick()
+{
+    ChangeControlFocus();
+    const int row = SpeciesListBox->currentRow();
+    if (row < 0)
+        return;
+    DeleteModelSpecies(row + 1);
+    FillSpeciesListBox();
+    UpdateSpeciesComponents();
+    UpdateListDirectionSpeedButtons();
+    DeleteBtn->setEnabled(ModelSpeciesCount > 0);
+    AddBtn->setFocus();
+    SpeciesListChanged = true;
+    MarkRunInputChanged();
+}
+
+void TQuorvantisInputForm::MoveSpecies(int step)
+{
+    ChangeControlFocus();
+    const int from = SelectedSpecies, to = SelectedSpecies + step;
+    if (from < 1 || to < 1 || from > ModelSpeciesCount || to > ModelSpeciesCount)
+        return;
+    std::swap(ModelSpecies[static_cast<std::size_t>(from)], ModelSpecies[static_cast<std::size_t>(to)]);
+    for (int n : {from, to}) {
+        TModelSpeciesSpec& s = ModelSpecies[static_cast<std::size_t>(n)];
+        s.Title = RenumberedTitle(s.Title, n);
+        SpeciesListBox->item(n - 1)->setText(s.Title);
+    }
+    SelectedSpecies = to;
+    UpdateSpeciesComponents();
+    UpdateListDirectionSpeedButtons();
+    SpeciesListChanged = true;
+    MarkRunInputChanged();
+}
+
+void TQuorvantisInputForm::ChemicalComboBoxChange(int index)
+{
+    TModelSpeciesSpec* s = SelectedSolute();
+    if (!s || index < 0 || static_cast<std::size_t>(index) >= ChemicalIDs.size())
+        return;
+    s->ChemID = ChemicalIDs[static_cast<std::size_t>(index)];
+    s->ChemName = static_cast<std::size_t>(index) < ChemicalNames.size() ? ChemicalNames[static_cast<std::size_t>(index)]
+                                                                         : QString();
+    if (!IsNoID(s->ChemID)) {
+        s->Defined = true;
+        s->Koc = CHEMbaseValueOf(s->ChemID, "KOC");
+        const int k = GetProjectChemicalIndex(s->ChemID.trimmed());
+        const double mw = k > 0 ? ProjChemMW[static_cast<std::size_t>(k)] : UndefinedReal;
+        s->MW = mw > 0 ? mw : UndefinedReal;
+        if (s->Halogen)
+            LookUpSoluteHalogen(*s);
+    } else {
+        s->Defined = false;
+        s->Koc = UndefinedReal;
+        s->HalogenID = NoID;
+    }
+    if (!IsNoID(s->DaughterID) && s->DaughterID.trimmed() == s->ChemID.trimmed()) {
+        pd::showMessage(QStringLiteral("Warning - A solute can not have itself as a daughter product."));
+        s->DaughterID = NoID;
+    }
+    UpdateSpeciesTitle(SelectedSpecies);
+    UpdateSpeciesPropertyComponents();
+    if (s->Halogen)
+        FillHalogenEditBox();
+    SpeciesListChanged = true;
+    MarkRunInputChanged();
+}
+
+void TQuorvantisInputForm::dpComboBoxChange(int index)
+{
+    TModelSpeciesSpec* s = SelectedSolute();
+    if (!s || index < 0)
+        return;
+    if (index >= dpComboBox->count() - 1 || static_cast<std::size_t>(index) >= ChemicalIDs.size()) {
+        s->DaughterID = NoID;
+    } else {
+        s->DaughterID = ChemicalIDs[static_cast<std::size_t>(index)];
+        s->DaughterName =
+            static_cast<std::size_t>(index) < ChemicalNames.size() ? ChemicalNames[static_cast<std::size_t>(index)] : QString();
+        if (!IsNoID(s->DaughterID) && s->DaughterID.trimmed() == s->ChemID.trimmed()) {
+            pd::showMessage(QStringLiteral("Warning - A solute can not have itself as a daughter product."));
+            s->DaughterID = NoID;
+            const QSignalBlocker block(dpComboBox);
+            dpComboBox->setCurrentIndex(dpComboBox->count() - 1);
+        }
+    }
+    MarkRunInputChanged();
+}
+
+void TQuorvantisInputForm::TransformationsCheckBoxClick(bool checked)
+{
+    TModelSpeciesSpec* s = SelectedSolute();
+    if (!s)
+        return;
+    s->Transformation = checked;
+    if (s->Transformation && s->Halogen && !IsNoID(s->ChemID))
+        LookUpSoluteHalogen(*s);
+    UpdateSpeciesPropertyComponents();
+    MarkRunInputChanged();
+}
+
+void TQuorvantisInputForm::HalogenCheckBoxClick(bool checked)
+{
+    TModelSpeciesSpec* s = SelectedSolute();
+    if (!s)
+        return;
+    s->Halogen = checked;
+    if (s->Halogen && !IsNoID(s->ChemID) && !LookUpSoluteHalogen(*s))
+        SetCheckBoxSilently(HalogenCheckBox, false);
+    if (s->Halogen)
+        FillHalogenEditBox();
+    SetSpeciesComponentVisibility();
+    MarkRunInputChanged();
+}
+
+void TQuorvantisInputForm::ChemTemplateComboBoxChange(int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) + 1 >= ChemTemplateIDs.size())
+        return;
+    ModelChemTemplateID = ChemTemplateIDs[static_cast<std::size_t>(index) + 1];
+    if (!IsNoID(ModelChemTemplateID)) {
+        pd::DbfTable table;
+        bool error = false;
+        SetDefaultItemInDescTable(table, ProjectFolder(), QStringLiteral("TMP_CHEM.dbf"), QStringLiteral("ByGrpID"),
+                                  pd::DbfTableType::DBase, QStringLiteral("TMC_ID"), ModelChemTemplateID, error);
+    }
+    FillChemicalComboBoxes();
+    UpdateSpeciesComponents();
+    MarkRunInputChanged();
+}
+
+void TQuorvantisInputForm::SB_EditChemTemplateClick()
+{
+    ChangeControlFocus();
+    CreateGeneralTempTable();
+    ShowProjGroupingsForm(QStringLiteral("TEMPLATE"), 1);
+    CreateGeneralTempTable();
+    FillChemicalTemplateComboBox();
+    FillChemicalComboBoxes();
+    UpdateSpeciesComponents();
+}
+
+void TQuorvantisInputForm::CHEMbasePropertyClick(bool koc)
+{
+    TModelSpeciesSpec* s = SelectedSolute();
+    if (!s)
+        return;
+    const double value = IsNoID(s->ChemID) ? UndefinedReal : CHEMbaseValueOf(s->ChemID, koc ? "KOC" : "MW");
+    (koc ? s->Koc : s->MW) = value;
+    (koc ? KocEditBox : mwEditBox)->setText(value > 0 ? FloatToText7(value) : QString());
+    checks_.RememberTexts();
+}
+
+void TQuorvantisInputForm::ModifyInputFormComponentsForOpenedFile()
+{
+    WaitCursor wait;
+    SelectedSpecies = ModelSpeciesCount > 0 ? 1 : 0;
+    SelectUnit(ConcUnitsComboBox1, ConcUnitItemIDs(), ModelConcUnitID);
+    SelectUnit(LengthUnitsComboBox1, LengthUnitItemIDs(), ModelLengthUnitID);
+    SelectUnit(vInputLengthUnitsComboBox, LengthUnitItemIDs(), VelocityLengthUnitID);
+    SelectUnit(TimeUnitsComboBox1, TimeUnitItemIDs(QStringLiteral("TIME")), ModelTimeUnitID);
+    SelectUnit(vInputTimeUnitsComboBox, TimeUnitItemIDs(QStringLiteral("INVERSE TIME")), VelocityTimeUnitID);
+    SetUnitSpecificLabels();
+    FillSpeciesListBox();
+    UpdateSpeciesComponents();
+    UpdateListDirectionSpeedButtons();
+    DeleteBtn->setEnabled(ModelSpeciesCount > 0);
 }
 
 void TQuorvantisInputForm::BuildGeneralPage()
@@ -198,6 +865,24 @@ void TQuorvantisInputForm::BuildGeneralPage()
     layout->addWidget(new QLabel(QStringLiteral("Note - a time step of zero will cause the model to"), Pg_General));
     layout->addWidget(new QLabel(QStringLiteral("automatically select the time step."), Pg_General));
     layout->addWidget(TimeSaveGroupBox, 1);
+    ObsNodeGroupBox = new QGroupBox(QStringLiteral("Observation nodes for plotting C vs. T profiles"), Pg_General);
+    ObsNodeGroupBox->setObjectName(QStringLiteral("ObsNodeGroupBox"));
+    ObsNodeListBox = new QListWidget(ObsNodeGroupBox);
+    ObsNodeListBox->setObjectName(QStringLiteral("ObsNodeListBox"));
+    ObsNodeAddBtn = button("ObsNodeAddBtn", "Add");
+    ObsNodeEditBtn = button("ObsNodeEditBtn", "Edit");
+    ObsNodeDeleteBtn = button("ObsNodeDeleteBtn", "Delete");
+    for (QPushButton* b : {ObsNodeAddBtn, ObsNodeEditBtn, ObsNodeDeleteBtn})
+        b->setParent(ObsNodeGroupBox);
+    auto* nodeButtons = new QHBoxLayout;
+    nodeButtons->addWidget(ObsNodeAddBtn);
+    nodeButtons->addWidget(ObsNodeEditBtn);
+    nodeButtons->addWidget(ObsNodeDeleteBtn);
+    auto* nodeLayout = new QVBoxLayout(ObsNodeGroupBox);
+    nodeLayout->addWidget(ObsNodeListBox);
+    nodeLayout->addLayout(nodeButtons);
+    layout->addWidget(ObsNodeGroupBox, 1);
+    ObsNodeGroupBox->hide();
 
     checks_.Real(SimulationTimeEditBox, true, true, [this](double value) {
         SimulationTime = value;
@@ -216,6 +901,14 @@ void TQuorvantisInputForm::BuildGeneralPage()
     click(TimeSaveAddBtn, &TQuorvantisInputForm::TimeSaveAddBtnClick);
     click(TimeSaveEditBtn, &TQuorvantisInputForm::TimeSaveEditBtnClick);
     click(TimeSaveDeleteBtn, &TQuorvantisInputForm::TimeSaveDeleteBtnClick);
+    click(ObsNodeAddBtn, &TQuorvantisInputForm::ObsNodeAddBtnClick);
+    click(ObsNodeEditBtn, &TQuorvantisInputForm::ObsNodeEditBtnClick);
+    click(ObsNodeDeleteBtn, &TQuorvantisInputForm::ObsNodeDeleteBtnClick);
+    connect(ObsNodeListBox, &QListWidget::currentRowChanged, this, [this](int row) {
+        SelectedObsNode = row >= 0 && static_cast<std::size_t>(row) < ObsNodeListIndex.size()
+                              ? ObsNodeListIndex[static_cast<std::size_t>(row)]
+                              : 0;
+    });
     connect(PageControl, &QTabWidget::currentChanged, this, [this] {
         if (PageControl->currentWidget() == Pg_General)
             Pg_GeneralShow();
@@ -240,9 +933,24 @@ void TQuorvantisInputForm::BuildVelocityPage()
         layout->addWidget(g);
         return g;
     };
-    auto edit = [](QWidget* parent, const char* name, const QString& label = {}) {
-        if (!label.isEmpty())
-            parent->layout()->addWidget(new QLabel(label, parent));
+    auto* unitRow = new QHBoxLayout;
+    vInputLengthUnitsComboBox = new QComboBox(Pg_Velocity);
+    vInputLengthUnitsComboBox->setObjectName(QStringLiteral("vInputLengthUnitsComboBox"));
+    vInputTimeUnitsComboBox = new QComboBox(Pg_Velocity);
+    vInputTimeUnitsComboBox->setObjectName(QStringLiteral("vInputTimeUnitsComboBox"));
+    unitRow->addWidget(new QLabel(QStringLiteral("Velocity units:"), Pg_Velocity));
+    unitRow->addWidget(vInputLengthUnitsComboBox);
+    unitRow->addWidget(new QLabel(QStringLiteral("/"), Pg_Velocity));
+    unitRow->addWidget(vInputTimeUnitsComboBox);
+    unitRow->addStretch();
+    layout->insertLayout(0, unitRow);
+    QLabel* lastLabel = nullptr;
+    auto edit = [&lastLabel](QWidget* parent, const char* name, const QString& label = {}) {
+        lastLabel = nullptr;
+        if (!label.isEmpty()) {
+            lastLabel = new QLabel(label, parent);
+            parent->layout()->addWidget(lastLabel);
+        }
         auto* e = new QLineEdit(parent);
         e->setObjectName(QLatin1String(name));
         parent->layout()->addWidget(e);
@@ -250,24 +958,31 @@ void TQuorvantisInputForm::BuildVelocityPage()
     };
     kinGroupBox = group("kinGroupBox");
     kinConductivityEditBox = edit(kinGroupBox, "kinConductivityEditBox", QStringLiteral("K:"));
+    kinConductivityLabel = lastLabel;
     kinGradientEditBox = edit(kinGroupBox, "kinGradientEditBox", QStringLiteral("i:"));
     kinPorosityEditBox = edit(kinGroupBox, "kinPorosityEditBox", QStringLiteral("n-effective:"));
     kinVelocityEditBox = edit(kinGroupBox, "kinVelocityEditBox", QStringLiteral("V:"));
+    kinVelocityLabel = lastLabel;
     kinVelocityEditBox->setReadOnly(true);
     SB_kinVelocityCalc = new QPushButton(QStringLiteral("="), kinGroupBox);
     kinGroupBox->layout()->addWidget(SB_kinVelocityCalc);
     qnGroupBox = group("qnGroupBox");
     qnDischargeEditBox = edit(qnGroupBox, "qnDischargeEditBox", QStringLiteral("q:"));
+    qnDischargeLabel = lastLabel;
     qnPorosityEditBox = edit(qnGroupBox, "qnPorosityEditBox", QStringLiteral("n-effective:"));
     qnVelocityEditBox = edit(qnGroupBox, "qnVelocityEditBox", QStringLiteral("V:"));
+    qnVelocityLabel = lastLabel;
     qnVelocityEditBox->setReadOnly(true);
     SB_qnVelocityCalc = new QPushButton(QStringLiteral("="), qnGroupBox);
     qnGroupBox->layout()->addWidget(SB_qnVelocityCalc);
     vGroupBox = group("vGroupBox");
     vVelocityEditBox = edit(vGroupBox, "vVelocityEditBox", QStringLiteral("V:"));
+    vVelocityLabel = lastLabel;
     auto* soil = group("SoilGroupBox");
     DispersivityEditBox1 = edit(soil, "DispersivityEditBox1", QStringLiteral("dispersivity:"));
+    DispersivityLabel = lastLabel;
     DiffusionEditBox = edit(soil, "DiffusionEditBox", QStringLiteral("diffusion:"));
+    DiffusionLabel = lastLabel;
     RetardationCheckBox1 = new QCheckBox(QStringLiteral("Include Retardation"), soil);
     soil->layout()->addWidget(RetardationCheckBox1);
     auto* retardation = group("RetardationGroupBox");
@@ -283,6 +998,18 @@ void TQuorvantisInputForm::BuildVelocityPage()
     retardation->layout()->addWidget(KocGrid);
     KocGridApplyBtn = new QPushButton(QStringLiteral("Apply"), retardation);
     retardation->layout()->addWidget(KocGridApplyBtn);
+
+    connect(vInputLengthUnitsComboBox, &QComboBox::activated, this, [this] {
+        VelocityLengthUnitID = ChosenUnit(vInputLengthUnitsComboBox, LengthUnitItemIDs(), VelocityLengthUnitID);
+        SetVelocityUnitSpecificLabelCaptions();
+        MarkRunInputChanged();
+    });
+    connect(vInputTimeUnitsComboBox, &QComboBox::activated, this, [this] {
+        VelocityTimeUnitID = ChosenUnit(vInputTimeUnitsComboBox, TimeUnitItemIDs(QStringLiteral("INVERSE TIME")),
+                                        VelocityTimeUnitID);
+        SetVelocityUnitSpecificLabelCaptions();
+        MarkRunInputChanged();
+    });
 
     auto store = [this](QLineEdit* e, bool zeroNotAllowed, double* target, bool redraw) {
         checks_.Real(e, zeroNotAllowed, true, [this, target, redraw](double value) {
@@ -318,7 +1045,10 @@ void TQuorvantisInputForm::BuildVelocityPage()
         MarkRunInputChanged();
         DrawKocGridValues();
     });
-    connect(KocGridApplyBtn, &QPushButton::clicked, this, [this] { DrawKocGrid(); });
+    connect(KocGridApplyBtn, &QPushButton::clicked, this, [this] {
+        DrawKocGrid();
+        SetVelocityUnitSpecificLabelCaptions();
+    });
     connect(PageControl, &QTabWidget::currentChanged, this, [this] {
         if (PageControl->currentWidget() == Pg_Velocity)
             Pg_VelocityShow();
@@ -384,6 +1114,7 @@ void TQuorvantisInputForm::Pg_VelocityShow()
     TotalPorosityEditBox->setText(positive(TotalPorosity));
     vInputRadioGroupClick(std::clamp(VelocityInputMode, 0, 2));
     DrawKocGrid();
+    SetVelocityUnitSpecificLabelCaptions();
 }
 
 void TQuorvantisInputForm::DrawKocGrid()
@@ -454,8 +1185,101 @@ void TQuorvantisInputForm::Pg_GeneralShow()
     TimeStepLabel->setText(QStringLiteral("Time step length (%1):").arg(unit));
     TimeSaveGroupBox->setTitle(QStringLiteral("Times for plotting C vs. X profiles (%1):").arg(unit));
     checks_.RememberTexts();
+    DrawObsNodeListBox();
     TimeSaveEditBtn->setEnabled(TimeSaveListBox->count() > 0);
     TimeSaveDeleteBtn->setEnabled(TimeSaveListBox->count() > 0);
+}
+
+void TQuorvantisInputForm::DrawObsNodeListBox()
+{
+    ObsNodeListBox->clear();
+    ObsNodeListIndex.clear();
+    const int last = std::clamp(GridCellCount, 0, MaxCellStnAssocs);
+    int number = 0;
+    for (int k = 1; k <= last; ++k) {
+        const TCellStnAssocSpec& node = ObsNodes[static_cast<std::size_t>(k)];
+        if (!(node.GridX >= 0))
+            continue;
+        QString title;
+        GetObsNodeTitle(++number, node.StnID, title, node.GridX);
+        ObsNodeListBox->addItem(title);
+        ObsNodeListIndex.push_back(k);
+    }
+    SelectedObsNode = 0;
+    ObsNodeEditBtn->setEnabled(ObsNodeListBox->count() > 0);
+    ObsNodeDeleteBtn->setEnabled(ObsNodeListBox->count() > 0);
+}
+
+bool TQuorvantisInputForm::ShowObsNodeForm(bool edit)
+{
+    if (!(GridLength > 0) || !(GridCellCount > 0)) {
+        pd::showMessage(QStringLiteral("Please define the grid dimensions before adding observation nodes."));
+        return false;
+    }
+    TQuorvantisObsNodeForm* form = SingleDialog<TQuorvantisObsNodeForm>();
+    form->setWindowTitle(edit ? QStringLiteral("Edit Observation Nodes for plotting C vs. T profiles")
+                              : QStringLiteral("Add Observation Nodes for plotting C vs. T profiles"));
+    const TCellStnAssocSpec preset =
+        edit ? ObsNodes[static_cast<std::size_t>(SelectedObsNode)] : TCellStnAssocSpec{NoID, UndefinedReal};
+    form->StationID = preset.StnID;
+    form->GridX = preset.GridX;
+    FillObsNodeStationComboBox(form->StationComboBox, CellStnAssocs, GridCellCount, form->ComboXs, form->ComboIDs);
+    if (form->exec() != mrOK)
+        return false;
+    bool blockOk = false, xOk = false;
+    const int block = form->CellBlockEditBox->text().trimmed().toInt(&blockOk);
+    double x = 0;
+    xOk = TryStrToFloat(form->xEditBox->text().trimmed(), x);
+    if (!blockOk || !xOk || block < 1 || block > std::min(GridCellCount, MaxCellStnAssocs))
+        return false;
+    if (edit && SelectedObsNode >= 1 && SelectedObsNode <= MaxCellStnAssocs)
+        ObsNodes[static_cast<std::size_t>(SelectedObsNode)] = {NoID, UndefinedReal};
+    TCellStnAssocSpec& node = ObsNodes[static_cast<std::size_t>(block)];
+    if (!edit && !(node.GridX >= 0))
+        ++ObsNodeCount;
+    node = {form->ItemIndex() == 0 ? form->NodeStationID : NoID, x};
+    return true;
+}
+
+void TQuorvantisInputForm::ObsNodeAddBtnClick()
+{
+    if (!ShowObsNodeForm(false))
+        return;
+    DrawObsNodeListBox();
+    MarkRunInputChanged();
+}
+
+void TQuorvantisInputForm::ObsNodeEditBtnClick()
+{
+    if (SelectedObsNode < 1) {
+        pd::showMessage(
+            QStringLiteral("Please click on the desired observation node before pressing the Edit button."));
+        return;
+    }
+    if (!ShowObsNodeForm(true))
+        return;
+    DrawObsNodeListBox();
+    MarkRunInputChanged();
+}
+
+void TQuorvantisInputForm::ObsNodeDeleteBtnClick()
+{
+    if (SelectedObsNode < 1 || SelectedObsNode > MaxCellStnAssocs) {
+        pd::showMessage(
+            QStringLiteral("Please click on the desired observation node before pressing the Delete button."));
+        return;
+    }
+    ObsNodes[static_cast<std::size_t>(SelectedObsNode)] = {NoID, UndefinedReal};
+    ObsNodeCount = std::max(ObsNodeCount - 1, 0);
+    DrawObsNodeListBox();
+    MarkRunInputChanged();
+}
+
+void TQuorvantisInputForm::IMPM_PrinterSetupClick()
+{
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>();
+    pd::printerSetupDialog(printer_.get());
 }
 
 void TQuorvantisInputForm::TimeSavesChanged()
@@ -553,27 +1377,42 @@ void TQuorvantisInputForm::InitializeVariables()
     ModelModified = false;
     ModelTimeSavesChanged = true;
     ModelOutputsStale = true;
-    if (ModelBaseMapDefined)
+    if (ModelBaseMapDefined) {
         dxf_2_bin(QFile::encodeName(ModelBaseMapFile).constData());
+        UpdateMapDimensions();
+    }
 }
 
-void TQuorvantisInputForm::FillChemicalComboBoxes()
+void TQuorvantisInputForm::UpdateMapDimensions()
 {
-    FillChemicalComboBoxBasedOnTemplate(ChemicalComboBox, ChemicalIDs, ChemicalNames, ModelChemTemplateID);
+    CheckModelBaseMapFiles(ModelBaseMapFile, ModelBaseMapExtFile, ModelBaseMapMapFile, ModelBaseMapDefined,
+                           ModelMapXMin, ModelMapXMax, ModelMapYMin, ModelMapYMax, MapMargin);
 }
 
 void TQuorvantisInputForm::CreateNewModelInputFormSettings()
 {
     WaitCursor wait;
     InitializeVariables();
+    FillUnitsComboBoxes();
+    SetUnitSpecificLabels();
+    FillChemicalTemplateComboBox();
     FillChemicalComboBoxes();
+    FillSpeciesListBox();
+    UpdateSpeciesComponents();
+    UpdateListDirectionSpeedButtons();
     TimeSaveListBox->clear();
     Pg_GeneralShow();
     UpdateRunComponentSettings();
+    if (ModelBaseMapDefined) {
+        bool ok = false;
+        CheckBaseMapFiles(ok, ModelBaseMapFile, ModelBaseMapExtFile, ModelBaseMapMapFile);
+        ModelBaseMapDefined = ok;
+    }
     bool invalid = false;
     MapExtentsInvalid(invalid, ModelMapXMin, ModelMapXMax, ModelMapYMin, ModelMapYMax);
-    CheckModelBaseMapFiles(ModelBaseMapFile, ModelBaseMapExtFile, ModelBaseMapMapFile, ModelBaseMapDefined,
-                           ModelMapXMin, ModelMapXMax, ModelMapYMin, ModelMapYMax, MapMargin);
+    if (invalid)
+        UpdateMapDimensions();
+    DeleteBtn->setEnabled(ModelSpeciesCount > 0);
 }
 
 void TQuorvantisInputForm::NewFile()
@@ -604,12 +1443,23 @@ void TQuorvantisInputForm::OpenFile()
     } else {
         DeriveModelGlobals();
         FileEditBox->setText(ModelInputFileName.trimmed());
+        // The template is chosen before the load check, which reads the
+        // chemicals it offers.
+        FillChemicalTemplateComboBox();
+        {
+            const auto it = std::find_if(ChemTemplateIDs.begin() + 1, ChemTemplateIDs.end(),
+                                         [](const QString& id) { return id.trimmed() == ModelChemTemplateID.trimmed(); });
+            const int item = it == ChemTemplateIDs.end() ? 0 : static_cast<int>(it - ChemTemplateIDs.begin()) - 1;
+            ChemTemplateComboBox->setCurrentIndex(item);
+            if (static_cast<std::size_t>(item) + 1 < ChemTemplateIDs.size())
+                ModelChemTemplateID = ChemTemplateIDs[static_cast<std::size_t>(item) + 1];
+        }
         FillChemicalComboBoxes();
         CheckSpeciesPropsWithDMS(ChemicalIDs);
         CheckStationAssociations();
-        SelectedSpecies = ModelSpeciesCount > 0 ? 1 : 0;
+        ModifyInputFormComponentsForOpenedFile();
         FillTimeSaveListBox(TimeSaveListBox, static_cast<int>(saveTimes.size()), saveTimes, SimulationTime);
-        if (ModelBaseMapDefined && !QFileInfo::exists(ModelBaseMapFile)) {
+        if (ModelBaseMapDefined && !ModelFileExists(ModelBaseMapFile)) {
             ModelBaseMapDefined = false;
             ModelBaseMapFile.clear();
         }
@@ -911,4 +1761,6 @@ void RegisterQuorvantisInputCommands()
     RegisterCommand(QStringLiteral("QuorvantisInputForm.SaveFileAs"), onForm(&TQuorvantisInputForm::SaveFileAs));
     RegisterCommand(QStringLiteral("QuorvantisInputForm.RunQuorvantisSimulation"),
                     onForm(&TQuorvantisInputForm::RunQuorvantisSimulation));
+    RegisterCommand(QStringLiteral("QuorvantisInputForm.IMPM_PrinterSetupClick"),
+                    onForm(&TQuorvantisInputForm::IMPM_PrinterSetupClick));
 }

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 class QCheckBox;
@@ -21,6 +22,9 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
+class QAction;
+class QPrinter;
 class QPushButton;
 class QTabWidget;
 class QTimer;
@@ -37,9 +41,46 @@ public:
     // Pages.
     QTabWidget* PageControl;
     QWidget *Pg_Species, *Pg_Domain, *Pg_Velocity, *Pg_General;
-    // The chemicals of the model's template (ids parallel to the items).
-    QComboBox* ChemicalComboBox;
+    // Species page.
+    QComboBox *ChemTemplateComboBox, *ConcUnitsComboBox1, *LengthUnitsComboBox1, *TimeUnitsComboBox1;
+    QPushButton* SB_EditChemTemplate;
+    std::vector<QString> ChemTemplateIDs;
+    QListWidget* SpeciesListBox;
+    QPushButton *SB_Up, *SB_Down, *AddBtn, *DeleteBtn;
+    QLabel* SpeciesNameLabel;
+    QLineEdit* SpeciesNameEditBox;
+    QGroupBox* SpeciesPropsGroupBox;
+    // The chemicals of the model's template (ids parallel to the items);
+    // dpComboBox holds the same items and a last item "none".
+    QComboBox *ChemicalComboBox, *dpComboBox;
     std::vector<QString> ChemicalIDs, ChemicalNames;
+    QCheckBox *SourceConcCheckBox, *SourceTimeCheckBox, *TransformationsCheckBox, *SorbedDegradationCheckBox,
+        *HalogenCheckBox;
+    QLineEdit *SourceConcEditBox, *SourceTimeEditBox, *KocEditBox, *mwEditBox, *RateEditBox, *HalogenEditBox,
+        *nHalogensEditBox;
+    QPushButton *CHEMbaseBtn, *mwCHEMbaseBtn;
+    QLabel *RateLabel, *RateNoteLabel, *dpLabel, *HalogenLabel, *nHalogensLabel;
+    void FillSpeciesListBox();
+    void UpdateSpeciesComponents();
+    void UpdateSpeciesPropertyComponents();
+    void UpdateSpeciesTitle(int n);
+    void SetSpeciesComponentVisibility();
+    void UpdateListDirectionSpeedButtons();
+    void FillHalogenEditBox();
+    void SetUnitSpecificLabels();
+    void SetVelocityUnitSpecificLabelCaptions();
+    void SpeciesListBoxClick(int row);
+    void AddBtnClick();
+    void DeleteBtnClick();
+    void MoveSpecies(int step);
+    void ChemicalComboBoxChange(int index);
+    void dpComboBoxChange(int index);
+    void TransformationsCheckBoxClick(bool checked);
+    void HalogenCheckBoxClick(bool checked);
+    void ChemTemplateComboBoxChange(int index);
+    void SB_EditChemTemplateClick();
+    void CHEMbasePropertyClick(bool koc);
+    void ModifyInputFormComponentsForOpenedFile();
     // General page: simulation length, time step and the save times (in
     // numeric order).
     QLineEdit *SimulationTimeEditBox, *TimeStepEditBox;
@@ -47,6 +88,20 @@ public:
     QGroupBox* TimeSaveGroupBox;
     QListWidget* TimeSaveListBox;
     QPushButton *TimeSaveAddBtn, *TimeSaveEditBtn, *TimeSaveDeleteBtn;
+    // Observation nodes (hidden; nothing shows the group).
+    QGroupBox* ObsNodeGroupBox;
+    QListWidget* ObsNodeListBox;
+    QPushButton *ObsNodeAddBtn, *ObsNodeEditBtn, *ObsNodeDeleteBtn;
+    // The cell block of each line of the observation-node list.
+    std::vector<int> ObsNodeListIndex;
+    void DrawObsNodeListBox();
+    void ObsNodeAddBtnClick();
+    void ObsNodeEditBtnClick();
+    void ObsNodeDeleteBtnClick();
+    // Pop-up menu of the domain map.
+    QMenu* InputMapPopupMenu;
+    QAction *IMPM_PrinterSetup, *IMPM_Print, *IMPM_Export, *IMPM_Close;
+    void IMPM_PrinterSetupClick();
     void Pg_GeneralShow();
     // Velocity page.
     QRadioButton *vInputK, *vInputQ, *vInputV;
@@ -54,6 +109,9 @@ public:
     QLineEdit *kinConductivityEditBox, *kinGradientEditBox, *kinPorosityEditBox, *kinVelocityEditBox;
     QLineEdit *qnDischargeEditBox, *qnPorosityEditBox, *qnVelocityEditBox, *vVelocityEditBox;
     QPushButton *SB_kinVelocityCalc, *SB_qnVelocityCalc;
+    QComboBox *vInputLengthUnitsComboBox, *vInputTimeUnitsComboBox;
+    QLabel *kinConductivityLabel, *kinVelocityLabel, *qnDischargeLabel, *qnVelocityLabel, *vVelocityLabel,
+        *DispersivityLabel, *DiffusionLabel;
     QLineEdit *DispersivityEditBox1, *DiffusionEditBox, *focEditBox1, *BulkDensityEditBox, *TotalPorosityEditBox;
     QCheckBox* RetardationCheckBox1;
     QTableWidget* KocGrid;
@@ -70,6 +128,8 @@ public:
     void TimeSaveDeleteBtnClick();
 
     void CreateNewModelInputFormSettings();
+    // The base-map check on the model's drawing: the map extents and ModelBaseMapDefined.
+    void UpdateMapDimensions();
     void NewFile();
     void OpenFile();
     // False when the file could not be written (the old file is left whole).
@@ -99,7 +159,10 @@ protected:
 
 private:
     void InitializeVariables();
+    void FillUnitsComboBoxes();
+    void FillChemicalTemplateComboBox();
     void FillChemicalComboBoxes();
+    void BuildSpeciesPage();
     void BuildGeneralPage();
     void BuildVelocityPage();
     void TimeSavesChanged();
@@ -107,6 +170,8 @@ private:
     bool runPending_ = false;
     bool inputChangedWhilePending_ = false;
     QTimer* runTimer_;
+    std::unique_ptr<QPrinter> printer_;
+    bool ShowObsNodeForm(bool edit);
 };
 
 extern TQuorvantisInputForm* QuorvantisInputForm;

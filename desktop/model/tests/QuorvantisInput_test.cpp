@@ -63,6 +63,10 @@ protected:
                              {{"ByStnID", "STN_ID"}}, {{"00001", "MW-1", "F"}, {"00002", "MW-2", "F"}});
         maps_test::MakeTable(folder, "CRD00001.dbf", {C("STN_ID", 5), C("CRD_FIELD1", 15), C("CRD_FIELD2", 15)},
                              {{"ByStnID", "STN_ID"}}, {{"00001", "100", "200"}, {"00002", "300", "600"}});
+        maps_test::MakeTable(folder, "TMP_CHEM.dbf", {C("TMC_ID", 5), C("TMC_DESC", 40), L("DEFAULT"), L("SORT_FLD")},
+                             {{"ByGrpID", "TMC_ID"}, {"ByGrpDsc", "TMC_DESC"}}, {{"00001", "Aromatics", "F", "F"}});
+        maps_test::MakeTable(folder, "TMC00001.dbf", {C("CHEM_ID", 5), C("ORDER_FLD", 5)}, {{"ByOrder", "ORDER_FLD"}},
+                             {{"00003", "00001"}});
         guard = std::make_unique<pd::ScriptedDialogs>();
         // The project chemicals as the project arrays hold them.
         ChemicalCount = 2;
