@@ -7,6 +7,7 @@
 #include "DataModules.h"
 #include "FirstOrderRates.h"
 #include "MainForm.h"
+#include "ModelHooks.h"
 #include "GeneralUtils.h"
 #include "ProjectUtils.h"
 #include "QuorvantisCheck.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -619,4 +621,253 @@ TEST_F(ModelEditor, VelocityPage)
     f->SB_kinVelocityCalc->click();
     EXPECT_DOUBLE_EQ(Velocity, 0.4);
     EXPECT_EQ(f->kinVelocityEditBox->text(), FloatToText7(0.4));
+}
+
+namespace {
+
+// Unit tables with names: four concentration units, two lengths, days and
+// years with their inverses.
+void SetNamedUnits()
+{
+    auto fill = [](TUnitArray& ids, TUnitArray& names, TUnitArray* types, int& count,
+                   std::initializer_list<std::array<const char*, 3>> rows) {
+        count = 0;
+        for (const auto& r : rows) {
+            ++count;
+            ids[count] = QLatin1String(r[0]);
+            names[count] = QLatin1String(r[1]);
+            if (types)
+                (*types)[count] = QLatin1String(r[2]);
+        }
+    };
+    fill(ConcUnitID, ConcUnitName, nullptr, ConcUnitCount,
+         {{"00010", "mg/L", ""}, {"00011", "ug/L", ""}, {"00012", "ng/L", ""}, {"00013", "ppm", ""}});
+    fill(LengthUnitID, LengthUnitName, nullptr, LengthUnitCount, {{"00021", "m", ""}, {"00031", "ft", ""}});
+    fill(TimeUnitID, TimeUnitName, &TimeUnitType, TimeUnitCount,
+         {{"00103", "days", "TIME"}, {"00104", "years", "TIME"}, {"00133", "per day", "INVERSE TIME"},
+          {"00134", "per year", "INVERSE TIME"}});
+    DefaultConcUnitID = "00010";
+    DefaultModelTimeUnitID = "00103";
+    DefaultDistanceUnitID = "00031";
+    DefaultVelocityTimeUnitID = "00133";
+}
+
+int ItemOf(const QComboBox* combo, const QString& text)
+{
+    return combo->findText(text);
+}
+
+} // namespace
+
+TEST_F(ModelEditor, SpeciesPage)
+{
+    SetNamedUnits();
+    Start(true, "s.QV");
+    TQuorvantisInputForm* f = QuorvantisInputForm;
+    f->show();
+    QApplication::setActiveWindow(f);
+    EXPECT_TRUE(f->SpeciesPropsGroupBox->isHidden());
+    EXPECT_FALSE(f->DeleteBtn->isEnabled());
+    // Only the first three concentration units; the units' labels.
+    ASSERT_EQ(f->ConcUnitsComboBox1->count(), 3);
+    EXPECT_EQ(f->ConcUnitsComboBox1->itemText(2), "ng/L");
+    EXPECT_EQ(f->SourceConcCheckBox->text(), "Source concentration, Co (mg/L):");
+    EXPECT_EQ(f->RateLabel->text(), "Rate (per day):");
+    EXPECT_EQ(f->DispersivityLabel->text(), "dispersivity (ft):");
+    EXPECT_EQ(f->DiffusionLabel->text(), "diffusion (ft^2/day):");
+    f->TimeUnitsComboBox1->setCurrentIndex(1);
+    emit f->TimeUnitsComboBox1->activated(1);
+    EXPECT_EQ(ModelTimeUnitID, "00104");
+    EXPECT_EQ(f->RateLabel->text(), "Rate (per year):");
+    // The template combo: the project's templates, "all chemicals" last.
+    ASSERT_EQ(f->ChemTemplateComboBox->count(), 2);
+    EXPECT_EQ(f->ChemTemplateComboBox->currentText(), "all chemicals");
+
+    f->AddBtn->click();
+    EXPECT_EQ(ModelSpeciesCount, 1);
+    EXPECT_EQ(f->SpeciesListBox->item(0)->text(), "1.  undefined");
+    EXPECT_EQ(f->SpeciesNameEditBox->text(), "1.  undefined");
+    EXPECT_FALSE(f->SpeciesPropsGroupBox->isHidden());
+    EXPECT_TRUE(f->DeleteBtn->isEnabled());
+    // A new solute transforms: its rate and daughter boxes show.
+    EXPECT_FALSE(f->RateEditBox->isHidden());
+    EXPECT_TRUE(f->HalogenEditBox->isHidden());
+
+    // A chemical named; the daughter combo holds the same items and "none".
+    const int benzene = ItemOf(f->ChemicalComboBox, "Benzene");
+    ASSERT_GE(benzene, 0);
+    EXPECT_EQ(f->dpComboBox->count(), f->ChemicalComboBox->count() + 1);
+    EXPECT_EQ(f->dpComboBox->itemText(f->dpComboBox->count() - 1), "none");
+    f->ChemicalComboBox->setCurrentIndex(benzene);
+    emit f->ChemicalComboBox->activated(benzene);
+    EXPECT_EQ(ModelSpecies[1].ChemID, "00003");
+    EXPECT_EQ(f->SpeciesListBox->item(0)->text(), "1.  Benzene (no source)");
+    // Itself as daughter: refused, "none" selected.
+    guard->expectMessage("Warning - A solute can not have itself as a daughter product.");
+    f->dpComboBox->setCurrentIndex(benzene);
+    emit f->dpComboBox->activated(benzene);
+    guard->verifyAndClear();
+    EXPECT_EQ(ModelSpecies[1].DaughterID, "00000");
+    EXPECT_EQ(f->dpComboBox->currentText(), "none");
+
+    // The source concentration: box writable once checked, stored on leaving.
+    EXPECT_TRUE(f->SourceConcEditBox->isReadOnly());
+    f->SourceConcCheckBox->click();
+    EXPECT_FALSE(f->SourceConcEditBox->isReadOnly());
+    f->SourceConcEditBox->setFocus();
+    f->SourceConcEditBox->setText("10");
+    f->ChangeControlFocus();
+    EXPECT_EQ(ModelSpecies[1].SourceConc, 10);
+    EXPECT_EQ(f->SpeciesListBox->item(0)->text(), "1.  Benzene (Co = " + FloatToText4(10) + " mg/L)");
+
+    // Three solutes; deleting the second renumbers the third.
+    f->AddBtn->click();
+    f->AddBtn->click();
+    const int toluene = ItemOf(f->ChemicalComboBox, "Toluene");
+    f->ChemicalComboBox->setCurrentIndex(toluene);
+    emit f->ChemicalComboBox->activated(toluene);
+    EXPECT_EQ(f->SpeciesListBox->item(2)->text(), "3.  Toluene (no source)");
+    EXPECT_TRUE(f->SB_Up->isEnabled());
+    EXPECT_FALSE(f->SB_Down->isEnabled());
+    f->SpeciesListBox->setCurrentRow(1);
+    f->DeleteBtn->click();
+    EXPECT_EQ(ModelSpeciesCount, 2);
+    ASSERT_EQ(f->SpeciesListBox->count(), 2);
+    EXPECT_EQ(f->SpeciesListBox->item(1)->text(), "2.  Toluene (no source)");
+    EXPECT_EQ(ModelSpecies[2].ChemID, "00001");
+    // Up swaps it with the first; the selection follows.
+    f->SB_Up->click();
+    EXPECT_EQ(ModelSpecies[1].ChemID, "00001");
+    EXPECT_EQ(f->SpeciesListBox->item(0)->text(), "1.  Toluene (no source)");
+    EXPECT_EQ(f->SpeciesListBox->item(1)->text(), "2.  Benzene (Co = " + FloatToText4(10) + " mg/L)");
+    EXPECT_EQ(SelectedSpecies, 1);
+    EXPECT_TRUE(SpeciesListChanged);
+
+    // Transformation off hides the rate and daughter.
+    f->TransformationsCheckBox->click();
+    EXPECT_FALSE(ModelSpecies[1].Transformation);
+    EXPECT_TRUE(f->RateEditBox->isHidden());
+    EXPECT_TRUE(f->dpComboBox->isHidden());
+
+    // The 32nd solute is refused.
+    while (ModelSpeciesCount < MaxModelSpecies)
+        f->AddBtn->click();
+    guard->expectMessage("A model can hold no more than 31 solutes.");
+    f->AddBtn->click();
+    guard->verifyAndClear();
+    EXPECT_EQ(ModelSpeciesCount, 31);
+    EXPECT_EQ(f->SpeciesListBox->count(), 31);
+}
+
+TEST_F(ModelEditor, TemplateLimitsTheChemicals)
+{
+    SetNamedUnits();
+    Start(true, "t.QV");
+    TQuorvantisInputForm* f = QuorvantisInputForm;
+    EXPECT_EQ(f->ChemicalComboBox->count(), 2);
+    f->ChemTemplateComboBox->setCurrentIndex(0);
+    emit f->ChemTemplateComboBox->activated(0);
+    EXPECT_EQ(ModelChemTemplateID, "00001");
+    ASSERT_EQ(f->ChemicalComboBox->count(), 1);
+    EXPECT_EQ(f->ChemicalComboBox->itemText(0), "Benzene");
+    // Saved and reopened, the template is chosen again.
+    ModelModified = false;
+    ASSERT_TRUE(f->SaveFile());
+    f->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ModelChemTemplateID = "00000";
+    Start(false, "t.QV");
+    EXPECT_EQ(ModelChemTemplateID, "00001");
+    EXPECT_EQ(QuorvantisInputForm->ChemTemplateComboBox->currentText(), "Aromatics");
+}
+
+TEST_F(ModelEditor, VelocityUnitsAndLabels)
+{
+    SetNamedUnits();
+    Start(true, "vu.QV");
+    TQuorvantisInputForm* f = QuorvantisInputForm;
+    ModelSpeciesCount = 1;
+    InitializeModelSpecies(1, ModelSpecies, ModelConcUnitID);
+    f->PageControl->setCurrentWidget(f->Pg_Velocity);
+    EXPECT_EQ(f->vInputLengthUnitsComboBox->currentText(), "ft");
+    EXPECT_EQ(f->vInputTimeUnitsComboBox->count(), 2);
+    EXPECT_EQ(f->vInputTimeUnitsComboBox->currentText(), "per day");
+    EXPECT_EQ(f->vVelocityLabel->text(), "V (ft/day):");
+    EXPECT_EQ(f->kinConductivityLabel->text(), "K (ft/day):");
+    EXPECT_EQ(f->qnDischargeLabel->text(), "q (ft/day):");
+    EXPECT_EQ(f->KocGrid->item(1, 3)->text(), "(ft/day)");
+    ModelModified = false;
+    f->vInputTimeUnitsComboBox->setCurrentIndex(1);
+    emit f->vInputTimeUnitsComboBox->activated(1);
+    f->vInputLengthUnitsComboBox->setCurrentIndex(0);
+    emit f->vInputLengthUnitsComboBox->activated(0);
+    EXPECT_EQ(VelocityTimeUnitID, "00134");
+    EXPECT_EQ(VelocityLengthUnitID, "00021");
+    EXPECT_TRUE(ModelModified);
+    EXPECT_EQ(f->kinVelocityLabel->text(), "V (m/year):");
+    EXPECT_EQ(f->KocGrid->item(1, 3)->text(), "(m/year)");
+}
+
+TEST_F(ModelEditor, MapExtentsAndMissingBaseMap)
+{
+    Start(true, "map.QV");
+    // The stations (100, 200) and (300, 600) with the margin of 0.15.
+    EXPECT_DOUBLE_EQ(ModelMapXMin, 70);
+    EXPECT_DOUBLE_EQ(ModelMapYMin, 140);
+    // A model whose drawing is gone opens without it.
+    ModelBaseMapFile = folder + "gone.dxf";
+    ModelBaseMapDefined = true;
+    ASSERT_TRUE(QuorvantisInputForm->SaveFile());
+    QuorvantisInputForm->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Start(false, "map.QV");
+    EXPECT_FALSE(ModelBaseMapDefined);
+    EXPECT_TRUE(ModelBaseMapFile.isEmpty());
+}
+
+TEST_F(ModelEditor, SaveTimesReachTheDiagramsThroughTheHook)
+{
+    Start(true, "h.QV");
+    ASSERT_TRUE(ModelHooks().TimeSaveListItems);
+    AddTimeSaveLine(QuorvantisInputForm->TimeSaveListBox, "10", 10);
+    AddTimeSaveLine(QuorvantisInputForm->TimeSaveListBox, "2.5", 2.5);
+    EXPECT_EQ(ModelHooks().TimeSaveListItems(), (QStringList{"Time =       2.5", "Time =      10"}));
+    ModelModified = false;
+    QuorvantisInputForm->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(ModelHooks().TimeSaveListItems().isEmpty());
+}
+
+TEST_F(ModelEditor, ObservationNodesStayHidden)
+{
+    Start(true, "o.QV");
+    TQuorvantisInputForm* f = QuorvantisInputForm;
+    f->PageControl->setCurrentWidget(f->Pg_General);
+    EXPECT_TRUE(f->ObsNodeGroupBox->isHidden());
+    guard->expectMessage("Please define the grid dimensions before adding observation nodes.");
+    f->ObsNodeAddBtn->click();
+    guard->expectMessage("Please click on the desired observation node before pressing the Delete button.");
+    f->ObsNodeDeleteBtnClick();
+    guard->verifyAndClear();
+    // A node read from a model shows in cell-block order.
+    GridCellCount = 10;
+    GridLength = 100;
+    ObsNodes[4] = {"00000", 35};
+    ObsNodes[2] = {"00001", 15};
+    ObsNodeCount = 2;
+    f->Pg_GeneralShow();
+    ASSERT_EQ(f->ObsNodeListBox->count(), 2);
+    QString first;
+    GetObsNodeTitle(1, "00001", first, 15);
+    EXPECT_EQ(f->ObsNodeListBox->item(0)->text(), first);
+    f->ObsNodeListBox->setCurrentRow(1);
+    f->ObsNodeDeleteBtn->click();
+    EXPECT_EQ(ObsNodes[4].StnID, "00000");
+    EXPECT_LT(ObsNodes[4].GridX, 0);
+    EXPECT_EQ(ObsNodeCount, 1);
+    EXPECT_EQ(f->ObsNodeListBox->count(), 1);
+    // The domain map's pop-up menu: nothing to print or export yet.
+    EXPECT_FALSE(f->IMPM_Print->isEnabled());
+    EXPECT_FALSE(f->IMPM_Export->isEnabled());
+    EXPECT_TRUE(f->IMPM_Close->isEnabled());
 }
