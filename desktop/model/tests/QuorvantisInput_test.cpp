@@ -871,3 +871,50 @@ TEST_F(ModelEditor, ObservationNodesStayHidden)
     EXPECT_FALSE(f->IMPM_Export->isEnabled());
     EXPECT_TRUE(f->IMPM_Close->isEnabled());
 }
+
+TEST_F(ModelEditor, MainWindowCancelKeepsTheModel)
+{
+    QDir().mkpath(folder + "settings");
+    pd::setRegistryFolder(folder + "settings");
+    auto main = std::make_unique<TMainForm>();
+    MainForm = main.get();
+    main->show();
+    main->SetMenuOptions(true);
+    auto action = [&](const char* name) { return main->findChild<QAction*>(name); };
+    // Model > New through the menu and its file dialog.
+    guard->expectFile([&](const pd::FileDialogRequest&) {
+        return pd::FileDialogResult{true, folder + "main.QV", 1};
+    });
+    action("BM_New")->trigger();
+    guard->verifyAndClear();
+    ASSERT_TRUE(QuorvantisInputForm);
+    ASSERT_TRUE(QuorvantisInputFormIsOpen);
+    EXPECT_TRUE(action("BM_Run")->isEnabled());
+    EXPECT_FALSE(action("BM_Output")->isEnabled());
+    SimulationTime = 12;
+    QuorvantisInputForm->MarkRunInputChanged();
+
+    // Cancel at Close, at exit and at Model > New: the model stays.
+    guard->expectQuestion("Save changes to main.QV?", pd::Answer::Cancel);
+    action("BM_Close")->trigger();
+    guard->expectQuestion("Save changes to main.QV?", pd::Answer::Cancel);
+    EXPECT_FALSE(main->FormCloseQuery());
+    guard->expectQuestion("Save changes to main.QV?", pd::Answer::Cancel);
+    action("BM_New")->trigger();
+    guard->verifyAndClear();
+    ASSERT_TRUE(QuorvantisInputForm);
+    EXPECT_TRUE(QuorvantisInputFormIsOpen);
+    EXPECT_EQ(SimulationTime, 12);
+    EXPECT_TRUE(ModelModified);
+    EXPECT_NE(main->FindChild(TChildKind::ModelInput), nullptr);
+
+    // No saves nothing and closes it.
+    guard->expectQuestion("Save changes to main.QV?", pd::Answer::No);
+    action("BM_Close")->trigger();
+    guard->verifyAndClear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(QuorvantisInputFormIsOpen);
+    EXPECT_FALSE(QFileInfo::exists(folder + "main.QV"));
+    main.reset();
+    MainForm = nullptr;
+}
