@@ -953,7 +953,11 @@ void TGenerator::WriteModel(const QString& path, const QString& baseMap, const Q
         const TChainSpecies& s = Model.Chain[static_cast<std::size_t>(n - 1)];
         InitializeModelSpecies(n, ModelSpecies, ModelConcUnitID);
         TModelSpeciesSpec& m = ModelSpecies[static_cast<std::size_t>(n)];
-        m.Title = c.ShortName;
+        // The title the model editor gives the solute.
+        m.Title = QStringLiteral("%1.  %2 (Co = %3 %4)")
+                      .arg(n)
+                      .arg(c.ShortName, FloatToText4(s.SourceConc),
+                           GetUnitNameFromID(ConcUnitName, ConcUnitID, ConcUnitCount, ModelConcUnitID).trimmed());
         m.ChemID = c.ID;
         m.ChemName = c.ShortName;
         m.Defined = true;

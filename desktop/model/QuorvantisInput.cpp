@@ -278,6 +278,7 @@ void TQuorvantisInputForm::BuildSpeciesPage()
     ChemTemplateComboBox = combo(Pg_Species, "ChemTemplateComboBox");
     SB_EditChemTemplate = button(Pg_Species, "SB_EditChemTemplate", QStringLiteral("..."));
     SB_EditChemTemplate->setToolTip(QStringLiteral("Edit chemical templates"));
+    SB_EditChemTemplate->setFixedWidth(32);
     ConcUnitsComboBox1 = combo(Pg_Species, "ConcUnitsComboBox1");
     LengthUnitsComboBox1 = combo(Pg_Species, "LengthUnitsComboBox1");
     TimeUnitsComboBox1 = combo(Pg_Species, "TimeUnitsComboBox1");
@@ -290,6 +291,7 @@ void TQuorvantisInputForm::BuildSpeciesPage()
     units->addWidget(LengthUnitsComboBox1, 2, 1);
     units->addWidget(new QLabel(QStringLiteral("Time units:"), Pg_Species), 3, 0);
     units->addWidget(TimeUnitsComboBox1, 3, 1);
+    units->setColumnStretch(3, 1);
     layout->addLayout(units);
 
     auto* body = new QHBoxLayout;
