@@ -158,6 +158,7 @@ TQuorvantisInputForm::TQuorvantisInputForm(QWidget* parent) : QWidget(parent)
             [this](const QPoint& at) { InputMapPopupMenu->popup(Pg_Domain->mapToGlobal(at)); });
 
     BuildSpeciesPage();
+    BuildDomainPage();
     BuildGeneralPage();
     BuildVelocityPage();
 
@@ -828,6 +829,218 @@ void TQuorvantisInputForm::ModifyInputFormComponentsForOpenedFile()
     UpdateSpeciesComponents();
     UpdateListDirectionSpeedButtons();
     DeleteBtn->setEnabled(ModelSpeciesCount > 0);
+}
+
+void TQuorvantisInputForm::BuildDomainPage()
+{
+    auto button = [](QWidget* parent, const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, parent);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    StnAssocGroupBox = new QGroupBox(QStringLiteral("Station associations for calibrating model"), Pg_Domain);
+    StnAssocGroupBox->setObjectName(QStringLiteral("StnAssocGroupBox"));
+    StnAssocListBox = new QListWidget(StnAssocGroupBox);
+    StnAssocListBox->setObjectName(QStringLiteral("StnAssocListBox"));
+    StnAssocAddBtn = button(StnAssocGroupBox, "StnAssocAddBtn", QStringLiteral("Add"));
+    StnAssocEditBtn = button(StnAssocGroupBox, "StnAssocEditBtn", QStringLiteral("Edit"));
+    StnAssocDeleteBtn = button(StnAssocGroupBox, "StnAssocDeleteBtn", QStringLiteral("Delete"));
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {StnAssocAddBtn, StnAssocEditBtn, StnAssocDeleteBtn})
+        buttons->addWidget(b);
+    auto* groupLayout = new QVBoxLayout(StnAssocGroupBox);
+    groupLayout->addWidget(StnAssocListBox);
+    groupLayout->addLayout(buttons);
+    GridBtn = button(Pg_Domain, "GridBtn", QStringLiteral("Grid"));
+    GridBtn->setToolTip(QStringLiteral("Enter grid discretization values"));
+    auto* controls = new QVBoxLayout;
+    controls->addWidget(StnAssocGroupBox, 1);
+    controls->addWidget(GridBtn);
+    auto* layout = new QHBoxLayout(Pg_Domain);
+    layout->addStretch(3);
+    layout->addLayout(controls, 1);
+
+    auto click = [this](QPushButton* b, void (TQuorvantisInputForm::*fn)()) {
+        connect(b, &QPushButton::clicked, this, [this, fn] { RunAtCommandBoundary([this, fn] { (this->*fn)(); }); });
+    };
+    click(StnAssocAddBtn, &TQuorvantisInputForm::StnAssocAddBtnClick);
+    click(StnAssocEditBtn, &TQuorvantisInputForm::StnAssocEditBtnClick);
+    click(StnAssocDeleteBtn, &TQuorvantisInputForm::StnAssocDeleteBtnClick);
+    click(GridBtn, &TQuorvantisInputForm::GridBtnClick);
+    connect(StnAssocListBox, &QListWidget::currentRowChanged, this, [this](int row) {
+        SelectedStnAssoc = row >= 0 && static_cast<std::size_t>(row) < StnAssocListIndex.size()
+                               ? StnAssocListIndex[static_cast<std::size_t>(row)]
+                               : 0;
+    });
+    connect(PageControl, &QTabWidget::currentChanged, this, [this] {
+        if (PageControl->currentWidget() == Pg_Domain)
+            Pg_DomainShow();
+    });
+}
+
+void TQuorvantisInputForm::Pg_DomainShow()
+{
+    DrawStnAssocListBox();
+}
+
+void TQuorvantisInputForm::DrawStnAssocListBox()
+{
+    const QSignalBlocker block(StnAssocListBox);
+    StnAssocListBox->clear();
+    StnAssocListIndex.clear();
+    if (StnAssocCount > 0) {
+        int number = 0;
+        for (int k = 1; k <= MaxCellStnAssocs; ++k) {
+            const TCellStnAssocSpec& a = CellStnAssocs[static_cast<std::size_t>(k)];
+            if (IsNoID(a.StnID))
+                continue;
+            QString title;
+            GetStnAssocTitle(number + 1, a.StnID, title, a.GridX);
+            if (title.isEmpty())
+                continue;
+            ++number;
+            StnAssocListBox->addItem(title);
+            StnAssocListIndex.push_back(k);
+        }
+    }
+    SelectedStnAssoc = 0;
+    UpdateStnAssocButtons();
+}
+
+void TQuorvantisInputForm::UpdateStnAssocButtons()
+{
+    StnAssocEditBtn->setEnabled(StnAssocListBox->count() > 0);
+    StnAssocDeleteBtn->setEnabled(StnAssocListBox->count() > 0);
+}
+
+bool TQuorvantisInputForm::ShowQuorvantisStationsForm(bool edit)
+{
+    if (!(GridLength > 0) || !(GridCellCount > 0)) {
+        pd::showMessage(QStringLiteral("Please define the grid dimensions before adding station associations."));
+        return false;
+    }
+    TQuorvantisStationsForm* form = SingleDialog<TQuorvantisStationsForm>();
+    form->setWindowTitle(edit ? QStringLiteral("Edit Station Associations") : QStringLiteral("Add Station Associations"));
+    const TCellStnAssocSpec preset =
+        edit ? CellStnAssocs[static_cast<std::size_t>(SelectedStnAssoc)] : TCellStnAssocSpec{NoID, UndefinedReal};
+    form->StationID = preset.StnID;
+    form->GridX = preset.GridX;
+    if (form->exec() != mrOK)
+        return false;
+    const QString station = form->SelectedStationID();
+    bool blockOk = false;
+    const int block = form->CellBlockEditBox->text().trimmed().toInt(&blockOk);
+    double x = 0;
+    if (IsNoID(station) || !blockOk || !TryStrToFloat(form->xEditBox->text().trimmed(), x) || block < 1 ||
+        block > std::min(GridCellCount, MaxCellStnAssocs))
+        return false;
+    bool nodeFollows = false;
+    if (edit && SelectedStnAssoc >= 1 && SelectedStnAssoc <= MaxCellStnAssocs) {
+        CellStnAssocs[static_cast<std::size_t>(SelectedStnAssoc)] = {NoID, UndefinedReal};
+        TCellStnAssocSpec& node = ObsNodes[static_cast<std::size_t>(SelectedStnAssoc)];
+        if (!IsNoID(node.StnID) && node.GridX >= 0) {
+            node = {NoID, UndefinedReal};
+            nodeFollows = true;
+        }
+    }
+    TCellStnAssocSpec& target = CellStnAssocs[static_cast<std::size_t>(block)];
+    target.GridX = x;
+    if (!IsNoID(target.StnID))
+        pd::showMessage(QStringLiteral("The previous association of %1 to Cell Block No. %2 has been replaced with %3")
+                            .arg(GetStationNameFromID(target.StnID).trimmed())
+                            .arg(block)
+                            .arg(GetStationNameFromID(station).trimmed()));
+    target.StnID = station;
+    TCellStnAssocSpec& node = ObsNodes[static_cast<std::size_t>(block)];
+    if (nodeFollows || node.GridX >= 0)
+        node = target;
+    return true;
+}
+
+void TQuorvantisInputForm::StnAssocAddBtnClick()
+{
+    if (!ShowQuorvantisStationsForm(false))
+        return;
+    ++StnAssocCount;
+    DrawStnAssocListBox();
+    MarkRunInputChanged();
+}
+
+void TQuorvantisInputForm::StnAssocEditBtnClick()
+{
+    if (SelectedStnAssoc < 1) {
+        pd::showMessage(
+            QStringLiteral("Please click on the desired station association before pressing the Edit button."));
+        return;
+    }
+    if (!ShowQuorvantisStationsForm(true))
+        return;
+    DrawStnAssocListBox();
+    MarkRunInputChanged();
+}
+
+void TQuorvantisInputForm::StnAssocDeleteBtnClick()
+{
+    if (SelectedStnAssoc < 1 || SelectedStnAssoc > MaxCellStnAssocs) {
+        pd::showMessage(
+            QStringLiteral("Please click on the desired station association before pressing the Delete button."));
+        return;
+    }
+    CellStnAssocs[static_cast<std::size_t>(SelectedStnAssoc)] = {NoID, UndefinedReal};
+    StnAssocCount = std::max(StnAssocCount - 1, 0);
+    DrawStnAssocListBox();
+    MarkRunInputChanged();
+}
+
+void TQuorvantisInputForm::GridBtnClick()
+{
+    ChangeControlFocus();
+    const bool wasValid = GridLength > 0 && GridCellCount > 0;
+    const double previousCellLength = wasValid ? GridLength / GridCellCount : 0.0;
+    TQuorvantisGridForm* form = SingleDialog<TQuorvantisGridForm>();
+    if (form->exec() != mrOK)
+        return;
+    auto real = [](const QLineEdit* e, bool& ok) {
+        double v = 0;
+        if (TryStrToFloat(e->text().trimmed(), v))
+            return v;
+        ok = false;
+        return UndefinedReal;
+    };
+    bool ok = true;
+    GridLength = real(form->TotalLengthEditBox, ok);
+    GridWidth = real(form->TotalWidthEditBox, ok);
+    GridHeight = real(form->TotalHeightEditBox, ok);
+    bool countOk = false;
+    GridCellCount = form->nGridCellsEditBox->text().trimmed().toInt(&countOk);
+    if (!countOk) {
+        GridCellCount = 0;
+        ok = false;
+    }
+    if (!ok)
+        pd::showMessage(QStringLiteral(
+            "You have entered invalid grid dimensions - press the GRID button to correct these dimensions."));
+    else if (GridCellCount != 0)
+        GridCellLength = GridLength / GridCellCount;
+    GridDefined = GridLength > 0 && GridWidth > 0 && GridHeight > 0 && GridCellCount > 0;
+    const bool isValid = GridLength > 0 && GridCellCount > 0;
+    if ((StnAssocCount > 0 || ObsNodeCount > 0) && isValid && wasValid) {
+        // Stations move to higher blocks when cells shrink: those are visited
+        // from the top, so that only real collisions replace a station.
+        const bool ascending = GridLength / GridCellCount > previousCellLength;
+        ReassociateStations(GridCellCount, CellStnAssocs, MaxCellStnAssocs, StnAssocCount, ascending, GridLength);
+        ReassociateObsNodes(GridCellCount, ObsNodes, MaxCellStnAssocs, ObsNodeCount, ascending, GridLength);
+        SelectedStnAssoc = SelectedObsNode = 0;
+        DrawStnAssocListBox();
+        DrawObsNodeListBox();
+    }
+    bool sourceOk = true;
+    SourceX = real(form->xEditBox, sourceOk);
+    SourceY = real(form->yEditBox, sourceOk);
+    if (!sourceOk)
+        pd::showMessage(QStringLiteral("The source coordinate values were invalid - please enter new coordinates."));
+    SourceDefined = SourceX > -1e29 && SourceY > -1e29;
+    MarkRunInputChanged();
 }
 
 void TQuorvantisInputForm::BuildGeneralPage()

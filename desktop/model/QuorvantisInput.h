@@ -98,6 +98,22 @@ public:
     void ObsNodeAddBtnClick();
     void ObsNodeEditBtnClick();
     void ObsNodeDeleteBtnClick();
+    // Domain page: the grid and the station associations (the map view
+    // comes with the model maps).
+    QGroupBox* StnAssocGroupBox;
+    QListWidget* StnAssocListBox;
+    QPushButton *StnAssocAddBtn, *StnAssocEditBtn, *StnAssocDeleteBtn, *GridBtn;
+    // The slot (cell block) of each line of the association list.
+    std::vector<int> StnAssocListIndex;
+    void Pg_DomainShow();
+    void DrawStnAssocListBox();
+    void UpdateStnAssocButtons();
+    void StnAssocAddBtnClick();
+    void StnAssocEditBtnClick();
+    void StnAssocDeleteBtnClick();
+    // The station dialog in mode "ADD" or "EDIT"; true when an association was stored.
+    bool ShowQuorvantisStationsForm(bool edit);
+    void GridBtnClick();
     // Pop-up menu of the domain map.
     QMenu* InputMapPopupMenu;
     QAction *IMPM_PrinterSetup, *IMPM_Print, *IMPM_Export, *IMPM_Close;
@@ -163,6 +179,7 @@ private:
     void FillChemicalTemplateComboBox();
     void FillChemicalComboBoxes();
     void BuildSpeciesPage();
+    void BuildDomainPage();
     void BuildGeneralPage();
     void BuildVelocityPage();
     void TimeSavesChanged();

@@ -61,12 +61,20 @@ protected:
         maps_test::MakeTable(folder, "CHEMLIST.dbf", {C("CHEM_ID", 5), C("CHEM_SNAME", 30), C("ALPH_ORD", 100)},
                              {{"ByChemID", "CHEM_ID"}, {"ByChemAN", "ALPH_ORD"}},
                              {{"00001", "Toluene", "TOLUENE"}, {"00003", "Benzene", "BENZENE"}});
-        maps_test::MakeTable(folder, "STATIONS.dbf", {C("STN_ID", 5), C("STN_NAME", 30), L("SELECT_FLD")},
-                             {{"ByStnID", "STN_ID"}}, {{"00001", "MW-1", "F"}, {"00002", "MW-2", "F"}});
+        maps_test::MakeTable(folder, "STATIONS.dbf",
+                             {C("STN_ID", 5), C("STN_NAME", 30), C("ALPH_ORD", 100), L("SELECT_FLD")},
+                             {{"ByStnID", "STN_ID"}, {"ByStnAN", "ALPH_ORD"}},
+                             {{"00001", "MW-1", "MW-1", "F"}, {"00002", "MW-2", "MW-2", "F"}});
         maps_test::MakeTable(folder, "CRD00001.dbf", {C("STN_ID", 5), C("CRD_FIELD1", 15), C("CRD_FIELD2", 15)},
                              {{"ByStnID", "STN_ID"}}, {{"00001", "100", "200"}, {"00002", "300", "600"}});
         maps_test::MakeTable(folder, "TMP_CHEM.dbf", {C("TMC_ID", 5), C("TMC_DESC", 40), L("DEFAULT"), L("SORT_FLD")},
                              {{"ByGrpID", "TMC_ID"}, {"ByGrpDsc", "TMC_DESC"}}, {{"00001", "Aromatics", "F", "F"}});
+        maps_test::MakeTable(folder, "TMP_FLWP.dbf", {C("TMF_ID", 5), C("TMF_DESC", 40), L("DEFAULT"), L("SORT_FLD")},
+                             {{"ByGrpID", "TMF_ID"}, {"ByGrpDsc", "TMF_DESC"}}, {});
+        maps_test::MakeTable(folder, "COORDSYS.dbf",
+                             {C("CRD_ID", 5), C("CRD_DESC", 40), C("UNIT_ID", 5), C("CRD_FIELD1", 15),
+                              C("CRD_FIELD2", 15)},
+                             {{"ByCrdID", "CRD_ID"}}, {{"00001", "Default", "00022", "Easting", "Northing"}});
         maps_test::MakeTable(folder, "TMC00001.dbf", {C("CHEM_ID", 5), C("ORDER_FLD", 5)}, {{"ByOrder", "ORDER_FLD"}},
                              {{"00003", "00001"}});
         guard = std::make_unique<pd::ScriptedDialogs>();
@@ -917,4 +925,101 @@ TEST_F(ModelEditor, MainWindowCancelKeepsTheModel)
     EXPECT_FALSE(QFileInfo::exists(folder + "main.QV"));
     main.reset();
     MainForm = nullptr;
+}
+
+namespace {
+
+// The station dialog answered with a station and an X.
+void AnswerStationForm(const QString& station, const QString& x)
+{
+    QTimer::singleShot(0, [station, x] {
+        auto* d = SingleDialog<TQuorvantisStationsForm>();
+        d->StationComboBox->setCurrentIndex(d->StationComboBox->findText(station));
+        d->StationComboBoxChange();
+        d->xEditBox->setText(x);
+        d->UpdateCellBlock();
+        d->done(mrOK);
+    });
+}
+
+// The grid dialog answered with a new number of cells.
+void AnswerGridForm(const QString& cells)
+{
+    QTimer::singleShot(0, [cells] {
+        auto* d = SingleDialog<TQuorvantisGridForm>();
+        d->nGridCellsEditBox->setText(cells);
+        d->done(mrOK);
+    });
+}
+
+} // namespace
+
+TEST_F(ModelEditor, StationAssociationsFollowTheGrid)
+{
+    Start(true, "d.QV");
+    TQuorvantisInputForm* f = QuorvantisInputForm;
+    f->PageControl->setCurrentWidget(f->Pg_Domain);
+    guard->expectMessage("Please define the grid dimensions before adding station associations.");
+    f->StnAssocAddBtn->click();
+    guard->verifyAndClear();
+    GridLength = 100;
+    GridWidth = GridHeight = 10;
+    GridCellCount = 10;
+    SourceX = 500;
+    SourceY = 300;
+
+    AnswerStationForm("MW-1", "5");
+    f->StnAssocAddBtn->click();
+    AnswerStationForm("MW-2", "15");
+    f->StnAssocAddBtn->click();
+    EXPECT_EQ(StnAssocCount, 2);
+    EXPECT_EQ(CellStnAssocs[1].StnID, "00001");
+    EXPECT_EQ(CellStnAssocs[2].StnID, "00002");
+    ASSERT_EQ(f->StnAssocListBox->count(), 2);
+    EXPECT_TRUE(ModelModified);
+
+    // Finer and coarser cells keep both stations (no collision).
+    struct Case {
+        const char* cells;
+        int blockA, blockB;
+    } cases[] = {{"20", 2, 4}, {"10", 1, 2}, {"40", 3, 7}, {"10", 1, 2}};
+    for (const Case& c : cases) {
+        AnswerGridForm(c.cells);
+        f->GridBtn->click();
+        EXPECT_EQ(StnAssocCount, 2) << c.cells;
+        EXPECT_EQ(CellStnAssocs[static_cast<std::size_t>(c.blockA)].StnID, "00001") << c.cells;
+        EXPECT_EQ(CellStnAssocs[static_cast<std::size_t>(c.blockB)].StnID, "00002") << c.cells;
+        EXPECT_EQ(f->StnAssocListBox->count(), 2) << c.cells;
+    }
+    // Coarser still: the two meet in one block, the one moved there wins.
+    guard->expectMessage("Changes to the grid dimensions resulted in the replacement of the station association for "
+                         "MW-1.");
+    AnswerGridForm("2");
+    f->GridBtn->click();
+    guard->verifyAndClear();
+    EXPECT_EQ(StnAssocCount, 1);
+    EXPECT_EQ(CellStnAssocs[1].StnID, "00002");
+
+    // An association edited into an occupied block names both stations.
+    AnswerGridForm("10");
+    f->GridBtn->click();
+    AnswerStationForm("MW-1", "5");
+    f->StnAssocAddBtn->click();
+    ASSERT_EQ(f->StnAssocListBox->count(), 2);
+    f->StnAssocListBox->setCurrentRow(1);   // MW-2 in block 2
+    guard->expectMessage("The previous association of MW-1 to Cell Block No. 1 has been replaced with MW-2");
+    AnswerStationForm("MW-2", "8");
+    f->StnAssocEditBtn->click();
+    guard->verifyAndClear();
+    EXPECT_EQ(CellStnAssocs[1].StnID, "00002");
+    EXPECT_EQ(CellStnAssocs[2].StnID, "00000");
+
+    // Delete clears the selected slot.
+    f->StnAssocListBox->setCurrentRow(0);
+    const int before = StnAssocCount;
+    f->StnAssocDeleteBtn->click();
+    EXPECT_EQ(StnAssocCount, before - 1);
+    EXPECT_EQ(CellStnAssocs[1].StnID, "00000");
+    EXPECT_EQ(f->StnAssocListBox->count(), 0);
+    EXPECT_FALSE(f->StnAssocEditBtn->isEnabled());
 }
