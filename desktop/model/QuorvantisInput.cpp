@@ -853,9 +853,14 @@ void TQuorvantisInputForm::BuildDomainPage()
     groupLayout->addLayout(buttons);
     GridBtn = button(Pg_Domain, "GridBtn", QStringLiteral("Grid"));
     GridBtn->setToolTip(QStringLiteral("Enter grid discretization values"));
+    FlowpathBtn = button(Pg_Domain, "FlowpathBtn", QStringLiteral("Flowpath"));
+    FlowpathBtn->setToolTip(QStringLiteral("Specify grid orientation (straight or along groundwater flowpath)"));
+    OptionsBtn = button(Pg_Domain, "OptionsBtn", QStringLiteral("Options"));
     auto* controls = new QVBoxLayout;
+    controls->addWidget(OptionsBtn);
     controls->addWidget(StnAssocGroupBox, 1);
     controls->addWidget(GridBtn);
+    controls->addWidget(FlowpathBtn);
     auto* layout = new QHBoxLayout(Pg_Domain);
     layout->addStretch(3);
     layout->addLayout(controls, 1);
@@ -867,6 +872,8 @@ void TQuorvantisInputForm::BuildDomainPage()
     click(StnAssocEditBtn, &TQuorvantisInputForm::StnAssocEditBtnClick);
     click(StnAssocDeleteBtn, &TQuorvantisInputForm::StnAssocDeleteBtnClick);
     click(GridBtn, &TQuorvantisInputForm::GridBtnClick);
+    click(FlowpathBtn, &TQuorvantisInputForm::FlowpathBtnClick);
+    click(OptionsBtn, &TQuorvantisInputForm::OptionsBtnClick);
     connect(StnAssocListBox, &QListWidget::currentRowChanged, this, [this](int row) {
         SelectedStnAssoc = row >= 0 && static_cast<std::size_t>(row) < StnAssocListIndex.size()
                                ? StnAssocListIndex[static_cast<std::size_t>(row)]
@@ -1041,6 +1048,81 @@ void TQuorvantisInputForm::GridBtnClick()
         pd::showMessage(QStringLiteral("The source coordinate values were invalid - please enter new coordinates."));
     SourceDefined = SourceX > -1e29 && SourceY > -1e29;
     MarkRunInputChanged();
+}
+
+void TQuorvantisInputForm::FlowpathBtnClick()
+{
+    ChangeControlFocus();
+    TQuorvantisFlowpathForm* form = SingleDialog<TQuorvantisFlowpathForm>();
+    if (form->exec() != mrOK)
+        return;
+    FlowpathOption = form->ItemIndex() + 1;
+    double angle = 0;
+    bool error = false;
+    GetAngleFromEdit(form->FlowpathAngleEditBox, angle, error);
+    if (!error)
+        FlowpathAngle = angle;
+    const QString previous = FlowpathGridFile;
+    const QString file = form->FlowpathFileEditBox->text().trimmed();
+    if (!file.isEmpty() && ModelFileExists(file)) {
+        FlowpathGridFile = file;
+        int nx = 0, ny = 0;
+        double x0, x1, y0, y1, z0, z1;
+        GetGRDproperties(file, nx, ny, x0, x1, y0, y1, z0, z1);
+    } else {
+        FlowpathOption = 1;
+        FlowpathGridFile.clear();
+    }
+    FlowpathGridChanged = FlowpathGridFile != previous;
+    if (FlowpathGridChanged && FlowpathOption == 2)
+        FlowpathRunPending = true;
+    ModelModified = true;
+    Pg_Domain->update();
+}
+
+void TQuorvantisInputForm::OptionsBtnClick()
+{
+    ChangeControlFocus();
+    TQuorvantisInputMapForm* form = SingleDialog<TQuorvantisInputMapForm>();
+    if (form->exec() != mrOK)
+        return;
+    ModelMapTitle = form->MapTitleEditBox->text().trimmed();
+    DomainDisplayOption = form->DomainIndex() + 1;
+    ShowStnLabels = form->StnLabelsCheckBox->isChecked();
+    ShowStnSymbols = form->StnSymbolsCheckBox->isChecked();
+    const QString contourFile = form->GWContoursEditBox->text().trimmed();
+    ShowGWContours = form->GWContoursCheckBox->isChecked() && !contourFile.isEmpty() && ModelFileExists(contourFile);
+    const QString baseMap = form->BaseMapEditBox->text().trimmed();
+    if (!baseMap.isEmpty() && ModelFileExists(baseMap)) {
+        BaseMapChanged = baseMap != ModelBaseMapFile;
+        ModelBaseMapFile = baseMap;
+        ModelBaseMapDefined = true;
+        dxf_2_bin(QFile::encodeName(ModelBaseMapFile).constData());
+        ModelBaseMapExtFile = BaseMapExtFileName(ModelBaseMapFile);
+        ModelBaseMapMapFile = BaseMapMapFileName(ModelBaseMapFile);
+        UpdateMapDimensions();
+    }
+    const QString previousContours = ContourGridFile;
+    if (ShowGWContours) {
+        ContourGridFile = contourFile;
+        const double lo = form->ContourMinValue, hi = form->ContourMaxValue, step = form->ContourIntervalValue;
+        if (IsUndefinedReal(lo) || IsUndefinedReal(hi) || IsUndefinedReal(step)) {
+            pd::showMessage(QStringLiteral(
+                "ERROR - invalid contour interval settings.  Please re-specify the contour intervals."));
+            GetGridContourLevels(ContourGridFile, DefaultContourIntervalCount, ContourMin, ContourMax,
+                                 ContourInterval);
+        } else {
+            ContourMin = lo;
+            ContourMax = hi;
+            ContourInterval = step;
+        }
+    }
+    ContourGridChanged = ContourGridFile != previousContours;
+    if (ContourGridChanged && ShowGWContours)
+        ContourRunPending = true;
+    ModelMapStnTemplateID = form->SelectedTemplateID();
+    ModelModified = true;
+    Pg_Domain->update();
 }
 
 void TQuorvantisInputForm::BuildGeneralPage()

@@ -102,7 +102,7 @@ public:
     // comes with the model maps).
     QGroupBox* StnAssocGroupBox;
     QListWidget* StnAssocListBox;
-    QPushButton *StnAssocAddBtn, *StnAssocEditBtn, *StnAssocDeleteBtn, *GridBtn;
+    QPushButton *StnAssocAddBtn, *StnAssocEditBtn, *StnAssocDeleteBtn, *GridBtn, *FlowpathBtn, *OptionsBtn;
     // The slot (cell block) of each line of the association list.
     std::vector<int> StnAssocListIndex;
     void Pg_DomainShow();
@@ -114,6 +114,8 @@ public:
     // The station dialog in mode "ADD" or "EDIT"; true when an association was stored.
     bool ShowQuorvantisStationsForm(bool edit);
     void GridBtnClick();
+    void FlowpathBtnClick();
+    void OptionsBtnClick();
     // Pop-up menu of the domain map.
     QMenu* InputMapPopupMenu;
     QAction *IMPM_PrinterSetup, *IMPM_Print, *IMPM_Export, *IMPM_Close;

@@ -71,6 +71,8 @@ protected:
                              {{"ByGrpID", "TMC_ID"}, {"ByGrpDsc", "TMC_DESC"}}, {{"00001", "Aromatics", "F", "F"}});
         maps_test::MakeTable(folder, "TMP_FLWP.dbf", {C("TMF_ID", 5), C("TMF_DESC", 40), L("DEFAULT"), L("SORT_FLD")},
                              {{"ByGrpID", "TMF_ID"}, {"ByGrpDsc", "TMF_DESC"}}, {});
+        maps_test::MakeTable(folder, "TMP_STN.dbf", {C("TMS_ID", 5), C("TMS_DESC", 40), L("DEFAULT"), L("SORT_FLD")},
+                             {{"ByGrpID", "TMS_ID"}, {"ByGrpDsc", "TMS_DESC"}}, {});
         maps_test::MakeTable(folder, "COORDSYS.dbf",
                              {C("CRD_ID", 5), C("CRD_DESC", 40), C("UNIT_ID", 5), C("CRD_FIELD1", 15),
                               C("CRD_FIELD2", 15)},
@@ -1022,4 +1024,62 @@ TEST_F(ModelEditor, StationAssociationsFollowTheGrid)
     EXPECT_EQ(CellStnAssocs[1].StnID, "00000");
     EXPECT_EQ(f->StnAssocListBox->count(), 0);
     EXPECT_FALSE(f->StnAssocEditBtn->isEnabled());
+}
+
+TEST_F(ModelEditor, FlowpathAndMapOptions)
+{
+    Start(true, "fp.QV");
+    TQuorvantisInputForm* f = QuorvantisInputForm;
+    const QString grid = folder + "heads.grd";
+    WriteText(grid, "DSAA\r\n2 2\r\n0 100\r\n0 100\r\n10 12\r\n10 11\r\n11 12\r\n");
+    ModelModified = false;
+    ModelOutputsStale = false;
+    FlowpathRunPending = false;
+    // Option 2 with a grid: the flowpath run becomes due; the outputs stay current.
+    QTimer::singleShot(0, [grid] {
+        auto* d = SingleDialog<TQuorvantisFlowpathForm>();
+        d->SetItemIndex(1);
+        d->FlowpathFileEditBox->setText(grid);
+        d->done(mrOK);
+    });
+    f->FlowpathBtn->click();
+    EXPECT_EQ(FlowpathOption, 2);
+    EXPECT_EQ(FlowpathGridFile, grid);
+    EXPECT_TRUE(FlowpathGridChanged);
+    EXPECT_TRUE(FlowpathRunPending);
+    EXPECT_TRUE(ModelModified);
+    EXPECT_FALSE(ModelOutputsStale);
+    // A missing grid falls back to the uniform direction.
+    QTimer::singleShot(0, [this] {
+        auto* d = SingleDialog<TQuorvantisFlowpathForm>();
+        d->SetItemIndex(1);
+        d->FlowpathFileEditBox->setText(folder + "gone.grd");
+        d->done(mrOK);
+    });
+    f->FlowpathBtn->click();
+    EXPECT_EQ(FlowpathOption, 1);
+    EXPECT_TRUE(FlowpathGridFile.isEmpty());
+
+    // Map options: title, grid blocks, contours of the grid; a missing base map changes nothing.
+    ContourRunPending = false;
+    QTimer::singleShot(0, [this, grid] {
+        auto* d = SingleDialog<TQuorvantisInputMapForm>();
+        d->MapTitleEditBox->setText("  Plume  ");
+        d->DomainRadios[2]->setChecked(true);
+        d->GWContoursCheckBox->setChecked(true);
+        d->GWContoursEditBox->setText(grid);
+        d->UpdateContourBoxes();
+        d->BaseMapEditBox->setText(folder + "gone.dxf");
+        d->done(mrOK);
+    });
+    f->OptionsBtn->click();
+    EXPECT_EQ(ModelMapTitle, "Plume");
+    EXPECT_EQ(DomainDisplayOption, 3);
+    EXPECT_TRUE(ShowGWContours);
+    EXPECT_EQ(ContourGridFile, grid);
+    EXPECT_DOUBLE_EQ(ContourMin, 10);
+    EXPECT_DOUBLE_EQ(ContourMax, 12);
+    EXPECT_TRUE(ContourRunPending);
+    EXPECT_FALSE(ModelBaseMapDefined);
+    EXPECT_FALSE(ModelOutputsStale);
 }
