@@ -1742,10 +1742,12 @@ void TQuorvantisInputForm::OpenFile()
         FileEditBox->setText(ModelInputFileName.trimmed());
         // The template is chosen before the load check, which reads the
         // chemicals it offers.
+        // An id the project does not list selects the first item.
+        const QString wanted = ModelChemTemplateID.trimmed();
         FillChemicalTemplateComboBox();
         {
             const auto it = std::find_if(ChemTemplateIDs.begin() + 1, ChemTemplateIDs.end(),
-                                         [](const QString& id) { return id.trimmed() == ModelChemTemplateID.trimmed(); });
+                                         [&](const QString& id) { return id.trimmed() == wanted; });
             const int item = it == ChemTemplateIDs.end() ? 0 : static_cast<int>(it - ChemTemplateIDs.begin()) - 1;
             ChemTemplateComboBox->setCurrentIndex(item);
             if (static_cast<std::size_t>(item) + 1 < ChemTemplateIDs.size())

@@ -789,6 +789,17 @@ TEST_F(ModelEditor, TemplateLimitsTheChemicals)
     Start(false, "t.QV");
     EXPECT_EQ(ModelChemTemplateID, "00001");
     EXPECT_EQ(QuorvantisInputForm->ChemTemplateComboBox->currentText(), "Aromatics");
+
+    // A template the project no longer lists opens with the first item; so does "all chemicals".
+    for (const char* id : {"00009", "00000"}) {
+        ModelChemTemplateID = id;
+        ModelModified = true;
+        ASSERT_TRUE(QuorvantisInputForm->SaveFile());
+        QuorvantisInputForm->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Start(false, "t.QV");
+        EXPECT_EQ(ModelChemTemplateID, std::string(id) == "00000" ? "00000" : "00001") << id;
+    }
 }
 
 TEST_F(ModelEditor, VelocityUnitsAndLabels)
