@@ -1226,7 +1226,7 @@ void TQuorvantisInputForm::BuildVelocityPage()
     auto group = [this, layout](const char* name) {
         auto* g = new QGroupBox(Pg_Velocity);
         g->setObjectName(QLatin1String(name));
-        new QVBoxLayout(g);
+        new QFormLayout(g);
         layout->addWidget(g);
         return g;
     };
@@ -1243,14 +1243,11 @@ void TQuorvantisInputForm::BuildVelocityPage()
     layout->insertLayout(0, unitRow);
     QLabel* lastLabel = nullptr;
     auto edit = [&lastLabel](QWidget* parent, const char* name, const QString& label = {}) {
-        lastLabel = nullptr;
-        if (!label.isEmpty()) {
-            lastLabel = new QLabel(label, parent);
-            parent->layout()->addWidget(lastLabel);
-        }
+        lastLabel = new QLabel(label, parent);
         auto* e = new QLineEdit(parent);
         e->setObjectName(QLatin1String(name));
-        parent->layout()->addWidget(e);
+        e->setMaximumWidth(160);
+        static_cast<QFormLayout*>(parent->layout())->addRow(lastLabel, e);
         return e;
     };
     kinGroupBox = group("kinGroupBox");
@@ -1262,7 +1259,8 @@ void TQuorvantisInputForm::BuildVelocityPage()
     kinVelocityLabel = lastLabel;
     kinVelocityEditBox->setReadOnly(true);
     SB_kinVelocityCalc = new QPushButton(QStringLiteral("="), kinGroupBox);
-    kinGroupBox->layout()->addWidget(SB_kinVelocityCalc);
+    SB_kinVelocityCalc->setMaximumWidth(40);
+    static_cast<QFormLayout*>(kinGroupBox->layout())->addRow(SB_kinVelocityCalc);
     qnGroupBox = group("qnGroupBox");
     qnDischargeEditBox = edit(qnGroupBox, "qnDischargeEditBox", QStringLiteral("q:"));
     qnDischargeLabel = lastLabel;
@@ -1271,7 +1269,8 @@ void TQuorvantisInputForm::BuildVelocityPage()
     qnVelocityLabel = lastLabel;
     qnVelocityEditBox->setReadOnly(true);
     SB_qnVelocityCalc = new QPushButton(QStringLiteral("="), qnGroupBox);
-    qnGroupBox->layout()->addWidget(SB_qnVelocityCalc);
+    SB_qnVelocityCalc->setMaximumWidth(40);
+    static_cast<QFormLayout*>(qnGroupBox->layout())->addRow(SB_qnVelocityCalc);
     vGroupBox = group("vGroupBox");
     vVelocityEditBox = edit(vGroupBox, "vVelocityEditBox", QStringLiteral("V:"));
     vVelocityLabel = lastLabel;
@@ -1281,7 +1280,7 @@ void TQuorvantisInputForm::BuildVelocityPage()
     DiffusionEditBox = edit(soil, "DiffusionEditBox", QStringLiteral("diffusion:"));
     DiffusionLabel = lastLabel;
     RetardationCheckBox1 = new QCheckBox(QStringLiteral("Include Retardation"), soil);
-    soil->layout()->addWidget(RetardationCheckBox1);
+    static_cast<QFormLayout*>(soil->layout())->addRow(RetardationCheckBox1);
     auto* retardation = group("RetardationGroupBox");
     retardation->setTitle(QStringLiteral("Retardation Variables"));
     focEditBox1 = edit(retardation, "focEditBox1", QStringLiteral("foc:"));
@@ -1292,9 +1291,10 @@ void TQuorvantisInputForm::BuildVelocityPage()
     KocGrid->horizontalHeader()->hide();
     KocGrid->verticalHeader()->hide();
     KocGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    retardation->layout()->addWidget(KocGrid);
+    static_cast<QFormLayout*>(retardation->layout())->addRow(KocGrid);
     KocGridApplyBtn = new QPushButton(QStringLiteral("Apply"), retardation);
-    retardation->layout()->addWidget(KocGridApplyBtn);
+    KocGridApplyBtn->setMaximumWidth(100);
+    static_cast<QFormLayout*>(retardation->layout())->addRow(KocGridApplyBtn);
 
     connect(vInputLengthUnitsComboBox, &QComboBox::activated, this, [this] {
         VelocityLengthUnitID = ChosenUnit(vInputLengthUnitsComboBox, LengthUnitItemIDs(), VelocityLengthUnitID);
