@@ -912,7 +912,17 @@ TEST_F(ModelEditor, MainWindowCancelKeepsTheModel)
     ASSERT_TRUE(QuorvantisInputFormIsOpen);
     EXPECT_TRUE(action("BM_Run")->isEnabled());
     EXPECT_FALSE(action("BM_Output")->isEnabled());
-    SimulationTime = 12;
+    // Save from the menu stores the edit pending in the focused box first.
+    QApplication::setActiveWindow(main.get());
+    TQuorvantisInputForm* f = QuorvantisInputForm;
+    f->PageControl->setCurrentWidget(f->Pg_General);
+    f->SimulationTimeEditBox->setFocus();
+    f->SimulationTimeEditBox->setText("12");
+    action("BM_Save")->trigger();
+    EXPECT_EQ(SimulationTime, 12);
+    EXPECT_FALSE(ModelModified);
+    ASSERT_TRUE(QFileInfo::exists(folder + "main.QV"));
+    QFile::remove(folder + "main.QV");
     QuorvantisInputForm->MarkRunInputChanged();
 
     // Cancel at Close, at exit and at Model > New: the model stays.
