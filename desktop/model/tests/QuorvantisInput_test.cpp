@@ -849,14 +849,15 @@ TEST_F(ModelEditor, MapExtentsAndMissingBaseMap)
 TEST_F(ModelEditor, SaveTimesReachTheDiagramsThroughTheHook)
 {
     Start(true, "h.QV");
-    ASSERT_TRUE(ModelHooks().TimeSaveListItems);
+    RegisterModelHooks();
+    ASSERT_TRUE(ModelHooks().TimeSaveTexts);
     AddTimeSaveLine(QuorvantisInputForm->TimeSaveListBox, "10", 10);
     AddTimeSaveLine(QuorvantisInputForm->TimeSaveListBox, "2.5", 2.5);
-    EXPECT_EQ(ModelHooks().TimeSaveListItems(), (QStringList{"Time =       2.5", "Time =      10"}));
+    EXPECT_EQ(ModelHooks().TimeSaveTexts(), (QStringList{"Time =       2.5", "Time =      10"}));
     ModelModified = false;
     QuorvantisInputForm->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(ModelHooks().TimeSaveListItems().isEmpty());
+    EXPECT_TRUE(ModelHooks().TimeSaveTexts().isEmpty());
 }
 
 TEST_F(ModelEditor, ObservationNodesStayHidden)
