@@ -9,6 +9,7 @@
 #include "QuorvantisInput.h"
 #include "QuorvantisUtils.h"
 #include "StartupForms.h"
+#include "TrendsCvsTForm.h"
 #include "TrendsCvsXForm.h"
 
 // The commands of the windows of the folders above core, one call per folder.
@@ -18,6 +19,7 @@ static void RegisterWindowCommands()
     RegisterTrendsCvsXCommands();
     RegisterFO_TracerCommands();
     RegisterFO_BuschekCommands();
+    RegisterTrendsCvsTCommands();
     RegisterModelHooks();
     RegisterQuorvantisInputCommands();
     RegisterDiagramCommands();

@@ -1498,9 +1498,13 @@ bool TChartWindowFrame::WatchedFlagSet() const
     const int col = RefreshColumn();
     if (col < 1)
         return false;
-    for (int cat : kWatched)
+    for (int cat : kWatched) {
+        // The C vs T window watches station templates in place of flowpath ones.
+        if (Kind == TChartWindowKind::CvsT && cat == rcFlowpathTemplates)
+            cat = rcStationTemplates;
         if (RefreshFlags[cat][col])
             return true;
+    }
     return false;
 }
 
@@ -1529,8 +1533,9 @@ void TChartWindowFrame::RefreshChart()
             Stored.Legend = Legend;
             Stored.XMin = 1e30;
             Stored.YMin = 1e30;
-            Stored.XMax = 1e-30;
-            Stored.YMax = 1e-30;
+            // The C vs T window starts its maxima at -1e30.
+            Stored.XMax = Kind == TChartWindowKind::CvsT ? -1e30 : 1e-30;
+            Stored.YMax = Stored.XMax;
             DefineChartSeriesValues(SeriesCount, AbscissaCount, Stored.Chart, Series, ChartConcUnitID,
                                     AbscissaValues, Stored.XMin, Stored.YMin, Stored.XMax, Stored.YMax,
                                     Stored.Chart);

@@ -203,8 +203,8 @@ public:
     void SeriesListBoxClick(int row);
     void UpdateListDirectionSpeedButtons();
     void UpdateSeriesComponents();
-    void UpdateSeriesTitle();
-    void UpdateSeriesShowCheckBox();
+    virtual void UpdateSeriesTitle();
+    virtual void UpdateSeriesShowCheckBox();
     void FillSeriesListBox();
     void TurnSeriesComponentEventsOff();
     void TurnSeriesComponentEventsOn();
@@ -215,11 +215,11 @@ public:
 
     // Chemicals and events.
     void FillChemicalComboBox();
-    void FillEventComboBox();
+    virtual void FillEventComboBox();
     virtual void ChemicalComboBoxChange(int index);
     void EventComboBoxChange(int index);
-    void SetItemIndexForChemicalComboBox();
-    void SetItemIndexForEventComboBox();
+    virtual void SetItemIndexForChemicalComboBox();
+    virtual void SetItemIndexForEventComboBox();
     void CheckChemIDsForAllSeries();
     void CheckEventIDsForAllSeries();
     virtual void ApplyChemicalComboBoxChangeToAllSeries(QComboBox* sender);

@@ -384,7 +384,11 @@ void FillRoundListBoxes(int count, std::span<const QString> selectedIDs, QListWi
         bool chosen = false;
         for (int i = 1; i <= count && !chosen; ++i)
             chosen = selectedIDs[i] == id;
-        (chosen ? selectedList : availableList)->addItem(text);
+        // Each line carries its event id, so that events sharing a
+        // description stay apart.
+        auto* item = new QListWidgetItem(text);
+        item->setData(Qt::UserRole, id.trimmed());
+        (chosen ? selectedList : availableList)->addItem(item);
     }
 }
 

@@ -112,6 +112,9 @@ void FillComboBoxWithTableFields(pd::DbfTable& table, const QString& databaseNam
                                  const QString& nameField, const QString& idField, const QString& extraField,
                                  QComboBox* comboBox, std::span<QString> ids, std::span<QString> names,
                                  std::span<QString> extras);
+// The chemistry events in start-date order as "<start date>: <description>",
+// each line's Qt::UserRole data its RNC_ID; the events whose ids are among
+// selectedIDs[1..count] go to selectedList.
 void FillRoundListBoxes(int count, std::span<const QString> selectedIDs, QListWidget* availableList,
                         QListWidget* selectedList);
 

@@ -242,6 +242,8 @@ TEST_F(TableAccessTest, RoundListBoxes)
     EXPECT_EQ(available.item(1)->text(), "2001-05-01: Spring");
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.item(0)->text(), "2003-01-02: Winter");
+    EXPECT_EQ(chosen.item(0)->data(Qt::UserRole).toString(), "00003");
+    EXPECT_EQ(available.item(0)->data(Qt::UserRole).toString(), "00002");
 }
 
 } // namespace
