@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -247,9 +248,13 @@ TTrendsCvsTForm::TTrendsCvsTForm(QWidget* parent) : TChartWindowFrame(TChartWind
     EventChooser->ExcAllBtn->setObjectName(QStringLiteral("RndExcAllBtn"));
     RndSrcList->setSortingEnabled(true);
     RndDestList->setSortingEnabled(true);
-    ebl->addWidget(new QLabel(QStringLiteral("Available:"), eventsBox), 0, 0);
-    ebl->addWidget(new QLabel(QStringLiteral("Selected:"), eventsBox), 0, 1, Qt::AlignRight);
-    ebl->addWidget(EventChooser, 1, 0, 1, 2);
+    // The captions over the two lists, the buttons' column between them.
+    auto* captions = new QHBoxLayout;
+    captions->addWidget(new QLabel(QStringLiteral("Available:"), eventsBox), 1);
+    captions->addSpacing(EventChooser->IncludeBtn->width() + 2 * ebl->spacing() + 12);
+    captions->addWidget(new QLabel(QStringLiteral("Selected:"), eventsBox), 1);
+    ebl->addLayout(captions, 0, 0);
+    ebl->addWidget(EventChooser, 1, 0);
     el->addWidget(eventsBox, 0, 0, 2, 1);
     auto* labelsBox = new QGroupBox(QStringLiteral("X-axis Labels"), Pg_Events);
     auto* lbl = new QVBoxLayout(labelsBox);
