@@ -2,6 +2,7 @@
 #include "Application.h"
 #include "DiagramFileCommands.h"
 #include "FO_BuschekForm.h"
+#include "FO_SequentialForm.h"
 #include "FO_TracerForm.h"
 #include "Glyphs.h"
 #include "MainForm.h"
@@ -20,6 +21,7 @@ static void RegisterWindowCommands()
     RegisterFO_TracerCommands();
     RegisterFO_BuschekCommands();
     RegisterTrendsCvsTCommands();
+    RegisterSequentialCommands();
     RegisterModelHooks();
     RegisterQuorvantisInputCommands();
     RegisterDiagramCommands();
