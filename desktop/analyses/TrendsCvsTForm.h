@@ -93,6 +93,7 @@ public:
     bool ReadChartFile(TTextReader& F) override;
     void ModifyFormComponentsForOpenedChart() override;
     QString SeriesDefinitionText(int n) const override;
+    QString FormUnitName() const override { return QStringLiteral("TrendsCvsTForm"); }
     void UpdateSeriesTitle() override;
     void UpdateSeriesShowCheckBox() override;
     void SetItemIndexForChemicalComboBox() override;
