@@ -12,6 +12,7 @@
 #include "Units.h"
 #include "ProjectUtils.h"
 #include "QuorvantisCheck.h"
+#include "QuorvantisDomainMap.h"
 #include "QuorvantisEditorDialogs.h"
 #include "QuorvantisFileUtils.h"
 #include "QuorvantisMapUtils.h"
@@ -148,10 +149,9 @@ TQuorvantisInputForm::TQuorvantisInputForm(QWidget* parent) : QWidget(parent)
     IMPM_Export = InputMapPopupMenu->addAction(QStringLiteral("E&xport"));
     InputMapPopupMenu->addSeparator();
     IMPM_Close = InputMapPopupMenu->addAction(QStringLiteral("&Close"));
-    // The domain map is not drawn yet: nothing to print or export.
-    IMPM_Print->setEnabled(false);
-    IMPM_Export->setEnabled(false);
     connect(IMPM_PrinterSetup, &QAction::triggered, this, [this] { IMPM_PrinterSetupClick(); });
+    connect(IMPM_Print, &QAction::triggered, this, [this] { RunAtCommandBoundary([this] { PrintMap(); }); });
+    connect(IMPM_Export, &QAction::triggered, this, [this] { RunAtCommandBoundary([this] { ExportMapToDXF(); }); });
     connect(IMPM_Close, &QAction::triggered, this, [this] { close(); });
     Pg_Domain->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Pg_Domain, &QWidget::customContextMenuRequested, this,
@@ -861,8 +861,19 @@ void TQuorvantisInputForm::BuildDomainPage()
     controls->addWidget(StnAssocGroupBox, 1);
     controls->addWidget(GridBtn);
     controls->addWidget(FlowpathBtn);
+    InputMapPaintBox = new TInputMapPaintBox(Pg_Domain);
+    InputMapPaintBox->OnPopup = [this](const QPoint& at) { InputMapPopupMenu->popup(at); };
+    MapPanel = new TInputMapPanel(InputMapPaintBox, Pg_Domain);
+    RefreshBtn = button(Pg_Domain, "RefreshBtn", QStringLiteral("Refresh"));
+    auto* mapControls = new QHBoxLayout;
+    mapControls->addWidget(MapPanel);
+    mapControls->addStretch(1);
+    auto* mapColumn = new QVBoxLayout;
+    mapColumn->addWidget(InputMapPaintBox, 1);
+    mapColumn->addLayout(mapControls);
+    controls->insertWidget(1, RefreshBtn);
     auto* layout = new QHBoxLayout(Pg_Domain);
-    layout->addStretch(3);
+    layout->addLayout(mapColumn, 3);
     layout->addLayout(controls, 1);
 
     auto click = [this](QPushButton* b, void (TQuorvantisInputForm::*fn)()) {
@@ -874,6 +885,8 @@ void TQuorvantisInputForm::BuildDomainPage()
     click(GridBtn, &TQuorvantisInputForm::GridBtnClick);
     click(FlowpathBtn, &TQuorvantisInputForm::FlowpathBtnClick);
     click(OptionsBtn, &TQuorvantisInputForm::OptionsBtnClick);
+    connect(RefreshBtn, &QPushButton::clicked, this,
+            [this] { RunAtCommandBoundary([this] { InputMapPaintBox->RefreshMap(); }); });
     connect(StnAssocListBox, &QListWidget::currentRowChanged, this, [this](int row) {
         SelectedStnAssoc = row >= 0 && static_cast<std::size_t>(row) < StnAssocListIndex.size()
                                ? StnAssocListIndex[static_cast<std::size_t>(row)]
@@ -888,6 +901,8 @@ void TQuorvantisInputForm::BuildDomainPage()
 void TQuorvantisInputForm::Pg_DomainShow()
 {
     DrawStnAssocListBox();
+    MapPanel->ShowPanOffset();
+    InputMapPaintBox->PaintMap();
 }
 
 void TQuorvantisInputForm::DrawStnAssocListBox()
@@ -1048,6 +1063,8 @@ void TQuorvantisInputForm::GridBtnClick()
         pd::showMessage(QStringLiteral("The source coordinate values were invalid - please enter new coordinates."));
     SourceDefined = SourceX > -1e29 && SourceY > -1e29;
     MarkRunInputChanged();
+    InputMapPaintBox->SettingsChanged();
+    InputMapPaintBox->PaintMap();
 }
 
 void TQuorvantisInputForm::FlowpathBtnClick()
@@ -1066,9 +1083,10 @@ void TQuorvantisInputForm::FlowpathBtnClick()
     const QString file = form->FlowpathFileEditBox->text().trimmed();
     if (!file.isEmpty() && ModelFileExists(file)) {
         FlowpathGridFile = file;
-        int nx = 0, ny = 0;
-        double x0, x1, y0, y1, z0, z1;
-        GetGRDproperties(file, nx, ny, x0, x1, y0, y1, z0, z1);
+        TFlowpathGridHeader& h = FlowpathGridHeader;
+        h = TFlowpathGridHeader{};
+        if (GetGRDproperties(file, h.NX, h.NY, h.XMin, h.XMax, h.YMin, h.YMax, h.ZMin, h.ZMax))
+            h.File = file;
     } else {
         FlowpathOption = 1;
         FlowpathGridFile.clear();
@@ -1077,7 +1095,8 @@ void TQuorvantisInputForm::FlowpathBtnClick()
     if (FlowpathGridChanged && FlowpathOption == 2)
         FlowpathRunPending = true;
     ModelModified = true;
-    Pg_Domain->update();
+    InputMapPaintBox->SettingsChanged();
+    InputMapPaintBox->PaintMap();
 }
 
 void TQuorvantisInputForm::OptionsBtnClick()
@@ -1122,7 +1141,8 @@ void TQuorvantisInputForm::OptionsBtnClick()
         ContourRunPending = true;
     ModelMapStnTemplateID = form->SelectedTemplateID();
     ModelModified = true;
-    Pg_Domain->update();
+    InputMapPaintBox->SettingsChanged();
+    InputMapPaintBox->PaintMap();
 }
 
 void TQuorvantisInputForm::BuildGeneralPage()
@@ -1579,6 +1599,22 @@ void TQuorvantisInputForm::IMPM_PrinterSetupClick()
     pd::printerSetupDialog(printer_.get());
 }
 
+void TQuorvantisInputForm::PrintMap()
+{
+    if (!MapExtentsUsable(ModelMapXMin, ModelMapXMax, ModelMapYMin, ModelMapYMax))
+        return;
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>();
+    if (!pd::printDialog(printer_.get()))
+        return;
+    InputMapPaintBox->PrintMap(*printer_);
+}
+
+void TQuorvantisInputForm::ExportMapToDXF()
+{
+    InputMapPaintBox->ExportMapToDXF();
+}
+
 void TQuorvantisInputForm::TimeSavesChanged()
 {
     ModelTimeSavesChanged = true;
@@ -1690,6 +1726,7 @@ void TQuorvantisInputForm::CreateNewModelInputFormSettings()
 {
     WaitCursor wait;
     InitializeVariables();
+    InputMapPaintBox->ResetForModel();
     FillUnitsComboBoxes();
     SetUnitSpecificLabels();
     FillChemicalTemplateComboBox();
@@ -2062,4 +2099,5 @@ void RegisterQuorvantisInputCommands()
                     onForm(&TQuorvantisInputForm::RunQuorvantisSimulation));
     RegisterCommand(QStringLiteral("QuorvantisInputForm.IMPM_PrinterSetupClick"),
                     onForm(&TQuorvantisInputForm::IMPM_PrinterSetupClick));
+    RegisterCommand(QStringLiteral("QuorvantisInputForm.PrintMap"), onForm(&TQuorvantisInputForm::PrintMap));
 }

@@ -28,6 +28,8 @@ class QPrinter;
 class QPushButton;
 class QTabWidget;
 class QTimer;
+class TInputMapPaintBox;
+class TInputMapPanel;
 
 class TQuorvantisInputForm : public QWidget {
     Q_OBJECT
@@ -98,8 +100,10 @@ public:
     void ObsNodeAddBtnClick();
     void ObsNodeEditBtnClick();
     void ObsNodeDeleteBtnClick();
-    // Domain page: the grid and the station associations (the map view
-    // comes with the model maps).
+    // Domain page: the map, the grid and the station associations.
+    TInputMapPaintBox* InputMapPaintBox;
+    TInputMapPanel* MapPanel;
+    QPushButton* RefreshBtn;
     QGroupBox* StnAssocGroupBox;
     QListWidget* StnAssocListBox;
     QPushButton *StnAssocAddBtn, *StnAssocEditBtn, *StnAssocDeleteBtn, *GridBtn, *FlowpathBtn, *OptionsBtn;
@@ -120,6 +124,9 @@ public:
     QMenu* InputMapPopupMenu;
     QAction *IMPM_PrinterSetup, *IMPM_Print, *IMPM_Export, *IMPM_Close;
     void IMPM_PrinterSetupClick();
+    // The print dialog, then the domain map on the printer.
+    void PrintMap();
+    void ExportMapToDXF();
     void Pg_GeneralShow();
     // Velocity page.
     QRadioButton *vInputK, *vInputQ, *vInputV;

@@ -888,9 +888,9 @@ TEST_F(ModelEditor, ObservationNodesStayHidden)
     EXPECT_LT(ObsNodes[4].GridX, 0);
     EXPECT_EQ(ObsNodeCount, 1);
     EXPECT_EQ(f->ObsNodeListBox->count(), 1);
-    // The domain map's pop-up menu: nothing to print or export yet.
-    EXPECT_FALSE(f->IMPM_Print->isEnabled());
-    EXPECT_FALSE(f->IMPM_Export->isEnabled());
+    // The domain map's pop-up menu.
+    EXPECT_TRUE(f->IMPM_Print->isEnabled());
+    EXPECT_TRUE(f->IMPM_Export->isEnabled());
     EXPECT_TRUE(f->IMPM_Close->isEnabled());
 }
 

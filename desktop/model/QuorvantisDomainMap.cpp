@@ -1,0 +1,453 @@
+#include "QuorvantisDomainMap.h"
+
+#include "DialogSeam.h"
+#include "DxfUtils.h"
+#include "FileDialogs.h"
+#include "GeneralUtils.h"
+#include "MainForm.h"
+#include "QuorvantisDialogChecks.h"
+#include "QuorvantisFileUtils.h"
+#include "QuorvantisGlobals.h"
+#include "SiteMapView.h"
+#include "WaitCursor.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrinter>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cmath>
+
+TFlowpathGridHeader FlowpathGridHeader;
+int DomainZoomLevel = 0;
+TZoomHistory DomainZoomHistory;
+
+namespace {
+
+constexpr TColor Green = 0x008000;
+constexpr TColor Blue = 0xFF0000;
+
+bool FlowpathHeaderKnown()
+{
+    if (FlowpathGridHeader.File == FlowpathGridFile && FlowpathGridHeader.NX > 0)
+        return true;
+    TFlowpathGridHeader h;
+    h.File = FlowpathGridFile;
+    if (!GetGRDproperties(FlowpathGridFile, h.NX, h.NY, h.XMin, h.XMax, h.YMin, h.YMax, h.ZMin, h.ZMax))
+        return false;
+    FlowpathGridHeader = h;
+    return true;
+}
+
+QString ProjectNameText()
+{
+    return MainForm ? MainForm->PanelText(0).trimmed() : QString();
+}
+
+TMapExtents ModelExtents()
+{
+    return {ModelMapXMin, ModelMapXMax, ModelMapYMin, ModelMapYMax};
+}
+
+bool NeedsTrack()
+{
+    if (FlowpathOption != 2 || !SourceDefined)
+        return false;
+    return DomainDisplayOption == 1 || ((DomainDisplayOption == 2 || DomainDisplayOption == 3) && GridDefined);
+}
+
+bool NeedsContours()
+{
+    return ShowGWContours && ModelFileExists(ContourGridFile);
+}
+
+} // namespace
+
+bool RunQuorvantFlowpathProgram()
+{
+    FlowpathRunPending = false;
+    if (!FlowpathHeaderKnown())
+        return false;
+    const TFlowpathGridHeader& h = FlowpathGridHeader;
+    return RunFlowpathProgram(FlowpathGridFile, h.NX, h.NY, h.XMin, h.XMax, h.YMin, h.YMax, SourceX, SourceY,
+                              ProjectNameText());
+}
+
+bool RunContourProgram()
+{
+    ContourRunPending = false;
+    return RunContourProgram(ContourGridFile, ContourMin, ContourMax, ContourInterval);
+}
+
+// ------------------------------------------------------------ view
+
+TInputMapPaintBox::TInputMapPaintBox(QWidget* parent) : TMapCanvas(parent)
+{
+    setObjectName(QStringLiteral("InputMapPaintBox"));
+    UseZoomLevel(&DomainZoomLevel);
+    UseZoomHistory(&DomainZoomHistory);
+    runTimer_ = new QTimer(this);
+    runTimer_->setInterval(300);
+    connect(runTimer_, &QTimer::timeout, this, [this] { PollRuns(); });
+}
+
+TInputMapPaintBox::~TInputMapPaintBox() = default;
+
+void TInputMapPaintBox::ResetForModel()
+{
+    DomainZoomLevel = 0;
+    flowRun_ = contourRun_ = TLineRunState::None;
+    track_.clear();
+    contours_.clear();
+    runTimer_->stop();
+    messages_.MarkChanged();
+    Invalidate();
+}
+
+void TInputMapPaintBox::SettingsChanged()
+{
+    messages_.MarkChanged();
+}
+
+void TInputMapPaintBox::StartDueRuns(bool needContours, bool needTrack)
+{
+    if (needContours) {
+        if (ContourInterval < 0)
+            GetGridContourLevels(ContourGridFile, DefaultContourIntervalCount, ContourMin, ContourMax,
+                                 ContourInterval);
+        if (ContourRunPending) {
+            contours_.clear();
+            contourRun_ = RunContourProgram() ? TLineRunState::Running : TLineRunState::Failed;
+        }
+    }
+    if (needTrack) {
+        if (!ModelFileExists(FlowpathGridFile)) {
+            ShowMessage(QStringLiteral("GW Contours file (") + FlowpathGridFile + QStringLiteral(") was not found."));
+        } else if (FlowpathRunPending) {
+            track_.clear();
+            flowRun_ = RunQuorvantFlowpathProgram() ? TLineRunState::Running : TLineRunState::Failed;
+        }
+    }
+    if (flowRun_ == TLineRunState::Running || contourRun_ == TLineRunState::Running)
+        runTimer_->start();
+}
+
+void TInputMapPaintBox::PrepareLayers()
+{
+    extents_ = ModelExtents();
+    if (!MapExtentsUsable(extents_))
+        return;
+    TPaintMessageScope scope(messages_);
+    if (ModelBaseMapDefined && baseMap_.FileName != ModelBaseMapMapFile) {
+        QString error;
+        if (!baseMap_.Load(ModelBaseMapMapFile, error))
+            ShowMessage(error);
+    }
+    stations_.clear();
+    if (ShowStnLabels || ShowStnSymbols)
+        stations_ = BuildModelStationList(ModelMapStnTemplateID);
+    StartDueRuns(NeedsContours(), NeedsTrack());
+}
+
+void TInputMapPaintBox::PaintMap()
+{
+    // A hidden map is prepared when it shows.
+    if (!isVisible()) {
+        prepareDue_ = true;
+        return;
+    }
+    prepareDue_ = false;
+    PrepareLayers();
+    messages_.ShowPending();
+    Invalidate();
+}
+
+void TInputMapPaintBox::showEvent(QShowEvent* event)
+{
+    TMapCanvas::showEvent(event);
+    if (prepareDue_)
+        QTimer::singleShot(0, this, [this] {
+            if (prepareDue_)
+                PaintMap();
+        });
+}
+
+void TInputMapPaintBox::RefreshMap()
+{
+    PaintMap();
+}
+
+void TInputMapPaintBox::PollRuns()
+{
+    auto poll = [this](TLineRunState& state, const QString& folder, const QString& what, auto read) {
+        if (state != TLineRunState::Running)
+            return;
+        QString status;
+        const TRunState s = ReadRunFolderState(folder, &status);
+        if (s == TRunState::NoStatus)
+            return;
+        if (s == TRunState::Ended) {
+            state = TLineRunState::Ended;
+            read();
+        } else {
+            state = TLineRunState::Failed;
+            ShowMessage(what + status.trimmed());
+        }
+    };
+    poll(flowRun_, FlowpathRunFolder(), QStringLiteral("The flowpath run failed: "),
+         [this] { track_ = ReadFlowpathLineFile(FlowpathRunFolder() + QStringLiteral("VESK.bln")); });
+    poll(contourRun_, ContourRunFolder(), QStringLiteral("The contour run failed: "),
+         [this] { contours_ = ReadContourLineFile(ContourRunFolder() + QStringLiteral("CONTOUR.bln")); });
+    if (flowRun_ != TLineRunState::Running && contourRun_ != TLineRunState::Running)
+        runTimer_->stop();
+    Invalidate();
+}
+
+void TInputMapPaintBox::DrawLayers(QPainter* p, const TMapTransform& t, QByteArray* dxf)
+{
+    TModelMapPen pen;
+    pen.Canvas = p;
+    pen.Dxf = dxf;
+    pen.ToDxf = dxf != nullptr;
+    if (p && !dxf && (ShowStnLabels || ShowStnSymbols))
+        DrawStationSymbolsAndLabels(*p, 4, 4, ShowStnSymbols, ShowStnLabels, t, stations_,
+                                    {SiteMapLabelFont().ToQFont(), SiteMapLabelFont().ToQColor()});
+    if (NeedsContours() && contourRun_ == TLineRunState::Ended) {
+        pen.Color = Blue;
+        pen.Width = 1;
+        DrawContourLines(pen, t, contours_);
+    }
+    if (!SourceDefined)
+        return;
+    pen.Color = Green;
+    pen.Width = 2;
+    const bool trackReady = flowRun_ == TLineRunState::Ended && ModelFileExists(FlowpathGridFile);
+    if (DomainDisplayOption == 1) {
+        if (FlowpathOption == 1 && GridLength > -1e29)
+            DrawStraightFlowpath(pen, FlowpathAngle, GridLength, t, SourceX, SourceY);
+        else if (FlowpathOption == 2 && trackReady)
+            DrawFlowpathLine(pen, GridLength, t, track_);
+        if (p && !dxf)
+            DrawSourceSymbol(*p, 4, t, SourceX, SourceY);
+    } else if ((DomainDisplayOption == 2 || DomainDisplayOption == 3) && GridDefined) {
+        const bool blocks = DomainDisplayOption == 3;
+        if (FlowpathOption == 1 && GridLength > -1e29)
+            DrawStraightGrid(GridCellCount, blocks, pen, GridWidth, GridCellLength, FlowpathAngle, SourceX, SourceY,
+                             t);
+        else if (FlowpathOption == 2 && trackReady)
+            DrawVariableGrid(GridCellCount, blocks, pen, GridWidth, GridCellLength, GridLength, track_, t);
+    }
+}
+
+bool TInputMapPaintBox::RenderMap(QPainter& p, int W, int H, TMapTransform& t, TMapFrame& f)
+{
+    TMapLayers layers;
+    if (ModelBaseMapDefined && !baseMap_.IsEmpty()) {
+        layers.BaseMap = &baseMap_;
+        layers.BaseMapTextFont = BaseMapTextMapFont();
+    }
+    layers.Contents = [this](QPainter& canvas, const TMapTransform& tt) { DrawLayers(&canvas, tt, nullptr); };
+    layers.Title = ModelMapTitle;
+    layers.TitleFont = SiteMapTitleMapFont();
+    TPaintMessageScope scope(messages_);
+    const bool drawn = PaintMapLayers(p, W, H, extents_, layers, t, f);
+    messages_.ShowPendingLater(this);
+    return drawn;
+}
+
+void TInputMapPaintBox::StoreExtents()
+{
+    ModelMapXMin = extents_.XMin;
+    ModelMapXMax = extents_.XMax;
+    ModelMapYMin = extents_.YMin;
+    ModelMapYMax = extents_.YMax;
+}
+
+void TInputMapPaintBox::ZoomWindowDone()
+{
+    StoreExtents();
+    PaintMap();
+}
+
+void TInputMapPaintBox::ShowPopupMenu(const QPoint& globalPos)
+{
+    if (OnPopup)
+        OnPopup(globalPos);
+}
+
+void TInputMapPaintBox::SB_ZoomFullClick()
+{
+    CheckModelBaseMapFiles(ModelBaseMapFile, ModelBaseMapExtFile, ModelBaseMapMapFile, ModelBaseMapDefined,
+                           ModelMapXMin, ModelMapXMax, ModelMapYMin, ModelMapYMax, 0.15);
+    PaintMap();
+}
+
+void TInputMapPaintBox::SB_MapExtentsClick()
+{
+    bool ok = false;
+    EditModelMapExtents(ModelMapXMin, ModelMapXMax, ModelMapYMin, ModelMapYMax, ok);
+    if (!ok)
+        return;
+    PaintMap();
+}
+
+void TInputMapPaintBox::SB_ZoomInClick()
+{
+    SetZoomWindowMode(!ZoomWindowMode());
+}
+
+void TInputMapPaintBox::SB_ZoomOutClick()
+{
+    if (ZoomWindowMode()) {
+        SetZoomWindowMode(false);
+        return;
+    }
+    extents_ = ModelExtents();
+    if (!ZoomOutOneLevel())
+        return;
+    StoreExtents();
+    PaintMap();
+}
+
+void TInputMapPaintBox::Pan(TPanDirection direction)
+{
+    extents_ = ModelExtents();
+    if (!PanBy(direction, ModelMapPanOffset))
+        return;
+    StoreExtents();
+    PaintMap();
+}
+
+bool TInputMapPaintBox::PrintMap(QPrinter& printer)
+{
+    PrepareLayers();
+    messages_.ShowPending();
+    if (!MapExtentsUsable(extents_))
+        return false;
+    QPainter p;
+    if (!p.begin(&printer)) {
+        ShowMessage(QStringLiteral("The domain map could not be printed - the printer is not available."));
+        return false;
+    }
+    WaitCursor wait;
+    const int W = printer.width(), H = printer.height();
+    TMapTransform t;
+    TMapFrame f;
+    if (!FitMapExtents(W, H, 0.7, extents_, t, f)) {
+        p.end();
+        return false;
+    }
+    {
+        TPaintMessageScope scope(messages_);
+        if (ModelBaseMapDefined && !baseMap_.IsEmpty()) {
+            const TMapFont textFont = BaseMapTextMapFont();
+            DrawBaseMap(baseMap_, p, static_cast<int>(std::trunc(0.7 * W)), t, extents_.XMax - extents_.XMin,
+                        textFont.Font, textFont.Color);
+        }
+        DrawLayers(&p, t, nullptr);
+        DrawMapFrameAndMargins(p, 0, 0, W, H, f, clBlack, clWhite, 5);
+        DrawPrintedMapTitle(p, ModelMapTitle, SiteMapTitleMapFont(), W, t.Scale, f.Top / 2.0);
+    }
+    const bool ended = p.end();
+    messages_.ShowPending();
+    return ended;
+}
+
+QByteArray TInputMapPaintBox::MapDxf()
+{
+    PrepareLayers();
+    messages_.ShowPending();
+    QByteArray F;
+    if (!MapExtentsUsable(extents_))
+        return F;
+    WriteDxfHeader(F, extents_.XMin, extents_.XMax, extents_.YMin, extents_.YMax);
+    {
+        TPaintMessageScope scope(messages_);
+        DrawLayers(nullptr, TMapTransform{}, &F);
+    }
+    messages_.ShowPending();
+    WriteDxfEnd(F);
+    return F;
+}
+
+void TInputMapPaintBox::ExportMapToDXF()
+{
+    if (!MapExtentsUsable(ModelExtents()))
+        return;
+    pd::FileDialog dialog(pd::FileDialogRequest::Mode::Save);
+    bool ok = false;
+    SelectDxfExportFile(RV_LastQuorvantisInputFile, ok, dialog);
+    if (!ok)
+        return;
+    QByteArray F;
+    {
+        WaitCursor wait;
+        F = MapDxf();
+    }
+    QString error;
+    if (!SaveDxfFile(dialog.fileName(), F, error))
+        pd::showMessage(error);
+}
+
+// ------------------------------------------------------------ panel
+
+TInputMapPanel::TInputMapPanel(TInputMapPaintBox* view, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("MapPanel"));
+    auto button = [this](const char* name, const QString& hint, const QString& text) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->setToolTip(hint);
+        b->setText(text);
+        b->setFixedSize(25, 25);
+        return b;
+    };
+    SB_MapExtents = button("SB_MapExtents", QStringLiteral("Edit Map Extents"), QStringLiteral("E"));
+    SB_ZoomFull = button("SB_ZoomFull", QStringLiteral("Zoom to Full Screen"), QStringLiteral("[ ]"));
+    SB_ZoomIn = button("SB_ZoomIn", QStringLiteral("Zoom In"), QStringLiteral("+"));
+    SB_ZoomIn->setCheckable(true);
+    SB_ZoomOut = button("SB_ZoomOut", QStringLiteral("Zoom Out"), QStringLiteral("-"));
+    SB_PanLeft = button("SB_PanLeft", QString(), QStringLiteral("<"));
+    SB_PanRight = button("SB_PanRight", QString(), QStringLiteral(">"));
+    SB_PanUp = button("SB_PanUp", QString(), QStringLiteral("^"));
+    SB_PanDown = button("SB_PanDown", QString(), QStringLiteral("v"));
+    PanOffsetEditBox = new QLineEdit(this);
+    PanOffsetEditBox->setObjectName(QStringLiteral("PanOffsetEditBox"));
+    PanOffsetEditBox->setReadOnly(true);
+    PanOffsetEditBox->setFixedWidth(40);
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(SB_ZoomFull, 0, 0);
+    grid->addWidget(SB_MapExtents, 0, 1);
+    grid->addWidget(SB_ZoomIn, 1, 0);
+    grid->addWidget(SB_ZoomOut, 1, 1);
+    grid->addWidget(SB_PanUp, 0, 3);
+    grid->addWidget(SB_PanLeft, 1, 2);
+    grid->addWidget(SB_PanRight, 1, 4);
+    grid->addWidget(SB_PanDown, 2, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Pan Offset (%):"), this), 3, 0, 1, 3);
+    grid->addWidget(PanOffsetEditBox, 3, 3, 1, 2);
+
+    connect(SB_ZoomFull, &QToolButton::clicked, view, [view] { view->SB_ZoomFullClick(); });
+    connect(SB_MapExtents, &QToolButton::clicked, view, [view] { view->SB_MapExtentsClick(); });
+    connect(SB_ZoomIn, &QToolButton::clicked, view, [view] { view->SB_ZoomInClick(); });
+    connect(SB_ZoomOut, &QToolButton::clicked, view, [view] { view->SB_ZoomOutClick(); });
+    connect(SB_PanLeft, &QToolButton::clicked, view, [view] { view->Pan(TPanDirection::Left); });
+    connect(SB_PanRight, &QToolButton::clicked, view, [view] { view->Pan(TPanDirection::Right); });
+    connect(SB_PanUp, &QToolButton::clicked, view, [view] { view->Pan(TPanDirection::Up); });
+    connect(SB_PanDown, &QToolButton::clicked, view, [view] { view->Pan(TPanDirection::Down); });
+    connect(view, &TMapCanvas::zoomModeChanged, SB_ZoomIn, [this](bool on) {
+        const QSignalBlocker block(SB_ZoomIn);
+        SB_ZoomIn->setChecked(on);
+    });
+    ShowPanOffset();
+}
+
+void TInputMapPanel::ShowPanOffset()
+{
+    PanOffsetEditBox->setText(QString::number(RoundHalfAway(ModelMapPanOffset)));
+}

@@ -1,0 +1,111 @@
+#pragma once
+// The Domain page's map: the model over the site (base map, stations,
+// contours, source and flowpath, domain boundary or grid blocks) on a map
+// canvas, with zoom, pan, extents, printing and DXF export, and the flowpath
+// and contour runs whose line files it draws. Tables and line files are read
+// and runs started before a paint; a paint draws what was read.
+
+#include "MapCanvas.h"
+#include "PaintMessages.h"
+#include "QuorvantisMapUtils.h"
+
+#include <QByteArray>
+
+#include <functional>
+
+#include <vector>
+
+class QPrinter;
+class QTimer;
+class QLineEdit;
+class QToolButton;
+
+// The kept header of the flowpath grid (read when the grid is chosen, or
+// before a run when it is not known).
+struct TFlowpathGridHeader {
+    QString File;
+    int NX = 0, NY = 0;
+    double XMin = 0, XMax = 0, YMin = 0, YMax = 0, ZMin = 0, ZMax = 0;
+};
+extern TFlowpathGridHeader FlowpathGridHeader;
+extern int DomainZoomLevel;
+extern TZoomHistory DomainZoomHistory;
+
+// The state of a line run this model started.
+enum class TLineRunState { None, Running, Ended, Failed };
+
+// The contour and flowpath runs (run files, start); false when refused or
+// not started.
+bool RunQuorvantFlowpathProgram();
+bool RunContourProgram();
+
+class TInputMapPaintBox : public TMapCanvas {
+    Q_OBJECT
+public:
+    explicit TInputMapPaintBox(QWidget* parent = nullptr);
+    ~TInputMapPaintBox() override;
+
+    // A new or opened model: zoom level 0, no lines of earlier runs.
+    void ResetForModel();
+    // Settings changed: messages may come again.
+    void SettingsChanged();
+    // Reads what the layers need, starts due runs, then repaints (once the
+    // map shows, when it is hidden).
+    void PaintMap();
+    // Refresh: as PaintMap (a repaint request, so nothing is skipped).
+    void RefreshMap();
+    // Reads the status of the runs in progress (the timer calls it).
+    void PollRuns();
+    TLineRunState FlowpathRunState() const { return flowRun_; }
+    TLineRunState ContourRunState() const { return contourRun_; }
+    const TMapPolyline& Track() const { return track_; }
+    const std::vector<TMapPolyline>& Contours() const { return contours_; }
+
+    void SB_ZoomFullClick();
+    void SB_MapExtentsClick();
+    void SB_ZoomInClick();
+    void SB_ZoomOutClick();
+    void Pan(TPanDirection direction);
+
+    // Prints on the printer (no dialog); false when there is nothing to print.
+    bool PrintMap(QPrinter& printer);
+    // The DXF text of the map's lines; empty when the extents are unusable.
+    QByteArray MapDxf();
+    // Asks for the file and writes the DXF.
+    void ExportMapToDXF();
+
+    bool RenderMap(QPainter& p, int W, int H, TMapTransform& t, TMapFrame& f) override;
+    std::function<void(const QPoint&)> OnPopup;
+
+protected:
+    void ZoomWindowDone() override;
+    void ShowPopupMenu(const QPoint& globalPos) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void PrepareLayers();
+    void StartDueRuns(bool needContours, bool needTrack);
+    void DrawLayers(QPainter* p, const TMapTransform& t, QByteArray* dxf);
+    void StoreExtents();
+
+    TPaintMessages messages_;
+    std::vector<TMapStation> stations_;
+    TBaseMap baseMap_;
+    TMapPolyline track_;
+    std::vector<TMapPolyline> contours_;
+    TLineRunState flowRun_ = TLineRunState::None, contourRun_ = TLineRunState::None;
+    QTimer* runTimer_;
+    bool prepareDue_ = false;
+};
+
+// The navigation panel of the map: extents, zoom, pan and the pan step.
+class TInputMapPanel : public QWidget {
+    Q_OBJECT
+public:
+    TInputMapPanel(TInputMapPaintBox* view, QWidget* parent = nullptr);
+    QToolButton *SB_MapExtents, *SB_ZoomFull, *SB_ZoomOut, *SB_ZoomIn, *SB_PanLeft, *SB_PanRight, *SB_PanUp,
+        *SB_PanDown;
+    QLineEdit* PanOffsetEditBox;
+    // Shows ModelMapPanOffset rounded.
+    void ShowPanOffset();
+};
