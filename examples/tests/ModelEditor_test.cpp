@@ -13,6 +13,7 @@
 #include "QuorvantisEditorDialogs.h"
 #include "QuorvantisFileUtils.h"
 #include "QuorvantisGlobals.h"
+#include "QuorvantisDomainMap.h"
 #include "QuorvantisInput.h"
 #include "QuorvantisUtils.h"
 #include "ScriptedDialogs.h"
@@ -135,6 +136,19 @@ protected:
             QCoreApplication::processEvents();
             f->grab().save(GrabDir() + "/" + page->objectName() + ".png");
         }
+        // The Domain page once its flowpath and contour runs have ended.
+        f->PageControl->setCurrentWidget(f->Pg_Domain);
+        QElapsedTimer timer;
+        timer.start();
+        do {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(20);
+        } while ((f->InputMapPaintBox->FlowpathRunState() == TLineRunState::Running ||
+                  f->InputMapPaintBox->ContourRunState() == TLineRunState::Running ||
+                  timer.elapsed() < 500) &&
+                 timer.elapsed() < 60000);
+        QCoreApplication::processEvents();
+        f->grab().save(GrabDir() + "/Pg_Domain.png");
         f->PageControl->setCurrentWidget(f->Pg_Species);
         // The check report of the model with one Koc undefined.
         const double koc = ModelSpecies[5].Koc;
