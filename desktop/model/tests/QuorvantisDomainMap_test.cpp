@@ -4,11 +4,15 @@
 #include "../../maps/tests/MapsTestSupport.h"
 
 #include "DxfUtils.h"
+#include "MapExtentsForm.h"
 #include "ScriptedDialogs.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -242,4 +246,25 @@ TEST_F(DomainMap, PrintGivesAPdfPage)
     // Unusable extents print nothing.
     ModelMapXMin = ModelMapXMax = ModelMapYMin = ModelMapYMax = 0;
     EXPECT_FALSE(view->PrintMap(printer));
+}
+
+TEST_F(DomainMap, ExtentsDialog)
+{
+    pd::ScriptedDialogs dlg;
+    auto answer = [](const char* x2, bool ok) {
+        QTimer::singleShot(0, [x2, ok] {
+            auto* form = qobject_cast<TMapExtentsForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            EXPECT_EQ(form->Easting2EditBox->text(), ok ? "1000.0" : "600.0");
+            form->Easting2EditBox->setText(x2);
+            ok ? form->accept() : form->reject();
+        });
+    };
+    answer("600", true);
+    view->SB_MapExtentsClick();
+    EXPECT_DOUBLE_EQ(ModelMapXMax, 600);
+    // Cancel changes nothing.
+    answer("700", false);
+    view->SB_MapExtentsClick();
+    EXPECT_DOUBLE_EQ(ModelMapXMax, 600);
 }
