@@ -182,13 +182,15 @@ void TInputMapPaintBox::RefreshMap()
 
 void TInputMapPaintBox::PollRuns()
 {
-    auto poll = [this](TLineRunState& state, const QString& folder, const QString& what, auto read) {
+    bool ended = false;
+    auto poll = [&ended](TLineRunState& state, const QString& folder, const QString& what, auto read) {
         if (state != TLineRunState::Running)
             return;
         QString status;
         const TRunState s = ReadRunFolderState(folder, &status);
         if (s == TRunState::NoStatus)
             return;
+        ended = true;
         if (s == TRunState::Ended) {
             state = TLineRunState::Ended;
             read();
@@ -203,7 +205,8 @@ void TInputMapPaintBox::PollRuns()
          [this] { contours_ = ReadContourLineFile(ContourRunFolder() + QStringLiteral("CONTOUR.bln")); });
     if (flowRun_ != TLineRunState::Running && contourRun_ != TLineRunState::Running)
         runTimer_->stop();
-    Invalidate();
+    if (ended)
+        Invalidate();
 }
 
 void TInputMapPaintBox::DrawLayers(QPainter* p, const TMapTransform& t, QByteArray* dxf)
