@@ -7,6 +7,7 @@
 #include "MainForm.h"
 #include "ModelHooks.h"
 #include "TwoListChooser.h"
+#include "Glyphs.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -36,28 +37,11 @@ TKaldorinModelSeriesForm::TKaldorinModelSeriesForm(QWidget* parent) : QDialog(pa
     setWindowTitle(QStringLiteral("Quorvantis series specifications for KALDORIN"));
     StationsListBox = new QListWidget(this);
     StationsListBox->setObjectName(QStringLiteral("StationsListBox"));
-    auto* g = new QGroupBox(
+    auto* g = TwoListChooserGroup(
+        this,
         QStringLiteral("Model simulation times to be used as separate data series for the KALDORIN radial diagrams"),
-        this);
-    auto* gl = new QVBoxLayout(g);
-    auto* labels = new QHBoxLayout;
-    labels->addWidget(new QLabel(QStringLiteral("Available:"), g));
-    labels->addStretch();
-    labels->addWidget(new QLabel(QStringLiteral("Selected:"), g));
-    labels->addStretch();
-    Chooser = new TTwoListChooser(g);
-    Chooser->SrcList->setObjectName(QStringLiteral("TimeSrcList"));
-    Chooser->DestList->setObjectName(QStringLiteral("TimeDestList"));
-    gl->addLayout(labels);
-    gl->addWidget(Chooser);
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
+        QStringLiteral("Available:"), QStringLiteral("Selected:"), QStringLiteral("Time"), Chooser);
+    auto* buttons = OKCancelButtonRow(this, OKBtn, CancelBtn);
     auto* all = new QVBoxLayout(this);
     all->addWidget(new QLabel(QStringLiteral("Stations associated with model"), this));
     all->addWidget(StationsListBox);

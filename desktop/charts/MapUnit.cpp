@@ -555,16 +555,9 @@ void TMapForm::SB_PanDownClick() { Pan(TPanDirection::Down); }
 
 void TMapForm::SB_MapExtentsClick()
 {
-    TMapExtentsForm form(pd::dialogParent());
-    form.SetExtents(PaintBox->Extents());
-    if (form.exec() != QDialog::Accepted)
+    TMapExtents e = PaintBox->Extents();
+    if (!EditMapExtents(e))
         return;
-    TMapExtents e;
-    QString bad;
-    if (!form.GetExtents(e, bad)) {
-        pd::showMessage(bad + QStringLiteral(" is not a valid number."));
-        return;
-    }
     PaintBox->SetExtents(e);
     ResetRDMapExtents();
     PropertiesModified = true;
@@ -640,26 +633,9 @@ void TMapForm::SB_SymbolDownClick()
 
 void TMapForm::SB_BaseMapClick()
 {
-    pd::FileDialog dialog(pd::FileDialogRequest::Mode::Open);
-    dialog.request.title = QStringLiteral("Select DXF Base Map File to Import");
-    dialog.request.defaultExt = QStringLiteral("dxf");
-    dialog.request.filter = QStringLiteral("DXF Files|*.dxf|All Files (*.*)|*.*");
-    bool exists = false;
-    const QString last = ReadRegistryString(RV_LastRDBaseMap, &exists);
-    if (exists)
-        dialog.request.initialDir = ExtractFileDir(last);
-    else
-        WriteRegistryString(RV_LastRDBaseMap, QString());
-    dialog.request.fileName = ExtractFileName(last);
-    for (;;) {
-        if (!dialog.execute())
-            return;
-        if (MapFileExists(dialog.fileName()))
-            break;
-        pd::showMessage(UpperFileName(dialog.fileName()) + QStringLiteral(" could not be found."));
-    }
-    const QString chosen = dialog.fileName();
-    WriteRegistryString(RV_LastRDBaseMap, chosen);
+    QString chosen;
+    if (!SelectDxfBaseMapFile(chosen))
+        return;
     BaseMapEditBox->setText(chosen);
     TakeBaseMapBox(true);
 }

@@ -7,6 +7,7 @@
 #include "GeneralUtils.h"
 #include "MainForm.h"
 #include "TwoListChooser.h"
+#include "Glyphs.h"
 
 #include <DbfTable.h>
 
@@ -55,23 +56,10 @@ TRoundsListForm::TRoundsListForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("RoundsListForm"));
     setWindowTitle(QStringLiteral("Data Series Selection"));
-    auto group = [this](const QString& title, TTwoListChooser*& chooser, const char* prefix) {
-        auto* g = new QGroupBox(title, this);
-        auto* l = new QVBoxLayout(g);
-        auto* labels = new QHBoxLayout;
-        labels->addWidget(new QLabel(QStringLiteral("Available:"), g));
-        labels->addStretch();
-        labels->addWidget(new QLabel(QStringLiteral("Selected:"), g));
-        labels->addStretch();
-        chooser = new TTwoListChooser(g);
-        chooser->SrcList->setObjectName(QString::fromLatin1(prefix) + QStringLiteral("SrcList"));
-        chooser->DestList->setObjectName(QString::fromLatin1(prefix) + QStringLiteral("DestList"));
-        l->addLayout(labels);
-        l->addWidget(chooser, 1);
-        return g;
-    };
-    auto* g1 = group(QStringLiteral("Regional concentration series"), RegionChooser, "Reg");
-    auto* g2 = group(QStringLiteral("Monitoring event series"), EventChooser, "Rnd");
+    auto* g1 = TwoListChooserGroup(this, QStringLiteral("Regional concentration series"), QStringLiteral("Available:"),
+                                   QStringLiteral("Selected:"), QStringLiteral("Reg"), RegionChooser);
+    auto* g2 = TwoListChooserGroup(this, QStringLiteral("Monitoring event series"), QStringLiteral("Available:"),
+                                   QStringLiteral("Selected:"), QStringLiteral("Rnd"), EventChooser);
     auto* g3 = new QGroupBox(QStringLiteral("Quorvantis model series"), this);
     auto* l3 = new QGridLayout(g3);
     ModelStatusEditBox = InfoBox("ModelStatusEditBox", g3);
@@ -88,14 +76,7 @@ TRoundsListForm::TRoundsListForm(QWidget* parent) : QDialog(parent)
     l3->addWidget(new QLabel(QStringLiteral("No. model series:"), g3), 0, 4);
     l3->addWidget(NumModelSeriesEditBox, 0, 5);
     l3->addWidget(SB_ModelSeries, 0, 6);
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
+    auto* buttons = OKCancelButtonRow(this, OKBtn, CancelBtn);
     auto* all = new QVBoxLayout(this);
     all->addWidget(g1, 1);
     all->addWidget(g2, 1);

@@ -5,6 +5,7 @@
 #include "MainForm.h"
 #include "TwoListChooser.h"
 #include "WaitCursor.h"
+#include "Glyphs.h"
 
 #include <DbfTable.h>
 
@@ -212,33 +213,16 @@ TStationsListForm::TStationsListForm(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Monitoring Stations Selection"));
     Groupings.Sorted = true;
     auto group = [this](const QString& title, const QString& hint, TTwoListChooser*& chooser, const char* prefix) {
-        auto* g = new QGroupBox(title, this);
+        auto* g = TwoListChooserGroup(this, title, QStringLiteral("Available"), QStringLiteral("Selected"),
+                                      QString::fromLatin1(prefix), chooser);
         g->setToolTip(hint);
-        auto* l = new QVBoxLayout(g);
-        auto* labels = new QHBoxLayout;
-        labels->addWidget(new QLabel(QStringLiteral("Available"), g));
-        labels->addStretch();
-        labels->addWidget(new QLabel(QStringLiteral("Selected"), g));
-        labels->addStretch();
-        chooser = new TTwoListChooser(g);
-        chooser->SrcList->setObjectName(QString::fromLatin1(prefix) + QStringLiteral("SrcList"));
-        chooser->DestList->setObjectName(QString::fromLatin1(prefix) + QStringLiteral("DestList"));
-        l->addLayout(labels);
-        l->addWidget(chooser, 1);
         return g;
     };
     auto* g1 = group(QStringLiteral("Station Groupings"), QStringLiteral("Filter List of Monitoring Stations Below"),
                      GroupingChooser, "StnGrp");
     auto* g2 = group(QStringLiteral("Monitoring Stations"), QStringLiteral("Radial Diagram Locations"), StationChooser,
                      "Stn");
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
+    auto* buttons = OKCancelButtonRow(this, OKBtn, CancelBtn);
     auto* all = new QVBoxLayout(this);
     all->addWidget(g1, 1);
     all->addWidget(g2, 2);

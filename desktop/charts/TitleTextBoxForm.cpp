@@ -1,5 +1,6 @@
 #include "TitleTextBoxForm.h"
 
+#include "Glyphs.h"
 #include "MainForm.h"
 
 #include <QHBoxLayout>
@@ -15,15 +16,8 @@ TTitleTextBoxForm::TTitleTextBoxForm(QWidget* parent) : QDialog(parent)
     TitleEditBox = new QLineEdit(this);
     TitleEditBox->setObjectName(QStringLiteral("TitleEditBox"));
     TitleEditBox->setMinimumWidth(360);
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    auto* buttons = OKCancelButtonRow(this, OKBtn, CancelBtn);
     OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
     auto* all = new QVBoxLayout(this);
     all->addWidget(new QLabel(QStringLiteral("Title Text:"), this));
     all->addWidget(TitleEditBox);

@@ -1,7 +1,9 @@
 #include "Glyphs.h"
 
 #include <QAbstractButton>
+#include <QHBoxLayout>
 #include <QPixmap>
+#include <QPushButton>
 
 namespace {
 
@@ -37,4 +39,17 @@ void SetButtonGlyph(QAbstractButton* button, const QString& name, const QString&
     button->setIcon(icon);
     button->setIconSize(QSize(18, 18));
     button->setText(QString());
+}
+
+QHBoxLayout* OKCancelButtonRow(QWidget* dialog, QPushButton*& OKBtn, QPushButton*& CancelBtn)
+{
+    OKBtn = new QPushButton(QStringLiteral("OK"), dialog);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), dialog);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    return buttons;
 }

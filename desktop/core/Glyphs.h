@@ -1,11 +1,14 @@
 #pragma once
 // The program's own small pictures: the glyphs of the speed buttons and the
-// program's icon, compiled in as SVG.
+// program's icon, compiled in as SVG; and the OK / Cancel row of the dialogs.
 
 #include <QIcon>
 #include <QString>
 
 class QAbstractButton;
+class QHBoxLayout;
+class QPushButton;
+class QWidget;
 
 // The glyph `name` (resources/glyphs/<name>.svg); a null icon when there is
 // none or SVG pictures cannot be read here.
@@ -15,3 +18,7 @@ QIcon ProgramIcon();
 // Puts the glyph on `button`; where it cannot be shown, the button shows
 // `fallback` as its text instead, so it is never blank.
 void SetButtonGlyph(QAbstractButton* button, const QString& name, const QString& fallback);
+
+// The buttons "OK" and "Cancel" of `dialog` (named OKBtn and CancelBtn),
+// right-aligned in a new row.
+QHBoxLayout* OKCancelButtonRow(QWidget* dialog, QPushButton*& OKBtn, QPushButton*& CancelBtn);

@@ -5,6 +5,9 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -172,4 +175,22 @@ void TTwoListChooser::SetButtons()
     IncAllBtn->setEnabled(SrcList->count() > 0);
     ExcludeBtn->setEnabled(DestList->count() > 0);
     ExcAllBtn->setEnabled(DestList->count() > 0);
+}
+
+QGroupBox* TwoListChooserGroup(QWidget* parent, const QString& title, const QString& availableText,
+                               const QString& selectedText, const QString& prefix, TTwoListChooser*& chooser)
+{
+    auto* g = new QGroupBox(title, parent);
+    auto* l = new QVBoxLayout(g);
+    auto* labels = new QHBoxLayout;
+    labels->addWidget(new QLabel(availableText, g));
+    labels->addStretch();
+    labels->addWidget(new QLabel(selectedText, g));
+    labels->addStretch();
+    chooser = new TTwoListChooser(g);
+    chooser->SrcList->setObjectName(prefix + QStringLiteral("SrcList"));
+    chooser->DestList->setObjectName(prefix + QStringLiteral("DestList"));
+    l->addLayout(labels);
+    l->addWidget(chooser, 1);
+    return g;
 }

@@ -14,6 +14,7 @@
 
 #include <vector>
 
+class QGroupBox;
 class QPushButton;
 
 class TChooserList : public QListWidget {
@@ -76,3 +77,9 @@ signals:
     void droppedWithinChosen(int line);
     void chosenListClicked();
 };
+
+// A group box titled `title` holding a new chooser under the captions
+// `availableText` and `selectedText`; its lists are named <prefix>SrcList
+// and <prefix>DestList.
+QGroupBox* TwoListChooserGroup(QWidget* parent, const QString& title, const QString& availableText,
+                               const QString& selectedText, const QString& prefix, TTwoListChooser*& chooser);

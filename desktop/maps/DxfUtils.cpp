@@ -2,6 +2,7 @@
 
 #include "Declare.h"
 #include "FileDialogs.h"
+#include "MapUtils.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -199,4 +200,29 @@ void SelectDxfExportFile(const QString& RegistryValueName, bool& OK, pd::FileDia
     }
     AppRegistry.CloseKey();
     OK = RunOverwriteLoop(Dialog);
+}
+
+bool SelectDxfBaseMapFile(QString& FileName)
+{
+    pd::FileDialog dialog(pd::FileDialogRequest::Mode::Open);
+    dialog.request.title = QStringLiteral("Select DXF Base Map File to Import");
+    dialog.request.defaultExt = QStringLiteral("dxf");
+    dialog.request.filter = QStringLiteral("DXF Files|*.dxf|All Files (*.*)|*.*");
+    bool exists = false;
+    const QString last = ReadRegistryString(RV_LastRDBaseMap, &exists);
+    if (exists)
+        dialog.request.initialDir = ExtractFileDir(last);
+    else
+        WriteRegistryString(RV_LastRDBaseMap, QString());
+    dialog.request.fileName = ExtractFileName(last);
+    for (;;) {
+        if (!dialog.execute())
+            return false;
+        if (MapFileExists(dialog.fileName()))
+            break;
+        pd::showMessage(ExtractFileName(dialog.fileName()).trimmed().toUpper() + QStringLiteral(" could not be found."));
+    }
+    FileName = dialog.fileName();
+    WriteRegistryString(RV_LastRDBaseMap, FileName);
+    return true;
 }

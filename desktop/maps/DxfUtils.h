@@ -16,6 +16,12 @@ class QIODevice;
 // (its path is Dialog.fileName()). The registry value is not updated.
 void SelectDxfExportFile(const QString& RegistryValueName, bool& OK, pd::FileDialog& Dialog);
 
+// Asks for a DXF base map to import ("Select DXF Base Map File to Import"),
+// starting at the last one (RV_LastRDBaseMap, written empty when missing); a
+// file that does not exist is reported ("<NAME> could not be found.") and the
+// dialog shown again. True with the chosen path, which becomes the last one.
+bool SelectDxfBaseMapFile(QString& FileName);
+
 // The DXF text is gathered in a byte buffer and written by the caller.
 void WriteDxfHeader(QByteArray& F, double XMin, double XMax, double YMin, double YMax);
 void WriteDxfEnd(QByteArray& F);

@@ -1,5 +1,6 @@
 #include "MapExtentsForm.h"
 
+#include "DialogSeam.h"
 #include "NumberFormat.h"
 
 #include <QGridLayout>
@@ -67,5 +68,21 @@ bool TMapExtentsForm::GetExtents(TMapExtents& e, QString& badText) const
         }
     }
     e = {v[0], v[1], v[2], v[3]};
+    return true;
+}
+
+bool EditMapExtents(TMapExtents& e)
+{
+    TMapExtentsForm form(pd::dialogParent());
+    form.SetExtents(e);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    TMapExtents edited;
+    QString bad;
+    if (!form.GetExtents(edited, bad)) {
+        pd::showMessage(bad + QStringLiteral(" is not a valid number."));
+        return false;
+    }
+    e = edited;
     return true;
 }

@@ -21,3 +21,7 @@ public:
     // is no number) when one does not convert.
     bool GetExtents(TMapExtents& e, QString& badText) const;
 };
+
+// Shows the dialog on `e`. True with the four numbers after OK; a text that
+// is no number is reported ("<text> is not a valid number.") and `e` kept.
+bool EditMapExtents(TMapExtents& e);

@@ -2,6 +2,7 @@
 
 #include "Declare.h"
 #include "DialogSeam.h"
+#include "DxfUtils.h"
 #include "FileDialogs.h"
 #include "GeneralUtils.h"
 #include "Glyphs.h"
@@ -389,30 +390,11 @@ void TSiteMapView::ShowPopupMenu(const QPoint& globalPos)
 
 void TSiteMapView::SB_BaseMapClick()
 {
-    pd::FileDialog dialog(pd::FileDialogRequest::Mode::Open);
-    dialog.request.title = QStringLiteral("Select DXF Base Map File to Import");
-    dialog.request.defaultExt = QStringLiteral("dxf");
-    dialog.request.filter = QStringLiteral("DXF Files|*.dxf|All Files (*.*)|*.*");
-    bool exists = false;
-    const QString last = ReadRegistryString(RV_LastRDBaseMap, &exists);
-    if (exists) {
-        dialog.request.initialDir = ExtractFileDir(last);
-    } else {
-        WriteRegistryString(RV_LastRDBaseMap, QString());
-    }
-    dialog.request.fileName = ExtractFileName(last);
-    for (;;) {
-        if (!dialog.execute())
-            return;
-        const QString chosen = dialog.fileName();
-        if (MapFileExists(chosen)) {
-            WriteRegistryString(RV_LastRDBaseMap, chosen);
-            SetBaseMapBoxText(chosen);
-            RegisterNewSiteBaseMap();
-            return;
-        }
-        pd::showMessage(ExtractFileName(chosen).trimmed().toUpper() + QStringLiteral(" could not be found."));
-    }
+    QString chosen;
+    if (!SelectDxfBaseMapFile(chosen))
+        return;
+    SetBaseMapBoxText(chosen);
+    RegisterNewSiteBaseMap();
 }
 
 void TSiteMapView::BaseMapEditBoxExit()
@@ -517,17 +499,8 @@ void TSiteMapView::SB_PanDownClick() { Pan(TPanDirection::Down); }
 
 void TSiteMapView::SB_MapExtentsClick()
 {
-    TMapExtentsForm form(pd::dialogParent());
-    form.SetExtents(extents_);
-    if (form.exec() != QDialog::Accepted)
+    if (!EditMapExtents(extents_))
         return;
-    TMapExtents e;
-    QString bad;
-    if (!form.GetExtents(e, bad)) {
-        pd::showMessage(bad + QStringLiteral(" is not a valid number."));
-        return;
-    }
-    extents_ = e;
     ResetSiteMapExtents();
     SaveSiteBaseMapSpecs();
     PaintSiteMap();
