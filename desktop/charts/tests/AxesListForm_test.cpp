@@ -11,7 +11,6 @@
 using namespace diagram_test;
 
 namespace {
-constexpr double kPi = 3.14159265358;
 
 double Degrees(double radians)
 {

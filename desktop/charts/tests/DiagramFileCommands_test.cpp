@@ -29,12 +29,6 @@ protected:
     }
 };
 
-QByteArray FileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 } // namespace
 
 class DiagramFileCommandsTest : public DiagramTest {
@@ -56,29 +50,17 @@ protected:
         RegisterCommand("MapFormOpen", [] {});
         RegisterDiagramCommands();
         // The file commands alone: the property window has its own tests.
-        for (const char* c : {"PropertyFormOpen", "CommitPropertyFormPages", "CommitPropertyFormPagesForMap",
-                              "StnLabelForm.ShowModal"})
-            UnregisterCommand(c);
+        DropPropertyWindowCommands();
         form->SetMenuOptions(true);
     }
     void TearDown() override
     {
-        for (const char* c : {"DM_SaveClick", "DM_SaveAsClick", "SavePropertiesFile", "CommitPropertyFormPages",
-                              "DM_DxfPensClick", "MapFormOpen"})
-            UnregisterCommand(c);
-        CommandHooks() = TCommandHooks{};
-        PropertyUtilityHooks() = {};
-        PropertyFormIsOpen = false;
+        DropDiagramCommands();
         form.reset();
         MainForm = nullptr;
         DiagramTest::TearDown();
     }
-    QAction* action(const char* name) const
-    {
-        auto* a = form->findChild<QAction*>(name);
-        EXPECT_NE(a, nullptr) << name;
-        return a;
-    }
+    QAction* action(const char* name) const { return FindAction(form.get(), name); }
     bool allItems(bool enabled) const
     {
         for (const char* n : items)

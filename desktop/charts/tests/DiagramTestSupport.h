@@ -2,16 +2,19 @@
 // Test helpers of the radial diagrams: a private copy of the example site with
 // its own program folder, a small property set on it, and table edits.
 
+#include "Commands.h"
 #include "Declare.h"
 #include "DiagramProperties.h"
 #include "GeneralUtils.h"
 #include "ProgramFolder.h"
+#include "PropertyUtilityHooks.h"
 #include "Registry.h"
 #include "ScriptedDialogs.h"
 #include "Units.h"
 
 #include <DbfTable.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -22,6 +25,20 @@
 #include <memory>
 
 namespace diagram_test {
+
+inline constexpr double kPi = 3.14159265358;
+
+inline QByteArray FileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A file of the charts tests' golden folder in the source tree.
+inline QString GoldenFile(const QString& name)
+{
+    return qEnvironmentVariable("PD_SOURCE_DIR", ".") + "/desktop/charts/tests/golden/" + name;
+}
 
 inline bool CopyFiles(const QString& from, const QString& to)
 {
@@ -142,5 +159,35 @@ protected:
         QFile::remove(proj + "/" + table + ".pdx");
     }
 };
+
+// A menu item of a window, expected to be there.
+inline QAction* FindAction(const QObject* window, const char* name)
+{
+    auto* a = window->findChild<QAction*>(name);
+    EXPECT_NE(a, nullptr) << name;
+    return a;
+}
+
+// Drops the property window's commands after RegisterDiagramCommands, for
+// tests of the other diagram windows.
+inline void DropPropertyWindowCommands()
+{
+    for (const char* c : {"PropertyFormOpen", "CommitPropertyFormPages", "CommitPropertyFormPagesForMap",
+                          "StnLabelForm.ShowModal"})
+        UnregisterCommand(c);
+}
+
+// Drops the commands and hooks the diagram menu, its windows and the tests'
+// stand-ins registered; the property window counts as closed.
+inline void DropDiagramCommands()
+{
+    for (const char* c : {"DM_SaveClick", "DM_SaveAsClick", "SavePropertiesFile", "CommitPropertyFormPages",
+                          "CommitPropertyFormPagesForMap", "PropertyFormOpen", "StnLabelForm.ShowModal",
+                          "DM_DxfPensClick", "MapFormOpen"})
+        UnregisterCommand(c);
+    CommandHooks() = TCommandHooks{};
+    PropertyUtilityHooks() = {};
+    PropertyFormIsOpen = false;
+}
 
 } // namespace diagram_test

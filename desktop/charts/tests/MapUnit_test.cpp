@@ -27,18 +27,6 @@ using namespace diagram_test;
 
 namespace {
 
-QString SourceFile(const QString& name)
-{
-    const char* src = std::getenv("PD_SOURCE_DIR");
-    return QString::fromLocal8Bit(src ? src : ".") + "/desktop/charts/tests/golden/" + name;
-}
-
-QByteArray FileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void ExpectExtents(const TMapExtents& e, double xMin, double xMax, double yMin, double yMax)
 {
     EXPECT_NEAR(e.XMin, xMin, 1e-9);
@@ -69,12 +57,10 @@ protected:
         RegisterDiagramCommands();
         // The map window alone: the property window (which brings the set's
         // values and positions up to date from the project) has its own tests.
-        for (const char* c : {"PropertyFormOpen", "CommitPropertyFormPages", "CommitPropertyFormPagesForMap",
-                              "StnLabelForm.ShowModal"})
-            UnregisterCommand(c);
+        DropPropertyWindowCommands();
         form->SetMenuOptions(true);
         krd = proj + "/rdmap.krd";
-        ASSERT_TRUE(QFile::copy(SourceFile("rdmap.krd"), krd));
+        ASSERT_TRUE(QFile::copy(GoldenFile("rdmap.krd"), krd));
         dlg->expectFile(krd);
         action("DM_Open")->trigger();
         dlg->verifyAndClear();
@@ -87,20 +73,12 @@ protected:
     {
         if (form)
             form->CloseDiagramFile();
-        for (const char* c : {"DM_SaveClick", "DM_SaveAsClick", "SavePropertiesFile", "DM_DxfPensClick", "MapFormOpen"})
-            UnregisterCommand(c);
-        CommandHooks() = TCommandHooks{};
-        PropertyUtilityHooks() = {};
+        DropDiagramCommands();
         form.reset();
         MainForm = nullptr;
         DiagramTest::TearDown();
     }
-    QAction* action(const char* name) const
-    {
-        auto* a = form->findChild<QAction*>(name);
-        EXPECT_NE(a, nullptr) << name;
-        return a;
-    }
+    QAction* action(const char* name) const { return FindAction(form.get(), name); }
     // Opens the map through the diagram menu; its paint box 500 x 400 pixels.
     TMapForm* OpenMap()
     {
@@ -391,9 +369,9 @@ TEST_F(MapFormTest, DxfExportOfTheWholeMap)
     map->ExportRadialDiagramMapAsDxfFile();
     dlg->verifyAndClear();
     const QByteArray written = FileBytes(out);
-    const QByteArray golden = FileBytes(SourceFile("rdmap.dxf"));
+    const QByteArray golden = FileBytes(GoldenFile("rdmap.dxf"));
     if (golden.isEmpty() && qEnvironmentVariableIsSet("PD_WRITE_GOLDEN")) {
-        QFile g(SourceFile("rdmap.dxf"));
+        QFile g(GoldenFile("rdmap.dxf"));
         ASSERT_TRUE(g.open(QIODevice::WriteOnly));
         g.write(written);
     }

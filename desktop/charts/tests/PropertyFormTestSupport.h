@@ -58,13 +58,7 @@ protected:
             PropertiesModified = false;
             if (QMdiSubWindow* w = form->FindChild(TChildKind::RDProperties))
                 w->close();
-            for (const char* c : {"DM_SaveClick", "DM_SaveAsClick", "SavePropertiesFile", "CommitPropertyFormPages",
-                                  "CommitPropertyFormPagesForMap", "PropertyFormOpen", "StnLabelForm.ShowModal",
-                                  "DM_DxfPensClick", "MapFormOpen"})
-                UnregisterCommand(c);
-            CommandHooks() = TCommandHooks{};
-            PropertyUtilityHooks() = {};
-            PropertyFormIsOpen = false;
+            DropDiagramCommands();
             form.reset();
             MainForm = nullptr;
         }
@@ -130,6 +124,20 @@ protected:
         QDir().mkpath(dir);
         QApplication::processEvents();
         w->grab().save(dir + "/" + name + ".png");
+    }
+};
+
+// The property window's test with the example site's 20 stations and 3
+// station templates counted, for the station and series lists.
+class StationListsTest : public PropertyFormTest {
+protected:
+    void SetUp() override
+    {
+        PropertyFormTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        StationCount = 20;
+        StnTemplateCount = 3;
     }
 };
 

@@ -18,16 +18,6 @@
 
 using namespace diagram_test;
 
-namespace {
-constexpr double kPi = 3.14159265358;
-
-QByteArray FileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-} // namespace
-
 TEST_F(PropertyFormTest, NewOpensTheWindowOnGeneralWithFourAxesAndNoStations)
 {
     NewFile();

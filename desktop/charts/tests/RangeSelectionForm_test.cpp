@@ -17,23 +17,6 @@
 
 using namespace diagram_test;
 
-namespace {
-
-constexpr double kPi = 3.14159265358;
-
-QByteArray FileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QString GoldenPath(const QString& file)
-{
-    return qEnvironmentVariable("PD_SOURCE_DIR", ".") + "/desktop/charts/tests/golden/" + file;
-}
-
-} // namespace
-
 class RangeSelectionTest : public PropertyFormTest {
 protected:
     // CONC of the rows of an event table for a station and chemical.
@@ -318,11 +301,11 @@ TEST_F(RangeSelectionTest, LegendHighlightsTheCurrentAxisAndPrintsAndExports)
     QPainter canvas(&scratch);
     const QByteArray dxf = LegendDxf(1, 500, 400, canvas);
     if (qEnvironmentVariableIsSet("PD_UPDATE_GOLDEN")) {
-        QFile g(GoldenPath("legend.dxf"));
+        QFile g(GoldenFile("legend.dxf"));
         ASSERT_TRUE(g.open(QIODevice::WriteOnly));
         g.write(dxf);
     }
-    EXPECT_EQ(dxf, FileBytes(GoldenPath("legend.dxf")));
+    EXPECT_EQ(dxf, FileBytes(GoldenFile("legend.dxf")));
     // Through the export dialog, only for a property file that exists.
     ExportLegendAsDxf(1, 500, 400, canvas); // test.krd does not exist: nothing
     SavePropertiesFile();

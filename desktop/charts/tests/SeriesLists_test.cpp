@@ -16,15 +16,13 @@
 
 using namespace diagram_test;
 
-class SeriesListsTest : public PropertyFormTest {
+class SeriesListsTest : public StationListsTest {
 protected:
     void SetUp() override
     {
-        PropertyFormTest::SetUp();
+        StationListsTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        StationCount = 20;
-        StnTemplateCount = 3;
         // Three regional series in the project.
         pd::DbfTable t;
         SetTableProperties(t, proj, "GRP_REG.dbf", QString());

@@ -11,17 +11,9 @@
 
 using namespace diagram_test;
 
-class StationsListTest : public PropertyFormTest {
+class StationsListTest : public StationListsTest {
 protected:
     TStationsListForm* D = nullptr;
-    void SetUp() override
-    {
-        PropertyFormTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        StationCount = 20;
-        StnTemplateCount = 3;
-    }
     void Show()
     {
         D = StationsListForm();
