@@ -375,6 +375,41 @@ int SeriesCapacity(std::span<TgChartSeriesSpec> Series)
     return std::min(ClampListCount(MaxChartSeries, Series.size()), MaxChartSeries);
 }
 
+// The head of a C vs X or C vs T file: title, format and series count, four ids.
+void WriteChartHead(TTextWriter& F, const QString& title, int format, int Count, std::initializer_list<QString> ids)
+{
+    F.WriteLine(title);
+    F.WriteLine(I5(format) + I5(Count));
+    QString line;
+    for (const QString& id : ids)
+        line += I10(IDToInt(id));
+    F.WriteLine(line);
+}
+
+// Lines <tag>0 to <tag>2 of that head: another format shows `message` and
+// sets TableOpenError; the series count goes to Count and n.
+void ReadChartHead(TChartReader& r, const QString& tag, int format, const QString& message,
+                   std::span<TgChartSeriesSpec> Series, int& Count, int& n, std::initializer_list<QString*> ids)
+{
+    r.Tag = tag + QStringLiteral("0");
+    r.Line();
+    r.Tag = tag + QStringLiteral("1");
+    TLineScan s = r.Scan();
+    const int fileFormat = s.Int();
+    n = s.Int();
+    if (n < 0 || n > SeriesCapacity(Series))
+        throw EGeneral{};
+    Count = n;
+    if (fileFormat != format) {
+        ShowMessage(message);
+        TableOpenError = true;
+    }
+    r.Tag = tag + QStringLiteral("2");
+    s = r.Scan();
+    for (QString* id : ids)
+        *id = s.ID();
+}
+
 } // namespace
 
 // ------------------------------------------------------------ C vs X
@@ -384,10 +419,8 @@ void WriteCvsXChartFile(TTextWriter& F, const TgChart& Chart, const TgChartLegen
                         const QString& ChemTemplateID, const QString& ConcUnitID, const QString& LengthUnitID)
 {
     Count = SeriesToWrite(Count, Series.size());
-    F.WriteLine(QStringLiteral("C vs. X CHART SETTINGS"));
-    F.WriteLine(I5(1) + I5(Count));
-    F.WriteLine(I10(IDToInt(FlowpathTemplateID)) + I10(IDToInt(ChemTemplateID)) + I10(IDToInt(ConcUnitID))
-                + I10(IDToInt(LengthUnitID)));
+    WriteChartHead(F, QStringLiteral("C vs. X CHART SETTINGS"), 1, Count,
+                   {FlowpathTemplateID, ChemTemplateID, ConcUnitID, LengthUnitID});
     WriteChartSections(F, Chart, Legend, Series, Count);
 }
 
@@ -399,25 +432,8 @@ void ReadCvsXChartFile(TTextReader& F, TgChart& Chart, TgChartLegend& Legend, st
     TChartReader r(F);
     int n = 0;
     r.Section(QStringLiteral("C vs. X CHART SETTINGS"), [&] {
-        r.Tag = QStringLiteral("CX-0");
-        r.Line();
-        r.Tag = QStringLiteral("CX-1");
-        TLineScan s = r.Scan();
-        const int format = s.Int();
-        n = s.Int();
-        if (n < 0 || n > SeriesCapacity(Series))
-            throw EGeneral{};
-        Count = n;
-        if (format != 1) {
-            ShowMessage(QStringLiteral("ERROR: Invalid C vs. X chart file."));
-            TableOpenError = true;
-        }
-        r.Tag = QStringLiteral("CX-2");
-        s = r.Scan();
-        FlowpathTemplateID = s.ID();
-        ChemTemplateID = s.ID();
-        ConcUnitID = s.ID();
-        LengthUnitID = s.ID();
+        ReadChartHead(r, QStringLiteral("CX-"), 1, QStringLiteral("ERROR: Invalid C vs. X chart file."), Series, Count,
+                      n, {&FlowpathTemplateID, &ChemTemplateID, &ConcUnitID, &LengthUnitID});
     });
     ReadChartSections(r, Chart, Legend, Series, n);
 }
@@ -431,10 +447,8 @@ void WriteCvsTChartFile(TTextWriter& F, const TgChart& Chart, const TgChartLegen
 {
     Count = SeriesToWrite(Count, Series.size());
     EventCount = std::min(ClampListCount(EventCount, Events.size()), MaxAbscissaValues);
-    F.WriteLine(QStringLiteral("C vs. T CHART SETTINGS"));
-    F.WriteLine(I5(2) + I5(Count));
-    F.WriteLine(I10(IDToInt(StnTemplateID)) + I10(IDToInt(ChemTemplateID)) + I10(IDToInt(ConcUnitID))
-                + I10(IDToInt(TimeUnitID)));
+    WriteChartHead(F, QStringLiteral("C vs. T CHART SETTINGS"), 2, Count,
+                   {StnTemplateID, ChemTemplateID, ConcUnitID, TimeUnitID});
     F.WriteLine(I10(EventCount));
     for (int i = 1; i <= EventCount; ++i)
         F.WriteLine(I10(IDToInt(Events[i].ID)));
@@ -449,25 +463,8 @@ void ReadCvsTChartFile(TTextReader& F, TgChart& Chart, TgChartLegend& Legend, st
     TChartReader r(F);
     int n = 0;
     r.Section(QStringLiteral("C vs. T CHART SETTINGS"), [&] {
-        r.Tag = QStringLiteral("CT-0");
-        r.Line();
-        r.Tag = QStringLiteral("CT-1");
-        TLineScan s = r.Scan();
-        const int format = s.Int();
-        n = s.Int();
-        if (n < 0 || n > SeriesCapacity(Series))
-            throw EGeneral{};
-        Count = n;
-        if (format != 2) {
-            ShowMessage(QStringLiteral("ERROR: Invalid C vs. T chart file."));
-            TableOpenError = true;
-        }
-        r.Tag = QStringLiteral("CT-2");
-        s = r.Scan();
-        StnTemplateID = s.ID();
-        ChemTemplateID = s.ID();
-        ConcUnitID = s.ID();
-        TimeUnitID = s.ID();
+        ReadChartHead(r, QStringLiteral("CT-"), 2, QStringLiteral("ERROR: Invalid C vs. T chart file."), Series, Count,
+                      n, {&StnTemplateID, &ChemTemplateID, &ConcUnitID, &TimeUnitID});
         const int events = r.Scan().Int();
         if (events < 0 || events > std::min(ClampListCount(MaxAbscissaValues, EventIDs.size()), MaxAbscissaValues))
             throw EGeneral{};

@@ -585,49 +585,20 @@ void TMapForm::SizeChanged()
     PaintRadialDiagramMap();
 }
 
-void TMapForm::SB_TextDefaultClick()
+void TMapForm::StepSize(int& size, int minimum, int step)
 {
-    if (RDMapTextSizeStep == 0)
+    if (step == 0 ? size == minimum : step < 0 && size <= minimum)
         return;
-    RDMapTextSizeStep = 0;
+    size = step == 0 ? minimum : size + step;
     SizeChanged();
 }
 
-void TMapForm::SB_TextUpClick()
-{
-    ++RDMapTextSizeStep;
-    SizeChanged();
-}
-
-void TMapForm::SB_TextDownClick()
-{
-    if (RDMapTextSizeStep <= 0)
-        return;
-    --RDMapTextSizeStep;
-    SizeChanged();
-}
-
-void TMapForm::SB_SymbolDefaultClick()
-{
-    if (RDMapSymbolSize == 1)
-        return;
-    RDMapSymbolSize = 1;
-    SizeChanged();
-}
-
-void TMapForm::SB_SymbolUpClick()
-{
-    ++RDMapSymbolSize;
-    SizeChanged();
-}
-
-void TMapForm::SB_SymbolDownClick()
-{
-    if (RDMapSymbolSize < 2)
-        return;
-    --RDMapSymbolSize;
-    SizeChanged();
-}
+void TMapForm::SB_TextDefaultClick() { StepSize(RDMapTextSizeStep, 0, 0); }
+void TMapForm::SB_TextUpClick() { StepSize(RDMapTextSizeStep, 0, 1); }
+void TMapForm::SB_TextDownClick() { StepSize(RDMapTextSizeStep, 0, -1); }
+void TMapForm::SB_SymbolDefaultClick() { StepSize(RDMapSymbolSize, 1, 0); }
+void TMapForm::SB_SymbolUpClick() { StepSize(RDMapSymbolSize, 1, 1); }
+void TMapForm::SB_SymbolDownClick() { StepSize(RDMapSymbolSize, 1, -1); }
 
 // ------------------------------------------------------------ base map
 

@@ -136,6 +136,9 @@ private:
     // once and not drawn.
     void LoadBaseMapRecords();
     void SizeChanged();
+    // A label or symbol size one step up (1) or down (-1, not below
+    // `minimum`), or back to `minimum` (0); a change repaints.
+    void StepSize(int& size, int minimum, int step);
 
     TBaseMap baseMap_;
     QString damagedReported_;
