@@ -388,6 +388,19 @@ struct TRegression {
     int Width = 1, Style = 1;
 };
 
+// Shown when wanted and both coefficients are set (above -1e29).
+TRegression MakeRegression(int Wanted, double K, double C0, TColor Color, int Width, int Style)
+{
+    TRegression reg;
+    reg.Shown = Wanted > 0 && C0 > -1e29 && K > -1e29;
+    reg.K = K;
+    reg.C0 = C0;
+    reg.Color = Color;
+    reg.Width = Width;
+    reg.Style = Style;
+    return reg;
+}
+
 void DrawChartRegressionLine(QPainter& canvas, const TChartTransform& t, const TAxisScale& bx,
                              const TAxisScale& ly, const TRegression& r)
 {
@@ -1196,13 +1209,8 @@ void RenderChart(QPainter& Canvas, int CW, int CH, TgChart& Chart, TgChartLegend
 {
     if (!Canvas.isActive())
         return;
-    TRegression reg;
-    reg.Shown = RegressionWanted > 0 && RegressionC0 > -1e29 && RegressionK > -1e29;
-    reg.K = RegressionK;
-    reg.C0 = RegressionC0;
-    reg.Color = RegressionColor;
-    reg.Width = RegressionWidth;
-    reg.Style = RegressionStyle;
+    const TRegression reg = MakeRegression(RegressionWanted, RegressionK, RegressionC0, RegressionColor,
+                                            RegressionWidth, RegressionStyle);
     const int sc = ClampCount(SeriesCount, Series.size(), MaxChartSeries);
     const int ac = ClampCount(AbscissaCount, AbscissaValues.size(), MaxAbscissaValues);
     Canvas.save();
@@ -1233,13 +1241,8 @@ void PrintChartToPrinter(QPrinter& Printer, TgChart& Chart, TgChartLegend& Legen
         // A window may move the points (the tracer's travel times).
         if (AfterSeriesValues)
             AfterSeriesValues(XMin, XMax);
-        TRegression reg;
-        reg.Shown = RegressionWanted > 0 && RegressionC0 > -1e29 && RegressionK > -1e29;
-        reg.K = RegressionK;
-        reg.C0 = RegressionC0;
-        reg.Color = RegressionColor;
-        reg.Width = RegressionWidth;
-        reg.Style = RegressionStyle;
+        const TRegression reg = MakeRegression(RegressionWanted, RegressionK, RegressionC0, RegressionColor,
+                                                RegressionWidth, RegressionStyle);
         const int sc = ClampCount(SeriesCount, Series.size(), MaxChartSeries);
         const int ac = ClampCount(AbscissaCount, AbscissaValues.size(), MaxAbscissaValues);
         QPainter painter;

@@ -78,6 +78,25 @@ QString OutputFolder(const QString& name)
     return MakeScratchFolder(QStringLiteral("charts_out_") + name);
 }
 
+// The fixture chart's axes (log Y with its grid) and first series (a
+// non-detect, an MCL) under `title`.
+TgChartSeriesSpec& FixtureChartBase(TChartWindowData& w, const char* title)
+{
+    w.Chart.Title.Text = title;
+    w.Chart.LeftAxis.Title.Text = "Concentration (mg/L)";
+    w.Chart.BottomAxis.Title.Text = "Distance (ft)";
+    w.Chart.LeftAxis.LogScale = true;
+    w.Chart.LeftAxis.ShowMajorGrid = true;
+    w.SetAbscissa({0, 10, 20, 30, 40});
+    TgChartSeriesSpec& s = w.AddSeries("00001", {"100", "<50", "20", "8", "3"});
+    s.LineColor = kRed;
+    s.SymbolColor = kBlue;
+    s.SymbolShape = 3;
+    s.SymbolSolid = true;
+    s.ShowMCL = true;
+    return s;
+}
+
 } // namespace
 
 // ------------------------------------------------------------ layout
@@ -362,18 +381,7 @@ TEST_F(ChartProjectTest, BadUnitsRangesAndTinyBoxes)
 TEST_F(ChartProjectTest, FixtureChart)
 {
     TChartWindowData w;
-    w.Chart.Title.Text = "TCE at MW-1";
-    w.Chart.LeftAxis.Title.Text = "Concentration (mg/L)";
-    w.Chart.BottomAxis.Title.Text = "Distance (ft)";
-    w.Chart.LeftAxis.LogScale = true;
-    w.Chart.LeftAxis.ShowMajorGrid = true;
-    w.SetAbscissa({0, 10, 20, 30, 40});
-    TgChartSeriesSpec& s = w.AddSeries("00001", {"100", "<50", "20", "8", "3"});
-    s.LineColor = kRed;
-    s.SymbolColor = kBlue;
-    s.SymbolShape = 3;
-    s.SymbolSolid = true;
-    s.ShowMCL = true;
+    TgChartSeriesSpec& s = FixtureChartBase(w, "TCE at MW-1");
     s.MCLLine.Color = kPurple;
     s.MCLLine.Style = Qt::SolidLine;
     TgChartSeriesSpec& t = w.AddSeries("00003", {"", "30", "", "6", ""});
@@ -460,18 +468,7 @@ TEST(ChartPanel, ResizedToThePageLessTheMargin)
 TEST_F(ChartProjectTest, HarnessWindowDrawsTheFixtureChart)
 {
     TChartWindowData w;
-    w.Chart.Title.Text = "Harness: TCE along the flowpath";
-    w.Chart.LeftAxis.Title.Text = "Concentration (mg/L)";
-    w.Chart.BottomAxis.Title.Text = "Distance (ft)";
-    w.Chart.LeftAxis.LogScale = true;
-    w.Chart.LeftAxis.ShowMajorGrid = true;
-    w.SetAbscissa({0, 10, 20, 30, 40});
-    TgChartSeriesSpec& s = w.AddSeries("00001", {"100", "<50", "20", "8", "3"});
-    s.LineColor = kRed;
-    s.SymbolColor = kBlue;
-    s.SymbolShape = 3;
-    s.SymbolSolid = true;
-    s.ShowMCL = true;
+    FixtureChartBase(w, "Harness: TCE along the flowpath");
     QWidget window;
     window.setWindowTitle("Chart harness");
     auto* layout = new QVBoxLayout(&window);
