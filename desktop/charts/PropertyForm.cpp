@@ -149,6 +149,16 @@ QString GroupName(const QString& table, const QString& tag, const QString& idFie
     return name;
 }
 
+// The colour dialog on `color`; false (colour kept) when cancelled.
+bool ChooseColor(TColor& color)
+{
+    QColor c = TColorToQColor(color);
+    if (!pd::colorDialog(c))
+        return false;
+    color = QColorToTColor(c);
+    return true;
+}
+
 } // namespace
 
 // ------------------------------------------------------------ small widgets
@@ -1281,12 +1291,12 @@ QString TPropertyForm::ExitMax(double)
 
 void TPropertyForm::AxisColorClick()
 {
-    QColor c = TColorToQColor(Axis().Color);
-    if (!pd::colorDialog(c))
+    TColor color = Axis().Color;
+    if (!ChooseColor(color))
         return;
     for (int i = 1; i <= MaxDiagramAxes; ++i)
-        AxisSpecs[std::size_t(i)].Color = QColorToTColor(c);
-    SetPanelColor(AxisColorPanel, QColorToTColor(c));
+        AxisSpecs[std::size_t(i)].Color = color;
+    SetPanelColor(AxisColorPanel, color);
     FillLineStyleCombo(AxisStyleComboBox, Axis().LineStyle);
     Modified();
 }
@@ -1446,10 +1456,8 @@ void TPropertyForm::LineColorClick()
     TSeriesSpec* s = Series();
     if (!s)
         return;
-    QColor c = TColorToQColor(s->LineColor);
-    if (!pd::colorDialog(c))
+    if (!ChooseColor(s->LineColor))
         return;
-    s->LineColor = QColorToTColor(c);
     for (int k = 1; k <= PointCategoryCount; ++k)
         if (s->Symbols[std::size_t(k)].SameAsLineColor)
             s->Symbols[std::size_t(k)].Color = s->LineColor;
@@ -1481,10 +1489,8 @@ void TPropertyForm::FillColorClick()
     TSeriesSpec* s = Series();
     if (!s)
         return;
-    QColor c = TColorToQColor(s->FillColor);
-    if (!pd::colorDialog(c))
+    if (!ChooseColor(s->FillColor))
         return;
-    s->FillColor = QColorToTColor(c);
     SetPanelColor(FillColorPanel, s->FillColor);
     Modified();
 }
@@ -1517,10 +1523,8 @@ void TPropertyForm::SymbolColorClick(int k)
     if (!s || SymbolLineColorChecks[std::size_t(k)]->isChecked())
         return;
     TRDSymbolSpec& sym = s->Symbols[std::size_t(k)];
-    QColor c = TColorToQColor(sym.Color);
-    if (!pd::colorDialog(c))
+    if (!ChooseColor(sym.Color))
         return;
-    sym.Color = QColorToTColor(c);
     ShowSymbol(k);
     Modified();
 }

@@ -84,22 +84,8 @@ TRoundsListForm::TRoundsListForm(QWidget* parent) : QDialog(parent)
     all->addLayout(buttons);
     resize(560, 560);
 
-    connect(RegionChooser, &TTwoListChooser::includeClicked, this,
-            [this] { Move(Regions, RegionChooser, &TDualList::Include); });
-    connect(RegionChooser, &TTwoListChooser::excludeClicked, this,
-            [this] { Move(Regions, RegionChooser, &TDualList::Exclude); });
-    connect(RegionChooser, &TTwoListChooser::includeAllClicked, this,
-            [this] { Move(Regions, RegionChooser, &TDualList::IncludeAll); });
-    connect(RegionChooser, &TTwoListChooser::excludeAllClicked, this,
-            [this] { Move(Regions, RegionChooser, &TDualList::ExcludeAll); });
-    connect(EventChooser, &TTwoListChooser::includeClicked, this,
-            [this] { Move(Events, EventChooser, &TDualList::Include); });
-    connect(EventChooser, &TTwoListChooser::excludeClicked, this,
-            [this] { Move(Events, EventChooser, &TDualList::Exclude); });
-    connect(EventChooser, &TTwoListChooser::includeAllClicked, this,
-            [this] { Move(Events, EventChooser, &TDualList::IncludeAll); });
-    connect(EventChooser, &TTwoListChooser::excludeAllClicked, this,
-            [this] { Move(Events, EventChooser, &TDualList::ExcludeAll); });
+    ConnectDualListMoves(RegionChooser, this, [this](auto move) { Move(Regions, RegionChooser, move); });
+    ConnectDualListMoves(EventChooser, this, [this](auto move) { Move(Events, EventChooser, move); });
     connect(SB_ModelSeries, &QToolButton::clicked, this, [this] { ModelSeriesClick(); });
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);

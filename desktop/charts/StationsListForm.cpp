@@ -190,6 +190,17 @@ void UpdateStationGroupingMarks(const QStringList& names, const QStringList& gro
     Apply(t);
 }
 
+void ConnectDualListMoves(TTwoListChooser* chooser, QObject* context,
+                          const std::function<void(void (TDualList::*)())>& move)
+{
+    QObject::connect(chooser, &TTwoListChooser::includeClicked, context, [move] { move(&TDualList::Include); });
+    QObject::connect(chooser, &TTwoListChooser::excludeClicked, context, [move] { move(&TDualList::Exclude); });
+    QObject::connect(chooser, &TTwoListChooser::includeAllClicked, context,
+                     [move] { move(&TDualList::IncludeAll); });
+    QObject::connect(chooser, &TTwoListChooser::excludeAllClicked, context,
+                     [move] { move(&TDualList::ExcludeAll); });
+}
+
 void StationListsFromMarks(QStringList& available, QStringList& selected)
 {
     available.clear();
@@ -229,16 +240,8 @@ TStationsListForm::TStationsListForm(QWidget* parent) : QDialog(parent)
     all->addLayout(buttons);
     resize(520, 560);
 
-    connect(GroupingChooser, &TTwoListChooser::includeClicked, this, [this] { StnGroupingMove(&TDualList::Include); });
-    connect(GroupingChooser, &TTwoListChooser::excludeClicked, this, [this] { StnGroupingMove(&TDualList::Exclude); });
-    connect(GroupingChooser, &TTwoListChooser::includeAllClicked, this,
-            [this] { StnGroupingMove(&TDualList::IncludeAll); });
-    connect(GroupingChooser, &TTwoListChooser::excludeAllClicked, this,
-            [this] { StnGroupingMove(&TDualList::ExcludeAll); });
-    connect(StationChooser, &TTwoListChooser::includeClicked, this, [this] { StnMove(&TDualList::Include); });
-    connect(StationChooser, &TTwoListChooser::excludeClicked, this, [this] { StnMove(&TDualList::Exclude); });
-    connect(StationChooser, &TTwoListChooser::includeAllClicked, this, [this] { StnMove(&TDualList::IncludeAll); });
-    connect(StationChooser, &TTwoListChooser::excludeAllClicked, this, [this] { StnMove(&TDualList::ExcludeAll); });
+    ConnectDualListMoves(GroupingChooser, this, [this](auto move) { StnGroupingMove(move); });
+    ConnectDualListMoves(StationChooser, this, [this](auto move) { StnMove(move); });
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class QPushButton;
@@ -26,6 +27,11 @@ struct TDualList {
     void ExcludeAll();
     void Set(const QStringList& src, const QStringList& dest);
 };
+
+// The chooser's ">", "<", ">>" and "<<" (and drops) run `move` with Include,
+// Exclude, IncludeAll and ExcludeAll.
+void ConnectDualListMoves(TTwoListChooser* chooser, QObject* context,
+                          const std::function<void(void (TDualList::*)())>& move);
 
 // The marks: SELECT_FLD for the named stations (the first station of a name,
 // any case), every other station cleared. Messages for names not found.
