@@ -31,18 +31,16 @@ protected:
 
 } // namespace
 
-class DiagramFileCommandsTest : public DiagramTest {
+class DiagramFileCommandsTest : public DiagramWindowTest {
 protected:
-    std::unique_ptr<TMainForm> form;
     const char* items[6] = {"DM_Save", "DM_SaveAs", "DM_DxfPens", "DM_Properties", "DM_Map", "DM_Close"};
 
     void SetUp() override
     {
-        DiagramTest::SetUp();
+        DiagramWindowTest::SetUp();
         if (IsSkipped())
             return;
-        form = std::make_unique<TMainForm>();
-        MainForm = form.get();
+        MakeMainWindow();
         form->show();
         form->SetPanelText(0, "Attenuation Site ");
         // Stand-ins for the DXF pen dialog and the map window, built later.
@@ -53,14 +51,6 @@ protected:
         DropPropertyWindowCommands();
         form->SetMenuOptions(true);
     }
-    void TearDown() override
-    {
-        DropDiagramCommands();
-        form.reset();
-        MainForm = nullptr;
-        DiagramTest::TearDown();
-    }
-    QAction* action(const char* name) const { return FindAction(form.get(), name); }
     bool allItems(bool enabled) const
     {
         for (const char* n : items)

@@ -6,6 +6,7 @@
 #include "Declare.h"
 #include "DiagramProperties.h"
 #include "GeneralUtils.h"
+#include "MainForm.h"
 #include "ProgramFolder.h"
 #include "PropertyUtilityHooks.h"
 #include "Registry.h"
@@ -189,5 +190,29 @@ inline void DropDiagramCommands()
     PropertyUtilityHooks() = {};
     PropertyFormIsOpen = false;
 }
+
+// A diagram test on the main window (MainForm) and its diagram menu; the
+// commands are dropped and the window closed after the test.
+class DiagramWindowTest : public DiagramTest {
+protected:
+    std::unique_ptr<TMainForm> form;
+
+    // The main window, not shown yet.
+    void MakeMainWindow()
+    {
+        form = std::make_unique<TMainForm>();
+        MainForm = form.get();
+    }
+    void TearDown() override
+    {
+        if (form) {
+            DropDiagramCommands();
+            form.reset();
+            MainForm = nullptr;
+        }
+        DiagramTest::TearDown();
+    }
+    QAction* action(const char* name) const { return FindAction(form.get(), name); }
+};
 
 } // namespace diagram_test

@@ -40,18 +40,16 @@ void ExpectExtents(const TMapExtents& e, double xMin, double xMax, double yMin, 
 // The main window on a copy of the example site, with the fixture set
 // (rdmap.krd: one diagram at (100, 100), four axes of length 10 pointing
 // east, north, west and south, two series) opened through the diagram menu.
-class MapFormTest : public DiagramTest {
+class MapFormTest : public DiagramWindowTest {
 protected:
-    std::unique_ptr<TMainForm> form;
     QString krd;
 
     void SetUp() override
     {
-        DiagramTest::SetUp();
+        DiagramWindowTest::SetUp();
         if (IsSkipped())
             return;
-        form = std::make_unique<TMainForm>();
-        MainForm = form.get();
+        MakeMainWindow();
         form->resize(1000, 800);
         form->show();
         RegisterDiagramCommands();
@@ -73,12 +71,8 @@ protected:
     {
         if (form)
             form->CloseDiagramFile();
-        DropDiagramCommands();
-        form.reset();
-        MainForm = nullptr;
-        DiagramTest::TearDown();
+        DiagramWindowTest::TearDown();
     }
-    QAction* action(const char* name) const { return FindAction(form.get(), name); }
     // Opens the map through the diagram menu; its paint box 500 x 400 pixels.
     TMapForm* OpenMap()
     {

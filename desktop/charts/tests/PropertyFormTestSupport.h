@@ -22,19 +22,16 @@
 
 namespace diagram_test {
 
-class PropertyFormTest : public DiagramTest {
+class PropertyFormTest : public DiagramWindowTest {
 protected:
-    std::unique_ptr<TMainForm> form;
-
     void SetUp() override
     {
-        DiagramTest::SetUp();
+        DiagramWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         if (!ProjBaseDM)
             ProjBaseDM = new TProjBaseDM;
-        form = std::make_unique<TMainForm>();
-        MainForm = form.get();
+        MakeMainWindow();
         form->resize(1100, 760);
         form->show();
         QApplication::setActiveWindow(form.get());
@@ -58,11 +55,8 @@ protected:
             PropertiesModified = false;
             if (QMdiSubWindow* w = form->FindChild(TChildKind::RDProperties))
                 w->close();
-            DropDiagramCommands();
-            form.reset();
-            MainForm = nullptr;
         }
-        DiagramTest::TearDown();
+        DiagramWindowTest::TearDown();
     }
     QAction* action(const char* name) const { return form->findChild<QAction*>(name); }
 
