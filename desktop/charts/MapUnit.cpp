@@ -205,15 +205,7 @@ TMapForm::TMapForm(QWidget* parent) : QWidget(parent), printer_(std::make_unique
     resize(800, 600);
 
     auto button = [this](const char* name, const QString& hint, const QString& glyph, const QString& fallback) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(name);
-        b->setToolTip(hint);
-        b->setFixedSize(25, 25);
-        if (glyph.isEmpty())
-            b->setText(fallback);
-        else
-            SetButtonGlyph(b, glyph, fallback);
-        return b;
+        return MapToolButton(this, name, hint, glyph, fallback);
     };
     SB_PanRight = button("SB_PanRight", "Pan Right", "panright", ">");
     SB_PanLeft = button("SB_PanLeft", "Pan Left", "panleft", "<");
@@ -522,11 +514,7 @@ void TMapForm::SB_ZoomInClick()
 
 void TMapForm::SB_ZoomOutClick()
 {
-    if (PaintBox->ZoomWindowMode() || PaintBox->Dragging()) {
-        PaintBox->SetZoomWindowMode(false);
-        return;
-    }
-    if (PaintBox->ZoomOutOneLevel()) {
+    if (PaintBox->ZoomOutClick()) {
         ResetRDMapExtents();
         PaintRadialDiagramMap();
     }

@@ -1,10 +1,12 @@
 #include "MapCanvas.h"
 
+#include "Glyphs.h"
 #include "MainForm.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolButton>
 
 TMapCanvas::TMapCanvas(QWidget* parent) : QWidget(parent)
 {
@@ -55,6 +57,15 @@ void TMapCanvas::SetZoomWindowMode(bool on)
 bool TMapCanvas::ZoomOutOneLevel()
 {
     return history_->Pop(*level_, extents_);
+}
+
+bool TMapCanvas::ZoomOutClick()
+{
+    if (ZoomWindowMode() || Dragging()) {
+        SetZoomWindowMode(false);
+        return false;
+    }
+    return ZoomOutOneLevel();
 }
 
 bool TMapCanvas::PanBy(TPanDirection direction, double panOffset)
@@ -170,4 +181,18 @@ void TMapCanvas::contextMenuEvent(QContextMenuEvent* event)
         return;
     }
     ShowPopupMenu(event->globalPos());
+}
+
+QToolButton* MapToolButton(QWidget* parent, const char* name, const QString& hint, const QString& glyph,
+                           const QString& fallback)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setToolTip(hint);
+    b->setFixedSize(25, 25);
+    if (glyph.isEmpty())
+        b->setText(fallback);
+    else
+        SetButtonGlyph(b, glyph, fallback);
+    return b;
 }

@@ -14,6 +14,13 @@
 #include <QString>
 #include <QWidget>
 
+class QToolButton;
+
+// A 25 x 25 button of a map's toolbar: the glyph `glyph`, or the text
+// `fallback` without a glyph name.
+QToolButton* MapToolButton(QWidget* parent, const char* name, const QString& hint, const QString& glyph,
+                           const QString& fallback);
+
 class TMapCanvas : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +50,9 @@ public:
     void UseZoomHistory(TZoomHistory* history) { history_ = history ? history : &ownHistory_; }
     // Back to the extents before the last zoom window; false at level 0.
     bool ZoomOutOneLevel();
+    // The zoom-out button: ends zoom-window mode (or a drag) when on, else
+    // ZoomOutOneLevel; true when the extents went back.
+    bool ZoomOutClick();
     // Moves the extents by `panOffset` percent of the box. Before the first
     // painting the extents are fitted first; false (nothing moved) when they
     // are unusable.

@@ -466,11 +466,7 @@ void TSiteMapView::SB_ZoomInClick()
 
 void TSiteMapView::SB_ZoomOutClick()
 {
-    if (ZoomWindowMode() || Dragging()) {
-        SetZoomWindowMode(false);
-        return;
-    }
-    if (ZoomOutOneLevel()) {
+    if (ZoomOutClick()) {
         ResetSiteMapExtents();
         PaintSiteMap();
     }
@@ -581,12 +577,7 @@ TSiteMapNavPanel::TSiteMapNavPanel(TSiteMapView* view, QWidget* parent) : QWidge
 {
     setObjectName("MapPanel");
     auto button = [this](const char* name, const QString& hint, const QString& glyph, const QString& fallback) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(name);
-        b->setToolTip(hint);
-        b->setFixedSize(25, 25);
-        SetButtonGlyph(b, glyph, fallback);
-        return b;
+        return MapToolButton(this, name, hint, glyph, fallback);
     };
     SB_ZoomFull = button("SB_ZoomFull", "Zoom to Full Screen", "zoomfull", QStringLiteral("[ ]"));
     SB_MapExtents = button("SB_MapExtents", "Edit Map Extents", "extents", QStringLiteral("E"));
