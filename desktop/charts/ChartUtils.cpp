@@ -1174,24 +1174,34 @@ QStringList ChartLegendEntryTexts(const TgChart& Chart, std::span<const TgChartS
 
 // ------------------------------------------------------------ axis values
 
-double GetMinimumAxisValue(const TgChartAxis& Axis)
+namespace {
+
+// The axis end as plotted: its log10 on a log axis, where an end of zero or
+// below shows `message` and counts as 1.
+double PlottedAxisEnd(const TgChartAxis& Axis, double End, const QString& message)
 {
     if (!Axis.LogScale)
-        return Axis.Min;
-    if (Axis.Min > 0)
-        return std::log10(Axis.Min);
-    ShowMessage(QStringLiteral("ERROR: Invalid concentration value for Y-axis minimum: ; ChartUtils.GetMinimumAxisValue"));
+        return End;
+    if (End > 0)
+        return std::log10(End);
+    ShowMessage(message);
     return 1.0;
+}
+
+} // namespace
+
+double GetMinimumAxisValue(const TgChartAxis& Axis)
+{
+    return PlottedAxisEnd(
+        Axis, Axis.Min,
+        QStringLiteral("ERROR: Invalid concentration value for Y-axis minimum: ; ChartUtils.GetMinimumAxisValue"));
 }
 
 double GetMaximumAxisValue(const TgChartAxis& Axis)
 {
-    if (!Axis.LogScale)
-        return Axis.Max;
-    if (Axis.Max > 0)
-        return std::log10(Axis.Max);
-    ShowMessage(QStringLiteral("ERROR: Invalid concentration value for Y-axis maximum: ; ChartUtils.GetMaximumAxisValue"));
-    return 1.0;
+    return PlottedAxisEnd(
+        Axis, Axis.Max,
+        QStringLiteral("ERROR: Invalid concentration value for Y-axis maximum: ; ChartUtils.GetMaximumAxisValue"));
 }
 
 bool IsValueOnAxis(const TgChartAxis& Axis, double V)
