@@ -46,7 +46,9 @@ const QString kNoID = QStringLiteral("00000");
 const int kWatched[] = {rcStations, rcStationCoords, rcFlowpathTemplates, rcChemicalTemplates, rcChemicals,
                         rcChemistryEvents};
 
-QFrame* ColorPanel(QWidget* parent)
+} // namespace
+
+QFrame* NewChartColorPanel(QWidget* parent)
 {
     auto* f = new QFrame(parent);
     f->setFrameShape(QFrame::Box);
@@ -55,6 +57,8 @@ QFrame* ColorPanel(QWidget* parent)
     f->setCursor(Qt::PointingHandCursor);
     return f;
 }
+
+namespace {
 
 // A frame that runs `fn` when pressed.
 class TClickFilter : public QObject {
@@ -73,12 +77,12 @@ private:
     std::function<void()> fn_;
 };
 
-void OnPanelClick(QFrame* panel, std::function<void()> fn)
+} // namespace
+
+void OnChartPanelClick(QFrame* panel, std::function<void()> fn)
 {
     panel->installEventFilter(new TClickFilter(panel, std::move(fn)));
 }
-
-} // namespace
 
 TChartFrameElements ChartFrameElementsOf(TChartWindowKind kind)
 {
@@ -232,7 +236,7 @@ void TChartWindowFrame::BuildControls()
     SeriesLineGroupBox = new QGroupBox(QStringLiteral("Series Line"), seriesBox);
     auto* ll = new QHBoxLayout(SeriesLineGroupBox);
     SeriesLinesCheckBox = new QCheckBox(QStringLiteral("Show?"), SeriesLineGroupBox);
-    SeriesLineColorPanel = ColorPanel(SeriesLineGroupBox);
+    SeriesLineColorPanel = NewChartColorPanel(SeriesLineGroupBox);
     SeriesLineStyleComboBox = new QComboBox(SeriesLineGroupBox);
     SeriesLineStyleComboBox->setItemDelegate(new TLineStyleItemDelegate(
         [this] { return CurrentSeries > 0 ? Series[CurrentSeries].LineColor : clBlack; },
@@ -250,7 +254,7 @@ void TChartWindowFrame::BuildControls()
 
     SeriesSymbolGroupBox = new QGroupBox(QStringLiteral("Series Symbol"), seriesBox);
     auto* yl = new QHBoxLayout(SeriesSymbolGroupBox);
-    SymColorPanel = ColorPanel(SeriesSymbolGroupBox);
+    SymColorPanel = NewChartColorPanel(SeriesSymbolGroupBox);
     SymSameAsLineColor = new QCheckBox(QStringLiteral("Line Color?"), SeriesSymbolGroupBox);
     SymShapeComboBox = new QComboBox(SeriesSymbolGroupBox);
     SymShapeComboBox->setItemDelegate(new TSymbolItemDelegate(
@@ -396,7 +400,7 @@ void TChartWindowFrame::BuildControls()
     nl->addWidget(NDdesigComboBox, 1, 1);
     NDSymbolGroupBox = new QGroupBox(QStringLiteral("Symbol"), Pg_NonDetects);
     auto* nsl = new QHBoxLayout(NDSymbolGroupBox);
-    NDSymbolColorPanel = ColorPanel(NDSymbolGroupBox);
+    NDSymbolColorPanel = NewChartColorPanel(NDSymbolGroupBox);
     NDsymbolComboBox = new QComboBox(NDSymbolGroupBox);
     NDsymbolComboBox->setItemDelegate(
         new TSymbolItemDelegate(NDsymbolComboBox, [this] { return Chart.NDSymbolColor; }, NDsymbolComboBox));
@@ -530,8 +534,8 @@ void TChartWindowFrame::ConnectControls()
     });
     connect(SB_LineWeightUp, &QToolButton::clicked, this, cmd([this] { SB_LineWeightUpClick(); }));
     connect(SB_LineWeightDown, &QToolButton::clicked, this, cmd([this] { SB_LineWeightDownClick(); }));
-    OnPanelClick(SeriesLineColorPanel, [this] { SeriesLineColorPanelClick(); });
-    OnPanelClick(SymColorPanel, [this] { SymColorPanelClick(); });
+    OnChartPanelClick(SeriesLineColorPanel, [this] { SeriesLineColorPanelClick(); });
+    OnChartPanelClick(SymColorPanel, [this] { SymColorPanelClick(); });
     connect(SymSameAsLineColor, &QCheckBox::clicked, this, [this](bool on) {
         if (CurrentSeries < 1)
             return;
@@ -680,7 +684,7 @@ void TChartWindowFrame::ConnectControls()
         SetNonDetectDesignation(Chart, NDdesigComboBox, NDSymbolGroupBox);
         ChartPropertyChanged();
     });
-    OnPanelClick(NDSymbolColorPanel, [this] {
+    OnChartPanelClick(NDSymbolColorPanel, [this] {
         SelectNonDetectSymbolColor(Chart, NDSymbolColorPanel);
         FillNDSymbolComboBox();
         DefineSymbolsInUse(Series, SeriesCount, Chart, SymbolsInUse);

@@ -17,8 +17,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
-
 #include <vector>
 
 class QCheckBox;
@@ -285,3 +285,8 @@ protected:
 // The series title after renumbering: "<n>.  " and the text after the first
 // "." and two blanks.
 QString RenumberSeriesTitle(const QString& title, int number);
+
+// A colour panel of the chart windows; OnChartPanelClick runs `fn` (at the
+// command boundary) when it is pressed.
+QFrame* NewChartColorPanel(QWidget* parent);
+void OnChartPanelClick(QFrame* panel, std::function<void()> fn);

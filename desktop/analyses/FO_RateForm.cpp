@@ -88,32 +88,6 @@ void ResetGrid(QTableWidget* g, int cols, int rows, int width)
         g->setColumnWidth(c, width);
 }
 
-QFrame* ColorPanel(QWidget* parent)
-{
-    auto* f = new QFrame(parent);
-    f->setFrameShape(QFrame::Box);
-    f->setFixedSize(32, 20);
-    f->setAutoFillBackground(true);
-    f->setCursor(Qt::PointingHandCursor);
-    return f;
-}
-
-class TPanelClick : public QObject {
-public:
-    TPanelClick(QObject* parent, std::function<void()> fn) : QObject(parent), fn_(std::move(fn)) {}
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::MouseButtonRelease) {
-            RunAtCommandBoundary(fn_);
-            return true;
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> fn_;
-};
-
 // The value of a concentration text, or -1 for an empty one.
 double ConcValue(const QString& text, int ndOption)
 {
@@ -452,7 +426,7 @@ void TFO_RateForm::BuildRateControls()
     RegressionLineGroupBox = new QGroupBox(QStringLiteral("Regression line shown on chart"), Pg_Regression);
     auto* rgg = new QGridLayout(RegressionLineGroupBox);
     RegressionSeriesComboBox = new QComboBox(RegressionLineGroupBox);
-    RegressionLineColorPanel = ColorPanel(RegressionLineGroupBox);
+    RegressionLineColorPanel = NewChartColorPanel(RegressionLineGroupBox);
     RegressionLineStyleComboBox = new QComboBox(RegressionLineGroupBox);
     RegressionLineStyleComboBox->setItemDelegate(new TLineStyleItemDelegate(
         [this] { return RegressionColor; }, [this] { return RegressionWidth; }, RegressionLineStyleComboBox));
@@ -629,9 +603,7 @@ void TFO_RateForm::ConnectRateControls()
         b->setEnabled(false);
     connect(RegressionSeriesComboBox, &QComboBox::currentIndexChanged, this,
             [this](int i) { RunAtCommandBoundary([&] { RegressionSeriesComboBoxChange(i); }); });
-    RegressionLineColorPanel->installEventFilter(new TPanelClick(RegressionLineColorPanel, [this] {
-        RegressionLineColorPanelClick();
-    }));
+    OnChartPanelClick(RegressionLineColorPanel, [this] { RegressionLineColorPanelClick(); });
     connect(RegressionLineStyleComboBox, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i < 0)
             return;
