@@ -13,7 +13,7 @@
 #include "RefreshFlags.h"
 #include "ScriptedDialogs.h"
 
-#include "../../projectdb/tests/EditorTestSupport.h"
+#include "ExampleSiteTestSupport.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -43,15 +43,10 @@ protected:
         RegisterFO_BuschekCommands();
         ClearRefreshFlags();
         TFO_RateForm::Dispersivity = 0.0;
-        const QString example = BuildFolder() + "/examples/AttenuationSite";
-        if (!QFileInfo::exists(example + "/AttenuationSite.prj"))
+        if (!analyses_test::ExampleSiteBuilt())
             GTEST_SKIP() << "the build has not written the example site";
-        ASSERT_TRUE(CopyFiles(example, proj));
         // The global tables only: the windows run no program.
-        for (const QFileInfo& fi : QDir(BuildFolder() + "/bin").entryInfoList({"*.dbf", "*.pdx"}, QDir::Files)) {
-            QFile::remove(prog + "/" + fi.fileName());
-            ASSERT_TRUE(QFile::copy(fi.absoluteFilePath(), prog + "/" + fi.fileName()));
-        }
+        ASSERT_NO_FATAL_FAILURE(analyses_test::CopyExampleSite(proj, prog));
     }
     void TearDown() override
     {
@@ -74,13 +69,7 @@ protected:
         QDir(root).removeRecursively();
     }
 
-    void OpenProject()
-    {
-        pd::ScriptedDialogs dlg(pd::ScriptedDialogs::Unscripted::Record);
-        dlg.expectFile(proj + "/AttenuationSite.prj");
-        MainForm->PM_Open->trigger();
-        ASSERT_TRUE(SiteMapFormIsOpen);
-    }
+    void OpenProject() { analyses_test::OpenExampleProject(proj); }
 
     // Rewrites each row of a project table through `fn`; a false return
     // deletes the row.

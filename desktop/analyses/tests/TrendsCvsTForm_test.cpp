@@ -11,7 +11,7 @@
 #include "TrendUtils.h"
 #include "TwoListChooser.h"
 
-#include "../../projectdb/tests/EditorTestSupport.h"
+#include "ExampleSiteTestSupport.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -40,24 +40,12 @@ protected:
         RegisterProjectDbCommands();
         RegisterTrendsCvsTCommands();
         ClearRefreshFlags();
-        const QString example = BuildFolder() + "/examples/AttenuationSite";
-        if (!QFileInfo::exists(example + "/AttenuationSite.prj"))
+        if (!analyses_test::ExampleSiteBuilt())
             GTEST_SKIP() << "the build has not written the example site";
-        ASSERT_TRUE(CopyFiles(example, proj));
-        // The program folder's tables only.
-        for (const QFileInfo& fi : QDir(BuildFolder() + "/bin").entryInfoList({"*.dbf", "*.pdx"}, QDir::Files)) {
-            QFile::remove(prog + "/" + fi.fileName());
-            ASSERT_TRUE(QFile::copy(fi.absoluteFilePath(), prog + "/" + fi.fileName()));
-        }
+        ASSERT_NO_FATAL_FAILURE(analyses_test::CopyExampleSite(proj, prog));
         OpenProject();
     }
-    void OpenProject()
-    {
-        pd::ScriptedDialogs dlg(pd::ScriptedDialogs::Unscripted::Record);
-        dlg.expectFile(proj + "/AttenuationSite.prj");
-        MainForm->PM_Open->trigger();
-        ASSERT_TRUE(SiteMapFormIsOpen);
-    }
+    void OpenProject() { analyses_test::OpenExampleProject(proj); }
     void TearDown() override
     {
         if (TrendsCvsTForm) {

@@ -8,7 +8,7 @@
 #include "RefreshFlags.h"
 #include "ScriptedDialogs.h"
 
-#include "../../projectdb/tests/EditorTestSupport.h"
+#include "ExampleSiteTestSupport.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -40,17 +40,11 @@ protected:
         RegisterProjectDbCommands();
         RegisterTrendsCvsXCommands();
         ClearRefreshFlags();
-        const QString example = BuildFolder() + "/examples/AttenuationSite";
-        if (!QFileInfo::exists(example + "/AttenuationSite.prj"))
+        if (!analyses_test::ExampleSiteBuilt())
             GTEST_SKIP() << "the build has not written the example site";
-        ASSERT_TRUE(CopyFiles(example, proj));
+        ASSERT_TRUE(CopyFiles(analyses_test::ExampleSiteFolder(), proj));
         ASSERT_TRUE(CopyFiles(BuildFolder() + "/bin", prog));
-        {
-            pd::ScriptedDialogs dlg(pd::ScriptedDialogs::Unscripted::Record);
-            dlg.expectFile(proj + "/AttenuationSite.prj");
-            MainForm->PM_Open->trigger();
-        }
-        ASSERT_TRUE(SiteMapFormIsOpen);
+        ASSERT_NO_FATAL_FAILURE(analyses_test::OpenExampleProject(proj));
     }
     void TearDown() override
     {

@@ -1,0 +1,50 @@
+#pragma once
+// The analyses windows' tests on a private copy of the build's example site:
+// the copy, the program folder's tables and opening it through the main
+// window's Project menu.
+
+#include "MainForm.h"
+#include "ScriptedDialogs.h"
+#include "Declare.h"
+
+#include "../../projectdb/tests/EditorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace analyses_test {
+
+inline QString ExampleSiteFolder()
+{
+    return projdb_test::BuildFolder() + "/examples/AttenuationSite";
+}
+
+// False when the build has not written the example site.
+inline bool ExampleSiteBuilt()
+{
+    return QFileInfo::exists(ExampleSiteFolder() + "/AttenuationSite.prj");
+}
+
+// The example site into `proj` and the program folder's tables (only) into
+// `prog`.
+inline void CopyExampleSite(const QString& proj, const QString& prog)
+{
+    ASSERT_TRUE(projdb_test::CopyFiles(ExampleSiteFolder(), proj));
+    for (const QFileInfo& fi :
+         QDir(projdb_test::BuildFolder() + "/bin").entryInfoList({"*.dbf", "*.pdx"}, QDir::Files)) {
+        QFile::remove(prog + "/" + fi.fileName());
+        ASSERT_TRUE(QFile::copy(fi.absoluteFilePath(), prog + "/" + fi.fileName()));
+    }
+}
+
+// Opens the copy in `proj` through the main window's Open command.
+inline void OpenExampleProject(const QString& proj)
+{
+    {
+        pd::ScriptedDialogs dlg(pd::ScriptedDialogs::Unscripted::Record);
+        dlg.expectFile(proj + "/AttenuationSite.prj");
+        MainForm->PM_Open->trigger();
+    }
+    ASSERT_TRUE(SiteMapFormIsOpen);
+}
+
+} // namespace analyses_test
