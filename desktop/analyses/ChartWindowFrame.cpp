@@ -1774,6 +1774,25 @@ bool TChartWindowFrame::CanClose()
     return !Elements.ChartFile || SaveQuestion();
 }
 
+void TChartWindowFrame::ShowAsChildWindow(TChildKind kind)
+{
+    PageControl->blockSignals(true);
+    PageControl->setCurrentWidget(Pg_Series);
+    PageControl->blockSignals(false);
+    ChartPages->setCurrentWidget(Pg_Axis);
+    if (MainForm) {
+        QObject::connect(MainForm, &TMainForm::ChildActivated, this, [this](QWidget* w, TChildKind) {
+            if (w == this)
+                RunAtCommandBoundary([this] { FormActivate(); });
+        });
+        QMdiSubWindow* frame = MainForm->AddMdiChild(this, kind);
+        MainForm->SetChildFileMenu(this, FileMenu);
+        frame->showMaximized();
+    } else {
+        show();
+    }
+}
+
 void TChartWindowFrame::closeEvent(QCloseEvent* event)
 {
     bool ok = false;

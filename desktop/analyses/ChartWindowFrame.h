@@ -35,6 +35,7 @@ class QTabWidget;
 class QTableWidget;
 class QToolButton;
 class QAction;
+enum class TChildKind;
 
 enum class TChartWindowKind { CvsX, CvsT, Tracer, Buschek, ModelOutput };
 
@@ -242,6 +243,9 @@ public:
     virtual void FormActivate();
     // The window may close (the save question); false keeps it open.
     bool CanClose();
+    // Shows a new window on its Series page (Axis sub-page), as the main
+    // window's MDI child of `kind` with its File menu, or alone without one.
+    void ShowAsChildWindow(TChildKind kind);
 
     // ---- what each window kind gives ------------------------------------------
     virtual void SetDefaultChartParams() = 0;

@@ -3,9 +3,6 @@
 #include "Commands.h"
 #include "MainForm.h"
 
-#include <QMdiSubWindow>
-#include <QTabWidget>
-
 TFO_BuschekForm* FO_BuschekForm = nullptr;
 
 TFO_BuschekForm::TFO_BuschekForm(QWidget* parent) : TFO_RateForm(TChartWindowKind::Buschek, parent)
@@ -22,21 +19,7 @@ void TFO_BuschekForm::FO_BuschekFormOpen()
     FO_BuschekForm = form;
     BuschekFormIsOpen = true;
     form->FormCreate();
-    form->PageControl->blockSignals(true);
-    form->PageControl->setCurrentWidget(form->Pg_Series);
-    form->PageControl->blockSignals(false);
-    form->ChartPages->setCurrentWidget(form->Pg_Axis);
-    if (MainForm) {
-        QObject::connect(MainForm, &TMainForm::ChildActivated, form, [form](QWidget* w, TChildKind) {
-            if (w == form)
-                RunAtCommandBoundary([form] { form->FormActivate(); });
-        });
-        QMdiSubWindow* frame = MainForm->AddMdiChild(form, TChildKind::Buschek);
-        MainForm->SetChildFileMenu(form, form->FileMenu);
-        frame->showMaximized();
-    } else {
-        form->show();
-    }
+    form->ShowAsChildWindow(TChildKind::Buschek);
 }
 
 void TFO_BuschekForm::FormClosed()

@@ -3,9 +3,6 @@
 #include "Commands.h"
 #include "MainForm.h"
 
-#include <QMdiSubWindow>
-#include <QTabWidget>
-
 TFO_TracerForm* FO_TracerForm = nullptr;
 
 TFO_TracerForm::TFO_TracerForm(QWidget* parent) : TFO_RateForm(TChartWindowKind::Tracer, parent)
@@ -22,21 +19,7 @@ void TFO_TracerForm::FO_TracerFormOpen()
     FO_TracerForm = form;
     TracerFormIsOpen = true;
     form->FormCreate();
-    form->PageControl->blockSignals(true);
-    form->PageControl->setCurrentWidget(form->Pg_Series);
-    form->PageControl->blockSignals(false);
-    form->ChartPages->setCurrentWidget(form->Pg_Axis);
-    if (MainForm) {
-        QObject::connect(MainForm, &TMainForm::ChildActivated, form, [form](QWidget* w, TChildKind) {
-            if (w == form)
-                RunAtCommandBoundary([form] { form->FormActivate(); });
-        });
-        QMdiSubWindow* frame = MainForm->AddMdiChild(form, TChildKind::Tracer);
-        MainForm->SetChildFileMenu(form, form->FileMenu);
-        frame->showMaximized();
-    } else {
-        form->show();
-    }
+    form->ShowAsChildWindow(TChildKind::Tracer);
 }
 
 void TFO_TracerForm::FormClosed()

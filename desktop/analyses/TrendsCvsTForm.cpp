@@ -316,21 +316,7 @@ void TTrendsCvsTForm::TrendsCvsTFormOpen()
     TrendsCvsTForm = form;
     TrendsCvsTFormIsOpen = true;
     form->FormCreate();
-    form->PageControl->blockSignals(true);
-    form->PageControl->setCurrentWidget(form->Pg_Series);
-    form->PageControl->blockSignals(false);
-    form->ChartPages->setCurrentWidget(form->Pg_Axis);
-    if (MainForm) {
-        QObject::connect(MainForm, &TMainForm::ChildActivated, form, [form](QWidget* w, TChildKind) {
-            if (w == form)
-                RunAtCommandBoundary([form] { form->FormActivate(); });
-        });
-        QMdiSubWindow* frame = MainForm->AddMdiChild(form, TChildKind::CvsT);
-        MainForm->SetChildFileMenu(form, form->FileMenu);
-        frame->showMaximized();
-    } else {
-        form->show();
-    }
+    form->ShowAsChildWindow(TChildKind::CvsT);
 }
 
 void RegisterTrendsCvsTCommands()
