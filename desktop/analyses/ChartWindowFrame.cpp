@@ -1774,6 +1774,34 @@ bool TChartWindowFrame::CanClose()
     return !Elements.ChartFile || SaveQuestion();
 }
 
+void TChartWindowFrame::ChemTemplateComboBoxChange()
+{
+    const int i = ChemTemplateComboBox->currentIndex();
+    if (i < 0 || size_t(i) + 1 >= ChemTemplateIDs.size())
+        return;
+    ChemTemplateID = ChemTemplateIDs[size_t(i) + 1];
+    if (ChemTemplateID != kNoID) {
+        pd::DbfTable t;
+        bool error = false;
+        SetDefaultItemInDescTable(t, ProjectFolder(), QStringLiteral("TMP_CHEM.dbf"), QStringLiteral("ByGrpID"),
+                                  pd::DbfTableType::DBase, QStringLiteral("TMC_ID"), ChemTemplateID, error);
+    }
+    FillChemicalComboBox();
+    SetItemIndexForChemicalComboBox();
+    Modified = true;
+}
+
+void TChartWindowFrame::SB_EditChemTemplateClick()
+{
+    CreateGeneralTempTable();
+    ShowProjGroupingsForm(QStringLiteral("TEMPLATE"), 1);
+    CreateGeneralTempTable();
+    FillChemTemplateComboBox();
+    FillChemicalComboBox();
+    SetItemIndexForChemicalComboBox();
+    Modified = true;
+}
+
 void TChartWindowFrame::ShowAsChildWindow(TChildKind kind)
 {
     PageControl->blockSignals(true);
@@ -1872,4 +1900,31 @@ void TChartWindowFrame::FormActivate()
         UpdateSeriesComponents();
         rebuilt(rcChemistryEvents);
     }
+}
+
+void FillChemTemplateList(QComboBox* box, std::vector<QString>& ids, QString& templateID)
+{
+    const QSignalBlocker b(box);
+    box->clear();
+    ids.assign(1, QString());
+    pd::DbfTable t;
+    SetTableProperties(t, ProjectFolder(), QStringLiteral("TMP_CHEM.dbf"), QStringLiteral("ByGrpDsc"));
+    OpenTable(t, TableOpenError);
+    int selected = -1;
+    if (!TableOpenError) {
+        for (t.first(); !t.eof(); t.next()) {
+            box->addItem(FieldTextTrimmed(t, "TMC_DESC"));
+            ids.push_back(FieldTextTrimmed(t, "TMC_ID"));
+            if (ids.back() == templateID)
+                selected = box->count() - 1;
+        }
+        t.close();
+    }
+    box->addItem(QStringLiteral("All chemicals"));
+    ids.push_back(kNoID);
+    if (selected < 0) {
+        selected = box->count() - 1;
+        templateID = kNoID;
+    }
+    box->setCurrentIndex(selected);
 }

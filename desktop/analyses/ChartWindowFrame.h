@@ -243,6 +243,10 @@ public:
     virtual void FormActivate();
     // The window may close (the save question); false keeps it open.
     bool CanClose();
+    // The chemical template combo's change and edit button, for the windows
+    // whose chemical list follows the template.
+    void ChemTemplateComboBoxChange();
+    void SB_EditChemTemplateClick();
     // Shows a new window on its Series page (Axis sub-page), as the main
     // window's MDI child of `kind` with its File menu, or alone without one.
     void ShowAsChildWindow(TChildKind kind);
@@ -294,3 +298,8 @@ QString RenumberSeriesTitle(const QString& title, int number);
 // command boundary) when it is pressed.
 QFrame* NewChartColorPanel(QWidget* parent);
 void OnChartPanelClick(QFrame* panel, std::function<void()> fn);
+
+// Fills `box` with the chemical templates and "All chemicals" last (their ids
+// from 1 in `ids`), selecting `templateID`; one no longer there selects All
+// chemicals and becomes the no-ID.
+void FillChemTemplateList(QComboBox* box, std::vector<QString>& ids, QString& templateID);

@@ -789,30 +789,8 @@ void TFO_RateForm::FillStnTemplateComboBox()
 
 void TFO_RateForm::FillChemTemplateComboBox()
 {
-    const QSignalBlocker b(ChemTemplateComboBox);
-    ChemTemplateComboBox->clear();
-    ChemTemplateIDs.assign(1, QString());
-    pd::DbfTable t;
-    SetTableProperties(t, ProjectFolder(), QStringLiteral("TMP_CHEM.dbf"), QStringLiteral("ByGrpDsc"));
-    OpenTable(t, TableOpenError);
-    int selected = -1;
-    if (!TableOpenError) {
-        for (t.first(); !t.eof(); t.next()) {
-            ChemTemplateComboBox->addItem(FieldTextTrimmed(t, "TMC_DESC"));
-            ChemTemplateIDs.push_back(FieldTextTrimmed(t, "TMC_ID"));
-            if (ChemTemplateIDs.back() == ChemTemplateID)
-                selected = ChemTemplateComboBox->count() - 1;
-        }
-        t.close();
-    }
+    FillChemTemplateList(ChemTemplateComboBox, ChemTemplateIDs, ChemTemplateID);
     TableOpenError = false;
-    ChemTemplateComboBox->addItem(QStringLiteral("All chemicals"));
-    ChemTemplateIDs.push_back(kNoID);
-    if (selected < 0) {
-        selected = ChemTemplateComboBox->count() - 1;
-        ChemTemplateID = kNoID;
-    }
-    ChemTemplateComboBox->setCurrentIndex(selected);
 }
 
 void TFO_RateForm::StnTemplateComboBoxChange(QComboBox* sender)

@@ -1,5 +1,6 @@
 #include "FO_SequentialForm.h"
 
+#include "ChartWindowFrame.h"
 #include "Commands.h"
 #include "DataModules.h"
 #include "DbfGrid.h"
@@ -221,29 +222,7 @@ void TFO_SequentialForm::FormClose()
 
 void TFO_SequentialForm::FillChemTemplateComboBox()
 {
-    const QSignalBlocker b(ChemTemplateComboBox);
-    ChemTemplateComboBox->clear();
-    TemplateIDs.assign(1, QString());
-    pd::DbfTable t;
-    SetTableProperties(t, ProjectFolder(), QStringLiteral("TMP_CHEM.dbf"), QStringLiteral("ByGrpDsc"));
-    OpenTable(t, TableOpenError);
-    int selected = -1;
-    if (!TableOpenError) {
-        for (t.first(); !t.eof(); t.next()) {
-            ChemTemplateComboBox->addItem(FieldTextTrimmed(t, "TMC_DESC"));
-            TemplateIDs.push_back(FieldTextTrimmed(t, "TMC_ID"));
-            if (TemplateIDs.back() == ChemTemplateID)
-                selected = ChemTemplateComboBox->count() - 1;
-        }
-        t.close();
-    }
-    ChemTemplateComboBox->addItem(QStringLiteral("All chemicals"));
-    TemplateIDs.push_back(kNoID);
-    if (selected < 0) {
-        selected = ChemTemplateComboBox->count() - 1;
-        ChemTemplateID = kNoID;
-    }
-    ChemTemplateComboBox->setCurrentIndex(selected);
+    FillChemTemplateList(ChemTemplateComboBox, TemplateIDs, ChemTemplateID);
     SetChemicalPickList();
 }
 

@@ -378,29 +378,7 @@ void TTrendsCvsTForm::FillStnTemplateComboBox()
 
 void TTrendsCvsTForm::FillChemTemplateComboBox()
 {
-    const QSignalBlocker b(ChemTemplateComboBox);
-    ChemTemplateComboBox->clear();
-    ChemTemplateIDs.assign(1, QString());
-    pd::DbfTable t;
-    SetTableProperties(t, ProjectFolder(), QStringLiteral("TMP_CHEM.dbf"), QStringLiteral("ByGrpDsc"));
-    OpenTable(t, TableOpenError);
-    int selected = -1;
-    if (!TableOpenError) {
-        for (t.first(); !t.eof(); t.next()) {
-            ChemTemplateComboBox->addItem(FieldTextTrimmed(t, "TMC_DESC"));
-            ChemTemplateIDs.push_back(FieldTextTrimmed(t, "TMC_ID"));
-            if (ChemTemplateIDs.back() == ChemTemplateID)
-                selected = ChemTemplateComboBox->count() - 1;
-        }
-        t.close();
-    }
-    ChemTemplateComboBox->addItem(QStringLiteral("All chemicals"));
-    ChemTemplateIDs.push_back(kNoID);
-    if (selected < 0) {
-        selected = ChemTemplateComboBox->count() - 1;
-        ChemTemplateID = kNoID;
-    }
-    ChemTemplateComboBox->setCurrentIndex(selected);
+    FillChemTemplateList(ChemTemplateComboBox, ChemTemplateIDs, ChemTemplateID);
 }
 
 void TTrendsCvsTForm::StnTemplateComboBoxChange(QComboBox* sender)
@@ -434,23 +412,6 @@ void TTrendsCvsTForm::StnTemplateComboBoxChange(QComboBox* sender)
     MarkStale();
 }
 
-void TTrendsCvsTForm::ChemTemplateComboBoxChange()
-{
-    const int i = ChemTemplateComboBox->currentIndex();
-    if (i < 0 || size_t(i) + 1 >= ChemTemplateIDs.size())
-        return;
-    ChemTemplateID = ChemTemplateIDs[size_t(i) + 1];
-    if (ChemTemplateID != kNoID) {
-        pd::DbfTable t;
-        bool error = false;
-        SetDefaultItemInDescTable(t, ProjectFolder(), QStringLiteral("TMP_CHEM.dbf"), QStringLiteral("ByGrpID"),
-                                  pd::DbfTableType::DBase, QStringLiteral("TMC_ID"), ChemTemplateID, error);
-    }
-    FillChemicalComboBox();
-    SetItemIndexForChemicalComboBox();
-    Modified = true;
-}
-
 void TTrendsCvsTForm::SB_EditStnTemplateClick()
 {
     CreateGeneralTempTable();
@@ -463,17 +424,6 @@ void TTrendsCvsTForm::SB_EditStnTemplateClick()
         Regenerate = false;
         RefreshChart();
     }
-}
-
-void TTrendsCvsTForm::SB_EditChemTemplateClick()
-{
-    CreateGeneralTempTable();
-    ShowProjGroupingsForm(QStringLiteral("TEMPLATE"), 1);
-    CreateGeneralTempTable();
-    FillChemTemplateComboBox();
-    FillChemicalComboBox();
-    SetItemIndexForChemicalComboBox();
-    Modified = true;
 }
 
 // ============================================================== stations

@@ -51,9 +51,7 @@ public:
     void FillStnTemplateComboBox();
     void FillChemTemplateComboBox() override;
     void StnTemplateComboBoxChange(QComboBox* sender);
-    void ChemTemplateComboBoxChange();
     void SB_EditStnTemplateClick();
-    void SB_EditChemTemplateClick();
 
     // Stations.
     void FillStationComboBox();

@@ -129,29 +129,7 @@ void TTrendsCvsXForm::FillStnTemplateComboBox()
 
 void TTrendsCvsXForm::FillChemTemplateComboBox()
 {
-    const QSignalBlocker b(ChemTemplateComboBox);
-    ChemTemplateComboBox->clear();
-    ChemTemplateIDs.assign(1, QString());
-    pd::DbfTable t;
-    SetTableProperties(t, ProjectFolder(), QStringLiteral("TMP_CHEM.dbf"), QStringLiteral("ByGrpDsc"));
-    OpenTable(t, TableOpenError);
-    int selected = -1;
-    if (!TableOpenError) {
-        for (t.first(); !t.eof(); t.next()) {
-            ChemTemplateComboBox->addItem(FieldTextTrimmed(t, "TMC_DESC"));
-            ChemTemplateIDs.push_back(FieldTextTrimmed(t, "TMC_ID"));
-            if (ChemTemplateIDs.back() == ChemTemplateID)
-                selected = ChemTemplateComboBox->count() - 1;
-        }
-        t.close();
-    }
-    ChemTemplateComboBox->addItem(QStringLiteral("All chemicals"));
-    ChemTemplateIDs.push_back(kNoID);
-    if (selected < 0) {
-        selected = ChemTemplateComboBox->count() - 1;
-        ChemTemplateID = kNoID;
-    }
-    ChemTemplateComboBox->setCurrentIndex(selected);
+    FillChemTemplateList(ChemTemplateComboBox, ChemTemplateIDs, ChemTemplateID);
 }
 
 void TTrendsCvsXForm::StnTemplateComboBoxChange(QComboBox* sender)
@@ -182,23 +160,6 @@ void TTrendsCvsXForm::StnTemplateComboBoxChange(QComboBox* sender)
     }
 }
 
-void TTrendsCvsXForm::ChemTemplateComboBoxChange()
-{
-    const int i = ChemTemplateComboBox->currentIndex();
-    if (i < 0 || size_t(i) + 1 >= ChemTemplateIDs.size())
-        return;
-    ChemTemplateID = ChemTemplateIDs[size_t(i) + 1];
-    if (ChemTemplateID != kNoID) {
-        pd::DbfTable t;
-        bool error = false;
-        SetDefaultItemInDescTable(t, ProjectFolder(), QStringLiteral("TMP_CHEM.dbf"), QStringLiteral("ByGrpID"),
-                                  pd::DbfTableType::DBase, QStringLiteral("TMC_ID"), ChemTemplateID, error);
-    }
-    FillChemicalComboBox();
-    SetItemIndexForChemicalComboBox();
-    Modified = true;
-}
-
 void TTrendsCvsXForm::SB_EditStnTemplateClick(bool fromChartPage)
 {
     CreateGeneralTempTable();
@@ -213,17 +174,6 @@ void TTrendsCvsXForm::SB_EditStnTemplateClick(bool fromChartPage)
     } else {
         Regenerate = true;
     }
-}
-
-void TTrendsCvsXForm::SB_EditChemTemplateClick()
-{
-    CreateGeneralTempTable();
-    ShowProjGroupingsForm(QStringLiteral("TEMPLATE"), 1);
-    CreateGeneralTempTable();
-    FillChemTemplateComboBox();
-    FillChemicalComboBox();
-    SetItemIndexForChemicalComboBox();
-    Modified = true;
 }
 
 // ============================================================== chart values

@@ -19,9 +19,7 @@ public:
     void FillStnTemplateComboBox();
     void FillChemTemplateComboBox() override;
     void StnTemplateComboBoxChange(QComboBox* sender);
-    void ChemTemplateComboBoxChange();
     void SB_EditStnTemplateClick(bool fromChartPage);
-    void SB_EditChemTemplateClick();
 
     void SetDefaultChartParams() override;
     void FillTemplateComboBoxes() override { FillStnTemplateComboBox(); }
