@@ -10,6 +10,7 @@
 #include "NumberFormat.h"
 #include "ProjectSchema.h"
 #include "ProjectUtils.h"
+#include "TrendUtils.h"
 
 #include <DbfTable.h>
 
@@ -256,34 +257,14 @@ void TFO_SequentialForm::SetChemicalPickList()
         PickNames << name;
         PickIDs.push_back(id);
     };
-    pd::DbfTable chem;
-    SetTableProperties(chem, ProjectFolder(), QStringLiteral("CHEMLIST.dbf"), QStringLiteral("ByChemAN"));
-    OpenTable(chem, TableOpenError);
-    if (TableOpenError)
-        return;
-    if (chem.isEmpty()) {
-        add(kNoID, QStringLiteral("none"));
-    } else if (ChemTemplateID == kNoID || ChemTemplateID.trimmed().isEmpty()) {
-        for (chem.first(); !chem.eof(); chem.next())
-            add(FieldTextTrimmed(chem, "CHEM_ID"), FieldTextTrimmed(chem, "CHEM_SNAME"));
-    } else {
-        pd::DbfTable tmc;
-        SetTableProperties(tmc, ProjectFolder(), QStringLiteral("TMC") + ChemTemplateID + QStringLiteral(".dbf"),
-                           QStringLiteral("ByOrder"));
-        OpenTable(tmc, TableOpenError);
-        if (!TableOpenError) {
-            for (tmc.first(); !tmc.eof(); tmc.next()) {
-                const QString id = FieldTextTrimmed(tmc, "CHEM_ID");
-                if (LocateField(chem, QStringLiteral("CHEM_ID"), id, true))
-                    add(id, FieldTextTrimmed(chem, "CHEM_SNAME"));
-                else
-                    ShowMessage(QStringLiteral("ERROR - Chemical ID ") + id +
-                                QStringLiteral("not found in CHEMLIST.dbf: FO_SequentialForm.SetChemicalPickList"));
-            }
-            tmc.close();
-        }
-    }
-    chem.close();
+    const TTemplateItemsSpec spec{QStringLiteral("CHEMLIST.dbf"),
+                                  QStringLiteral("ByChemAN"),
+                                  QStringLiteral("CHEM_ID"),
+                                  QStringLiteral("CHEM_SNAME"),
+                                  QStringLiteral("TMC"),
+                                  QStringLiteral("ERROR - Chemical ID "),
+                                  QStringLiteral("not found in CHEMLIST.dbf: FO_SequentialForm.SetChemicalPickList")};
+    ListTemplateItems(spec, ChemTemplateID, add);
 }
 
 bool TFO_SequentialForm::CreateTempTable()

@@ -647,3 +647,37 @@ void FillStationNameComboBox(QComboBox* ComboBox, std::span<QString> StationIDs)
         StationIDs[++k] = FieldText(table, QStringLiteral("STN_ID"));
     }
 }
+
+bool ListTemplateItems(const TTemplateItemsSpec& spec, const QString& TemplateID,
+                       const std::function<void(const QString& id, const QString& name)>& add)
+{
+    const QString noID = QStringLiteral("00000");
+    pd::DbfTable master;
+    SetTableProperties(master, ProjectFolder(), spec.Table, spec.NameIndex);
+    OpenTable(master, TableOpenError);
+    if (TableOpenError)
+        return false;
+    if (master.isEmpty()) {
+        add(noID, QStringLiteral("none"));
+    } else if (TemplateID == noID || TemplateID.trimmed().isEmpty()) {
+        for (master.first(); !master.eof(); master.next())
+            add(FieldTextTrimmed(master, spec.IDField), FieldTextTrimmed(master, spec.NameField));
+    } else {
+        pd::DbfTable tmpl;
+        SetTableProperties(tmpl, ProjectFolder(), spec.TemplatePrefix + TemplateID + QStringLiteral(".dbf"),
+                           QStringLiteral("ByOrder"));
+        OpenTable(tmpl, TableOpenError);
+        if (!TableOpenError) {
+            for (tmpl.first(); !tmpl.eof(); tmpl.next()) {
+                const QString id = FieldTextTrimmed(tmpl, spec.IDField);
+                if (LocateField(master, spec.IDField, id, true))
+                    add(id, FieldTextTrimmed(master, spec.NameField));
+                else
+                    ShowMessage(spec.MissingBefore + id + spec.MissingAfter);
+            }
+            tmpl.close();
+        }
+    }
+    master.close();
+    return true;
+}

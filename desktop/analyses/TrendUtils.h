@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <span>
 
 class QComboBox;
@@ -104,3 +105,17 @@ void FillStationNameComboBox(QComboBox* ComboBox, std::span<QString> StationIDs)
 // digits (at most 15) as fit in 15 characters with the exponent kept; a
 // negative value (a non-detect) as "<" and its digits unless Property.
 QString ConcValueText(double Value, bool Property);
+
+// The items of a template over a master table, each given to `add` as (id,
+// name): in the order of the template table <TemplatePrefix><TemplateID>.dbf,
+// or the whole master table in its name order when no template is chosen, or
+// the no-ID as "none" when the master table is empty. An id of the template
+// missing from the master table is shown as MissingBefore + id + MissingAfter.
+// False when the master table could not be opened.
+struct TTemplateItemsSpec {
+    QString Table, NameIndex, IDField, NameField;
+    QString TemplatePrefix;
+    QString MissingBefore, MissingAfter;
+};
+bool ListTemplateItems(const TTemplateItemsSpec& spec, const QString& TemplateID,
+                       const std::function<void(const QString& id, const QString& name)>& add);

@@ -442,34 +442,15 @@ void TTrendsCvsTForm::FillStationComboBox()
         StnNames[size_t(StnCount)] = name;
         StationComboBox->addItem(name);
     };
-    pd::DbfTable stations;
-    SetTableProperties(stations, ProjectFolder(), QStringLiteral("STATIONS.dbf"), QStringLiteral("ByStnAN"));
-    OpenTable(stations, TableOpenError);
-    if (TableOpenError)
+    const TTemplateItemsSpec spec{QStringLiteral("STATIONS.dbf"),
+                                  QStringLiteral("ByStnAN"),
+                                  QStringLiteral("STN_ID"),
+                                  QStringLiteral("STN_NAME"),
+                                  QStringLiteral("TMS"),
+                                  QStringLiteral("ERROR - Station ID "),
+                                  QStringLiteral("not found in STATIONS.dbf: TrendsCvsTForm.FillStationComboBox")};
+    if (!ListTemplateItems(spec, StnTemplateID, add))
         return;
-    if (stations.isEmpty()) {
-        add(kNoID, QStringLiteral("none"));
-    } else if (StnTemplateID == kNoID || StnTemplateID.trimmed().isEmpty()) {
-        for (stations.first(); !stations.eof(); stations.next())
-            add(FieldTextTrimmed(stations, "STN_ID"), FieldTextTrimmed(stations, "STN_NAME"));
-    } else {
-        pd::DbfTable tms;
-        SetTableProperties(tms, ProjectFolder(), QStringLiteral("TMS") + StnTemplateID + QStringLiteral(".dbf"),
-                           QStringLiteral("ByOrder"));
-        OpenTable(tms, TableOpenError);
-        if (!TableOpenError) {
-            for (tms.first(); !tms.eof(); tms.next()) {
-                const QString id = FieldTextTrimmed(tms, "STN_ID");
-                if (LocateField(stations, QStringLiteral("STN_ID"), id, true))
-                    add(id, FieldTextTrimmed(stations, "STN_NAME"));
-                else
-                    ShowMessage(QStringLiteral("ERROR - Station ID ") + id +
-                                QStringLiteral("not found in STATIONS.dbf: TrendsCvsTForm.FillStationComboBox"));
-            }
-            tms.close();
-        }
-    }
-    stations.close();
     for (QComboBox* c : {StationComboBox2, StationComboBox3}) {
         const QSignalBlocker bc(c);
         c->clear();
