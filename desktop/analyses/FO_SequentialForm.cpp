@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 QPointer<TFO_SequentialForm> FO_SequentialForm;
 
 namespace {
@@ -40,6 +42,24 @@ double Number(const QString& text, bool& ok)
     double v = 0;
     ok = TryStrToFloat(text.trimmed(), v);
     return v;
+}
+
+// A conversion dialog's rows (label, value box, units combo) and its OK and
+// Cancel buttons.
+void AddValueRowsAndButtons(QDialog* dialog, QVBoxLayout* top, std::initializer_list<const char*> labels)
+{
+    auto* values = new QGridLayout;
+    int row = 0;
+    for (const char* label : labels) {
+        values->addWidget(new QLabel(QString::fromLatin1(label), dialog), row, 0);
+        values->addWidget(new QLineEdit(dialog), row, 1);
+        values->addWidget(new QComboBox(dialog), row++, 2);
+    }
+    top->addLayout(values);
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    top->addWidget(box);
 }
 
 } // namespace
@@ -475,18 +495,7 @@ TVelocityConvertForm::TVelocityConvertForm(QWidget* parent) : QDialog(parent)
     fl->addWidget(new QRadioButton(QStringLiteral("K, i, n-effective"), from));
     fl->addWidget(new QRadioButton(QStringLiteral("q, n-effective"), from));
     top->addWidget(from);
-    auto* values = new QGridLayout;
-    int row = 0;
-    for (const char* label : {"K:", "i:", "n-effective:", "q:", "Velocity:"}) {
-        values->addWidget(new QLabel(QString::fromLatin1(label), this), row, 0);
-        values->addWidget(new QLineEdit(this), row, 1);
-        values->addWidget(new QComboBox(this), row++, 2);
-    }
-    top->addLayout(values);
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    top->addWidget(box);
+    AddValueRowsAndButtons(this, top, {"K:", "i:", "n-effective:", "q:", "Velocity:"});
 }
 
 TRateConversionForm::TRateConversionForm(QWidget* parent) : QDialog(parent)
@@ -494,18 +503,7 @@ TRateConversionForm::TRateConversionForm(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("RateConversionForm"));
     setWindowTitle(QStringLiteral("First-Order Rate  <-->  Half-life Conversions"));
     auto* top = new QVBoxLayout(this);
-    auto* values = new QGridLayout;
-    int row = 0;
-    for (const char* label : {"First-Order Rate:", "Half-life:"}) {
-        values->addWidget(new QLabel(QString::fromLatin1(label), this), row, 0);
-        values->addWidget(new QLineEdit(this), row, 1);
-        values->addWidget(new QComboBox(this), row++, 2);
-    }
-    top->addLayout(values);
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    top->addWidget(box);
+    AddValueRowsAndButtons(this, top, {"First-Order Rate:", "Half-life:"});
 }
 
 void RegisterSequentialCommands()
