@@ -1315,25 +1315,9 @@ void TChartWindowFrame::ApplyChemicalComboBoxChangeToAllSeries(QComboBox* sender
                     QStringLiteral(")."));
         return;
     }
-    const int keep = CurrentSeries;
-    for (int n = 1; n <= SeriesCount; ++n) {
-        Series[n].ChemicalID = ChemIDs[index + 1];
-        CurrentSeries = n;
-        UpdateSeriesTitle();
-    }
-    CurrentSeries = keep;
-    FillSeriesListBox();
-    UpdateSeriesComponents();
-    Chart.Title.Text = FileValues.DefaultTitle + QStringLiteral(" (") + ChemNames[index + 1] + QStringLiteral(")");
-    Regenerate = true;
-    DrawDataGrid();
-    if (sender == ChartApplyChemComboBox) {
-        FillSeriesComboBox();
-        SetChartTitleEditBoxes(Chart, ChartTitleEdit, XTitleEdit, YTitleEdit);
-        RefreshChart();
-    }
-    Modified = true;
-    MarkStale();
+    const QString id = ChemIDs[index + 1];
+    ApplyToAllSeries([&](TgChartSeriesSpec& s) { s.ChemicalID = id; }, ChemNames[index + 1],
+                     sender == ChartApplyChemComboBox);
 }
 
 void TChartWindowFrame::ApplyEventComboBoxChangeToAllSeries(QComboBox* sender)
@@ -1341,19 +1325,27 @@ void TChartWindowFrame::ApplyEventComboBoxChangeToAllSeries(QComboBox* sender)
     const int index = sender->currentIndex();
     if (index < 0 || index >= EventCount)
         return;
+    const QString id = EventIDs[index + 1];
+    ApplyToAllSeries([&](TgChartSeriesSpec& s) { s.EventID = id; }, EventDescs[index + 1],
+                     sender == ChartApplyEventComboBox);
+}
+
+void TChartWindowFrame::ApplyToAllSeries(const std::function<void(TgChartSeriesSpec&)>& set, const QString& name,
+                                         bool fromChartPage)
+{
     const int keep = CurrentSeries;
     for (int n = 1; n <= SeriesCount; ++n) {
-        Series[n].EventID = EventIDs[index + 1];
+        set(Series[n]);
         CurrentSeries = n;
         UpdateSeriesTitle();
     }
     CurrentSeries = keep;
     FillSeriesListBox();
     UpdateSeriesComponents();
-    Chart.Title.Text = FileValues.DefaultTitle + QStringLiteral(" (") + EventDescs[index + 1] + QStringLiteral(")");
+    Chart.Title.Text = FileValues.DefaultTitle + QStringLiteral(" (") + name + QStringLiteral(")");
     Regenerate = true;
     DrawDataGrid();
-    if (sender == ChartApplyEventComboBox) {
+    if (fromChartPage) {
         FillSeriesComboBox();
         SetChartTitleEditBoxes(Chart, ChartTitleEdit, XTitleEdit, YTitleEdit);
         RefreshChart();

@@ -225,6 +225,10 @@ public:
     void CheckEventIDsForAllSeries();
     virtual void ApplyChemicalComboBoxChangeToAllSeries(QComboBox* sender);
     void ApplyEventComboBoxChangeToAllSeries(QComboBox* sender);
+    // Gives every series what `set` gives it, titles the chart after `name` and
+    // redraws the grid (and the chart, from the chart page).
+    void ApplyToAllSeries(const std::function<void(TgChartSeriesSpec&)>& set, const QString& name,
+                          bool fromChartPage);
     virtual void ConcUnitsComboBoxChange(QComboBox* sender);
     virtual void LengthUnitsComboBoxChange(QComboBox* sender);
 

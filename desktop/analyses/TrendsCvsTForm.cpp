@@ -502,26 +502,9 @@ void TTrendsCvsTForm::ApplyStationComboBoxChangeToAllSeries(QComboBox* sender)
     const int index = sender->currentIndex();
     if (index < 0 || index >= StnCount)
         return;
-    const int keep = CurrentSeries;
-    for (int n = 1; n <= SeriesCount; ++n) {
-        Series[n].StationID = StnIDs[size_t(index) + 1];
-        CurrentSeries = n;
-        UpdateSeriesTitle();
-    }
-    CurrentSeries = keep;
-    FillSeriesListBox();
-    UpdateSeriesComponents();
-    Chart.Title.Text =
-        FileValues.DefaultTitle + QStringLiteral(" (") + StnNames[size_t(index) + 1] + QStringLiteral(")");
-    Regenerate = true;
-    DrawDataGrid();
-    if (sender == StationComboBox3) {
-        FillSeriesComboBox();
-        SetChartTitleEditBoxes(Chart, ChartTitleEdit, XTitleEdit, YTitleEdit);
-        RefreshChart();
-    }
-    Modified = true;
-    MarkStale();
+    const QString id = StnIDs[size_t(index) + 1];
+    ApplyToAllSeries([&](TgChartSeriesSpec& s) { s.StationID = id; }, StnNames[size_t(index) + 1],
+                     sender == StationComboBox3);
 }
 
 // ============================================================== series
