@@ -307,3 +307,26 @@ void OnChartPanelClick(QFrame* panel, std::function<void()> fn);
 // from 1 in `ids`), selecting `templateID`; one no longer there selects All
 // chemicals and becomes the no-ID.
 void FillChemTemplateList(QComboBox* box, std::vector<QString>& ids, QString& templateID);
+
+// Opens the one window of a kind, given its global and open flag (nothing
+// when it is open already).
+template <class TForm>
+void OpenOneChartWindow(TForm*& form, bool& isOpen, TChildKind kind)
+{
+    if (isOpen)
+        return;
+    auto* f = new TForm;
+    form = f;
+    isOpen = true;
+    f->FormCreate();
+    f->ShowAsChildWindow(kind);
+}
+
+// A closed window lowers its open flag and clears its global.
+template <class TForm>
+void ForgetChartWindow(const TForm* self, TForm*& form, bool& isOpen)
+{
+    isOpen = false;
+    if (form == self)
+        form = nullptr;
+}

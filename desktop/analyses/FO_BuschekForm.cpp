@@ -13,20 +13,12 @@ TFO_BuschekForm::TFO_BuschekForm(QWidget* parent) : TFO_RateForm(TChartWindowKin
 
 void TFO_BuschekForm::FO_BuschekFormOpen()
 {
-    if (BuschekFormIsOpen)
-        return;
-    auto* form = new TFO_BuschekForm;
-    FO_BuschekForm = form;
-    BuschekFormIsOpen = true;
-    form->FormCreate();
-    form->ShowAsChildWindow(TChildKind::Buschek);
+    OpenOneChartWindow(FO_BuschekForm, BuschekFormIsOpen, TChildKind::Buschek);
 }
 
 void TFO_BuschekForm::FormClosed()
 {
-    BuschekFormIsOpen = false;
-    if (FO_BuschekForm == this)
-        FO_BuschekForm = nullptr;
+    ForgetChartWindow(this, FO_BuschekForm, BuschekFormIsOpen);
 }
 
 void RegisterFO_BuschekCommands()

@@ -13,20 +13,12 @@ TFO_TracerForm::TFO_TracerForm(QWidget* parent) : TFO_RateForm(TChartWindowKind:
 
 void TFO_TracerForm::FO_TracerFormOpen()
 {
-    if (TracerFormIsOpen)
-        return;
-    auto* form = new TFO_TracerForm;
-    FO_TracerForm = form;
-    TracerFormIsOpen = true;
-    form->FormCreate();
-    form->ShowAsChildWindow(TChildKind::Tracer);
+    OpenOneChartWindow(FO_TracerForm, TracerFormIsOpen, TChildKind::Tracer);
 }
 
 void TFO_TracerForm::FormClosed()
 {
-    TracerFormIsOpen = false;
-    if (FO_TracerForm == this)
-        FO_TracerForm = nullptr;
+    ForgetChartWindow(this, FO_TracerForm, TracerFormIsOpen);
 }
 
 void RegisterFO_TracerCommands()

@@ -310,13 +310,7 @@ void TTrendsCvsTForm::FormCreate()
 
 void TTrendsCvsTForm::TrendsCvsTFormOpen()
 {
-    if (TrendsCvsTFormIsOpen)
-        return;
-    auto* form = new TTrendsCvsTForm;
-    TrendsCvsTForm = form;
-    TrendsCvsTFormIsOpen = true;
-    form->FormCreate();
-    form->ShowAsChildWindow(TChildKind::CvsT);
+    OpenOneChartWindow(TrendsCvsTForm, TrendsCvsTFormIsOpen, TChildKind::CvsT);
 }
 
 void RegisterTrendsCvsTCommands()
@@ -326,9 +320,7 @@ void RegisterTrendsCvsTCommands()
 
 void TTrendsCvsTForm::FormClosed()
 {
-    TrendsCvsTFormIsOpen = false;
-    if (TrendsCvsTForm == this)
-        TrendsCvsTForm = nullptr;
+    ForgetChartWindow(this, TrendsCvsTForm, TrendsCvsTFormIsOpen);
 }
 
 void TTrendsCvsTForm::CreateNewChartFormSettings()

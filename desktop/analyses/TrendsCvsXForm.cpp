@@ -67,13 +67,7 @@ void TTrendsCvsXForm::FormCreate()
 
 void TTrendsCvsXForm::TrendsCvsXFormOpen()
 {
-    if (TrendsCvsXFormIsOpen)
-        return;
-    auto* form = new TTrendsCvsXForm;
-    TrendsCvsXForm = form;
-    TrendsCvsXFormIsOpen = true;
-    form->FormCreate();
-    form->ShowAsChildWindow(TChildKind::CvsX);
+    OpenOneChartWindow(TrendsCvsXForm, TrendsCvsXFormIsOpen, TChildKind::CvsX);
 }
 
 void RegisterTrendsCvsXCommands()
@@ -83,9 +77,7 @@ void RegisterTrendsCvsXCommands()
 
 void TTrendsCvsXForm::FormClosed()
 {
-    TrendsCvsXFormIsOpen = false;
-    if (TrendsCvsXForm == this)
-        TrendsCvsXForm = nullptr;
+    ForgetChartWindow(this, TrendsCvsXForm, TrendsCvsXFormIsOpen);
 }
 
 // ============================================================== templates
