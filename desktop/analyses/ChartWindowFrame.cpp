@@ -1766,18 +1766,33 @@ bool TChartWindowFrame::CanClose()
     return !Elements.ChartFile || SaveQuestion();
 }
 
-void TChartWindowFrame::ChemTemplateComboBoxChange()
+bool TChartWindowFrame::TakeTemplateChoice(QComboBox* sender, const std::vector<QString>& ids, QString& templateID,
+                                           const QString& table, const QString& idField,
+                                           std::initializer_list<QComboBox*> linked)
 {
-    const int i = ChemTemplateComboBox->currentIndex();
-    if (i < 0 || size_t(i) + 1 >= ChemTemplateIDs.size())
-        return;
-    ChemTemplateID = ChemTemplateIDs[size_t(i) + 1];
-    if (ChemTemplateID != kNoID) {
+    const int i = sender->currentIndex();
+    if (i < 0 || size_t(i) + 1 >= ids.size())
+        return false;
+    templateID = ids[size_t(i) + 1];
+    if (templateID != kNoID) {
         pd::DbfTable t;
         bool error = false;
-        SetDefaultItemInDescTable(t, ProjectFolder(), QStringLiteral("TMP_CHEM.dbf"), QStringLiteral("ByGrpID"),
-                                  pd::DbfTableType::DBase, QStringLiteral("TMC_ID"), ChemTemplateID, error);
+        SetDefaultItemInDescTable(t, ProjectFolder(), table, QStringLiteral("ByGrpID"), pd::DbfTableType::DBase,
+                                  idField, templateID, error);
     }
+    for (QComboBox* c : linked)
+        if (c != sender) {
+            const QSignalBlocker b(c);
+            c->setCurrentIndex(i);
+        }
+    return true;
+}
+
+void TChartWindowFrame::ChemTemplateComboBoxChange()
+{
+    if (!TakeTemplateChoice(ChemTemplateComboBox, ChemTemplateIDs, ChemTemplateID, QStringLiteral("TMP_CHEM.dbf"),
+                            QStringLiteral("TMC_ID"), {}))
+        return;
     FillChemicalComboBox();
     SetItemIndexForChemicalComboBox();
     Modified = true;

@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -251,6 +252,12 @@ public:
     // whose chemical list follows the template.
     void ChemTemplateComboBoxChange();
     void SB_EditChemTemplateClick();
+    // Takes the template chosen in `sender` (ids from 1 in `ids`) into
+    // `templateID`, stores it as the default of its description table
+    // (`table`, id field `idField`) and shows it in the other `linked`
+    // combos. False when nothing is chosen.
+    bool TakeTemplateChoice(QComboBox* sender, const std::vector<QString>& ids, QString& templateID,
+                            const QString& table, const QString& idField, std::initializer_list<QComboBox*> linked);
     // Shows a new window on its Series page (Axis sub-page), as the main
     // window's MDI child of `kind` with its File menu, or alone without one.
     void ShowAsChildWindow(TChildKind kind);

@@ -795,21 +795,10 @@ void TFO_RateForm::FillChemTemplateComboBox()
 
 void TFO_RateForm::StnTemplateComboBoxChange(QComboBox* sender)
 {
-    const int i = sender->currentIndex();
-    if (i < 0 || size_t(i) + 1 >= TemplateIDs.size())
+    if (!TakeTemplateChoice(sender, TemplateIDs, FlowpathTemplateID, QStringLiteral("TMP_FLWP.dbf"),
+                            QStringLiteral("TMF_ID"),
+                            {StnTemplateComboBox, ChartStnTemplateComboBox, RatesStnTemplateComboBox}))
         return;
-    FlowpathTemplateID = TemplateIDs[size_t(i) + 1];
-    if (FlowpathTemplateID != kNoID) {
-        pd::DbfTable t;
-        bool error = false;
-        SetDefaultItemInDescTable(t, ProjectFolder(), QStringLiteral("TMP_FLWP.dbf"), QStringLiteral("ByGrpID"),
-                                  pd::DbfTableType::DBase, QStringLiteral("TMF_ID"), FlowpathTemplateID, error);
-    }
-    for (QComboBox* c : {StnTemplateComboBox, ChartStnTemplateComboBox, RatesStnTemplateComboBox})
-        if (c != sender) {
-            const QSignalBlocker b(c);
-            c->setCurrentIndex(i);
-        }
     Modified = true;
     if (sender == ChartStnTemplateComboBox) {
         RegenerateAllChartParams();

@@ -375,21 +375,9 @@ void TTrendsCvsTForm::FillChemTemplateComboBox()
 
 void TTrendsCvsTForm::StnTemplateComboBoxChange(QComboBox* sender)
 {
-    const int i = sender->currentIndex();
-    if (i < 0 || size_t(i) + 1 >= TemplateIDs.size())
+    if (!TakeTemplateChoice(sender, TemplateIDs, StnTemplateID, QStringLiteral("TMP_STN.dbf"), QStringLiteral("TMS_ID"),
+                            {StnTemplateComboBox, ChartStnTemplateComboBox}))
         return;
-    StnTemplateID = TemplateIDs[size_t(i) + 1];
-    if (StnTemplateID != kNoID) {
-        pd::DbfTable t;
-        bool error = false;
-        SetDefaultItemInDescTable(t, ProjectFolder(), QStringLiteral("TMP_STN.dbf"), QStringLiteral("ByGrpID"),
-                                  pd::DbfTableType::DBase, QStringLiteral("TMS_ID"), StnTemplateID, error);
-    }
-    QComboBox* other = sender == StnTemplateComboBox ? ChartStnTemplateComboBox : StnTemplateComboBox;
-    {
-        const QSignalBlocker b(other);
-        other->setCurrentIndex(i);
-    }
     TurnSeriesComponentEventsOff();
     FillStationComboBox();
     TurnSeriesComponentEventsOn();

@@ -126,21 +126,9 @@ void TTrendsCvsXForm::FillChemTemplateComboBox()
 
 void TTrendsCvsXForm::StnTemplateComboBoxChange(QComboBox* sender)
 {
-    const int i = sender->currentIndex();
-    if (i < 0 || size_t(i) + 1 >= TemplateIDs.size())
+    if (!TakeTemplateChoice(sender, TemplateIDs, FlowpathTemplateID, QStringLiteral("TMP_FLWP.dbf"), QStringLiteral("TMF_ID"),
+                            {StnTemplateComboBox, ChartStnTemplateComboBox}))
         return;
-    FlowpathTemplateID = TemplateIDs[size_t(i) + 1];
-    if (FlowpathTemplateID != kNoID) {
-        pd::DbfTable t;
-        bool error = false;
-        SetDefaultItemInDescTable(t, ProjectFolder(), QStringLiteral("TMP_FLWP.dbf"), QStringLiteral("ByGrpID"),
-                                  pd::DbfTableType::DBase, QStringLiteral("TMF_ID"), FlowpathTemplateID, error);
-    }
-    QComboBox* other = sender == StnTemplateComboBox ? ChartStnTemplateComboBox : StnTemplateComboBox;
-    {
-        const QSignalBlocker b(other);
-        other->setCurrentIndex(i);
-    }
     Modified = true;
     if (PageControl->currentWidget() == Pg_Chart) {
         RegenerateAllChartParams();
