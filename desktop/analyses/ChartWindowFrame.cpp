@@ -1809,6 +1809,30 @@ void TChartWindowFrame::SB_EditChemTemplateClick()
     Modified = true;
 }
 
+void TChartWindowFrame::SetDefaultTrendChartParams(const QString& yTitle, const QString& xTitle)
+{
+    constexpr double halfPi = 1.57079632679;
+    Chart.Title.Text = FileValues.DefaultTitle;
+    TgChartAxis& y = Chart.LeftAxis;
+    y.Angle = halfPi;
+    y.NonDetectValues = true;
+    y.ShowMajorGrid = false;
+    y.LogScale = true;
+    y.TickLabels.Angle = 0;
+    y.Title.Angle = halfPi;
+    y.Title.Text = yTitle;
+    TgChartAxis& x = Chart.BottomAxis;
+    x.Angle = 0;
+    x.NonDetectValues = false;
+    x.ShowMajorGrid = false;
+    x.TickLabels.Angle = 0;
+    x.Title.Angle = 0;
+    x.Title.Text = xTitle;
+    Chart.TopAxis.Angle = halfPi;
+    Chart.TopAxis.Visible = false;
+    Chart.RightAxis.Visible = false;
+}
+
 void TChartWindowFrame::ShowAsChildWindow(TChildKind kind)
 {
     PageControl->blockSignals(true);

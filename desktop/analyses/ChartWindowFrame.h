@@ -264,6 +264,9 @@ public:
 
     // ---- what each window kind gives ------------------------------------------
     virtual void SetDefaultChartParams() = 0;
+    // The trend charts' defaults: the title, a log concentration axis on the
+    // left, the abscissa below, the top and right axes hidden.
+    void SetDefaultTrendChartParams(const QString& yTitle, const QString& xTitle);
     virtual void FillTemplateComboBoxes() {}
     virtual void FillChemTemplateComboBox() {}
     // The abscissa and the series' point texts.

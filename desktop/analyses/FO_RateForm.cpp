@@ -45,7 +45,6 @@ namespace {
 const QString kNoID = QStringLiteral("00000");
 const QString kUndefined = QStringLiteral("undefined");
 const QString kNA = QStringLiteral("n/a");
-constexpr double kHalfPi = 1.57079632679;
 
 void SetCell(QTableWidget* grid, int col, int row, const QString& text)
 {
@@ -718,33 +717,18 @@ void TFO_RateForm::CreateNewChartFormSettings()
 
 void TFO_RateForm::SetDefaultChartParams()
 {
-    Chart.Title.Text = FileValues.DefaultTitle;
-    TgChartAxis& y = Chart.LeftAxis;
-    y.Angle = kHalfPi;
-    y.NonDetectValues = true;
-    y.ShowMajorGrid = false;
-    y.LogScale = true;
-    y.TickLabels.Angle = 0;
-    y.Title.Angle = kHalfPi;
-    TgChartAxis& x = Chart.BottomAxis;
-    x.Angle = 0;
-    x.NonDetectValues = false;
-    x.ShowMajorGrid = false;
-    x.TickLabels.Angle = 0;
-    x.Title.Angle = 0;
     if (IsTracer) {
-        y.Title.Text = QStringLiteral("Corrected-Concentration (") + ConcUnitText(ChartConcUnitID) + QStringLiteral(")");
-        x.Title.Text = QStringLiteral("Travel Time (") + TimeUnitText(TravelTimeUnitID) + QStringLiteral(")");
+        SetDefaultTrendChartParams(
+            QStringLiteral("Corrected-Concentration (") + ConcUnitText(ChartConcUnitID) + QStringLiteral(")"),
+            QStringLiteral("Travel Time (") + TimeUnitText(TravelTimeUnitID) + QStringLiteral(")"));
         Chart.ShowXAxisLabels = false;
     } else {
-        y.Title.Text = QStringLiteral("Concentration (") + ConcUnitText(ChartConcUnitID) + QStringLiteral(")");
-        x.Title.Text = QStringLiteral("Distance (") +
-                       GetUnitNameFromID(LengthUnitName, LengthUnitID, LengthUnitCount, ChartLengthUnitID).trimmed() +
-                       QStringLiteral(")");
+        SetDefaultTrendChartParams(
+            QStringLiteral("Concentration (") + ConcUnitText(ChartConcUnitID) + QStringLiteral(")"),
+            QStringLiteral("Distance (") +
+                GetUnitNameFromID(LengthUnitName, LengthUnitID, LengthUnitCount, ChartLengthUnitID).trimmed() +
+                QStringLiteral(")"));
     }
-    Chart.TopAxis.Angle = kHalfPi;
-    Chart.TopAxis.Visible = false;
-    Chart.RightAxis.Visible = false;
     RegressionColor = DefaultRegressionLineColor;
     RegressionWidth = DefaultRegressionLineWidth;
     RegressionStyle = DefaultRegressionLineStyle;

@@ -23,7 +23,6 @@ TTrendsCvsXForm* TrendsCvsXForm = nullptr;
 namespace {
 
 const QString kNoID = QStringLiteral("00000");
-constexpr double kHalfPi = 1.57079632679;
 
 void SetCell(QTableWidget* grid, int col, int row, const QString& text)
 {
@@ -160,25 +159,8 @@ void TTrendsCvsXForm::SB_EditStnTemplateClick(bool fromChartPage)
 
 void TTrendsCvsXForm::SetDefaultChartParams()
 {
-    Chart.Title.Text = FileValues.DefaultTitle;
-    TgChartAxis& y = Chart.LeftAxis;
-    y.Angle = kHalfPi;
-    y.NonDetectValues = true;
-    y.ShowMajorGrid = false;
-    y.LogScale = true;
-    y.TickLabels.Angle = 0;
-    y.Title.Angle = kHalfPi;
-    y.Title.Text = QStringLiteral("Concentration (") + ConcUnitText(ChartConcUnitID) + QStringLiteral(")");
-    TgChartAxis& x = Chart.BottomAxis;
-    x.Angle = 0;
-    x.NonDetectValues = false;
-    x.ShowMajorGrid = false;
-    x.TickLabels.Angle = 0;
-    x.Title.Angle = 0;
-    x.Title.Text = QStringLiteral("Distance (") + LengthUnitText(ChartLengthUnitID) + QStringLiteral(")");
-    Chart.TopAxis.Angle = kHalfPi;
-    Chart.TopAxis.Visible = false;
-    Chart.RightAxis.Visible = false;
+    SetDefaultTrendChartParams(QStringLiteral("Concentration (") + ConcUnitText(ChartConcUnitID) + QStringLiteral(")"),
+                               QStringLiteral("Distance (") + LengthUnitText(ChartLengthUnitID) + QStringLiteral(")"));
 }
 
 void TTrendsCvsXForm::ComputeSeriesValues()
