@@ -1,13 +1,16 @@
 #pragma once
 // The analyses windows' tests on a private copy of the build's example site:
-// the copy, the program folder's tables and opening it through the main
-// window's Project menu.
+// the copy, the program folder's tables, opening it through the main window's
+// Project menu, choosing in combos and closing the chart windows.
 
+#include "ChartWindowFrame.h"
 #include "MainForm.h"
 #include "ScriptedDialogs.h"
 #include "Declare.h"
 
 #include "../../projectdb/tests/EditorTestSupport.h"
+
+#include <QComboBox>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +48,24 @@ inline void OpenExampleProject(const QString& proj)
         MainForm->PM_Open->trigger();
     }
     ASSERT_TRUE(SiteMapFormIsOpen);
+}
+
+// Chooses the item with `text`.
+inline void Select(QComboBox* c, const QString& text)
+{
+    const int i = c->findText(text);
+    ASSERT_GE(i, 0) << text.toStdString();
+    c->setCurrentIndex(i);
+}
+
+// Closes a chart window left open (if any) without its save question.
+inline void CloseChartWindow(TChartWindowFrame* w, TChildKind kind)
+{
+    if (!w)
+        return;
+    pd::ScriptedDialogs quiet(pd::ScriptedDialogs::Unscripted::Record);  // never a real box
+    w->Modified = false;
+    MainForm->CloseChild(kind);
 }
 
 } // namespace analyses_test

@@ -27,6 +27,7 @@
 namespace rates_test {
 
 using namespace projdb_test;
+using analyses_test::Select;
 
 // PCE and Bromide at MW-2 (A) and MW-3 (B); nullopt: no sample row.
 struct TWellValues {
@@ -50,17 +51,8 @@ protected:
     }
     void TearDown() override
     {
-        {
-            pd::ScriptedDialogs quiet(pd::ScriptedDialogs::Unscripted::Record);
-            if (FO_TracerForm) {
-                FO_TracerForm->Modified = false;
-                MainForm->CloseChild(TChildKind::Tracer);
-            }
-            if (FO_BuschekForm) {
-                FO_BuschekForm->Modified = false;
-                MainForm->CloseChild(TChildKind::Buschek);
-            }
-        }
+        analyses_test::CloseChartWindow(FO_TracerForm, TChildKind::Tracer);
+        analyses_test::CloseChartWindow(FO_BuschekForm, TChildKind::Buschek);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         UnregisterCommand("FO_TracerFormOpen");
         UnregisterCommand("FO_BuschekFormOpen");
@@ -140,12 +132,6 @@ protected:
         SetSample("00003", "00007", v.Tb);
     }
 
-    static void Select(QComboBox* c, const QString& text)
-    {
-        const int i = c->findText(text);
-        ASSERT_GE(i, 0) << text.toStdString();
-        c->setCurrentIndex(i);
-    }
     static QString Cell(const QTableWidget* g, int col, int row)
     {
         // Number texts may start with a blank (the negative and zero forms).

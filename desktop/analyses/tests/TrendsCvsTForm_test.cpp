@@ -29,6 +29,7 @@
 #include <cmath>
 
 using namespace projdb_test;
+using analyses_test::Select;
 
 namespace {
 
@@ -48,11 +49,7 @@ protected:
     void OpenProject() { analyses_test::OpenExampleProject(proj); }
     void TearDown() override
     {
-        if (TrendsCvsTForm) {
-            pd::ScriptedDialogs quiet(pd::ScriptedDialogs::Unscripted::Record);
-            TrendsCvsTForm->Modified = false;
-            MainForm->CloseChild(TChildKind::CvsT);
-        }
+        analyses_test::CloseChartWindow(TrendsCvsTForm, TChildKind::CvsT);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         UnregisterCommand("TrendsCvsTFormOpen");
         ClearRefreshFlags();
@@ -63,12 +60,6 @@ protected:
     {
         MainForm->MM_CvsT->trigger();
         return TrendsCvsTForm;
-    }
-    static void Select(QComboBox* c, const QString& text)
-    {
-        const int i = c->findText(text);
-        ASSERT_GE(i, 0) << text.toStdString();
-        c->setCurrentIndex(i);
     }
     // Adds a series of a chemical at a station.
     static void AddSeries(TTrendsCvsTForm* w, const QString& chem, const QString& station)

@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 using namespace projdb_test;
+using analyses_test::Select;
 
 namespace {
 
@@ -48,11 +49,7 @@ protected:
     }
     void TearDown() override
     {
-        if (TrendsCvsXForm) {
-            pd::ScriptedDialogs quiet(pd::ScriptedDialogs::Unscripted::Record);  // never a real box
-            TrendsCvsXForm->Modified = false;
-            MainForm->CloseChild(TChildKind::CvsX);
-        }
+        analyses_test::CloseChartWindow(TrendsCvsXForm, TChildKind::CvsX);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         UnregisterCommand("TrendsCvsXFormOpen");
         ClearRefreshFlags();
@@ -63,12 +60,6 @@ protected:
     {
         MainForm->MM_CvsX->trigger();
         return TrendsCvsXForm;
-    }
-    static void Select(QComboBox* c, const QString& text)
-    {
-        const int i = c->findText(text);
-        ASSERT_GE(i, 0) << text.toStdString();
-        c->setCurrentIndex(i);
     }
     // A window on "Plume Axis" with series of the given chemicals in "2019 Q1".
     TTrendsCvsXForm* PlumeAxis(std::initializer_list<const char*> chemicals)
