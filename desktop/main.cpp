@@ -1,6 +1,7 @@
 // KALDORIN's entry routine.
 #include "Application.h"
 #include "DiagramFileCommands.h"
+#include "EPAscoresheetForm.h"
 #include "FO_BuschekForm.h"
 #include "FO_SequentialForm.h"
 #include "FO_TracerForm.h"
@@ -22,6 +23,7 @@ static void RegisterWindowCommands()
     RegisterFO_BuschekCommands();
     RegisterTrendsCvsTCommands();
     RegisterSequentialCommands();
+    RegisterEPAscoresheetCommands();
     RegisterModelHooks();
     RegisterQuorvantisInputCommands();
     RegisterDiagramCommands();
