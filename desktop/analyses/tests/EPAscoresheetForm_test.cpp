@@ -4,6 +4,7 @@
 // whole example site.
 #include "EPAscoresheetForm.h"
 
+#include "CheckOnLeaving.h"
 #include "Commands.h"
 #include "DbfGrid.h"
 #include "ProjectSchema.h"
@@ -15,6 +16,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -604,6 +606,55 @@ TEST_F(ScoreWindow, ActivationExportSearchAndAFreshSheet)
         EXPECT_EQ(FieldTextTrimmed(t, "PASS"), "no");
         EXPECT_EQ(FieldTextTrimmed(t, "SCORE"), "0");
     }
+    dlg.verifyAndClear();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ScoreWindow, TypedBackgrounds)
+{
+    TEPAscoresheetForm* w = Open();
+    ASSERT_NE(w, nullptr);
+    pd::ScriptedDialogs dlg;
+    w->BckConcRadioGroup->button(2)->click();
+    EXPECT_FALSE(w->RegSeriesGroupBox->isVisibleTo(w));
+    EXPECT_TRUE(w->BckGroupBoxes[0]->isVisibleTo(w));
+    QLineEdit* co2 = w->BckConcEdits[0];
+    EXPECT_TRUE(co2->isReadOnly());
+    w->BckConcCheckBoxes[0]->click();
+    EXPECT_FALSE(co2->isReadOnly());
+    // Refused texts go back to what the box held.
+    for (const auto& [text, message] : std::vector<std::pair<QString, QString>>{
+             {"-1", "This property must be assigned a positive number."}, {"x1", "x1 is not a valid number."}}) {
+        co2->setText(text);
+        dlg.expectMessage(message);
+        EXPECT_FALSE(CheckEditNow(co2)) << text.toStdString();
+        EXPECT_EQ(co2->text(), "");
+    }
+    co2->setText("0");
+    EXPECT_TRUE(CheckEditNow(co2));
+    w->PageControl->setCurrentWidget(w->Pg_Scoresheet);
+    EXPECT_EQ(Cell(w, "00017", "COMMENT"), "Background =  0 mg/L"); // FloatToText4 writes zero as " 0"
+    EXPECT_EQ(Cell(w, "00018", "COMMENT"), "Background not specified");
+    w->PageControl->setCurrentWidget(w->Pg_Criteria);
+    co2->setFocus();
+    co2->setText("100");
+    EXPECT_TRUE(CheckEditNow(co2));
+    EXPECT_FALSE(w->SheetComputed);
+    w->PageControl->setCurrentWidget(w->Pg_Scoresheet);
+    EXPECT_EQ(Cell(w, "00017", "COMMENT"), "Background = 100 mg/L");
+    EXPECT_EQ(Cell(w, "00017", "PASS"), "no"); // 137 is not above 200
+    // Unchecking clears the background; checking again brings the text back.
+    w->PageControl->setCurrentWidget(w->Pg_Criteria);
+    w->BckConcCheckBoxes[0]->click();
+    EXPECT_EQ(co2->text(), "");
+    w->PageControl->setCurrentWidget(w->Pg_Scoresheet);
+    EXPECT_EQ(Cell(w, "00017", "COMMENT"), "Background not specified");
+    w->PageControl->setCurrentWidget(w->Pg_Criteria);
+    w->BckConcCheckBoxes[0]->click();
+    EXPECT_EQ(co2->text(), "100");
     dlg.verifyAndClear();
 }
 
