@@ -9,6 +9,7 @@
 #include "MainForm.h"
 #include "ProjectOpen.h"
 #include "QuorvantisInput.h"
+#include "QuorvantisOutput.h"
 #include "QuorvantisUtils.h"
 #include "StartupForms.h"
 #include "TrendsCvsTForm.h"
@@ -26,6 +27,7 @@ static void RegisterWindowCommands()
     RegisterEPAscoresheetCommands();
     RegisterModelHooks();
     RegisterQuorvantisInputCommands();
+    RegisterQuorvantisOutputCommands();
     RegisterDiagramCommands();
 }
 

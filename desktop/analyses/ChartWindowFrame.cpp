@@ -101,7 +101,7 @@ TChartFrameElements ChartFrameElementsOf(TChartWindowKind kind)
     case TChartWindowKind::ModelOutput:
         e.ChartFile = e.Templates = e.ConcUnits = e.LengthUnits = e.SeriesChemical = e.SeriesEvent = false;
         e.StationRows = e.DataPageShown = e.TableExport = false;
-        e.RefreshColumn = 0;
+        e.RefreshColumn = rwModelInput;
         break;
     }
     return e;
@@ -774,7 +774,7 @@ void TChartWindowFrame::CreateNewChartFormSettings()
 void TChartWindowFrame::ResetForNewChart()
 {
     AttachChartPaintHandler(PaintBox, [this](QPainter& p, int W, int H) { OnPaintChart(p, W, H); }, this);
-    ResizeChartPanel(ChartPanel, 300, PageControl);
+    ResizeChartPanel(ChartPanel, ChartLeftMargin, PageControl);
     FillNDSymbolComboBox();
     FillChartPropertyCombos(LegendAlignmentComboBox, AxisSelectComboBox, SeriesComboBox, NDComboBox,
                             NDdesigComboBox, NDsymbolComboBox, SeriesCount, Series, Legend, Chart,
@@ -1016,6 +1016,7 @@ void TChartWindowFrame::UpdateSeriesComponents()
     SetPanelColor(SymColorPanel, s.SymbolColor);
     FillSymbolComboBox();
     SetItemIndexForSymbolComboBox(SymShapeComboBox, s.SymbolShape, s.SymbolSolid);
+    UpdateSeriesDefinitionComponents();
     UpdateSeriesTitle();
     UpdateSeriesShowCheckBox();
     TurnSeriesComponentEventsOn();
@@ -1873,7 +1874,7 @@ void TChartWindowFrame::resizeEvent(QResizeEvent* event)
 
 void TChartWindowFrame::FormResize()
 {
-    ResizeChartPanel(ChartPanel, 300, PageControl);
+    ResizeChartPanel(ChartPanel, ChartLeftMargin, PageControl);
 }
 
 // ============================================================== activation

@@ -115,6 +115,8 @@ public:
     // The chart as the last paint laid it out (the axis controls reload from it).
     TgChart DrawnChart;
     bool HasDrawn = false;
+    // The chart panel's left margin for the property pages.
+    int ChartLeftMargin = 300;
 
     // ---- controls -------------------------------------------------------------
     QLineEdit* FileNameEdit;
@@ -198,7 +200,7 @@ public:
     void ChangeControlFocus();
 
     // Series list editor; Add refuses a 51st series with a message.
-    void AddBtnClick();
+    virtual void AddBtnClick();
     virtual void DeleteBtnClick();
     virtual void SB_UpClick();
     virtual void SB_DownClick();
@@ -207,6 +209,8 @@ public:
     void UpdateSeriesComponents();
     virtual void UpdateSeriesTitle();
     virtual void UpdateSeriesShowCheckBox();
+    // The kind-specific definition controls of the loaded series (handlers detached).
+    virtual void UpdateSeriesDefinitionComponents() {}
     void FillSeriesListBox();
     void TurnSeriesComponentEventsOff();
     void TurnSeriesComponentEventsOn();

@@ -1,4 +1,5 @@
 #include "QuorvantisInput.h"
+#include "QuorvantisOutput.h"
 
 #include "Commands.h"
 #include "FileDialogs.h"
@@ -171,8 +172,7 @@ TQuorvantisInputForm::TQuorvantisInputForm(QWidget* parent) : QWidget(parent)
     connect(runTimer_, &QTimer::timeout, this, [this] { RunAtCommandBoundary([this] { PollRunStatus(); }); });
     connect(CheckBtn, &QPushButton::clicked, this, [this] { RunAtCommandBoundary([this] { CheckBtnClick(); }); });
     connect(RunBtn, &QPushButton::clicked, this, [this] { RunAtCommandBoundary([this] { RunBtnClick(); }); });
-    // The output viewer is not built yet: its button stays disabled.
-    OutputBtn->setEnabled(false);
+    connect(OutputBtn, &QPushButton::clicked, this, [] { RunAtCommandBoundary([] { ShowQuorvantisOutputForm(); }); });
 
     CreateNewModelInputFormSettings();
 }
@@ -1847,11 +1847,12 @@ void TQuorvantisInputForm::UpdateRunComponentSettings()
 {
     const bool runnable = ModelOutputsStale && !runPending_;
     RunBtn->setEnabled(runnable);
-    // The output viewer is not built yet.
-    OutputBtn->setEnabled(false);
+    // The viewer shows only the outputs of the current inputs.
+    const bool viewable = !ModelOutputsStale && QuorvantisOutputFormExists;
+    OutputBtn->setEnabled(viewable);
     if (MainForm) {
         MainForm->BM_Run->setEnabled(runnable);
-        MainForm->BM_Output->setEnabled(false);
+        MainForm->BM_Output->setEnabled(viewable);
     }
     SetModelOutputMenuItems(ModelOutputsStale);
 }
@@ -1988,6 +1989,7 @@ void TQuorvantisInputForm::closeEvent(QCloseEvent* event)
     QuorvantisInputFormExists = false;
     QuorvantisInputFormIsOpen = false;
     event->accept();
+    CloseQuorvantisOutputForm();
 }
 
 // ------------------------------------------------------------ page rules
@@ -2070,6 +2072,7 @@ void OpenQuorvantisInputForm()
 {
     if (QuorvantisInputFormIsOpen)
         return;
+    QuorvantisOutputFormOpen();
     QuorvantisInputForm = new TQuorvantisInputForm;
     QuorvantisInputFormIsOpen = true;
     QuorvantisInputFormExists = true;

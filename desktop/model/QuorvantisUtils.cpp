@@ -10,6 +10,8 @@
 #include "QuorvantisFileUtils.h"
 #include "QuorvantisInput.h"
 #include "QuorvantisMapUtils.h"
+#include "TrendUtils.h"
+#include "Units.h"
 
 #include <CaseFile.h>
 
@@ -695,4 +697,130 @@ bool ExecuteModelRun(std::span<const double> saveTimes, const QString& runFolder
             TableOpenError = true;
     }
     return !TableOpenError;
+}
+
+// ------------------------------------------------------------ output data table
+
+void SelectDataTableColumns(int maxColumns, int cellCount, std::span<const TCellStnAssocSpec> assocs,
+                            std::span<TAbscissaValuesSpec> abscissaValues, std::span<TCvsXAbscissaSpec> abscissas,
+                            int& columnCount, double cellLength)
+{
+    columnCount = 0;
+    const int capacity = std::min({maxColumns - 1, static_cast<int>(abscissaValues.size()) - 1,
+                                   static_cast<int>(abscissas.size()) - 1});
+    if (cellCount < 2 || capacity < 1)
+        return;
+    const int step = cellCount == 2 || maxColumns <= 2
+                         ? 1
+                         : std::max(1, (cellCount - 2 + maxColumns - 3) / (maxColumns - 2));
+    int next = 1;
+    for (int block = 1; block <= cellCount - 1 && columnCount < capacity; ++block) {
+        const bool inAssocs = block < static_cast<int>(assocs.size());
+        const QString stnID = inAssocs ? assocs[static_cast<std::size_t>(block)].StnID.trimmed() : QString();
+        const bool station = inAssocs && !stnID.isEmpty() && !IsNoID(stnID);
+        const bool regular = block == next;
+        if (regular)
+            next += step;
+        if (!regular && !station)
+            continue;
+        ++columnCount;
+        const QString name = station ? GetStationNameFromID(stnID) : QString();
+        TAbscissaValuesSpec& a = abscissaValues[static_cast<std::size_t>(columnCount)];
+        a.Label = name;
+        a.X = (block - 1) * cellLength + cellLength / 2;
+        a.MaxY = UndefinedReal;
+        TCvsXAbscissaSpec& s = abscissas[static_cast<std::size_t>(columnCount)];
+        s = TCvsXAbscissaSpec{};
+        s.ID = station ? stnID : QStringLiteral("00000");
+        s.Name = station ? name : QStringLiteral("undefined");
+        s.Extra = block;
+    }
+}
+
+namespace {
+
+void FillSimulatedSeriesValues(TgChartSeriesSpec& s, int columnCount, int cellCount, int speciesCount,
+                               std::span<const int> indexList, std::span<const TModelSpeciesSpec> species,
+                               std::span<const TCvsXAbscissaSpec> abscissas, const QString& folder,
+                               QStringList& messages)
+{
+    if (s.Reserved < 1 || IsNoID(s.ChemicalID))
+        return;
+    const int jj = GetSpeciesListPosition(s.ChemicalID, species, indexList, speciesCount);
+    if (jj < 1)
+        return;
+    if (folder.isEmpty()) {
+        messages << QStringLiteral("ERROR - ") + SimulatedDataFileName(QString(), jj, s.Reserved)
+                        + QStringLiteral(" not found; QuorvantisUtils.GetStreamtubeCellConcs.");
+        return;
+    }
+    std::vector<double> concs(static_cast<std::size_t>(std::max(cellCount, 0)), UndefinedReal);
+    TDataFileReport report;
+    GetStreamtubeCellConcs(s.Reserved, jj, folder, concs, cellCount, report);
+    messages << report.Messages;
+    for (int c = 1; c <= columnCount; ++c) {
+        const int block = abscissas[static_cast<std::size_t>(c)].Extra;
+        if (block < 1 || block > cellCount)
+            continue;
+        const double v = concs[static_cast<std::size_t>(block - 1)];
+        // A cell the file does not reach has no value.
+        if (IsUndefinedReal(v))
+            continue;
+        s.ConcTexts[static_cast<std::size_t>(c)] = FloatToStr(v).left(15);
+    }
+}
+
+void FillMeasuredSeriesValues(TgChartSeriesSpec& s, int columnCount, const QString& concUnitID,
+                              std::span<const TCvsXAbscissaSpec> abscissas)
+{
+    if (IsNoID(s.EventID) || IsNoID(s.ChemicalID))
+        return;
+    pd::DbfTable table;
+    SetTableProperties(table, ProjectFolder(), QStringLiteral("RNC") + s.EventID.trimmed() + QStringLiteral(".dbf"),
+                       QStringLiteral("ByChemID"));
+    OpenTable(table, TableOpenError);
+    if (TableOpenError)
+        return;
+    table.setRange({ToTableText(s.ChemicalID.trimmed())}, {ToTableText(s.ChemicalID.trimmed())});
+    const bool property = IsChemicalAProperty(s.ChemicalID);
+    for (int c = 1; c <= columnCount; ++c) {
+        const TCvsXAbscissaSpec& a = abscissas[static_cast<std::size_t>(c)];
+        if (IsNoID(a.ID) || !LocateField(table, QStringLiteral("STN_ID"), a.ID.trimmed(), true))
+            continue;
+        double v = 0.0;
+        try {
+            v = ConvertConcString(FieldText(table, QStringLiteral("CONC")), FieldText(table, QStringLiteral("UNIT_ID")),
+                                  concUnitID);
+        } catch (const EConvertError& e) {
+            ShowMessage(e.text());
+            continue;
+        }
+        // An empty CONC is no measurement: no point.
+        if (IsNotMeasuredConc(v))
+            continue;
+        s.ConcTexts[static_cast<std::size_t>(c)] = ConcValueText(v, property);
+    }
+    table.cancelRange();
+    CloseAndClearIndex(table);
+}
+
+} // namespace
+
+void FillDataTableSeriesValues(int seriesCount, int columnCount, int cellCount, int speciesCount,
+                               std::span<const int> indexList, std::span<const TModelSpeciesSpec> species,
+                               const QString& concUnitID, std::span<const TCvsXAbscissaSpec> abscissas,
+                               std::span<TgChartSeriesSpec> chartSeries, const QString& folder, QStringList& messages)
+{
+    const int ns = std::clamp(seriesCount, 0, static_cast<int>(chartSeries.size()) - 1);
+    const int nc = std::clamp(columnCount, 0,
+                              std::min(static_cast<int>(abscissas.size()), MaxChartPoints + 1) - 1);
+    for (int n = 1; n <= ns; ++n) {
+        TgChartSeriesSpec& s = chartSeries[static_cast<std::size_t>(n)];
+        for (int c = 1; c <= nc; ++c)
+            s.ConcTexts[static_cast<std::size_t>(c)].clear();
+        if (s.Kind == 1)
+            FillMeasuredSeriesValues(s, nc, concUnitID, abscissas);
+        else
+            FillSimulatedSeriesValues(s, nc, cellCount, speciesCount, indexList, species, abscissas, folder, messages);
+    }
 }

@@ -161,3 +161,22 @@ void RegisterModelHooks();
 // `timeText` ("yyyy-mm-dd", "hh:mm:ss") go into the FENMAR.BTN header.
 bool ExecuteModelRun(std::span<const double> saveTimes, const QString& runFolder, const QString& projectName,
                      const QString& dateText, const QString& timeText);
+
+// ------------------------------------------------------------ output data table
+// The cell blocks the output chart and table show: every step-th block from 1
+// and every block with a station, at most maxColumns - 1 of blocks
+// 1..cellCount - 1. Column c (from 1) gets in abscissaValues the station name,
+// the block's middle distance and -1e31, in abscissas the station id ("00000"
+// and "undefined" without a station), its name and the block (Extra).
+void SelectDataTableColumns(int maxColumns, int cellCount, std::span<const TCellStnAssocSpec> assocs,
+                            std::span<TAbscissaValuesSpec> abscissaValues, std::span<TCvsXAbscissaSpec> abscissas,
+                            int& columnCount, double cellLength);
+// The point texts of the output chart's series 1..seriesCount for columns
+// 1..columnCount: a field series (Kind 1) from RNC<event>.dbf at the columns'
+// stations, a model series (Kind 0, save time in Reserved) from its data file
+// in `folder`. An empty folder reads no data file (each counts as missing).
+// The readers' messages are added to `messages`.
+void FillDataTableSeriesValues(int seriesCount, int columnCount, int cellCount, int speciesCount,
+                               std::span<const int> indexList, std::span<const TModelSpeciesSpec> species,
+                               const QString& concUnitID, std::span<const TCvsXAbscissaSpec> abscissas,
+                               std::span<TgChartSeriesSpec> chartSeries, const QString& folder, QStringList& messages);

@@ -1,0 +1,848 @@
+#include "QuorvantisOutput.h"
+
+#include "ChartControls.h"
+#include "Commands.h"
+#include "GeneralUtils.h"
+#include "MainForm.h"
+#include "NumberFormat.h"
+#include "ProjectUtils.h"
+#include "QuorvantisFileUtils.h"
+#include "QuorvantisGlobals.h"
+#include "QuorvantisInput.h"
+#include "QuorvantisStreamtubeState.h"
+#include "QuorvantisUtils.h"
+#include "RefreshFlags.h"
+#include "TableExport.h"
+#include "TrendUtils.h"
+#include "Units.h"
+#include "WaitCursor.h"
+
+#include <CaseFile.h>
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
+
+TQuorvantisOutputForm* QuorvantisOutputForm = nullptr;
+
+namespace {
+
+const QString kNoID = QStringLiteral("00000");
+constexpr double kHalfPi = 1.57079632679;
+const int kWatchedFlags[] = {rcStations, rcStationCoords, rcChemicalTemplates, rcFlowpathTemplates, rcChemicals,
+                             rcChemistryEvents};
+
+int SimulatedSpeciesCount()
+{
+    return std::clamp(PrimarySpeciesCount + ProductSpeciesCount, 0, MaxModelSpecies);
+}
+
+void SetGridCell(QTableWidget* grid, int col, int row, const QString& text)
+{
+    if (row < 0 || col < 0 || row >= grid->rowCount() || col >= grid->columnCount())
+        return;
+    grid->setItem(row, col, new QTableWidgetItem(text));
+}
+
+// The file's path when it exists (whatever the case of its name), else empty.
+QString ExistingFile(const QString& path)
+{
+    const QString found = QString::fromStdString(pd::resolveFileNoCase(path.toStdString()));
+    return QFile::exists(found) ? found : QString();
+}
+
+void ShowEachOnce(const QStringList& messages)
+{
+    QStringList shown;
+    for (const QString& m : messages) {
+        if (shown.contains(m))
+            continue;
+        shown << m;
+        ShowMessage(m);
+    }
+}
+
+QString UnitItem(QComboBox* (*editorCombo)(), std::span<const QString> names, std::span<const QString> ids, int count,
+                 const QString& id)
+{
+    if (QuorvantisInputFormExists && QuorvantisInputForm)
+        if (QComboBox* c = editorCombo())
+            return c->currentText().trimmed();
+    return GetUnitNameFromID(names, ids, count, id).trimmed();
+}
+
+double SaveTimeOfLine(const QString& line)
+{
+    return GetTimeSaveValue(line);
+}
+
+} // namespace
+
+// ============================================================== plain routines
+
+QString ReadableModelRunFolder()
+{
+    return ModelOutputsStale ? QString() : ModelRunFolder;
+}
+
+QString SimulatedSoluteName(int k)
+{
+    if (k < 1 || k > SimulatedSpeciesCount())
+        return QStringLiteral("undefined");
+    const int index = SpeciesIndexList[static_cast<std::size_t>(k)];
+    if (index < 1 || index > MaxModelSpecies || !ModelSpecies[static_cast<std::size_t>(index)].Defined)
+        return QStringLiteral("undefined");
+    return ModelSpecies[static_cast<std::size_t>(index)].ChemName.trimmed();
+}
+
+void FillSoluteComboBox(QComboBox* comboBox)
+{
+    const QSignalBlocker block(comboBox);
+    comboBox->clear();
+    for (int k = 1; k <= SimulatedSpeciesCount(); ++k) {
+        const int index = SpeciesIndexList[static_cast<std::size_t>(k)];
+        if (index > 0 && index <= MaxModelSpecies)
+            comboBox->addItem(ModelSpecies[static_cast<std::size_t>(index)].ChemName.trimmed());
+    }
+}
+
+void FillTimeSaveComboBox(QComboBox* comboBox, int& index)
+{
+    const QSignalBlocker block(comboBox);
+    comboBox->clear();
+    const QStringList lines = EditorTimeSaveLines();
+    for (const QString& line : lines)
+        comboBox->addItem(FloatToText3(SaveTimeOfLine(line)));
+    if (index < 1)
+        index = static_cast<int>(lines.size());
+    comboBox->setCurrentIndex(index - 1);
+}
+
+QString EditorTimeUnitItem()
+{
+    return UnitItem([] { return QuorvantisInputForm->TimeUnitsComboBox1; }, TimeUnitName, TimeUnitID, TimeUnitCount,
+                    ModelTimeUnitID);
+}
+
+QString EditorLengthUnitItem()
+{
+    return UnitItem([] { return QuorvantisInputForm->LengthUnitsComboBox1; }, LengthUnitName, LengthUnitID,
+                    LengthUnitCount, ModelLengthUnitID);
+}
+
+QString EditorConcUnitItem()
+{
+    return UnitItem([] { return QuorvantisInputForm->ConcUnitsComboBox1; }, ConcUnitName, ConcUnitID, ConcUnitCount,
+                    ModelConcUnitID);
+}
+
+namespace {
+
+// The values of the mass balance; false when the file's last line is empty.
+bool DrawMassBalanceGridValues(QTableWidget* grid, int count)
+{
+    const QString folder = ReadableModelRunFolder();
+    const QString path = folder.isEmpty() ? QString() : ExistingFile(folder + QStringLiteral("FENMAR.MAS"));
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        ShowMessage(QStringLiteral(
+            "ERROR: FENMAR.MAS file does not exist; QuorvantisOutputForm.DrawMassBalanceGridValues"));
+        return true;
+    }
+    QString last;
+    while (!file.atEnd())
+        last = QString::fromLatin1(file.readLine());
+    if (last.trimmed().isEmpty()) {
+        ShowMessage(QStringLiteral("ERROR: invalid FENMAR.MAS file; QuorvantisOutputForm.DrawMassBalanceGridValues"));
+        return false;
+    }
+    std::vector<double> values(static_cast<std::size_t>(count) + 1, 1e31);
+    ParseBlankSeparatedReals(last, PrimarySpeciesCount, ProductSpeciesCount, values);
+    for (int k = 1; k <= count; ++k) {
+        const double v = values[static_cast<std::size_t>(k)];
+        SetGridCell(grid, 1, k, v >= 1e30 ? QStringLiteral("undefined") : FormatFloat(QStringLiteral("0.000E+00"), v));
+    }
+    return true;
+}
+
+// The first value of each line of S01_0001.DAT; false when it is missing.
+bool ReadDistances(const QString& folder, std::vector<double>& distances)
+{
+    distances.clear();
+    const QString path = folder.isEmpty() ? QString() : ExistingFile(folder + QStringLiteral("S01_0001.DAT"));
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return false;
+    while (!file.atEnd()) {
+        const QString line = QString::fromLatin1(file.readLine()).trimmed();
+        if (line.isEmpty())
+            continue;
+        double v = 0.0;
+        if (!TryStrToFloat(line.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty), v))
+            break;
+        distances.push_back(v);
+    }
+    return true;
+}
+
+} // namespace
+
+bool DrawMassBalanceGrid(QTableWidget* grid)
+{
+    const int count = SimulatedSpeciesCount();
+    grid->clear();
+    grid->setColumnCount(2);
+    grid->setRowCount(count > 0 ? count + 1 : 2);
+    for (int c = 0; c < 2; ++c)
+        grid->setColumnWidth(c, 100);
+    SetGridCell(grid, 0, 0, QStringLiteral("Chemical"));
+    SetGridCell(grid, 1, 0, QStringLiteral("% Error"));
+    for (int k = 1; k <= count; ++k)
+        SetGridCell(grid, 0, k, SimulatedSoluteName(k));
+    if (count < 1)
+        return true;
+    return DrawMassBalanceGridValues(grid, count);
+}
+
+void DrawOutputDataGrid(QTableWidget* grid, int saveItemIndex, const QString& lengthItem, const QString& concItem)
+{
+    grid->clearContents();
+    const int count = SimulatedSpeciesCount();
+    const int cells = std::clamp(GridCellCount, 0, MaxCellStnAssocs);
+    if (count <= 0 || cells <= 0)
+        return;
+    grid->setColumnCount(count + 2);
+    grid->setRowCount(cells + 2);
+    for (int c = 0; c < count + 2; ++c)
+        grid->setColumnWidth(c, 100);
+    SetGridCell(grid, 0, 0, QStringLiteral("  X"));
+    SetGridCell(grid, 1, 0, QStringLiteral("Stations"));
+    SetGridCell(grid, 0, 1, QStringLiteral("  (") + lengthItem.trimmed() + QStringLiteral(")"));
+    for (int k = 1; k <= count; ++k) {
+        SetGridCell(grid, k + 1, 0, SimulatedSoluteName(k));
+        SetGridCell(grid, k + 1, 1, QStringLiteral("(") + concItem.trimmed() + QStringLiteral(")"));
+    }
+
+    // Distances.
+    const QString folder = ReadableModelRunFolder();
+    std::vector<double> distances;
+    if (!ReadDistances(folder, distances)) {
+        ShowMessage(QStringLiteral("No PostFENMAR files were created during the simulation."));
+        return;
+    }
+    // Lines beyond the cell blocks are dropped (the values' reader reports them).
+    for (int m = 1; m <= std::min(static_cast<int>(distances.size()), cells); ++m)
+        SetGridCell(grid, 0, m + 1, QStringLiteral("  ") + FloatToText3(distances[static_cast<std::size_t>(m - 1)]));
+
+    // Stations.
+    TableOpenError = false;
+    for (int k = 1; k <= cells; ++k) {
+        const QString id = CellStnAssocs[static_cast<std::size_t>(k)].StnID.trimmed();
+        if (id.isEmpty() || IsNoID(id))
+            continue;
+        const QString name = GetStationNameFromID(id);
+        if (TableOpenError)
+            break;
+        SetGridCell(grid, 1, k + 1, name);
+    }
+    if (TableOpenError) {
+        TableOpenError = false;
+        return;
+    }
+    if (saveItemIndex < 0)
+        return;
+
+    // Values.
+    QStringList messages;
+    std::vector<double> concs(static_cast<std::size_t>(cells), UndefinedReal);
+    for (int k = 1; k <= count; ++k) {
+        TDataFileReport report;
+        GetStreamtubeCellConcs(saveItemIndex + 1, k, folder, concs, cells, report);
+        if (report.Missing) {
+            messages << QStringLiteral("ERROR: ") + SimulatedDataFileName(folder, k, saveItemIndex + 1)
+                            + QStringLiteral(" file does not exist; QuorvantisOutputForm.DrawDataGridValues");
+            continue;
+        }
+        messages << report.Messages;
+        for (int m = 1; m <= cells; ++m) {
+            const double c = concs[static_cast<std::size_t>(m - 1)];
+            if (!IsUndefinedReal(c))
+                SetGridCell(grid, k + 1, m + 1, FloatToText4(c).trimmed());
+        }
+    }
+    ShowEachOnce(messages);
+}
+
+// ============================================================== the window
+
+TQuorvantisOutputForm::TQuorvantisOutputForm(QWidget* parent)
+    : TChartWindowFrame(TChartWindowKind::ModelOutput, parent)
+{
+    setObjectName(QStringLiteral("QuorvantisOutputForm"));
+    setWindowTitle(QStringLiteral("Quorvantis - Output"));
+    ChartLeftMargin = 310;
+
+    // The model file name with the Input button beside it.
+    auto* top = static_cast<QVBoxLayout*>(layout());
+    top->removeWidget(FileNameEdit);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(FileNameEdit, 1);
+    InputBtn = new QPushButton(QStringLiteral("Input"), this);
+    InputBtn->setObjectName(QStringLiteral("InputBtn"));
+    fileRow->addWidget(InputBtn);
+    top->insertLayout(0, fileRow);
+
+    const QSignalBlocker pages(PageControl);
+    PageControl->removeTab(PageControl->indexOf(Pg_Data));
+    Pg_Data->hide();
+    PageControl->setTabText(PageControl->indexOf(Pg_Series), QStringLiteral("Chart Series"));
+
+    Pg_MassBalance = new QWidget;
+    Pg_MassBalance->setObjectName(QStringLiteral("Pg_MassBalance"));
+    auto* ml = new QVBoxLayout(Pg_MassBalance);
+    MassBalanceGrid = new QTableWidget(Pg_MassBalance);
+    MassBalanceGrid->setObjectName(QStringLiteral("MassBalanceGrid"));
+    ml->addWidget(MassBalanceGrid);
+    PageControl->insertTab(0, Pg_MassBalance, QStringLiteral("Mass Balance"));
+
+    // The streamtube map is not built yet: its page stays disabled.
+    Pg_Contours = new QWidget;
+    Pg_Contours->setObjectName(QStringLiteral("Pg_Contours"));
+    PageControl->insertTab(1, Pg_Contours, QStringLiteral("Contours"));
+    PageControl->setTabEnabled(1, false);
+
+    Pg_Table = new QWidget;
+    Pg_Table->setObjectName(QStringLiteral("Pg_Table"));
+    auto* tl = new QVBoxLayout(Pg_Table);
+    auto* timeRow = new QHBoxLayout;
+    TableTimeLabel = new QLabel(QStringLiteral("Simulation time:"), Pg_Table);
+    TableTimeSaveComboBox = new QComboBox(Pg_Table);
+    TableTimeSaveComboBox->setObjectName(QStringLiteral("TableTimeSaveComboBox"));
+    timeRow->addWidget(TableTimeLabel);
+    timeRow->addWidget(TableTimeSaveComboBox);
+    timeRow->addStretch(1);
+    tl->addLayout(timeRow);
+    OutputDataGrid = new QTableWidget(Pg_Table);
+    OutputDataGrid->setObjectName(QStringLiteral("OutputDataGrid"));
+    tl->addWidget(OutputDataGrid, 1);
+    PageControl->addTab(Pg_Table, QStringLiteral("Table"));
+    for (QTableWidget* g : {MassBalanceGrid, OutputDataGrid}) {
+        g->horizontalHeader()->hide();
+        g->verticalHeader()->hide();
+        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
+
+    // The series definition: kind, solute and save time, or chemical and event.
+    auto* dl = static_cast<QGridLayout*>(DefinitionGroupBox->layout());
+    for (QLabel* l : DefinitionGroupBox->findChildren<QLabel*>())
+        l->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{ChemicalComboBox, EventComboBox, SeriesShowCheckBox})
+        dl->removeWidget(w);
+    SeriesTypeRadioGroup = new QGroupBox(QStringLiteral("Series"), DefinitionGroupBox);
+    auto* rl = new QHBoxLayout(SeriesTypeRadioGroup);
+    ModelRadioButton = new QRadioButton(QStringLiteral("model"), SeriesTypeRadioGroup);
+    FieldRadioButton = new QRadioButton(QStringLiteral("field"), SeriesTypeRadioGroup);
+    rl->addWidget(ModelRadioButton);
+    rl->addWidget(FieldRadioButton);
+    SeriesChemLabel = new QLabel(QStringLiteral("Model Solute"), DefinitionGroupBox);
+    SoluteComboBox = new QComboBox(DefinitionGroupBox);
+    SoluteComboBox->setObjectName(QStringLiteral("SoluteComboBox"));
+    TimeSaveLabel = new QLabel(QStringLiteral("Save Time"), DefinitionGroupBox);
+    ChartTimeSaveComboBox = new QComboBox(DefinitionGroupBox);
+    ChartTimeSaveComboBox->setObjectName(QStringLiteral("ChartTimeSaveComboBox"));
+    EventLabel = new QLabel(QStringLiteral("Event"), DefinitionGroupBox);
+    dl->addWidget(SeriesTypeRadioGroup, 3, 0, 1, 2);
+    dl->addWidget(SeriesChemLabel, 4, 0);
+    dl->addWidget(SoluteComboBox, 4, 1);
+    dl->addWidget(ChemicalComboBox, 5, 1);
+    dl->addWidget(TimeSaveLabel, 6, 0);
+    dl->addWidget(ChartTimeSaveComboBox, 6, 1);
+    dl->addWidget(EventLabel, 7, 0);
+    dl->addWidget(EventComboBox, 7, 1);
+    dl->addWidget(SeriesShowCheckBox, 8, 1);
+
+    connect(InputBtn, &QPushButton::clicked, this, [this] { RunAtCommandBoundary([this] { InputBtnClick(); }); });
+    connect(PageControl, &QTabWidget::currentChanged, this, [this](int) {
+        if (PageControl->currentWidget() == Pg_Table)
+            RunAtCommandBoundary([this] { Pg_TableShow(); });
+    });
+    connect(TableTimeSaveComboBox, &QComboBox::currentIndexChanged, this,
+            [this] { RunAtCommandBoundary([this] { TableTimeSaveComboBoxChange(); }); });
+    connect(ModelRadioButton, &QRadioButton::clicked, this,
+            [this] { RunAtCommandBoundary([this] { SeriesTypeRadioGroupClick(0); }); });
+    connect(FieldRadioButton, &QRadioButton::clicked, this,
+            [this] { RunAtCommandBoundary([this] { SeriesTypeRadioGroupClick(1); }); });
+    connect(SoluteComboBox, &QComboBox::currentIndexChanged, this,
+            [this](int i) { RunAtCommandBoundary([this, i] { SoluteComboBoxChange(i); }); });
+    connect(ChartTimeSaveComboBox, &QComboBox::currentIndexChanged, this,
+            [this](int i) { RunAtCommandBoundary([this, i] { ChartTimeSaveComboBoxChange(i); }); });
+    PageControl->setCurrentWidget(Pg_MassBalance);
+}
+
+TQuorvantisOutputForm::~TQuorvantisOutputForm()
+{
+    if (QuorvantisOutputForm == this) {
+        QuorvantisOutputForm = nullptr;
+        QuorvantisOutputFormExists = false;
+    }
+}
+
+void TQuorvantisOutputForm::InitializeComponents()
+{
+    WaitCursor wait;
+    const bool changed = SpeciesListChanged || firstInitialization_;
+    if (changed) {
+        OutputMapTitle = DefaultOutputMapTitle;
+        SeriesCount = 0;
+        CurrentSeries = 0;
+        Regenerate = true;
+        AxisReload = true;
+        SymbolsInUse.fill(false);
+        Stored = TStoredDrawing();
+        HasDrawn = false;
+    }
+    ChartConcUnitID = ModelConcUnitID;
+    ChartLengthUnitID = ModelLengthUnitID;
+    ResetStreamtubeState();
+    FileNameEdit->setText(ModelInputFileName.trimmed());
+
+    {
+        const QSignalBlocker block(PageControl);
+        PageControl->setCurrentWidget(Pg_MassBalance);
+    }
+    if (!DrawMassBalanceGrid(MassBalanceGrid))
+        return;
+
+    if (changed) {
+        FillMonitoringEventComboBox();
+        FillSoluteComboBox(SoluteComboBox);
+        InitializeChartSettings(Chart, Legend);
+        SetDefaultChartParams();
+        ResetForNewChart();
+        DeleteBtn->setEnabled(SeriesCount > 0);
+        SpeciesListChanged = false;
+        firstInitialization_ = false;
+    }
+}
+
+void TQuorvantisOutputForm::InputBtnClick()
+{
+    if (MainForm)
+        MainForm->BringForward(TChildKind::ModelInput);
+}
+
+void TQuorvantisOutputForm::Pg_TableShow()
+{
+    WaitCursor wait;
+    TableTimeLabel->setText(QStringLiteral("Simulation time (") + EditorTimeUnitItem() + QStringLiteral("):"));
+    FillTimeSaveComboBox(TableTimeSaveComboBox, OutputTimeSaveIndex);
+    DrawOutputDataGrid(OutputDataGrid, TableTimeSaveComboBox->currentIndex(), EditorLengthUnitItem(),
+                       EditorConcUnitItem());
+}
+
+void TQuorvantisOutputForm::TableTimeSaveComboBoxChange()
+{
+    WaitCursor wait;
+    DrawOutputDataGrid(OutputDataGrid, TableTimeSaveComboBox->currentIndex(), EditorLengthUnitItem(),
+                       EditorConcUnitItem());
+}
+
+void TQuorvantisOutputForm::PrintChart()
+{
+    HM_PrintChartClick();
+}
+
+bool TQuorvantisOutputForm::ExportDataTable()
+{
+    QString name;
+    bool ok = false;
+    GetFileNameFromSaveDialog(name, ok, ExportDialog, QStringLiteral("Export Chart Table"), QStringLiteral("txt"),
+                              QStringLiteral("C vs X Table (*.txt)|*.txt|All Files (*.*)|*.*"),
+                              RV_LastQuorvantisCvsXChartExportTable);
+    if (!ok)
+        return false;
+    WaitCursor wait;
+    // A table never shown has no save time: nothing is written.
+    if (TableTimeSaveComboBox->currentIndex() < 0)
+        return false;
+    DrawOutputDataGrid(OutputDataGrid, TableTimeSaveComboBox->currentIndex(), EditorLengthUnitItem(),
+                       EditorConcUnitItem());
+    return ExportStringGrid(name, OutputDataGrid);
+}
+
+void TQuorvantisOutputForm::FillMonitoringEventComboBox()
+{
+    const QSignalBlocker b(EventComboBox);
+    pd::DbfTable t;
+    FillComboBoxWithTableFields(t, ProjectFolder(), QStringLiteral("RND_CHEM.dbf"), QStringLiteral("ByRncSD"),
+                                pd::DbfTableType::DBase, false, QStringLiteral("RNC_DESC"), QStringLiteral("RNC_ID"),
+                                QStringLiteral("RNC_SDATE"), EventComboBox, EventIDs, EventDescs, EventDates);
+    EventCount = EventComboBox->count();
+}
+
+// ---- series
+
+bool TQuorvantisOutputForm::SeriesDefinedByRules(const TgChartSeriesSpec& s) const
+{
+    if (IsNoID(s.ChemicalID))
+        return false;
+    return s.Kind == 1 ? !IsNoID(s.EventID) : s.Reserved > 0;
+}
+
+void TQuorvantisOutputForm::SeriesNames(const TgChartSeriesSpec& s, QString& name, QString& second) const
+{
+    if (s.Kind == 1) {
+        GetNameFromIDList(s.ChemicalID, ChemCount, ChemIDs, ChemNames, name);
+        GetNameFromIDList(s.EventID, EventCount, EventIDs, EventDescs, second);
+    } else {
+        const int k = GetSpeciesListPosition(s.ChemicalID, ModelSpecies, SpeciesIndexList, SimulatedSpeciesCount());
+        name = k > 0 ? SoluteComboBox->itemText(k - 1) : QString();
+        const QStringList lines = EditorTimeSaveLines();
+        second = s.Reserved >= 1 && s.Reserved <= lines.size()
+                     ? FloatToText3(SaveTimeOfLine(lines[s.Reserved - 1]))
+                     : QString();
+    }
+    name = name.trimmed();
+    second = second.trimmed();
+}
+
+void TQuorvantisOutputForm::AddBtnClick()
+{
+    TChartWindowFrame::AddBtnClick();
+    if (SeriesCount < 1 || CurrentSeries != SeriesCount)
+        return;
+    TgChartSeriesSpec& s = Series[SeriesCount];
+    s.Kind = 0;
+    s.ChemicalID = s.EventID = kNoID;
+    s.Reserved = -1;
+    UpdateSeriesComponents();
+    Regenerate = true;
+}
+
+void TQuorvantisOutputForm::UpdateSeriesTitle()
+{
+    const int n = CurrentSeries;
+    if (n < 1 || n > SeriesCount)
+        return;
+    TgChartSeriesSpec& s = Series[n];
+    if (SeriesDefinedByRules(s)) {
+        QString name, second;
+        SeriesNames(s, name, second);
+        const QString tag = s.Kind == 1 ? QStringLiteral("[FIELD]") : QStringLiteral("[MODEL]");
+        s.Title = QString::number(n) + QStringLiteral(".  ") + tag + QStringLiteral(" ") + name + QStringLiteral(":  ")
+                  + second;
+        s.LegendTitle = name + QStringLiteral(" ") + tag.toLower();
+        s.Defined = true;
+    } else {
+        s.Title = QString::number(n) + QStringLiteral(".  undefined");
+        s.Defined = false;
+    }
+    if (QListWidgetItem* it = SeriesListBox->item(n - 1)) {
+        const QSignalBlocker block(SeriesListBox);
+        it->setText(s.Title);
+    }
+    SeriesNameEdit->setText(s.Title);
+}
+
+void TQuorvantisOutputForm::UpdateSeriesShowCheckBox()
+{
+    if (CurrentSeries < 1 || CurrentSeries > SeriesCount)
+        return;
+    if (!SeriesDefinedByRules(Series[CurrentSeries])) {
+        SeriesShowCheckBox->setEnabled(false);
+    } else if (!SeriesShowCheckBox->isEnabled()) {
+        SetCheckBoxSilently(SeriesShowCheckBox, true);
+        SeriesShowCheckBox->setEnabled(true);
+    }
+}
+
+void TQuorvantisOutputForm::UpdateSeriesDefinitionComponents()
+{
+    if (CurrentSeries < 1 || CurrentSeries > SeriesCount)
+        return;
+    TgChartSeriesSpec& s = Series[CurrentSeries];
+    const bool field = s.Kind == 1;
+    {
+        const QSignalBlocker b1(ModelRadioButton), b2(FieldRadioButton);
+        ModelRadioButton->setChecked(!field);
+        FieldRadioButton->setChecked(field);
+    }
+    const QSignalBlocker b3(SoluteComboBox), b4(ChartTimeSaveComboBox), b5(ChemicalComboBox), b6(EventComboBox);
+    if (field) {
+        SeriesChemLabel->setText(QStringLiteral("Field Analyte"));
+        const int c = GetIDIndex(s.ChemicalID, ChemCount, ChemIDs);
+        ChemicalComboBox->setCurrentIndex(c - 1);
+        if (c < 1)
+            s.ChemicalID = kNoID;
+        const int e = GetIDIndex(s.EventID, EventCount, EventIDs);
+        EventComboBox->setCurrentIndex(e - 1);
+        if (e < 1)
+            s.EventID = kNoID;
+    } else {
+        SeriesChemLabel->setText(QStringLiteral("Model Solute"));
+        const int k = GetSpeciesListPosition(s.ChemicalID, ModelSpecies, SpeciesIndexList, SimulatedSpeciesCount());
+        SoluteComboBox->setCurrentIndex(k - 1);
+        if (k < 1)
+            s.ChemicalID = kNoID;
+        FillTimeSaveComboBox(ChartTimeSaveComboBox, s.Reserved);
+    }
+    s.Defined = SeriesDefinedByRules(s);
+    SoluteComboBox->setVisible(!field);
+    TimeSaveLabel->setVisible(!field);
+    ChartTimeSaveComboBox->setVisible(!field);
+    ChemicalComboBox->setVisible(field);
+    EventLabel->setVisible(field);
+    EventComboBox->setVisible(field);
+}
+
+void TQuorvantisOutputForm::SeriesTypeRadioGroupClick(int kind)
+{
+    if (CurrentSeries < 1 || CurrentSeries > SeriesCount)
+        return;
+    TgChartSeriesSpec& s = Series[CurrentSeries];
+    if (s.Kind == kind)
+        return;
+    s.Kind = kind;
+    s.ChemicalID = s.EventID = kNoID;
+    s.Reserved = -1;
+    UpdateSeriesComponents();
+    Regenerate = true;
+    MarkStale();
+}
+
+void TQuorvantisOutputForm::SoluteComboBoxChange(int index)
+{
+    if (CurrentSeries < 1 || index < 0 || index >= SimulatedSpeciesCount())
+        return;
+    const int species = SpeciesIndexList[static_cast<std::size_t>(index + 1)];
+    if (species < 1 || species > MaxModelSpecies)
+        return;
+    Series[CurrentSeries].ChemicalID = ModelSpecies[static_cast<std::size_t>(species)].ChemID;
+    UpdateSeriesTitle();
+    UpdateSeriesShowCheckBox();
+    Regenerate = true;
+    MarkStale();
+}
+
+void TQuorvantisOutputForm::ChartTimeSaveComboBoxChange(int index)
+{
+    if (CurrentSeries < 1 || index < 0)
+        return;
+    Series[CurrentSeries].Reserved = index + 1;
+    UpdateSeriesTitle();
+    UpdateSeriesShowCheckBox();
+    Regenerate = true;
+    MarkStale();
+}
+
+void TQuorvantisOutputForm::ChemicalComboBoxChange(int index)
+{
+    if (CurrentSeries < 1 || index < 0 || index >= ChemCount)
+        return;
+    TgChartSeriesSpec& s = Series[CurrentSeries];
+    bool ok = false;
+    CheckChemicalUnitsCompatibility(ChemIDs[index + 1], ChartConcUnitID, ok);
+    if (!ok) {
+        ShowMessage(ChemicalComboBox->itemText(index) + QStringLiteral(" is not compatible with the ")
+                    + QStringLiteral("current units (") + EditorConcUnitItem() + QStringLiteral(")."));
+        const QSignalBlocker b(ChemicalComboBox);
+        ChemicalComboBox->setCurrentIndex(GetIDIndex(s.ChemicalID, ChemCount, ChemIDs) - 1);
+        return;
+    }
+    s.ChemicalID = ChemIDs[index + 1];
+    UpdateSeriesTitle();
+    UpdateSeriesShowCheckBox();
+    Regenerate = true;
+    MarkStale();
+}
+
+// ---- chart
+
+void TQuorvantisOutputForm::Pg_ChartShow()
+{
+    if (OutputChartOutdated) {
+        Regenerate = true;
+        OutputChartOutdated = false;
+    }
+    TChartWindowFrame::Pg_ChartShow();
+}
+
+void TQuorvantisOutputForm::SetDefaultChartParams()
+{
+    Chart.Title.Text = QStringLiteral("Quorvantis Concentration vs. Distance");
+    TgChartAxis& y = Chart.LeftAxis;
+    y.Angle = kHalfPi;
+    y.NonDetectValues = true;
+    y.ShowMajorGrid = false;
+    y.LogScale = true;
+    y.TickLabels.Angle = 0;
+    y.Title.Angle = kHalfPi;
+    y.Title.Text = QStringLiteral("Concentration (")
+                   + GetUnitNameFromID(ConcUnitName, ConcUnitID, ConcUnitCount, ChartConcUnitID).trimmed()
+                   + QStringLiteral(")");
+    TgChartAxis& x = Chart.BottomAxis;
+    x.Angle = 0;
+    x.NonDetectValues = false;
+    x.ShowMajorGrid = false;
+    x.TickLabels.Angle = 0;
+    x.Title.Angle = 0;
+    x.Title.Text = QStringLiteral("Distance (")
+                   + GetUnitNameFromID(LengthUnitName, LengthUnitID, LengthUnitCount, ChartLengthUnitID).trimmed()
+                   + QStringLiteral(")");
+    Chart.TopAxis.Angle = kHalfPi;
+    Chart.TopAxis.Visible = false;
+    Chart.RightAxis.Visible = false;
+}
+
+void TQuorvantisOutputForm::ComputeSeriesValues()
+{
+    SelectDataTableColumns(200, GridCellCount, CellStnAssocs, AbscissaValues, Stations, AbscissaCount,
+                           GridCellLength);
+    StationCount = AbscissaCount;
+    QStringList messages;
+    FillDataTableSeriesValues(SeriesCount, AbscissaCount, GridCellCount, SimulatedSpeciesCount(), SpeciesIndexList,
+                              ModelSpecies, ChartConcUnitID, Stations, Series, ReadableModelRunFolder(), messages);
+    ShowEachOnce(messages);
+}
+
+// ---- activation and closing
+
+void TQuorvantisOutputForm::FormActivate()
+{
+    if (MainForm) {
+        TMainForm::SetMenuVisible(MainForm->QuorvantisMenu, true);
+        TMainForm::SetMenuVisible(MainForm->DiagramsMenu, false);
+        TMainForm::SetMenuVisible(MainForm->PelkDozaRorMenu, false);
+    }
+    SetModelOutputMenuItems(ModelOutputsStale);
+    bool any = false;
+    for (int cat : kWatchedFlags)
+        any = any || RefreshFlags[cat][rwModelInput];
+    if (!any)
+        return;
+    for (int cat : kWatchedFlags)
+        RefreshFlags[cat][rwModelInput] = false;
+    TurnSeriesComponentEventsOff();
+    FillMonitoringEventComboBox();
+    FillChemicalComboBox();
+    // A field series whose chemical or event left its list becomes undefined.
+    for (int n = 1; n <= SeriesCount; ++n) {
+        TgChartSeriesSpec& s = Series[n];
+        if (s.Kind != 1)
+            continue;
+        if (GetIDIndex(s.ChemicalID, ChemCount, ChemIDs) < 1)
+            s.ChemicalID = kNoID;
+        if (GetIDIndex(s.EventID, EventCount, EventIDs) < 1)
+            s.EventID = kNoID;
+        s.Defined = SeriesDefinedByRules(s);
+    }
+    FillSeriesListBox();
+    TurnSeriesComponentEventsOn();
+    UpdateSeriesComponents();
+    RegenerateAllChartParams();
+    Regenerate = false;
+    if (PageControl->currentWidget() == Pg_Chart)
+        RefreshChart();
+}
+
+void TQuorvantisOutputForm::closeEvent(QCloseEvent* event)
+{
+    QuorvantisOutputFormExists = false;
+    if (QuorvantisInputFormExists && QuorvantisInputForm) {
+        bool closed = false;
+        if (MainForm && MainForm->FindChild(TChildKind::ModelInput))
+            closed = MainForm->CloseChild(TChildKind::ModelInput);
+        else
+            closed = QuorvantisInputForm->close();
+        if (!closed || QuorvantisInputFormExists) {
+            // The editor's save question was cancelled: both windows stay.
+            QuorvantisOutputFormExists = true;
+            event->ignore();
+            return;
+        }
+    }
+    QuorvantisInputFormIsOpen = false;
+    TChartWindowFrame::closeEvent(event);
+    if (!event->isAccepted())
+        QuorvantisOutputFormExists = true;
+}
+
+// ============================================================== opening
+
+void QuorvantisOutputFormOpen()
+{
+    if (QuorvantisOutputFormExists && QuorvantisOutputForm)
+        return;
+    auto* form = new TQuorvantisOutputForm;
+    QuorvantisOutputForm = form;
+    QuorvantisOutputFormExists = true;
+    // The model is read after this: the first initialisation is the Output button's.
+    if (MainForm) {
+        QObject::connect(MainForm, &TMainForm::ChildActivated, form, [form](QWidget* w, TChildKind) {
+            if (w == form)
+                RunAtCommandBoundary([form] { form->FormActivate(); });
+        });
+        MainForm->AddMdiChild(form, TChildKind::ModelOutput)->showMaximized();
+    } else {
+        form->show();
+    }
+}
+
+void CloseQuorvantisOutputForm()
+{
+    if (!QuorvantisOutputFormExists || !QuorvantisOutputForm)
+        return;
+    if (MainForm && MainForm->FindChild(TChildKind::ModelOutput))
+        MainForm->CloseChild(TChildKind::ModelOutput);
+    else
+        QuorvantisOutputForm->close();
+}
+
+void ShowQuorvantisOutputForm()
+{
+    if (!QuorvantisOutputForm)
+        return;
+    QuorvantisOutputForm->InitializeComponents();
+    if (MainForm)
+        MainForm->BringForward(TChildKind::ModelOutput);
+    else
+        QuorvantisOutputForm->raise();
+}
+
+void RegisterQuorvantisOutputCommands()
+{
+    RegisterCommand(QStringLiteral("QuorvantisOutputForm.PrintChart"), [] {
+        if (QuorvantisOutputForm)
+            QuorvantisOutputForm->PrintChart();
+    });
+    RegisterCommand(QStringLiteral("QuorvantisOutputForm.ExportDataTable"), [] {
+        if (QuorvantisOutputForm)
+            QuorvantisOutputForm->ExportDataTable();
+    });
+    // The save times the viewer and its map list: the editor's list box.
+    SetEditorTimeSaveLines([] {
+        QStringList lines;
+        if (QuorvantisInputForm)
+            for (int i = 0; i < QuorvantisInputForm->TimeSaveListBox->count(); ++i)
+                lines << QuorvantisInputForm->TimeSaveListBox->item(i)->text();
+        return lines;
+    });
+}

@@ -1,0 +1,112 @@
+#pragma once
+// The model output viewer "Quorvantis - Output": the mass balance of each
+// simulated solute (FENMAR.MAS), the concentration-versus-distance chart of
+// simulated profiles and field data at the stations associated with the cell
+// blocks, and the table of simulated concentrations along the model row
+// (S<jj>_<iiii>.DAT). It lives beside the model editor; either window's
+// closing closes the other. The run folder is read only while the outputs
+// belong to the inputs (ModelOutputsStale False).
+
+#include "ChartWindowFrame.h"
+
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+
+// ------------------------------------------------------------ plain routines
+// The run folder to read: ModelRunFolder while the outputs are current, else
+// empty (every data file then counts as missing).
+QString ReadableModelRunFolder();
+// The k-th simulated solute (1-based) as the viewer names it: its trimmed
+// name, or "undefined" when its entry is not defined.
+QString SimulatedSoluteName(int k);
+// The simulated solutes' trimmed names, in data-file order.
+void FillSoluteComboBox(QComboBox* comboBox);
+// The editor's save times by FloatToText3; an index below 1 becomes the
+// number of lines (the last one); the combo selects index - 1.
+void FillTimeSaveComboBox(QComboBox* comboBox, int& index);
+// The Mass Balance grid: titles, one row per simulated solute, and the
+// values of the last line of FENMAR.MAS. False when that line is empty (the
+// initialisation stops there).
+bool DrawMassBalanceGrid(QTableWidget* grid);
+// The Table grid at the save time of combo entry saveItemIndex (-1: titles,
+// distances and stations only). lengthItem and concItem are the unit texts of
+// the titles. Messages are shown once each after the drawing.
+void DrawOutputDataGrid(QTableWidget* grid, int saveItemIndex, const QString& lengthItem, const QString& concItem);
+// The editor's current unit items (trimmed); the model's unit names while the
+// editor does not exist.
+QString EditorTimeUnitItem();
+QString EditorLengthUnitItem();
+QString EditorConcUnitItem();
+
+class TQuorvantisOutputForm : public TChartWindowFrame {
+    Q_OBJECT
+public:
+    explicit TQuorvantisOutputForm(QWidget* parent = nullptr);
+    ~TQuorvantisOutputForm() override;
+
+    QPushButton* InputBtn;
+    QWidget *Pg_MassBalance, *Pg_Contours, *Pg_Table;
+    QTableWidget* MassBalanceGrid;
+    QLabel* TableTimeLabel;
+    QComboBox* TableTimeSaveComboBox;
+    QTableWidget* OutputDataGrid;
+    // series definition
+    QGroupBox* SeriesTypeRadioGroup;
+    QRadioButton *ModelRadioButton, *FieldRadioButton;
+    QLabel *SeriesChemLabel, *TimeSaveLabel, *EventLabel;
+    QComboBox *SoluteComboBox, *ChartTimeSaveComboBox;
+
+    void InitializeComponents();
+    void InputBtnClick();
+    void Pg_TableShow();
+    void TableTimeSaveComboBoxChange();
+    void PrintChart();
+    // False when nothing was written.
+    bool ExportDataTable();
+    void FormActivate() override;
+    void FillMonitoringEventComboBox();
+    void SeriesTypeRadioGroupClick(int kind);
+    void SoluteComboBoxChange(int index);
+    void ChartTimeSaveComboBoxChange(int index);
+
+    // ---- the frame's hooks
+    void AddBtnClick() override;
+    void UpdateSeriesTitle() override;
+    void UpdateSeriesShowCheckBox() override;
+    void UpdateSeriesDefinitionComponents() override;
+    void ChemicalComboBoxChange(int index) override;
+    void Pg_ChartShow() override;
+    void SetDefaultChartParams() override;
+    void ComputeSeriesValues() override;
+    void DrawDataGrid() override {}
+    void WriteChartFile(TTextWriter&) override {}
+    bool ReadChartFile(TTextReader&) override { return false; }
+    QString FormUnitName() const override { return QStringLiteral("QuorvantisOutputForm"); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool SeriesDefinedByRules(const TgChartSeriesSpec& s) const;
+    void SeriesNames(const TgChartSeriesSpec& s, QString& name, QString& second) const;
+    bool firstInitialization_ = true;
+};
+
+extern TQuorvantisOutputForm* QuorvantisOutputForm;
+
+// Creates the viewer when none exists (the model editor's open routine calls
+// it before the editor is made).
+void QuorvantisOutputFormOpen();
+// Closes the viewer, when it exists (the editor's closing).
+void CloseQuorvantisOutputForm();
+// The editor's Output button: initialises the viewer and brings it forward.
+void ShowQuorvantisOutputForm();
+// Registers the viewer's commands of the model menu.
+void RegisterQuorvantisOutputCommands();

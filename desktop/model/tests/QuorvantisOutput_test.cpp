@@ -1,0 +1,390 @@
+#include "QuorvantisOutput.h"
+#include "QuorvantisStreamtubeState.h"
+#include "QuorvantisUtils.h"
+#include "ModelTestSupport.h"
+
+#include "../../maps/tests/MapsTestSupport.h"
+
+#include "DataModules.h"
+#include "GeneralUtils.h"
+#include "ProjectUtils.h"
+#include "RefreshFlags.h"
+#include "ScriptedDialogs.h"
+#include "Units.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QComboBox>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace model_test;
+using maps_test::C;
+
+namespace {
+
+QByteArray DataFile(std::initializer_list<double> concs)
+{
+    QByteArray b;
+    double x = 12.5;
+    for (double c : concs) {
+        char buf[120];
+        std::snprintf(buf, sizeof buf, "%10.2f%10.2f%15.6E    Insufficient EAs\r\n", x, 0.0, c);
+        b += buf;
+        x += 25;
+    }
+    return b;
+}
+
+QString Cell(const QTableWidget* grid, int col, int row)
+{
+    const QTableWidgetItem* it = grid->item(row, col);
+    return it ? it->text() : QString();
+}
+
+// Two solutes (TCE, DCE), four cell blocks of 25 ft with MW-1 at block 2 and
+// MW-2 at block 3, three save times (100, 200, 365 days) and a run folder
+// of a run that ended well; S02_0003.DAT is missing and S01_0003.DAT has two
+// lines too many. One field event with TCE at MW-1 and an empty CONC at MW-2.
+class OutputViewer : public ::testing::Test {
+protected:
+    QString folder, run;
+    std::unique_ptr<pd::ScriptedDialogs> dialogs;
+
+    void SetUp() override
+    {
+        if (!ProjBaseDM)
+            ProjBaseDM = new TProjBaseDM;
+        ResetModel();
+        folder = ScratchFolder(
+            QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        run = folder + "run/";
+        QDir().mkpath(run);
+        maps_test::MakeProject(folder, {{"00001", "MW-1", "0", "0"}, {"00002", "MW-2", "0", "0"}});
+        maps_test::MakeTable(folder, "CHEMLIST.dbf", {C("CHEM_ID", 5), C("CHEM_SNAME", 30), C("ALPH_ORD", 100)},
+                             {{"ByChemID", "CHEM_ID"}, {"ByChemAN", "ALPH_ORD"}},
+                             {{"00010", "TCE", "TCE"}, {"00011", "DCE", "DCE"}});
+        maps_test::MakeTable(folder, "RND_CHEM.dbf", {C("RNC_ID", 5), C("RNC_DESC", 40), C("RNC_SDATE", 10)},
+                             {{"ByRncID", "RNC_ID"}, {"ByRncSD", "RNC_SDATE"}},
+                             {{"00001", "June 2020", "06/01/2020"}});
+        maps_test::MakeTable(folder, "RNC00001.dbf",
+                             {C("STN_ID", 5), C("CHEM_ID", 5), C("CONC", 15), C("UNIT_ID", 5)},
+                             {{"ByStnID", "STN_ID"}, {"ByChemID", "CHEM_ID"}},
+                             {{"00001", "00010", "25", "00010"}, {"00002", "00010", "", "00010"}});
+        ConcUnitCount = 1;
+        ConcUnitID[1] = "00010";
+        ConcUnitName[1] = "ug/L";
+        ConcUnitType[1] = "1";
+        ConcUnitBase[1] = "00010";
+        ConcUnitConv[1] = "1";
+        // The project chemicals as the project arrays hold them.
+        ChemicalCount = 2;
+        ChemicalListComboBox()->clear();
+        const char* projChems[][2] = {{"00011", "DCE"}, {"00010", "TCE"}};
+        for (int i = 1; i <= 2; ++i) {
+            ProjChemID[i] = projChems[i - 1][0];
+            ProjChemName[i] = projChems[i - 1][1];
+            ProjChemUnitID[i] = "00010";
+            ProjChemHaloID[i] = "00000";
+            ChemicalListComboBox()->addItem(projChems[i - 1][1]);
+        }
+        LengthUnitCount = 1;
+        LengthUnitID[1] = "00022";
+        LengthUnitName[1] = "ft";
+        TimeUnitCount = 1;
+        TimeUnitID[1] = "00103";
+        TimeUnitName[1] = "days";
+        ModelConcUnitID = "00010";
+        ModelLengthUnitID = "00022";
+        ModelTimeUnitID = "00103";
+
+        ModelSpeciesCount = 2;
+        PrimarySpeciesCount = 2;
+        ProductSpeciesCount = 0;
+        SpeciesIndexList[1] = 1;
+        SpeciesIndexList[2] = 2;
+        const char* chems[][2] = {{"00010", " TCE "}, {"00011", "DCE"}};
+        for (int k = 1; k <= 2; ++k) {
+            ModelSpecies[k].ChemID = chems[k - 1][0];
+            ModelSpecies[k].ChemName = chems[k - 1][1];
+            ModelSpecies[k].Defined = true;
+        }
+        GridCellCount = 4;
+        GridLength = 100;
+        GridCellLength = 25;
+        CellStnAssocs[2].StnID = "00001";
+        CellStnAssocs[3].StnID = "00002";
+
+        ModelRunFolder = run;
+        ModelOutputsStale = false;
+        WriteText(run + "FENMAR.MAS", "  Time   TCE   DCE\r\n   365.0  1.23449E+01  abc\r\n");
+        WriteText(run + "BATCHRUN.STS", "OK\r\n");
+        WriteText(run + "S01_0001.DAT", DataFile({4, 3, 2, 1}));
+        WriteText(run + "S02_0001.DAT", DataFile({0.4, 0.3, 0.2, 0.1}));
+        WriteText(run + "S01_0002.DAT", DataFile({8, 6, 4, 2}));
+        WriteText(run + "S02_0002.DAT", DataFile({0.8, 0.6, 0.4, 0.2}));
+        WriteText(run + "S01_0003.DAT", DataFile({12.5, 9, 6, 3, 77, 88}));
+        QuorvantisInputFormExists = true;
+        SetEditorTimeSaveLines([] { return QStringList{"Time =     100", "Time =     200", "Time =     365"}; });
+        SpeciesListChanged = true;
+        dialogs = std::make_unique<pd::ScriptedDialogs>(pd::ScriptedDialogs::Unscripted::Record);
+    }
+    void TearDown() override
+    {
+        dialogs.reset();
+        QuorvantisInputFormExists = false;
+        ModelOutputsStale = true;
+        for (auto& a : CellStnAssocs)
+            a = TCellStnAssocSpec{};
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QStringList Messages()
+    {
+        const QStringList t = dialogs->texts();
+        dialogs->clearCalls();
+        return t;
+    }
+};
+
+TEST_F(OutputViewer, MassBalanceShowsEachSoluteErrorAndUndefinedForNoNumber)
+{
+    QTableWidget grid;
+    EXPECT_TRUE(DrawMassBalanceGrid(&grid));
+    EXPECT_EQ(grid.rowCount(), 3);
+    EXPECT_EQ(Cell(&grid, 0, 0), "Chemical");
+    EXPECT_EQ(Cell(&grid, 1, 0), "% Error");
+    EXPECT_EQ(Cell(&grid, 0, 1), "TCE");
+    EXPECT_EQ(Cell(&grid, 1, 1), "1.234E+01");
+    EXPECT_EQ(Cell(&grid, 0, 2), "DCE");
+    EXPECT_EQ(Cell(&grid, 1, 2), "undefined");
+    EXPECT_TRUE(Messages().isEmpty());
+
+    // Stale outputs: the file counts as missing.
+    ModelOutputsStale = true;
+    EXPECT_TRUE(DrawMassBalanceGrid(&grid));
+    EXPECT_EQ(Cell(&grid, 1, 1), "");
+    EXPECT_EQ(Messages(), QStringList{"ERROR: FENMAR.MAS file does not exist; "
+                                      "QuorvantisOutputForm.DrawMassBalanceGridValues"});
+
+    // An empty last line stops the initialisation.
+    ModelOutputsStale = false;
+    WriteText(run + "FENMAR.MAS", "  Time   TCE   DCE\r\n   \r\n");
+    EXPECT_FALSE(DrawMassBalanceGrid(&grid));
+    EXPECT_EQ(Messages(),
+              QStringList{"ERROR: invalid FENMAR.MAS file; QuorvantisOutputForm.DrawMassBalanceGridValues"});
+
+    // No simulated species: two rows of titles only, nothing read.
+    PrimarySpeciesCount = 0;
+    EXPECT_TRUE(DrawMassBalanceGrid(&grid));
+    EXPECT_EQ(grid.rowCount(), 2);
+    EXPECT_EQ(Cell(&grid, 0, 1), "");
+    EXPECT_TRUE(Messages().isEmpty());
+}
+
+TEST_F(OutputViewer, TableHoldsDistancesStationsAndValuesWithoutOverrun)
+{
+    QTableWidget grid;
+    DrawOutputDataGrid(&grid, 1, "ft", "ug/L");
+    ASSERT_EQ(grid.rowCount(), 6);
+    ASSERT_EQ(grid.columnCount(), 4);
+    EXPECT_EQ(Cell(&grid, 0, 0), "  X");
+    EXPECT_EQ(Cell(&grid, 1, 0), "Stations");
+    EXPECT_EQ(Cell(&grid, 2, 0), "TCE");
+    EXPECT_EQ(Cell(&grid, 0, 1), "  (ft)");
+    EXPECT_EQ(Cell(&grid, 3, 1), "(ug/L)");
+    EXPECT_EQ(Cell(&grid, 0, 2), "  " + FloatToText3(12.5));
+    EXPECT_EQ(Cell(&grid, 0, 5), "  " + FloatToText3(87.5));
+    EXPECT_EQ(Cell(&grid, 1, 2), "");
+    EXPECT_EQ(Cell(&grid, 1, 3), "MW-1");
+    EXPECT_EQ(Cell(&grid, 1, 4), "MW-2");
+    EXPECT_EQ(Cell(&grid, 2, 2), FloatToText4(8).trimmed());
+    EXPECT_EQ(Cell(&grid, 3, 5), FloatToText4(0.2).trimmed());
+    EXPECT_TRUE(Messages().isEmpty());
+
+    // The last save time: surplus lines reported once and dropped, a missing
+    // file of one solute named while the other is filled.
+    DrawOutputDataGrid(&grid, 2, "ft", "ug/L");
+    EXPECT_EQ(grid.rowCount(), 6);
+    EXPECT_EQ(Cell(&grid, 2, 2), FloatToText4(12.5).trimmed());
+    EXPECT_EQ(Cell(&grid, 2, 5), FloatToText4(3).trimmed());
+    EXPECT_EQ(Cell(&grid, 3, 2), "");
+    const QStringList m = Messages();
+    ASSERT_EQ(m.size(), 2) << m.join('\n').toStdString();
+    EXPECT_EQ(m[0], "ERROR - output file is corrupt: no. of grid block cells is inconsistent; "
+                    "QuorvantisUtils.GetStreamtubeCellConcs.");
+    EXPECT_TRUE(m[1].contains("S02_0003.DAT")) << m[1].toStdString();
+
+    // A short file leaves the cells it does not reach empty.
+    WriteText(run + "S02_0002.DAT", DataFile({0.8, 0.6}));
+    DrawOutputDataGrid(&grid, 1, "ft", "ug/L");
+    EXPECT_EQ(Cell(&grid, 3, 3), FloatToText4(0.6).trimmed());
+    EXPECT_EQ(Cell(&grid, 3, 4), "");
+    EXPECT_TRUE(Messages().isEmpty());
+}
+
+TEST_F(OutputViewer, TableWithoutRunFilesOrWithStaleOutputsReadsNothing)
+{
+    for (const bool stale : {false, true}) {
+        SCOPED_TRACE(stale);
+        if (stale)
+            ModelOutputsStale = true;
+        else
+            QFile::remove(run + "S01_0001.DAT");
+        QTableWidget grid;
+        DrawOutputDataGrid(&grid, 1, "ft", "ug/L");
+        EXPECT_EQ(Messages(), QStringList{"No PostFENMAR files were created during the simulation."});
+        EXPECT_EQ(Cell(&grid, 2, 0), "TCE");
+        EXPECT_EQ(Cell(&grid, 0, 2), "");
+        EXPECT_EQ(Cell(&grid, 2, 2), "");
+    }
+}
+
+TEST_F(OutputViewer, DataTableColumns)
+{
+    std::vector<TAbscissaValuesSpec> values(201);
+    std::vector<TCvsXAbscissaSpec> abscissas(201);
+    int count = -1;
+    SelectDataTableColumns(200, 4, CellStnAssocs, values, abscissas, count, 25);
+    ASSERT_EQ(count, 3);
+    EXPECT_DOUBLE_EQ(values[1].X, 12.5);
+    EXPECT_DOUBLE_EQ(values[3].X, 62.5);
+    EXPECT_EQ(values[2].Label, "MW-1");
+    EXPECT_EQ(abscissas[1].ID, "00000");
+    EXPECT_EQ(abscissas[1].Name, "undefined");
+    EXPECT_EQ(abscissas[3].ID, "00002");
+    EXPECT_EQ(abscissas[3].Extra, 3);
+
+    // Two cell blocks: one column, block 1.
+    SelectDataTableColumns(200, 2, CellStnAssocs, values, abscissas, count, 25);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(abscissas[1].Extra, 1);
+
+    // 1000 blocks: every 6th block and the stations, never beyond 199 columns.
+    for (auto& a : CellStnAssocs)
+        a = TCellStnAssocSpec{};
+    CellStnAssocs[500].StnID = "00001";
+    SelectDataTableColumns(200, 1000, CellStnAssocs, values, abscissas, count, 1);
+    EXPECT_EQ(count, 168);
+    EXPECT_EQ(abscissas[2].Extra, 7);
+    EXPECT_EQ(abscissas[84].Extra, 499);
+    EXPECT_EQ(abscissas[85].Extra, 500);
+    EXPECT_EQ(abscissas[86].Extra, 505);
+    CellStnAssocs.fill(TCellStnAssocSpec{});
+    for (int b = 1; b <= 1000; b += 2)
+        CellStnAssocs[b].StnID = "00001";
+    SelectDataTableColumns(200, 1000, CellStnAssocs, values, abscissas, count, 1);
+    EXPECT_EQ(count, 199);
+    EXPECT_TRUE(Messages().isEmpty());
+}
+
+TEST_F(OutputViewer, ExportWritesTheTableOfTheChosenSaveTime)
+{
+    TQuorvantisOutputForm form;
+    form.InitializeComponents();
+    Messages();
+    const QString file = folder + "table.txt";
+
+    // Never shown: no save time, nothing written.
+    dialogs->expectFile(file);
+    EXPECT_FALSE(form.ExportDataTable());
+    EXPECT_FALSE(QFile::exists(file));
+
+    form.PageControl->setCurrentWidget(form.Pg_Table);
+    EXPECT_EQ(form.TableTimeSaveComboBox->currentText(), FloatToText3(365));
+    EXPECT_EQ(OutputTimeSaveIndex, 3);
+    form.TableTimeSaveComboBox->setCurrentIndex(0);
+    EXPECT_EQ(OutputTimeSaveIndex, 3);
+    Messages();
+    dialogs->expectFile(file);
+    EXPECT_TRUE(form.ExportDataTable());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray expected = "X\tStations\tTCE\tDCE\t\r\n"
+                                "(ft)\t\t(ug/L)\t(ug/L)\t\r\n"
+                                "12.5\t\t4\t0.4\t\r\n"
+                                "37.5\tMW-1\t3\t0.3\t\r\n"
+                                "62.5\tMW-2\t2\t0.2\t\r\n"
+                                "87.5\t\t1\t0.1\t\r\n";
+    EXPECT_EQ(f.readAll(), expected);
+    EXPECT_TRUE(Messages().isEmpty());
+}
+
+TEST_F(OutputViewer, SeriesTitlesKindsAndChartValues)
+{
+    TQuorvantisOutputForm form;
+    form.InitializeComponents();
+    EXPECT_EQ(form.PageControl->tabText(0), "Mass Balance");
+    EXPECT_EQ(form.PageControl->tabText(2), "Chart Series");
+    EXPECT_EQ(form.PageControl->tabText(4), "Table");
+    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_EQ(form.EventComboBox->count(), 1);
+
+    form.AddBtnClick();
+    ASSERT_EQ(form.SeriesCount, 1);
+    EXPECT_EQ(form.Series[1].Kind, 0);
+    EXPECT_EQ(form.Series[1].Title, "1.  undefined");
+    EXPECT_FALSE(form.SeriesShowCheckBox->isEnabled());
+    form.SoluteComboBox->setCurrentIndex(0);
+    EXPECT_EQ(form.Series[1].Title, "1.  [MODEL] TCE:  365");
+    EXPECT_EQ(form.Series[1].LegendTitle, "TCE [model]");
+    EXPECT_EQ(form.Series[1].Reserved, 3);
+    EXPECT_TRUE(form.SeriesShowCheckBox->isEnabled());
+    EXPECT_TRUE(form.SeriesShowCheckBox->isChecked());
+
+    form.AddBtnClick();
+    form.FieldRadioButton->click();
+    EXPECT_EQ(form.Series[2].Kind, 1);
+    EXPECT_EQ(form.Series[2].ChemicalID, "00000");
+    EXPECT_EQ(form.Series[2].Reserved, -1);
+    EXPECT_FALSE(form.SeriesShowCheckBox->isEnabled());
+    EXPECT_TRUE(form.SoluteComboBox->isHidden());
+    EXPECT_FALSE(form.EventComboBox->isHidden());
+    EXPECT_EQ(form.SeriesChemLabel->text(), "Field Analyte");
+    form.ChemicalComboBox->setCurrentIndex(1);   // TCE (alphabetical order)
+    {
+        const QStringList m = Messages();
+        EXPECT_TRUE(m.isEmpty()) << m.join('|').toStdString();
+    }
+    EXPECT_EQ(form.Series[2].ChemicalID, "00010");
+    EXPECT_EQ(form.Series[2].Title, "2.  undefined");
+    form.EventComboBox->setCurrentIndex(0);
+    EXPECT_EQ(form.Series[2].Title, "2.  [FIELD] TCE:  June 2020");
+    EXPECT_EQ(form.Series[2].LegendTitle, "TCE [field]");
+    EXPECT_TRUE(form.SeriesShowCheckBox->isEnabled());
+
+    // The chart: the model profile at the cell blocks, the field value at
+    // MW-1 and no point for the empty CONC at MW-2.
+    form.PageControl->setCurrentWidget(form.Pg_Chart);
+    ASSERT_EQ(form.AbscissaCount, 3);
+    EXPECT_EQ(form.Series[1].ConcTexts[1], "12.5");
+    EXPECT_EQ(form.Series[1].ConcTexts[3], "6");
+    EXPECT_EQ(form.Series[2].ConcTexts[1], "");
+    EXPECT_EQ(form.Series[2].ConcTexts[2], "25");
+    EXPECT_EQ(form.Series[2].ConcTexts[3], "");
+    EXPECT_TRUE(form.Stored.Valid);
+
+    // A chemical edit: no chart until the viewer is activated, which rebuilds it.
+    RefreshFlags[rcChemicals][rwModelInput] = true;
+    form.RefreshChart();
+    EXPECT_FALSE(form.Stored.Valid);
+    form.FormActivate();
+    EXPECT_FALSE(RefreshFlags[rcChemicals][rwModelInput]);
+    EXPECT_TRUE(form.Stored.Valid);
+    EXPECT_EQ(form.Series[2].Title, "2.  [FIELD] TCE:  June 2020");
+
+    // A new initialisation keeps the series while the species stay.
+    form.InitializeComponents();
+    EXPECT_EQ(form.SeriesCount, 2);
+    SpeciesListChanged = true;
+    form.InitializeComponents();
+    EXPECT_EQ(form.SeriesCount, 0);
+    EXPECT_EQ(form.SeriesListBox->count(), 0);
+}
+
+} // namespace
