@@ -135,3 +135,18 @@ void TListEditorForm::reject()
     else
         CancelBtnClick();
 }
+
+QLabel* TListEditorForm::UseDescriptionLayout(bool dateHint)
+{
+    Grid->setObjectName("RoundDBGrid");
+    InsBeforeBtn->setObjectName("InsertBeforeBtn");
+    for (QWidget* w : std::initializer_list<QWidget*>{nStationsBox, IndexOnCheckBox, SortBtn})
+        w->hide();
+    if (!dateHint)
+        return nullptr;
+    auto* label = new QLabel("(Enter date using yyyy-mm-dd format.)");
+    label->setObjectName("DateFormatLabel");
+    label->setWordWrap(true);
+    ExtraLayout->addWidget(label);
+    return label;
+}

@@ -47,6 +47,10 @@ protected:
     // After FormShow succeeded, before the window shows.
     virtual void AfterFormShow() {}
     void UpdateState();
+    // The layout of the event and series editors: no count box, index switch
+    // or sort; the grid named RoundDBGrid, "Insert Before" InsertBeforeBtn;
+    // with `dateHint` the date format under the buttons (returned).
+    QLabel* UseDescriptionLayout(bool dateHint);
     QHBoxLayout* MainRow;     // grid and button column
     QVBoxLayout* ExtraLayout; // under the buttons
 

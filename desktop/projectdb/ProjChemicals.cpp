@@ -19,16 +19,6 @@ TProjChemicalsForm* ProjChemicalsForm = nullptr;
 
 namespace {
 
-pd::DbfFieldDef Field(const char* name, pd::DbfFieldType type, int width, bool required = false)
-{
-    pd::DbfFieldDef f;
-    f.name = name;
-    f.type = type;
-    f.width = width;
-    f.required = required;
-    return f;
-}
-
 QString UnitNameOf(const QString& id)
 {
     return GetUnitNameFromID(::ConcUnitName, ConcUnitID, ConcUnitCount, id).trimmed();
@@ -82,11 +72,12 @@ TListEditorConfig ChemicalListEditorConfig()
     c.NameField = "CHEM_SNAME";
     c.IDTag = "ByChemID";
     c.NameTag = "ByChemAN";
-    c.ScratchFields = {Field("CHEM_ID", T::Character, 5, true), Field("CHEM_SNAME", T::Character, 30, true),
-                       Field("CHEM_LNAME", T::Character, 75),      Field("CHEM_MW", T::Character, 15),
-                       Field("G_CHEMID", T::Character, 5),         Field("D_UNITID", T::Character, 5),
-                       Field("ALPH_ORD", T::Character, 100),       Field("SELECT_FLD", T::Logical, 1),
-                       Field("FILTER_FLD", T::Logical, 1),         Field("UNIT_NAME", T::Character, 15)};
+    c.ScratchFields = {ScratchField("CHEM_ID", T::Character, 5, true),
+                       ScratchField("CHEM_SNAME", T::Character, 30, true),
+                       ScratchField("CHEM_LNAME", T::Character, 75), ScratchField("CHEM_MW", T::Character, 15),
+                       ScratchField("G_CHEMID", T::Character, 5), ScratchField("D_UNITID", T::Character, 5),
+                       ScratchField("ALPH_ORD", T::Character, 100), ScratchField("SELECT_FLD", T::Logical, 1),
+                       ScratchField("FILTER_FLD", T::Logical, 1), ScratchField("UNIT_NAME", T::Character, 15)};
     c.ScratchTags = {{"ByChemID", "CHEM_ID"}, {"ByChemNM", "CHEM_SNAME"}, {"ByChemAN", "ALPH_ORD"}};
     c.BlankNameMessage = "Warning - Chemical names must not be left blank.";
     c.RestoreQuestion = "Restore Chemical %1?";

@@ -5,6 +5,7 @@
 #include "DbfGrid.h"
 #include "Declare.h"
 #include "GeneralUtils.h"
+#include "ListEditor.h"
 #include "MainForm.h"
 #include "RefreshFlags.h"
 #include "Units.h"
@@ -30,16 +31,6 @@ pd::DbfTable& DM(pd::DbfTable TProjBaseDM::*member)
     if (!ProjBaseDM)
         ProjBaseDM = new TProjBaseDM;
     return ProjBaseDM->*member;
-}
-
-pd::DbfFieldDef Field(const char* name, pd::DbfFieldType type, int width, bool required = false)
-{
-    pd::DbfFieldDef f;
-    f.name = name;
-    f.type = type;
-    f.width = width;
-    f.required = required;
-    return f;
 }
 
 // A stored coordinate as a real; '.' whatever the locale.
@@ -167,10 +158,10 @@ bool TCoordsEditor::FormShow()
         if (s.exists())
             s.deleteTable();
         using T = pd::DbfFieldType;
-        s.createTable({Field("STN_ID", T::Character, 5, true), Field("STN_NAME", T::Character, 30, true),
-                       Field("ALPH_ORD", T::Character, 100), Field("SELECT_FLD", T::Logical, 1),
-                       Field("FILTER_FLD", T::Logical, 1), Field("CRD_FIELD1", T::Character, 15),
-                       Field("CRD_FIELD2", T::Character, 15)},
+        s.createTable({ScratchField("STN_ID", T::Character, 5, true),
+                       ScratchField("STN_NAME", T::Character, 30, true), ScratchField("ALPH_ORD", T::Character, 100),
+                       ScratchField("SELECT_FLD", T::Logical, 1), ScratchField("FILTER_FLD", T::Logical, 1),
+                       ScratchField("CRD_FIELD1", T::Character, 15), ScratchField("CRD_FIELD2", T::Character, 15)},
                       {{"ByStnID", "STN_ID"}, {"ByStnNM", "STN_NAME"}, {"ByStnAN", "ALPH_ORD"},
                        {"ByFld1", "CRD_FIELD1"}, {"ByFld2", "CRD_FIELD2"}});
         pd::DbfTable stations;

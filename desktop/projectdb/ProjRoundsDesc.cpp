@@ -20,19 +20,6 @@
 
 TProjRoundsDescForm* ProjRoundsDescForm = nullptr;
 
-namespace {
-
-pd::DbfFieldDef Field(const char* name, pd::DbfFieldType type, int width)
-{
-    pd::DbfFieldDef f;
-    f.name = name;
-    f.type = type;
-    f.width = width;
-    return f;
-}
-
-} // namespace
-
 bool CheckEventDateText(QString& text)
 {
     const QString t = text.trimmed();
@@ -116,6 +103,26 @@ void DeletePerIDDataTables(const QString& prefix, const QStringList& ids, const 
             DeletePerIDTable(prefix, id);
 }
 
+void SetPerIDEditorHooks(TListEditorConfig& c, const QString& prefix, std::vector<TDataAssocSpec> assocs,
+                         bool deleteTables, const QString& dateField)
+{
+    c.PrepareRow = [](pd::DbfTable& t) {
+        t.setBool("DEFAULT", false);
+        return true;
+    };
+    if (!dateField.isEmpty())
+        c.FieldSetText = [dateField](const QString& field, QString& text) {
+            return field.compare(dateField, Qt::CaseInsensitive) != 0 || CheckEventDateText(text);
+        };
+    c.AfterStore = [prefix, assocs = std::move(assocs), deleteTables](const QStringList& inserted,
+                                                                       const QStringList& deleted) {
+        for (const QString& id : inserted)
+            if (!CreatePerIDTable(prefix, id))
+                ShowMessage(QStringLiteral("ERROR - %1%2.dbf could not be created.").arg(prefix, id));
+        DeletePerIDDataTables(prefix, deleted, assocs, deleteTables);
+    };
+}
+
 TListEditorConfig RoundListEditorConfig()
 {
     using T = pd::DbfFieldType;
@@ -125,11 +132,11 @@ TListEditorConfig RoundListEditorConfig()
     c.NameField = "RNC_DESC";
     c.IDTag = "ByRncID";
     c.NameTag = "ByRncDsc";
-    c.ScratchFields = {Field("RNC_ID", T::Character, 5),   Field("RNC_SDATE", T::Date, 8),
-                       Field("RNC_FDATE", T::Date, 8),     Field("RNC_DESC", T::Character, 40),
-                       Field("DEFAULT", T::Logical, 1),    Field("UNIT_ID", T::Character, 5),
-                       Field("COL_FLDS", T::Character, 15), Field("TMPL_STN", T::Character, 5),
-                       Field("TMPL_CHEM", T::Character, 5), Field("DATESTR", T::Character, 16)};
+    c.ScratchFields = {ScratchField("RNC_ID", T::Character, 5), ScratchField("RNC_SDATE", T::Date, 8),
+                       ScratchField("RNC_FDATE", T::Date, 8), ScratchField("RNC_DESC", T::Character, 40),
+                       ScratchField("DEFAULT", T::Logical, 1), ScratchField("UNIT_ID", T::Character, 5),
+                       ScratchField("COL_FLDS", T::Character, 15), ScratchField("TMPL_STN", T::Character, 5),
+                       ScratchField("TMPL_CHEM", T::Character, 5), ScratchField("DATESTR", T::Character, 16)};
     c.ScratchTags = {{"ByRncID", "RNC_ID"},
                      {"ByRncSD", "RNC_SDATE"},
                      {"ByRncSFD", "RNC_SDATE;RNC_FDATE"},
@@ -139,19 +146,7 @@ TListEditorConfig RoundListEditorConfig()
     c.RestoreQuestion = "Restore %1?";
     c.RefreshCategory = rcChemistryEvents;
     c.ItemCount = &ChemRoundCount;
-    c.PrepareRow = [](pd::DbfTable& t) {
-        t.setBool("DEFAULT", false);
-        return true;
-    };
-    c.FieldSetText = [](const QString& field, QString& text) {
-        return field.compare(QLatin1String("RNC_SDATE"), Qt::CaseInsensitive) != 0 || CheckEventDateText(text);
-    };
-    c.AfterStore = [](const QStringList& inserted, const QStringList& deleted) {
-        for (const QString& id : inserted)
-            if (!CreatePerIDTable(QStringLiteral("RNC"), id))
-                ShowMessage(QStringLiteral("ERROR - RNC%1.dbf could not be created.").arg(id));
-        DeletePerIDDataTables(QStringLiteral("RNC"), deleted, RoundDataAssocSpecs());
-    };
+    SetPerIDEditorHooks(c, QStringLiteral("RNC"), RoundDataAssocSpecs(), true, QStringLiteral("RNC_SDATE"));
     c.AfterCommit = [] { RemoveDeletedRoundsFromProperties(); };
     return c;
 }
@@ -162,15 +157,7 @@ TProjRoundsDescForm::TProjRoundsDescForm(QWidget* parent)
     setObjectName("ProjRoundsDescForm");
     setWindowTitle("Groundwater Chemistry Monitoring Event Descriptions");
     RoundDBGrid = Grid;
-    RoundDBGrid->setObjectName("RoundDBGrid");
-    InsBeforeBtn->setObjectName("InsertBeforeBtn");
-    // No count box, index switch or sort in this editor.
-    for (QWidget* w : std::initializer_list<QWidget*>{nStationsBox, IndexOnCheckBox, SortBtn})
-        w->hide();
-    DateFormatLabel = new QLabel("(Enter date using yyyy-mm-dd format.)");
-    DateFormatLabel->setObjectName("DateFormatLabel");
-    DateFormatLabel->setWordWrap(true);
-    ExtraLayout->addWidget(DateFormatLabel);
+    DateFormatLabel = UseDescriptionLayout(true);
     resize(669, 384);
 }
 

@@ -36,6 +36,12 @@ struct TDataAssocSpec {
 // written once.
 void DeletePerIDDataTables(const QString& prefix, const QStringList& ids, const std::vector<TDataAssocSpec>& assocs,
                            bool deleteTables = true);
+// What the editors of per-id data tables (events, regional series) share: a
+// new row is not the DEFAULT one, `dateField` (when named) is checked as an
+// event date, and the stored list makes <prefix><id>.dbf for each added id
+// and removes the deleted ids' data (DeletePerIDDataTables).
+void SetPerIDEditorHooks(TListEditorConfig& c, const QString& prefix, std::vector<TDataAssocSpec> assocs,
+                         bool deleteTables, const QString& dateField = {});
 // The chemistry events' association tables (StnA_RNC, ChmA_RNC).
 std::vector<TDataAssocSpec> RoundDataAssocSpecs();
 

@@ -15,20 +15,6 @@
 
 TProjStationsForm* ProjStationsForm = nullptr;
 
-namespace {
-
-pd::DbfFieldDef Field(const char* name, pd::DbfFieldType type, int width, bool required = false)
-{
-    pd::DbfFieldDef f;
-    f.name = name;
-    f.type = type;
-    f.width = width;
-    f.required = required;
-    return f;
-}
-
-} // namespace
-
 TListEditorConfig StationListEditorConfig()
 {
     using T = pd::DbfFieldType;
@@ -38,9 +24,9 @@ TListEditorConfig StationListEditorConfig()
     c.NameField = "STN_NAME";
     c.IDTag = "ByStnID";
     c.NameTag = "ByStnAN";
-    c.ScratchFields = {Field("STN_ID", T::Character, 5, true), Field("STN_NAME", T::Character, 30, true),
-                       Field("ALPH_ORD", T::Character, 100), Field("SELECT_FLD", T::Logical, 1),
-                       Field("FILTER_FLD", T::Logical, 1)};
+    c.ScratchFields = {ScratchField("STN_ID", T::Character, 5, true),
+                       ScratchField("STN_NAME", T::Character, 30, true), ScratchField("ALPH_ORD", T::Character, 100),
+                       ScratchField("SELECT_FLD", T::Logical, 1), ScratchField("FILTER_FLD", T::Logical, 1)};
     c.ScratchTags = {{"ByStnID", "STN_ID"}, {"ByStnNM", "STN_NAME"}, {"ByStnAN", "ALPH_ORD"}};
     c.BlankNameMessage = "Warning - Station names must not be left blank.";
     c.RestoreQuestion = "Restore %1?";

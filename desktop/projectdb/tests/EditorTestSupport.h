@@ -5,6 +5,7 @@
 
 #include "ListEditor.h"
 #include "ProjDbTestSupport.h"
+#include "ProjRounds.h"
 #include "ProjectSchema.h"
 #include "ProjectUtils.h"
 #include "ScriptedDialogs.h"
@@ -117,6 +118,16 @@ protected:
         t.post();
         t.close();
     }
+    // A station (or chemical) template with its members in order.
+    void AddTemplate(bool stations, const QString& id, const QString& name, const QStringList& members)
+    {
+        AddRow(stations ? "TMP_STN.dbf" : "TMP_CHEM.dbf",
+               {{stations ? "TMS_ID" : "TMC_ID", id}, {stations ? "TMS_DESC" : "TMC_DESC", name}, {"DEFAULT", "F"}});
+        ASSERT_TRUE(CreatePerIDTable(stations ? "TMS" : "TMC", id));
+        for (int i = 0; i < members.size(); ++i)
+            AddRow((stations ? "TMS" : "TMC") + id + ".dbf",
+                   {{stations ? "STN_ID" : "CHEM_ID", members[i]}, {"ORDER_FLD", QString::number(i + 1)}});
+    }
     bool WorkTablesLeft()
     {
         for (const char* name : {"TEMPTABL.dbf", "InsRecs.dbf", "DelRecs.dbf"})
@@ -125,6 +136,35 @@ protected:
         return false;
     }
     std::unique_ptr<pd::ScriptedDialogs> dlg;
+};
+
+// A chooser window (events, series) whose Edit Data grids are recorded
+// instead of shown.
+template <class TForm, class TBase = EditorTest>
+class ChooserTestBase : public TBase {
+protected:
+    void MakeChooser()
+    {
+        form = std::make_unique<TForm>();
+        form->ShowDataGrid = [this](const TColumnGridConfig& c, const QString& caption) {
+            grids.push_back(c);
+            captions << caption;
+        };
+    }
+    void TearDown() override
+    {
+        form.reset();
+        TBase::TearDown();
+    }
+    // Picks an entry of the event list as the user does.
+    void Choose(int index)
+    {
+        form->RoundComboBox->setCurrentIndex(index);
+        form->RoundComboBoxChange(index);
+    }
+    std::unique_ptr<TForm> form;
+    std::vector<TColumnGridConfig> grids;
+    QStringList captions;
 };
 
 } // namespace projdb_test

@@ -252,26 +252,13 @@ TEST_F(GWElevTest, GridWithAStationTemplate)
 
 // ------------------------------------------------------------ chooser
 
-class GWElevChooserTest : public GWElevTest {
+class GWElevChooserTest : public ChooserTestBase<TProjGWElevRoundsForm, GWElevTest> {
 protected:
     void SetUp() override
     {
         GWElevTest::SetUp();
-        form = std::make_unique<TProjGWElevRoundsForm>();
-        form->ShowDataGrid = [this](const TColumnGridConfig& c, const QString& caption) {
-            grids.push_back(c);
-            captions << caption;
-        };
+        MakeChooser();
     }
-    void TearDown() override
-    {
-        form.reset();
-        TrendsCvsTFormIsOpen = false;
-        GWElevTest::TearDown();
-    }
-    std::unique_ptr<TProjGWElevRoundsForm> form;
-    std::vector<TColumnGridConfig> grids;
-    QStringList captions;
 };
 
 TEST_F(GWElevChooserTest, WithoutEventsNoneAndNothingWritten)
@@ -290,14 +277,11 @@ TEST_F(GWElevChooserTest, TheLastDefaultIsChosenAndTemplatesAreKeptPerEvent)
 {
     AddEvent("00001", "Autumn", true);
     AddEvent("00002", "Spring", true, "00001");
-    AddRow("TMP_STN.dbf", {{"TMS_ID", "00001"}, {"TMS_DESC", "North"}, {"DEFAULT", "F"}});
-    ASSERT_TRUE(CreatePerIDTable("TMS", "00001"));
-    AddRow("TMS00001.dbf", {{"STN_ID", "00002"}, {"ORDER_FLD", "1"}});
+    AddTemplate(true, "00001", "North", {"00002"});
     form->FormShow();
     EXPECT_EQ(CurrentGWRoundID, "00002");
     EXPECT_EQ(form->StnTemplateComboBox->currentText(), "North");
-    form->RoundComboBox->setCurrentIndex(0);
-    form->RoundComboBoxChange(0);
+    Choose(0);
     EXPECT_EQ(form->StnTemplateComboBox->currentText(), "All stations");
     form->StnTemplateComboBoxChange(0);
     EXPECT_EQ(Events(), (std::vector<std::string>{"00001|||Autumn|True||00001|", "00002|||Spring|False||00001|"}));

@@ -10,23 +10,14 @@
 
 using namespace projdb_test;
 
-class RegionChooserTest : public EditorTest {
+class RegionChooserTest : public ChooserTestBase<TProjRegionsForm> {
 protected:
     void SetUp() override
     {
         EditorTest::SetUp();
         NewProject();
         ChemicalCount = 2;
-        form = std::make_unique<TProjRegionsForm>();
-        form->ShowDataGrid = [this](const TColumnGridConfig& c, const QString& caption) {
-            grids.push_back(c);
-            captions << caption;
-        };
-    }
-    void TearDown() override
-    {
-        form.reset();
-        EditorTest::TearDown();
+        MakeChooser();
     }
     void AddSeries(const QString& id, const QString& name, bool isDefault = false, const QString& tmpl = {})
     {
@@ -34,22 +25,7 @@ protected:
                {{"GRR_ID", id}, {"GRR_DESC", name}, {"DEFAULT", isDefault ? "T" : "F"}, {"TMPL_CHEM", tmpl}});
         ASSERT_TRUE(CreatePerIDTable("GRR", id));
     }
-    void AddTemplate(const QString& id, const QString& name, const QStringList& members)
-    {
-        AddRow("TMP_CHEM.dbf", {{"TMC_ID", id}, {"TMC_DESC", name}, {"DEFAULT", "F"}});
-        ASSERT_TRUE(CreatePerIDTable("TMC", id));
-        for (int i = 0; i < members.size(); ++i)
-            AddRow("TMC" + id + ".dbf", {{"CHEM_ID", members[i]}, {"ORDER_FLD", QString::number(i + 1)}});
-    }
-    void Choose(int index)
-    {
-        form->RoundComboBox->setCurrentIndex(index);
-        form->RoundComboBoxChange(index);
-    }
     std::vector<std::string> Series() { return Stored("GRP_REG.dbf", "ByGrpID"); }
-    std::unique_ptr<TProjRegionsForm> form;
-    std::vector<TColumnGridConfig> grids;
-    QStringList captions;
 };
 
 TEST_F(RegionChooserTest, TheFirstSeriesAddedIsChosenAndMarked)
@@ -91,7 +67,7 @@ TEST_F(RegionChooserTest, TheFirstSeriesAddedIsChosenAndMarked)
 
 TEST_F(RegionChooserTest, EachSeriesKeepsItsTemplateAndAMissingOneFallsBack)
 {
-    AddTemplate("00001", "Metals", {"00002"});
+    AddTemplate(false, "00001", "Metals", {"00002"});
     AddSeries("00001", "North", true, "00001");
     AddSeries("00002", "South");
     form->FormShow();
@@ -127,7 +103,7 @@ TEST_F(RegionChooserTest, EachSeriesKeepsItsTemplateAndAMissingOneFallsBack)
 
 TEST_F(RegionChooserTest, EditDataNeedsChemicalsAndAFilledTemplate)
 {
-    AddTemplate("00001", "Empty", {});
+    AddTemplate(false, "00001", "Empty", {});
     AddSeries("00001", "North", true, "00001");
     form->FormShow();
     dlg->expectMessage("The chemicals template does not contain any records - please add your chemical selections "

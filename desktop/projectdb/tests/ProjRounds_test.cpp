@@ -10,22 +10,13 @@
 
 using namespace projdb_test;
 
-class ChooserTest : public EditorTest {
+class ChooserTest : public ChooserTestBase<TProjRoundsForm> {
 protected:
     void SetUp() override
     {
         EditorTest::SetUp();
         NewProject();
-        form = std::make_unique<TProjRoundsForm>();
-        form->ShowDataGrid = [this](const TColumnGridConfig& c, const QString& caption) {
-            grids.push_back(c);
-            captions << caption;
-        };
-    }
-    void TearDown() override
-    {
-        form.reset();
-        EditorTest::TearDown();
+        MakeChooser();
     }
     void AddEvent(const QString& id, const QString& name, bool isDefault = false, const QString& stn = {},
                   const QString& chem = {})
@@ -37,15 +28,6 @@ protected:
                                 {"TMPL_CHEM", chem}});
         ASSERT_TRUE(CreatePerIDTable("RNC", id));
     }
-    void AddTemplate(bool stations, const QString& id, const QString& name, const QStringList& members)
-    {
-        AddRow(stations ? "TMP_STN.dbf" : "TMP_CHEM.dbf",
-               {{stations ? "TMS_ID" : "TMC_ID", id}, {stations ? "TMS_DESC" : "TMC_DESC", name}, {"DEFAULT", "F"}});
-        ASSERT_TRUE(CreatePerIDTable(stations ? "TMS" : "TMC", id));
-        for (int i = 0; i < members.size(); ++i)
-            AddRow((stations ? "TMS" : "TMC") + id + ".dbf",
-                   {{stations ? "STN_ID" : "CHEM_ID", members[i]}, {"ORDER_FLD", QString::number(i + 1)}});
-    }
     QStringList Items(QComboBox* box)
     {
         QStringList s;
@@ -54,9 +36,6 @@ protected:
         return s;
     }
     std::vector<std::string> Events() { return Stored("RND_CHEM.dbf", "ByRncID"); }
-    std::unique_ptr<TProjRoundsForm> form;
-    std::vector<TColumnGridConfig> grids;
-    QStringList captions;
 };
 
 TEST_F(ChooserTest, WithoutEventsNoneIsShownAndNothingWritten)
