@@ -33,6 +33,9 @@
 #include "ScriptedDialogs.h"
 #include "SiteMapForm.h"
 
+#include "ExampleTestSupport.h"
+#include "../../desktop/projectdb/tests/ProjDbTestSupport.h"
+
 #include <Scratch.h>
 #include <QAction>
 #include <QApplication>
@@ -66,19 +69,12 @@
 
 namespace {
 
-const QString kPrj = QStringLiteral("AttenuationSite.prj");
+using example_test::ExampleSiteTest;
+using projdb_test::ModalDriver;
+using projdb_test::PaintCounter;
+using projdb_test::Rows;
 
-bool CopyFolder(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    for (const QFileInfo& fi : QDir(from).entryInfoList(QDir::Files)) {
-        const QString dest = to + "/" + fi.fileName();
-        QFile::remove(dest);
-        if (!QFile::copy(fi.absoluteFilePath(), dest))
-            return false;
-    }
-    return true;
-}
+const QString kPrj = QStringLiteral("AttenuationSite.prj");
 
 // Every file of the project folder but the scratch table, with its bytes.
 std::map<QString, QByteArray> Snapshot(const QString& folder)
@@ -93,48 +89,6 @@ std::map<QString, QByteArray> Snapshot(const QString& folder)
     }
     return files;
 }
-
-// Acts on the modal windows as they come up, in order; a window nobody
-// expects is rejected after a while and fails the test.
-class StepDriver : public QObject {
-public:
-    StepDriver()
-    {
-        connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
-        timer_.start(5);
-    }
-    ~StepDriver() override { EXPECT_TRUE(queue_.empty()) << queue_.size() << " windows not shown"; }
-    void Expect(const QString& name, std::function<void(QWidget*)> action) { queue_.push_back({name, action}); }
-
-private:
-    void Poll()
-    {
-        QWidget* w = QApplication::activeModalWidget();
-        if (busy_ || !w)
-            return;
-        if (!queue_.empty() && queue_.front().first == w->objectName()) {
-            auto action = queue_.front().second;
-            queue_.pop_front();
-            busy_ = true;
-            action(w);
-            busy_ = false;
-            stray_.invalidate();
-            return;
-        }
-        if (!stray_.isValid())
-            stray_.start();
-        else if (stray_.elapsed() > 3000) {
-            ADD_FAILURE() << "unexpected window " << w->objectName().toStdString();
-            if (auto* d = qobject_cast<QDialog*>(w))
-                d->done(QDialog::Rejected);
-            stray_.invalidate();
-        }
-    }
-    QTimer timer_;
-    std::deque<std::pair<QString, std::function<void(QWidget*)>>> queue_;
-    bool busy_ = false;
-    QElapsedTimer stray_;
-};
 
 template <class F>
 std::function<void(QWidget*)> On(std::function<void(F*)> action)
@@ -159,35 +113,6 @@ void Shot(QWidget* w, const QString& name)
     w->grab().save(dir + "/" + name + ".png");
 }
 
-// Counts the paints of a widget.
-class PaintCounter : public QObject {
-public:
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
-
-// Every row of a table as texts in field order ("|" between fields).
-std::vector<std::string> Rows(const QString& folder, const QString& name)
-{
-    pd::DbfTable t;
-    t.setDatabaseName(folder.toStdString());
-    t.setTableName(name.toStdString());
-    t.open();
-    std::vector<std::string> rows;
-    for (t.first(); !t.eof(); t.next()) {
-        std::string r;
-        for (int i = 0; i < t.fieldCount(); ++i)
-            r += (i ? "|" : "") + t.getString(t.fields()[i].name);
-        rows.push_back(r);
-    }
-    return rows;
-}
-
 // The rows of a table whose first field is `key`.
 std::vector<std::string> RowsOf(const QString& folder, const QString& name, const std::string& key)
 {
@@ -198,32 +123,13 @@ std::vector<std::string> RowsOf(const QString& folder, const QString& name, cons
     return out;
 }
 
-class ExampleImportTest : public ::testing::Test {
+class ExampleImportTest : public ExampleSiteTest {
 protected:
-    QString root, prog, proj, importFile;
-    std::unique_ptr<TMainForm> mainForm;
+    QString importFile;
 
     void SetUp() override
     {
-        SetBuiltInDefaults();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = QString::fromStdString(pdtest::scratchRoot().string()) + "/example_import_" + info->name() + "_" +
-               QString::number(QCoreApplication::applicationPid());
-        QDir(root).removeRecursively();
-        prog = root + "/prog";
-        proj = root + "/AttenuationSite";
-        QDir().mkpath(root + "/settings");
-        pdtest::copyGlobalTables(prog.toStdString());
-        ASSERT_TRUE(CopyFolder(PD_EXAMPLE_DIR, proj));
-        pd::setRegistryFolder(root + "/settings");
-        pd::setProgramFolderOverride(prog);
-        if (!ProjBaseDM)
-            ProjBaseDM = new TProjBaseDM;
-        if (!GlobalBaseDM)
-            GlobalBaseDM = new TGlobalBaseDM;
-        SiteMapFormIsOpen = false;
-        mainForm = std::make_unique<TMainForm>();
-        MainForm = mainForm.get();
+        SetUpSite("example_import_");
         pd::setDialogParent(MainForm);
         mainForm->resize(1024, 768);
         mainForm->show();
@@ -240,11 +146,8 @@ protected:
                 "MW-99,1200,2200,<1,new well\r\n");
         f.close();
 
-        pd::ScriptedDialogs dlg;
-        dlg.expectFile(proj + "/" + kPrj);
-        PM_OpenClick(false);
+        OpenSite();
         ASSERT_TRUE(SiteMapFormIsOpen);
-        EXPECT_TRUE(dlg.texts().isEmpty()) << dlg.texts().join(" | ").toStdString();
         before = Snapshot(proj);
         ASSERT_GT(before.size(), 30u);
     }
@@ -256,11 +159,8 @@ protected:
         for (const char* c : {"SiteMapFormOpen", "SiteMapForm.SB_ProjectClick", "SiteMapForm.SB_ImportClick",
                               "SaveRangeSelectionSettings", "LoadRangeSelectionSettings"})
             UnregisterCommand(c);
-        pd::setProgramFolderOverride({});
         pd::setDialogParent(nullptr);
-        mainForm.reset();
-        MainForm = nullptr;
-        SiteMapFormIsOpen = false;
+        ExampleSiteTest::TearDown();
     }
 
     // Project > Import with the file dialog answered.
@@ -309,7 +209,7 @@ TEST_F(ExampleImportTest, CancelInEachStepLeavesTheProjectAsItWas)
 {
     for (int cancelStep = 1; cancelStep <= 3; ++cancelStep) {
         pd::ScriptedDialogs dlg;
-        StepDriver steps;
+        ModalDriver steps;
         steps.Expect("ImportForm1", On<TImportForm1>([cancelStep](TImportForm1* f) {
             (cancelStep == 1 ? f->CancelBtn : f->NextBtn)->click();
         }));
@@ -332,7 +232,7 @@ TEST_F(ExampleImportTest, CancelInEachStepLeavesTheProjectAsItWas)
 TEST_F(ExampleImportTest, StepsOneToThreeWithBackAndNext)
 {
     pd::ScriptedDialogs dlg;
-    StepDriver steps;
+    ModalDriver steps;
     QString eventName;
     steps.Expect("ImportForm1", On<TImportForm1>([](TImportForm1* f) {
         EXPECT_TRUE(f->RB_Delimited->isChecked());
@@ -409,7 +309,7 @@ TEST_F(ExampleImportTest, ImportButtonOfTheProjectWindow)
     ASSERT_TRUE(SiteMapForm);
     ASSERT_TRUE(SiteMapForm->SB_Import->isEnabled());
     pd::ScriptedDialogs dlg;
-    StepDriver steps;
+    ModalDriver steps;
     dlg.expectFile(importFile);
     steps.Expect("ImportForm1", On<TImportForm1>([](TImportForm1* f) { f->CancelBtn->click(); }));
     SiteMapForm->SB_Import->click();
@@ -433,7 +333,7 @@ TEST_F(ExampleImportTest, ReviewEditsImportAndOneRepaint)
     int paintsBefore = -1;
     QString unitID;
     pd::ScriptedDialogs dlg;
-    StepDriver steps;
+    ModalDriver steps;
     steps.Expect("ImportForm1", On<TImportForm1>([](TImportForm1* f) {
         f->ImportRowEditBox->setText("2");
         f->NextBtn->click();
@@ -583,7 +483,7 @@ TEST_F(ExampleImportTest, RefusedFilesLeaveTheProjectAsItWas)
         const QString message = *c.message ? QString(c.message).replace("<path>", importFile)
                                            : ImportLineLimitMessage(importFile);
         pd::ScriptedDialogs dlg;
-        StepDriver steps;
+        ModalDriver steps;
         if (c.stepTwo) {
             steps.Expect("ImportForm1", On<TImportForm1>([](TImportForm1* f) { f->NextBtn->click(); }));
             steps.Expect("ImportForm2", On<TImportForm2>([](TImportForm2* f) {
@@ -603,7 +503,7 @@ TEST_F(ExampleImportTest, OnlyUnknownStationsUnderIgnoreAllImportNothing)
 {
     WriteImportFile("unknown.csv", "MW-98,1,5\r\nMW-99,2,6\r\n");
     pd::ScriptedDialogs dlg;
-    StepDriver steps;
+    ModalDriver steps;
     steps.Expect("ImportForm1", On<TImportForm1>([](TImportForm1* f) { f->NextBtn->click(); }));
     steps.Expect("ImportForm2", On<TImportForm2>([](TImportForm2* f) { f->NextBtn->click(); }));
     steps.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) {
@@ -645,7 +545,7 @@ TEST_F(ExampleImportTest, RaggedLinesAndUnreadableValuesStoreOnlyValidCells)
     const auto crdBefore = Rows(proj, "CRD00001.dbf");
     const auto rncBefore = Rows(proj, "RNC00001.dbf");
     pd::ScriptedDialogs dlg;
-    StepDriver steps;
+    ModalDriver steps;
     steps.Expect("ImportForm1", On<TImportForm1>([](TImportForm1* f) {
         f->ImportRowEditBox->setText("2");
         f->NextBtn->click();
@@ -856,7 +756,7 @@ TEST_F(ExampleImportTest, LaboratoryFileEndToEnd)
     // Without chemicals and events a CHEM column is refused.
     WriteImportFile("lab.csv", lab::LabFile());
     {
-        StepDriver steps;
+        ModalDriver steps;
         steps.Expect("ImportForm1", On<TImportForm1>([](TImportForm1* f) { f->NextBtn->click(); }));
         steps.Expect("ImportForm2", On<TImportForm2>([](TImportForm2* f) { f->NextBtn->click(); }));
         steps.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) {
@@ -943,7 +843,7 @@ TEST_F(ExampleImportTest, LaboratoryFileEndToEnd)
 
     // The import through the windows: start row 3, blank cells kept apart.
     std::map<int, QString> unitOfColumn;
-    StepDriver steps;
+    ModalDriver steps;
     steps.Expect("ImportForm1", On<TImportForm1>([](TImportForm1* f) {
         f->ImportRowEditBox->setText("3");
         f->NextBtn->click();

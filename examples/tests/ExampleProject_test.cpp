@@ -16,6 +16,8 @@
 #include "SiteMapForm.h"
 #include "SiteMapView.h"
 
+#include "ExampleTestSupport.h"
+
 #include <Scratch.h>
 #include <DbfTable.h>
 #include <crellin.h>
@@ -39,19 +41,9 @@
 
 namespace {
 
-const QString kPrj = QStringLiteral("AttenuationSite.prj");
+using example_test::ExampleSiteTest;
 
-bool CopyFolder(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    for (const QFileInfo& fi : QDir(from).entryInfoList(QDir::Files)) {
-        const QString dest = to + "/" + fi.fileName();
-        QFile::remove(dest);
-        if (!QFile::copy(fi.absoluteFilePath(), dest))
-            return false;
-    }
-    return true;
-}
+const QString kPrj = QStringLiteral("AttenuationSite.prj");
 
 struct TRows {
     std::vector<std::map<std::string, std::string>> Rows;
@@ -87,56 +79,18 @@ std::string Plain(const QString& id)
     return QString::number(id.toInt()).toStdString();
 }
 
-class ExampleProjectTest : public ::testing::Test {
+class ExampleProjectTest : public ExampleSiteTest {
 protected:
-    QString root, prog, proj;
-    std::unique_ptr<TMainForm> mainForm;
-
     void SetUp() override
     {
-        SetBuiltInDefaults();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = QString::fromStdString(pdtest::scratchRoot().string()) + "/example_" + info->name() + "_" +
-               QString::number(QCoreApplication::applicationPid());
-        QDir(root).removeRecursively();
-        prog = root + "/prog";
-        proj = root + "/AttenuationSite";
-        QDir().mkpath(root + "/settings");
-        // The global tables are read from a copy: tables are opened exclusively.
-        pdtest::copyGlobalTables(prog.toStdString());
-        ASSERT_TRUE(CopyFolder(PD_EXAMPLE_DIR, proj));
-        pd::setRegistryFolder(root + "/settings");
-        pd::setProgramFolderOverride(prog);
-        if (!ProjBaseDM)
-            ProjBaseDM = new TProjBaseDM;
-        if (!GlobalBaseDM)
-            GlobalBaseDM = new TGlobalBaseDM;
-        SiteMapFormIsOpen = false;
-        mainForm = std::make_unique<TMainForm>();
-        MainForm = mainForm.get();
+        SetUpSite("example_");
         mainForm->show();
-    }
-    void TearDown() override
-    {
-        CloseProjectWindow();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        pd::setProgramFolderOverride({});
-        mainForm.reset();
-        MainForm = nullptr;
-        SiteMapFormIsOpen = false;
-    }
-    void Open()
-    {
-        pd::ScriptedDialogs dlg;   // any message fails the test
-        dlg.expectFile(proj + "/" + kPrj);
-        PM_OpenClick(false);
-        EXPECT_TRUE(dlg.texts().isEmpty()) << dlg.texts().join(" | ").toStdString();
     }
 };
 
 TEST_F(ExampleProjectTest, OpensWithoutMessageWithTheStatedCounts)
 {
-    Open();
+    OpenSite();
     ASSERT_TRUE(SiteMapFormIsOpen);
     EXPECT_EQ(MainForm->PanelText(0), "Attenuation Site");
     EXPECT_EQ(StationCount, 20);
@@ -167,7 +121,7 @@ TEST_F(ExampleProjectTest, OpensWithoutMessageWithTheStatedCounts)
 
 TEST_F(ExampleProjectTest, ReadsBackConcentrationsAndNonDetects)
 {
-    Open();
+    OpenSite();
     ASSERT_TRUE(SiteMapFormIsOpen);
     const QString mw1 = "00001", mw2 = "00002", mw9 = "00009", mw20 = "00020";
     const QString pce = GetProjectChemIDFromGlobalID("00013"), vc = GetProjectChemIDFromGlobalID("00018"),
@@ -450,7 +404,7 @@ TEST_F(ExampleProjectTest, PrivateCopyInAFolderWithAPointAndABlank)
 
 TEST_F(ExampleProjectTest, ProjectWindowDrawsTheStationsOverTheBaseMap)
 {
-    Open();
+    OpenSite();
     ASSERT_TRUE(SiteMapFormIsOpen);
     ASSERT_NE(SiteMapForm, nullptr);
     ASSERT_NE(SiteMapForm->MapView, nullptr);

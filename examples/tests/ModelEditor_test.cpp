@@ -5,6 +5,7 @@
 // associations and map settings.
 #include "Commands.h"
 #include "DataModules.h"
+#include "ExampleTestSupport.h"
 #include "Declare.h"
 #include "GeneralUtils.h"
 #include "ProgramFolder.h"
@@ -63,16 +64,7 @@ protected:
         // The program folder: every entry linked, the run folders copied.
         const QDir bin(qEnvironmentVariable("PD_BIN_DIR"));
         ASSERT_TRUE(bin.exists());
-        for (const QFileInfo& e : bin.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-            const QString target = QDir(program).filePath(e.fileName());
-            if (e.isDir() && QStringList({"FENMAR", "Quorvant", "Contour"}).contains(e.fileName(), Qt::CaseInsensitive)) {
-                QDir().mkpath(target);
-                for (const QFileInfo& f : QDir(e.filePath()).entryInfoList(QDir::Files))
-                    ASSERT_TRUE(QFile::copy(f.filePath(), QDir(target).filePath(f.fileName())));
-            } else {
-                ASSERT_TRUE(QFile::link(e.filePath(), target));
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(example_test::LinkProgramFolder(bin, program));
         for (const QFileInfo& f : QDir(QStringLiteral(PD_EXAMPLE_DIR)).entryInfoList(QDir::Files))
             ASSERT_TRUE(QFile::copy(f.filePath(), QDir(project).filePath(f.fileName())));
         pd::setProgramFolderOverride(program);
@@ -80,20 +72,7 @@ protected:
             ProjBaseDM = new TProjBaseDM;
         SetBuiltInDefaults();
         // The project as Project > Open leaves it.
-        pd::ScriptedDialogs dlg;
-        ProjectFileName = project + "/AttenuationSite.prj";
-        TableOpenError = false;
-        DefineUnitArrays(TableOpenError);
-        ASSERT_FALSE(TableOpenError);
-        pd::DbfTable t;
-        t.setDatabaseName(project.toStdString());
-        t.setTableName("CHEMLIST.dbf");
-        t.open();
-        ChemicalCount = t.recordCount();
-        t.close();
-        DefineProjectChemicalArrays(TableOpenError);
-        ASSERT_FALSE(TableOpenError);
-        GetProjectCoordUnitID(ProjectCoordUnitID);
+        ASSERT_NO_FATAL_FAILURE(example_test::LoadProjectArrays(project));
         SiteMapBaseMapFile = QStringLiteral("NONE");
         RetardationIncluded = false;
         RegisterQuorvantisInputCommands();

@@ -7,6 +7,7 @@
 #include "PlumeModel.h"
 
 #include "Declare.h"
+#include "ExampleTestSupport.h"
 #include "GeneralUtils.h"
 #include "ProgramFolder.h"
 #include "QuorvantisFileUtils.h"
@@ -94,16 +95,7 @@ protected:
                 .string());
         const QDir bin(BinDir());
         ASSERT_TRUE(bin.exists()) << BinDir().toStdString();
-        for (const QFileInfo& e : bin.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-            const QString target = QDir(program).filePath(e.fileName());
-            if (e.isDir() && QStringList({"FENMAR", "Quorvant", "Contour"}).contains(e.fileName(), Qt::CaseInsensitive)) {
-                QDir().mkpath(target);
-                for (const QFileInfo& f : QDir(e.filePath()).entryInfoList(QDir::Files))
-                    ASSERT_TRUE(QFile::copy(f.filePath(), QDir(target).filePath(f.fileName())));
-            } else {
-                ASSERT_TRUE(QFile::link(e.filePath(), target)) << target.toStdString();
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(example_test::LinkProgramFolder(bin, program));
         pd::setProgramFolderOverride(program);
         SetBuiltInDefaults();
         bool unitError = false;

@@ -2,6 +2,7 @@
 // site: the flowpath of "Plume Axis", and the rates of PCE in "2019 Q1" that
 // the parameter file states for both rate methods.
 #include "Declare.h"
+#include "ExampleTestSupport.h"
 #include "ExampleParams.h"
 #include "FirstOrderRates.h"
 #include "GeneralUtils.h"
@@ -26,17 +27,7 @@
 
 namespace {
 
-bool CopyFolder(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    for (const QFileInfo& fi : QDir(from).entryInfoList(QDir::Files)) {
-        const QString dest = to + "/" + fi.fileName();
-        QFile::remove(dest);
-        if (!QFile::copy(fi.absoluteFilePath(), dest))
-            return false;
-    }
-    return true;
-}
+using example_test::CopyFolder;
 
 // The id of the row whose text field equals the text.
 QString FindID(const QString& folder, const char* table, const char* field, const QString& text, const char* idField)
@@ -87,21 +78,7 @@ protected:
     // The project's tables as a window finds them after Project > Open.
     void Open(const QString& proj)
     {
-        pd::ScriptedDialogs dlg;   // any message fails the test
-        ProjectFileName = proj + "/AttenuationSite.prj";
-        TableOpenError = false;
-        DefineUnitArrays(TableOpenError);
-        ASSERT_FALSE(TableOpenError);
-        // The count the project window keeps, from CHEMLIST.dbf.
-        pd::DbfTable t;
-        t.setDatabaseName(proj.toStdString());
-        t.setTableName("CHEMLIST.dbf");
-        t.open();
-        ChemicalCount = t.recordCount();
-        t.close();
-        DefineProjectChemicalArrays(TableOpenError);
-        ASSERT_FALSE(TableOpenError);
-        GetProjectCoordUnitID(ProjectCoordUnitID);
+        ASSERT_NO_FATAL_FAILURE(example_test::LoadProjectArrays(proj));
         ASSERT_FALSE(TableOpenError);
     }
 

@@ -40,18 +40,6 @@ private:
     QTimer timer_;
 };
 
-// Counts the paints of a widget.
-class PaintCounter : public QObject {
-public:
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
-
 struct Snapshot {
     size_t dialogs = 0;
     int modals = 0;

@@ -36,18 +36,6 @@ void Screenshot(QWidget* w, const QString& name)
         w->grab().save(dir + "/" + name + ".png");
 }
 
-// Counts the paints of a widget.
-class PaintCounter : public QObject {
-public:
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
-
 } // namespace
 
 class EventWindowsTest : public EditorTest {

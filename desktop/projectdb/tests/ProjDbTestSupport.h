@@ -26,6 +26,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -109,6 +110,18 @@ inline void MakeGlobalTables(const QString& prog)
     MakeTable(prog, "REFbase.dbf", {Fc("REF_ID", 5), Fc("SHORT_NAME", 50)}, {{"BySName", "SHORT_NAME"}},
               {{"00001", "Howard 1990"}});
 }
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
 
 // Acts on modal windows as they come up: each expected window (by object
 // name) gets its action. A modal window nobody expects is rejected after a

@@ -1,0 +1,134 @@
+#pragma once
+// Test helpers of the example site: copies of its folder, a private program
+// folder, the project's arrays as Project > Open loads them, and a scratch
+// copy of the site with the main window.
+#include "DataModules.h"
+#include "Declare.h"
+#include "GeneralUtils.h"
+#include "MainForm.h"
+#include "ProgramFolder.h"
+#include "ProjectOpen.h"
+#include "ProjectUtils.h"
+#include "Registry.h"
+#include "SiteMapForm.h"
+#include "ScriptedDialogs.h"
+#include "Units.h"
+
+#include <DbfTable.h>
+#include <Scratch.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace example_test {
+
+// Copies the files of a folder (not its subfolders) over those of another.
+inline bool CopyFolder(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    for (const QFileInfo& fi : QDir(from).entryInfoList(QDir::Files)) {
+        const QString dest = to + "/" + fi.fileName();
+        QFile::remove(dest);
+        if (!QFile::copy(fi.absoluteFilePath(), dest))
+            return false;
+    }
+    return true;
+}
+
+// A private program folder: every entry of the build's program folder linked,
+// the model run folders copied (the runs write into them).
+inline void LinkProgramFolder(const QDir& bin, const QString& program)
+{
+    for (const QFileInfo& e : bin.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        const QString target = QDir(program).filePath(e.fileName());
+        if (e.isDir() && QStringList({"FENMAR", "Quorvant", "Contour"}).contains(e.fileName(), Qt::CaseInsensitive)) {
+            QDir().mkpath(target);
+            for (const QFileInfo& f : QDir(e.filePath()).entryInfoList(QDir::Files))
+                ASSERT_TRUE(QFile::copy(f.filePath(), QDir(target).filePath(f.fileName())));
+        } else {
+            ASSERT_TRUE(QFile::link(e.filePath(), target)) << target.toStdString();
+        }
+    }
+}
+
+// The project's unit, chemical and coordinate-unit arrays as a window finds
+// them after Project > Open; any message fails the test.
+inline void LoadProjectArrays(const QString& proj)
+{
+    pd::ScriptedDialogs dlg;
+    ProjectFileName = proj + "/AttenuationSite.prj";
+    TableOpenError = false;
+    DefineUnitArrays(TableOpenError);
+    ASSERT_FALSE(TableOpenError);
+    // The count the project window keeps, from CHEMLIST.dbf.
+    pd::DbfTable t;
+    t.setDatabaseName(proj.toStdString());
+    t.setTableName("CHEMLIST.dbf");
+    t.open();
+    ChemicalCount = t.recordCount();
+    t.close();
+    DefineProjectChemicalArrays(TableOpenError);
+    ASSERT_FALSE(TableOpenError);
+    GetProjectCoordUnitID(ProjectCoordUnitID);
+}
+
+// A copy of the example site in a scratch folder (root/AttenuationSite), a
+// program folder with the global tables (root/prog), private settings, and
+// the main window (not yet shown).
+class ExampleSiteTest : public ::testing::Test {
+protected:
+    QString root, prog, proj;
+    std::unique_ptr<TMainForm> mainForm;
+
+    void SetUpSite(const QString& prefix)
+    {
+        SetBuiltInDefaults();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = QString::fromStdString(pdtest::scratchRoot().string()) + "/" + prefix + info->name() + "_" +
+               QString::number(QCoreApplication::applicationPid());
+        QDir(root).removeRecursively();
+        prog = root + "/prog";
+        proj = root + "/AttenuationSite";
+        QDir().mkpath(root + "/settings");
+        // The global tables are read from a copy: tables are opened exclusively.
+        pdtest::copyGlobalTables(prog.toStdString());
+        ASSERT_TRUE(CopyFolder(PD_EXAMPLE_DIR, proj));
+        pd::setRegistryFolder(root + "/settings");
+        pd::setProgramFolderOverride(prog);
+        if (!ProjBaseDM)
+            ProjBaseDM = new TProjBaseDM;
+        if (!GlobalBaseDM)
+            GlobalBaseDM = new TGlobalBaseDM;
+        SiteMapFormIsOpen = false;
+        mainForm = std::make_unique<TMainForm>();
+        MainForm = mainForm.get();
+    }
+    void TearDown() override
+    {
+        CloseProjectWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        pd::setProgramFolderOverride({});
+        mainForm.reset();
+        MainForm = nullptr;
+        SiteMapFormIsOpen = false;
+    }
+    // Project > Open of the copy with the file dialog answered; any message
+    // fails the test.
+    void OpenSite()
+    {
+        pd::ScriptedDialogs dlg;
+        dlg.expectFile(proj + "/AttenuationSite.prj");
+        PM_OpenClick(false);
+        EXPECT_TRUE(dlg.texts().isEmpty()) << dlg.texts().join(" | ").toStdString();
+    }
+};
+
+} // namespace example_test
