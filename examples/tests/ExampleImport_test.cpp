@@ -103,6 +103,32 @@ void ClickLater(QAbstractButton* b)
     QTimer::singleShot(0, b, [b] { b->click(); });
 }
 
+// Step 1: the start row typed, Next.
+void ExpectStartRow(ModalDriver& steps, const QString& row)
+{
+    steps.Expect("ImportForm1", On<TImportForm1>([row](TImportForm1* f) {
+        f->ImportRowEditBox->setText(row);
+        f->NextBtn->click();
+    }));
+}
+
+// Step 3: column `col` read as coordinate `coord` (0 easting, 1 northing)
+// through the coordinate window; with `stations` the current column is made
+// the stations' first.
+void ExpectCoordColumn(ModalDriver& steps, int col, int coord, bool stations = false)
+{
+    steps.Expect("ImportForm3", On<TImportForm3>([col, stations](TImportForm3* f) {
+        if (stations)
+            f->RB_Stations->click();
+        f->ChangeColumnIndex(col);
+        ClickLater(f->RB_Coords);
+    }));
+    steps.Expect("ImportCoordsForm", On<TImportCoordsForm>([coord](TImportCoordsForm* d) {
+        d->CoordFldComboBox->setCurrentIndex(coord);
+        d->OKBtn->click();
+    }));
+}
+
 void Shot(QWidget* w, const QString& name)
 {
     const QString dir = qEnvironmentVariable("PD_SCREENSHOT_DIR");
@@ -155,10 +181,7 @@ protected:
     {
         CloseProjectWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        CommandHooks() = TCommandHooks{};
-        for (const char* c : {"SiteMapFormOpen", "SiteMapForm.SB_ProjectClick", "SiteMapForm.SB_ImportClick",
-                              "SaveRangeSelectionSettings", "LoadRangeSelectionSettings"})
-            UnregisterCommand(c);
+        projdb_test::UnregisterProjectDbCommands();
         pd::setDialogParent(nullptr);
         ExampleSiteTest::TearDown();
     }
@@ -334,28 +357,10 @@ TEST_F(ExampleImportTest, ReviewEditsImportAndOneRepaint)
     QString unitID;
     pd::ScriptedDialogs dlg;
     ModalDriver steps;
-    steps.Expect("ImportForm1", On<TImportForm1>([](TImportForm1* f) {
-        f->ImportRowEditBox->setText("2");
-        f->NextBtn->click();
-    }));
+    ExpectStartRow(steps, "2");
     steps.Expect("ImportForm2", On<TImportForm2>([](TImportForm2* f) { f->NextBtn->click(); }));
-    steps.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) {
-        f->RB_Stations->click();
-        f->ChangeColumnIndex(2);
-        ClickLater(f->RB_Coords);
-    }));
-    steps.Expect("ImportCoordsForm", On<TImportCoordsForm>([](TImportCoordsForm* d) {
-        d->CoordFldComboBox->setCurrentIndex(0);
-        d->OKBtn->click();
-    }));
-    steps.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) {
-        f->ChangeColumnIndex(3);
-        ClickLater(f->RB_Coords);
-    }));
-    steps.Expect("ImportCoordsForm", On<TImportCoordsForm>([](TImportCoordsForm* d) {
-        d->CoordFldComboBox->setCurrentIndex(1);
-        d->OKBtn->click();
-    }));
+    ExpectCoordColumn(steps, 2, 0, true);
+    ExpectCoordColumn(steps, 3, 1);
     steps.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) {
         f->ChangeColumnIndex(4);
         ClickLater(f->RB_Conc);
@@ -506,15 +511,7 @@ TEST_F(ExampleImportTest, OnlyUnknownStationsUnderIgnoreAllImportNothing)
     ModalDriver steps;
     steps.Expect("ImportForm1", On<TImportForm1>([](TImportForm1* f) { f->NextBtn->click(); }));
     steps.Expect("ImportForm2", On<TImportForm2>([](TImportForm2* f) { f->NextBtn->click(); }));
-    steps.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) {
-        f->RB_Stations->click();
-        f->ChangeColumnIndex(2);
-        ClickLater(f->RB_Coords);
-    }));
-    steps.Expect("ImportCoordsForm", On<TImportCoordsForm>([](TImportCoordsForm* d) {
-        d->CoordFldComboBox->setCurrentIndex(0);
-        d->OKBtn->click();
-    }));
+    ExpectCoordColumn(steps, 2, 0, true);
     steps.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) { f->NextBtn->click(); }));
     steps.Expect("ImportForm4", On<TImportForm4>([&dlg](TImportForm4* f) {
         EXPECT_EQ(f->NewStnOptionsComboBox->currentText(), "Ignore all");
@@ -546,23 +543,12 @@ TEST_F(ExampleImportTest, RaggedLinesAndUnreadableValuesStoreOnlyValidCells)
     const auto rncBefore = Rows(proj, "RNC00001.dbf");
     pd::ScriptedDialogs dlg;
     ModalDriver steps;
-    steps.Expect("ImportForm1", On<TImportForm1>([](TImportForm1* f) {
-        f->ImportRowEditBox->setText("2");
-        f->NextBtn->click();
-    }));
+    ExpectStartRow(steps, "2");
     steps.Expect("ImportForm2", On<TImportForm2>([](TImportForm2* f) {
         EXPECT_EQ(f->ImportFileStringGrid->model()->columnCount(), 5);  // the start row's fields
         f->NextBtn->click();
     }));
-    steps.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) {
-        f->RB_Stations->click();
-        f->ChangeColumnIndex(2);
-        ClickLater(f->RB_Coords);
-    }));
-    steps.Expect("ImportCoordsForm", On<TImportCoordsForm>([](TImportCoordsForm* d) {
-        d->CoordFldComboBox->setCurrentIndex(0);
-        d->OKBtn->click();
-    }));
+    ExpectCoordColumn(steps, 2, 0, true);
     steps.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) {
         f->ChangeColumnIndex(3);
         ClickLater(f->RB_Conc);
@@ -844,10 +830,7 @@ TEST_F(ExampleImportTest, LaboratoryFileEndToEnd)
     // The import through the windows: start row 3, blank cells kept apart.
     std::map<int, QString> unitOfColumn;
     ModalDriver steps;
-    steps.Expect("ImportForm1", On<TImportForm1>([](TImportForm1* f) {
-        f->ImportRowEditBox->setText("3");
-        f->NextBtn->click();
-    }));
+    ExpectStartRow(steps, "3");
     steps.Expect("ImportForm2", On<TImportForm2>([](TImportForm2* f) {
         EXPECT_TRUE(f->CommaCheckBox->isChecked());
         if (f->ConsecutiveCheckBox->isChecked())
@@ -855,23 +838,8 @@ TEST_F(ExampleImportTest, LaboratoryFileEndToEnd)
         EXPECT_EQ(f->ImportFileStringGrid->model()->columnCount(), 33);
         f->NextBtn->click();
     }));
-    steps.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) {
-        f->RB_Stations->click();
-        f->ChangeColumnIndex(2);
-        ClickLater(f->RB_Coords);
-    }));
-    steps.Expect("ImportCoordsForm", On<TImportCoordsForm>([](TImportCoordsForm* d) {
-        d->CoordFldComboBox->setCurrentIndex(0);
-        d->OKBtn->click();
-    }));
-    steps.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) {
-        f->ChangeColumnIndex(3);
-        ClickLater(f->RB_Coords);
-    }));
-    steps.Expect("ImportCoordsForm", On<TImportCoordsForm>([](TImportCoordsForm* d) {
-        d->CoordFldComboBox->setCurrentIndex(1);
-        d->OKBtn->click();
-    }));
+    ExpectCoordColumn(steps, 2, 0, true);
+    ExpectCoordColumn(steps, 3, 1);
     for (int e = 0; e < lab::kEvents; ++e)
         for (int c = 0; c < lab::kChemCount; ++c) {
             const int col = 4 + e * lab::kChemCount + c;

@@ -65,23 +65,8 @@ bool ShowsWindows(const QAction* a)
 
 } // namespace
 
-class ControlWalkTest : public ProjDbTest {
+class ControlWalkTest : public WithProjectDbCommands<ProjDbTest> {
 protected:
-    void SetUp() override
-    {
-        ProjDbTest::SetUp();
-        RegisterProjectDbCommands();
-    }
-    void TearDown() override
-    {
-        CommandHooks() = TCommandHooks{};
-        for (const char* c : {"SiteMapFormOpen", "SiteMapForm.SB_ProjectClick", "SiteMapForm.SB_ImportClick",
-                              "SiteMapForm.SB_StationsClick", "SiteMapForm.SB_CoordsClick",
-                              "SiteMapForm.SB_ProjChemicalsClick", "SaveRangeSelectionSettings",
-                              "LoadRangeSelectionSettings"})
-            UnregisterCommand(c);
-        ProjDbTest::TearDown();
-    }
 
     Snapshot Take(const pd::ScriptedDialogs& dlg, const ModalCloser& modals, const PaintCounter& paints) const
     {

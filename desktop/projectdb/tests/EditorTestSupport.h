@@ -75,6 +75,16 @@ protected:
         DefineUnitArrays(err);
         return !err;
     }
+    // The example copy opened through Project > Open; false when it is missing
+    // or did not open.
+    bool OpenExample()
+    {
+        if (!ExampleCopy())
+            return false;
+        dlg->expectFile(ProjectFileName);
+        MainForm->PM_Open->trigger();
+        return SiteMapFormIsOpen;
+    }
     // Stored rows as "field=value" maps are overkill here: rows joined by "|".
     std::vector<std::string> Stored(const QString& table, const std::string& tag = {})
     {

@@ -17,30 +17,8 @@
 
 using namespace projdb_test;
 
-class EditorWindowsTest : public EditorTest {
+class EditorWindowsTest : public WithProjectDbCommands<EditorTest> {
 protected:
-    void SetUp() override
-    {
-        EditorTest::SetUp();
-        RegisterProjectDbCommands();
-    }
-    void TearDown() override
-    {
-        CommandHooks() = TCommandHooks{};
-        for (const char* c : {"SiteMapFormOpen", "SiteMapForm.SB_ProjectClick", "SiteMapForm.SB_StationsClick",
-                              "SiteMapForm.SB_CoordsClick", "SiteMapForm.SB_ProjChemicalsClick",
-                              "SaveRangeSelectionSettings", "LoadRangeSelectionSettings"})
-            UnregisterCommand(c);
-        EditorTest::TearDown();
-    }
-    bool OpenExample()
-    {
-        if (!ExampleCopy())
-            return false;
-        dlg->expectFile(ProjectFileName);
-        MainForm->PM_Open->trigger();
-        return SiteMapFormIsOpen;
-    }
     // The project window leaves an empty scratch table (TEMP_FLD alone) and no id tables.
     bool OnlyEmptyScratchLeft()
     {

@@ -38,25 +38,8 @@ void Screenshot(QWidget* w, const QString& name)
 
 } // namespace
 
-class EventWindowsTest : public EditorTest {
+class EventWindowsTest : public WithProjectDbCommands<EditorTest> {
 protected:
-    void SetUp() override
-    {
-        EditorTest::SetUp();
-        RegisterProjectDbCommands();
-    }
-    void TearDown() override
-    {
-        CommandHooks() = TCommandHooks{};
-        for (const char* c : {"SiteMapFormOpen", "SiteMapForm.SB_ProjectClick", "SiteMapForm.SB_StationsClick",
-                              "SiteMapForm.SB_CoordsClick", "SiteMapForm.SB_ProjChemicalsClick",
-                              "SiteMapForm.SB_RndDataClick", "SiteMapForm.SB_ProjMCLsClick",
-                              "SiteMapForm.SB_RegDataClick", "SiteMapForm.SB_GWElevsClick",
-                              "SaveRangeSelectionSettings",
-                              "LoadRangeSelectionSettings"})
-            UnregisterCommand(c);
-        EditorTest::TearDown();
-    }
     QString StoredField(const QString& table, const QString& keyField, const QString& key, const QString& field)
     {
         pd::DbfTable t;

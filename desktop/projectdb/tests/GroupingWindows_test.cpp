@@ -68,33 +68,17 @@ QStringList Items(const QComboBox* box)
 
 } // namespace
 
-class GroupingWindowsTest : public EditorTest {
+class GroupingWindowsTest : public WithProjectDbCommands<EditorTest> {
 protected:
     void SetUp() override
     {
-        EditorTest::SetUp();
-        RegisterProjectDbCommands();
+        WithProjectDbCommands::SetUp();
         ClearRefreshFlags();
     }
     void TearDown() override
     {
         TrendsCvsTFormIsOpen = false;
-        CommandHooks() = TCommandHooks{};
-        for (const char* c : {"SiteMapFormOpen", "SiteMapForm.SB_ProjectClick", "SiteMapForm.SB_StationsClick",
-                              "SiteMapForm.SB_CoordsClick", "SiteMapForm.SB_ProjChemicalsClick",
-                              "SiteMapForm.SB_TemplatesClick", "SiteMapForm.SB_GroupingsClick",
-                              "ProjGroupingsForm.ShowModal", "SaveRangeSelectionSettings",
-                              "LoadRangeSelectionSettings"})
-            UnregisterCommand(c);
-        EditorTest::TearDown();
-    }
-    bool OpenExample()
-    {
-        if (!ExampleCopy())
-            return false;
-        dlg->expectFile(ProjectFileName);
-        MainForm->PM_Open->trigger();
-        return SiteMapFormIsOpen;
+        WithProjectDbCommands::TearDown();
     }
 };
 

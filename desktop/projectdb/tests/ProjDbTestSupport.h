@@ -3,6 +3,7 @@
 // global tables, a project folder, a driver for modal windows, and readers of
 // a table's layout on disk.
 
+#include "Commands.h"
 #include "CreateProjectForm.h"
 #include "DataModules.h"
 #include "Declare.h"
@@ -244,6 +245,20 @@ private:
     bool locked_ = false;
 };
 
+// Undoes RegisterProjectDbCommands: its command hooks and its commands.
+inline void UnregisterProjectDbCommands()
+{
+    CommandHooks() = TCommandHooks{};
+    for (const char* c :
+         {"SiteMapFormOpen", "SiteMapForm.SB_ProjectClick", "SiteMapForm.SB_ImportClick",
+          "SiteMapForm.SB_TemplatesClick", "SiteMapForm.SB_GroupingsClick", "SiteMapForm.SB_RndDataClick",
+          "SiteMapForm.SB_ProjMCLsClick", "SiteMapForm.SB_RegDataClick", "SiteMapForm.SB_GWElevsClick",
+          "SiteMapForm.SB_StationsClick", "SiteMapForm.SB_CoordsClick", "SiteMapForm.SB_ProjChemicalsClick",
+          "SiteMapForm.SB_CHEMbaseClick", "SiteMapForm.SB_UNITbaseClick", "ProjGroupingsForm.ShowModal",
+          "SaveRangeSelectionSettings", "LoadRangeSelectionSettings"})
+        UnregisterCommand(c);
+}
+
 class ProjDbTest : public ::testing::Test {
 protected:
     QString root, prog, proj;
@@ -289,6 +304,22 @@ protected:
             QDir(root).removeRecursively();
     }
     std::unique_ptr<TMainForm> mainForm;
+};
+
+// A fixture with the project-database commands registered for each test.
+template <class TBase>
+class WithProjectDbCommands : public TBase {
+protected:
+    void SetUp() override
+    {
+        TBase::SetUp();
+        RegisterProjectDbCommands();
+    }
+    void TearDown() override
+    {
+        UnregisterProjectDbCommands();
+        TBase::TearDown();
+    }
 };
 
 } // namespace projdb_test

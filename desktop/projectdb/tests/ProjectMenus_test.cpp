@@ -14,21 +14,8 @@
 
 using namespace projdb_test;
 
-class ProjectMenusTest : public ProjDbTest {
+class ProjectMenusTest : public WithProjectDbCommands<ProjDbTest> {
 protected:
-    void SetUp() override
-    {
-        ProjDbTest::SetUp();
-        RegisterProjectDbCommands();
-    }
-    void TearDown() override
-    {
-        CommandHooks() = TCommandHooks{};
-        for (const char* c : {"SiteMapFormOpen", "SiteMapForm.SB_ProjectClick", "SaveRangeSelectionSettings",
-                              "LoadRangeSelectionSettings"})
-            UnregisterCommand(c);
-        ProjDbTest::TearDown();
-    }
     QString prjPath() const { return proj + "/Site.prj"; }
     bool visible(QMenu* m) const { return TMainForm::MenuVisible(m); }
 
