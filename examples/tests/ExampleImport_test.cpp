@@ -73,6 +73,7 @@ using example_test::ExampleSiteTest;
 using projdb_test::ModalDriver;
 using projdb_test::PaintCounter;
 using projdb_test::Rows;
+using projdb_test::SaveScreenshot;
 
 const QString kPrj = QStringLiteral("AttenuationSite.prj");
 
@@ -127,16 +128,6 @@ void ExpectCoordColumn(ModalDriver& steps, int col, int coord, bool stations = f
         d->CoordFldComboBox->setCurrentIndex(coord);
         d->OKBtn->click();
     }));
-}
-
-void Shot(QWidget* w, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("PD_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QApplication::processEvents();
-    w->grab().save(dir + "/" + name + ".png");
 }
 
 // The rows of a table whose first field is `key`.
@@ -261,7 +252,7 @@ TEST_F(ExampleImportTest, StepsOneToThreeWithBackAndNext)
         EXPECT_TRUE(f->RB_Delimited->isChecked());
         EXPECT_EQ(f->ImportFileStringGrid->model()->rowCount(), 5);
         f->ImportRowEditBox->setText("2");
-        Shot(f, "import-step1");
+        SaveScreenshot(f, "import-step1");
         f->NextBtn->click();
     }));
     steps.Expect("ImportForm2", On<TImportForm2>([](TImportForm2* f) {
@@ -270,7 +261,7 @@ TEST_F(ExampleImportTest, StepsOneToThreeWithBackAndNext)
         EXPECT_EQ(m->columnCount(), 5);
         EXPECT_EQ(m->rowCount(), 4);
         EXPECT_EQ(m->index(1, 4).data().toString(), "upgradient, dry");
-        Shot(f, "import-step2");
+        SaveScreenshot(f, "import-step2");
         f->NextBtn->click();
     }));
     // Step 3: stations, one coordinate and one concentration column.
@@ -293,7 +284,7 @@ TEST_F(ExampleImportTest, StepsOneToThreeWithBackAndNext)
         d->RoundComboBox->setCurrentIndex(2);
         eventName = d->RoundComboBox->currentText().trimmed();
         d->ConcUnitComboBox->setCurrentIndex(d->ConcUnitComboBox->findText("ug/L", Qt::MatchStartsWith));
-        Shot(d, "import-conc-dialog");
+        SaveScreenshot(d, "import-conc-dialog");
         d->OKBtn->click();
     }));
     steps.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) {
@@ -301,7 +292,7 @@ TEST_F(ExampleImportTest, StepsOneToThreeWithBackAndNext)
         EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "1 - STNS");
         EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "2 - CRDS");
         EXPECT_EQ(m->headerData(3, Qt::Horizontal).toString(), "4 - CHEM");
-        Shot(f, "import-step3");
+        SaveScreenshot(f, "import-step3");
         f->BackBtn->click();
     }));
     steps.Expect("ImportForm2", On<TImportForm2>([](TImportForm2* f) { f->BackBtn->click(); }));
@@ -385,7 +376,7 @@ TEST_F(ExampleImportTest, ReviewEditsImportAndOneRepaint)
                   (std::vector<bool>{true, false, false, true, true}));
         EXPECT_EQ(g->CellText(3, "FIELD004"), "<1");
         EXPECT_EQ(g->CellText(1, "FIELD002"), "1000.5");
-        Shot(f, "import-step4");
+        SaveScreenshot(f, "import-step4");
 
         // The grid's own delete key is refused; Delete Row removes the row.
         dlg.expectMessage("You must press the \"Delete Row\" button to delete records from this table.");
@@ -425,7 +416,7 @@ TEST_F(ExampleImportTest, ReviewEditsImportAndOneRepaint)
             st.StartBtn->click();
             EXPECT_EQ(st.NewStationsProgressBar->value(), 75);  // the last new row is row 3 of 4
             EXPECT_TRUE(st.AcceptLabel1->isVisible());
-            Shot(&st, "import-status");
+            SaveScreenshot(&st, "import-status");
             paintsBefore = paints.count;
             st.AcceptBtn->click();
             return st.result();

@@ -26,18 +26,6 @@
 
 using namespace projdb_test;
 
-namespace {
-
-// With PD_SCREENSHOT_DIR set, the window is also saved there as a PNG.
-void Screenshot(QWidget* w, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("PD_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        w->grab().save(dir + "/" + name + ".png");
-}
-
-} // namespace
-
 class EventWindowsTest : public WithProjectDbCommands<EditorTest> {
 protected:
     QString StoredField(const QString& table, const QString& keyField, const QString& key, const QString& field)
@@ -76,7 +64,7 @@ TEST_F(EventWindowsTest, AnEventAddedAndFilledThroughTheWindows)
         EXPECT_EQ(f->RoundComboBox->count(), events);
         EXPECT_TRUE(f->DataBtn->isEnabled());
         EXPECT_EQ(f->StnTemplateComboBox->itemText(f->StnTemplateComboBox->count() - 1), "All stations");
-        Screenshot(f, "EventChooser");
+        SaveScreenshot(f, "EventChooser");
         // The rest runs in the chooser's own loop, so its windows can come up.
         QTimer::singleShot(0, f, [&, f] {
             modal.Expect("ProjRoundsDescForm", [&](QWidget* w2) {
@@ -91,7 +79,7 @@ TEST_F(EventWindowsTest, AnEventAddedAndFilledThroughTheWindows)
                 EXPECT_FALSE(grid->model()->setData(grid->model()->index(row, 1), "2030-9-31"));
                 EXPECT_TRUE(grid->model()->setData(grid->model()->index(row, 1), "2030-9-30"));
                 EXPECT_EQ(e->StatusPanel0->text(), "Modified");
-                Screenshot(e, "EventListEditor");
+                SaveScreenshot(e, "EventListEditor");
                 e->OKBtn->click();
             });
             f->SB_Rounds->click();
@@ -117,7 +105,7 @@ TEST_F(EventWindowsTest, AnEventAddedAndFilledThroughTheWindows)
                 EXPECT_EQ(g->ColumnComboBox->currentIndex(), 1);
                 EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), secondChemical);
                 EXPECT_TRUE(grid->model()->setData(grid->model()->index(0, 1), "3.5"));
-                Screenshot(g, "EventGrid");
+                SaveScreenshot(g, "EventGrid");
                 g->OKBtn->click();
             });
             f->DataBtn->click();
@@ -206,7 +194,7 @@ TEST_F(EventWindowsTest, MCLsTypedThroughTheProjectWindow)
         EXPECT_FALSE(grid->model()->setData(grid->model()->index(0, 1), "-0.5"));
         EXPECT_TRUE(grid->model()->setData(grid->model()->index(0, 1), ".75"));
         EXPECT_EQ(f->StatusPanel0->text(), "Modified");
-        Screenshot(f, "MCLGrid");
+        SaveScreenshot(f, "MCLGrid");
         f->OKBtn->click();
     });
     // OK repaints the site map once.
@@ -250,7 +238,7 @@ TEST_F(EventWindowsTest, ARegionalSeriesAddedAndFilledThroughTheWindows)
         EXPECT_EQ(f->SB_Rounds->toolTip(), "Edit Monitoring Round Descriptions");
         EXPECT_FALSE(f->StnTemplateGroupBox->isVisible());
         EXPECT_FALSE(f->ColumnRadioGroup->isVisible());
-        Screenshot(f, "RegionChooser");
+        SaveScreenshot(f, "RegionChooser");
         QTimer::singleShot(0, f, [&, f] {
             modal.Expect("ProjRegionsDescForm", [&](QWidget* w2) {
                 auto* e = static_cast<TProjRegionsDescForm*>(w2);
@@ -259,7 +247,7 @@ TEST_F(EventWindowsTest, ARegionalSeriesAddedAndFilledThroughTheWindows)
                           "Regional Series Name");
                 e->AppendBtn->click();
                 EXPECT_TRUE(grid->model()->setData(grid->model()->index(grid->CurrentRow(), 0), "Far field"));
-                Screenshot(e, "RegionListEditor");
+                SaveScreenshot(e, "RegionListEditor");
                 e->OKBtn->click();
             });
             f->SB_Rounds->click();
@@ -278,7 +266,7 @@ TEST_F(EventWindowsTest, ARegionalSeriesAddedAndFilledThroughTheWindows)
                 chemical = grid->CellText(0, "NAME_FLD").trimmed();
                 EXPECT_TRUE(grid->model()->setData(grid->model()->index(0, 1), "-0.5"));
                 EXPECT_EQ(grid->CellText(0, "CONC"), "<0.5");
-                Screenshot(g, "RegionalGrid");
+                SaveScreenshot(g, "RegionalGrid");
                 g->OKBtn->click();
             });
             f->DataBtn->click();
@@ -313,7 +301,7 @@ TEST_F(EventWindowsTest, AnElevationEventAddedAndFilledThroughTheWindows)
         events = f->RoundComboBox->count();
         EXPECT_EQ(f->windowTitle(), "Groundwater Elevation Monitoring Events");
         EXPECT_FALSE(f->ChemTemplateGroupBox->isVisible());
-        Screenshot(f, "GWElevChooser");
+        SaveScreenshot(f, "GWElevChooser");
         QTimer::singleShot(0, f, [&, f] {
             modal.Expect("ProjGWElevRoundsDescForm", [&](QWidget* w2) {
                 auto* e = static_cast<TProjGWElevRoundsDescForm*>(w2);
@@ -324,7 +312,7 @@ TEST_F(EventWindowsTest, AnElevationEventAddedAndFilledThroughTheWindows)
                 const int row = grid->CurrentRow();
                 EXPECT_TRUE(grid->model()->setData(grid->model()->index(row, 0), "Low water 2031"));
                 EXPECT_TRUE(grid->model()->setData(grid->model()->index(row, 1), "2031-10-2"));
-                Screenshot(e, "GWElevListEditor");
+                SaveScreenshot(e, "GWElevListEditor");
                 e->OKBtn->click();
             });
             f->SB_Rounds->click();
@@ -346,7 +334,7 @@ TEST_F(EventWindowsTest, AnElevationEventAddedAndFilledThroughTheWindows)
                 EXPECT_FALSE(grid->model()->setData(grid->model()->index(0, 1), "12a"));
                 EXPECT_TRUE(grid->model()->setData(grid->model()->index(0, 1), "+101.25"));
                 EXPECT_TRUE(grid->model()->setData(grid->model()->index(0, 2), "feet"));
-                Screenshot(g, "GWElevGrid");
+                SaveScreenshot(g, "GWElevGrid");
                 g->OKBtn->click();
             });
             f->DataBtn->click();

@@ -30,6 +30,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -110,6 +111,18 @@ inline void MakeGlobalTables(const QString& prog)
               {{"00002", "35.45"}});
     MakeTable(prog, "REFbase.dbf", {Fc("REF_ID", 5), Fc("SHORT_NAME", 50)}, {{"BySName", "SHORT_NAME"}},
               {{"00001", "Howard 1990"}});
+}
+
+// With PD_SCREENSHOT_DIR set (a folder), the window is also saved there as
+// <name>.png.
+inline void SaveScreenshot(QWidget* w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("PD_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    QApplication::processEvents();
+    w->grab().save(dir + "/" + name + ".png");
 }
 
 // Counts the paints of a widget.
