@@ -388,30 +388,27 @@ void TListEditor::AfterPostProc()
 
 bool TListEditor::InsBeforeBtnClick()
 {
-    insertAllowed_ = true;
-    bool ok = false;
-    if (grid_) {
-        ok = grid_->InsertRow(false);
-    } else if (PostCurrentRow() && BeforeInsertProc()) {
-        ScratchTable().insert();
-        pendingTouched_ = false;
-        AfterInsertProc();
-        ok = true;
-    }
-    insertAllowed_ = false;
-    if (grid_)
-        grid_->setFocus();
-    return ok;
+    return InsertRow(false);
 }
 
 bool TListEditor::AppendBtnClick()
 {
+    return InsertRow(true);
+}
+
+// A new row before the current one or after the last, through the grid when
+// there is one.
+bool TListEditor::InsertRow(bool append)
+{
     insertAllowed_ = true;
     bool ok = false;
     if (grid_) {
-        ok = grid_->InsertRow(true);
+        ok = grid_->InsertRow(append);
     } else if (PostCurrentRow() && BeforeInsertProc()) {
-        ScratchTable().append();
+        if (append)
+            ScratchTable().append();
+        else
+            ScratchTable().insert();
         pendingTouched_ = false;
         AfterInsertProc();
         ok = true;

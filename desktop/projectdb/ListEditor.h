@@ -148,6 +148,7 @@ public:
 private:
     struct Opened;
     bool OpenTempTableForEditing();
+    bool InsertRow(bool append);
     void Notify();
     void Reload();
     bool CommitStored();

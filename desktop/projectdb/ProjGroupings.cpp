@@ -39,6 +39,17 @@ QStringList GrpTypeNames(const QString& mode)
 
 namespace {
 
+// No row of a description table carries DEFAULT.
+void ClearDefaultMarks(pd::DbfTable& t)
+{
+    for (t.first(); !t.eof(); t.next())
+        if (t.getBool("DEFAULT")) {
+            t.edit();
+            t.setBool("DEFAULT", false);
+            t.post();
+        }
+}
+
 QString NotFoundMessage(const QString& id)
 {
     return QStringLiteral("ERROR:  Grouping ID %1 not found in database table.  Contact programmer for more details.")
@@ -179,12 +190,7 @@ bool TGroupingsManager::NewEntry(const QString& name)
     pd::DbfTable t;
     if (!OpenTableInProject(t, g.GrpDescFile, QString(), true))
         return false;
-    for (t.first(); !t.eof(); t.next())
-        if (t.getBool("DEFAULT")) {
-            t.edit();
-            t.setBool("DEFAULT", false);
-            t.post();
-        }
+    ClearDefaultMarks(t);
     const QString id = IntToIDString(GrpMaxID + 1);
     t.append();
     SetFieldText(t, g.IDField(), id);
@@ -218,12 +224,7 @@ bool TGroupingsManager::EditEntryName(const QString& name)
     pd::DbfTable t;
     if (!OpenTableInProject(t, g.GrpDescFile, QString(), true))
         return false;
-    for (t.first(); !t.eof(); t.next())
-        if (t.getBool("DEFAULT")) {
-            t.edit();
-            t.setBool("DEFAULT", false);
-            t.post();
-        }
+    ClearDefaultMarks(t);
     bool found = false;
     if (LocateField(t, g.IDField(), id, true)) {
         t.edit();

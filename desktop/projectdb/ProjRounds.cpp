@@ -174,6 +174,22 @@ void TProjRoundsForm::FormShow()
         FillChemTemplateComboBox();
 }
 
+bool TProjRoundsForm::MarkDefaultEvent(pd::DbfTable& t, const QString& id)
+{
+    for (t.first(); !t.eof(); t.next())
+        if (t.getBool("DEFAULT")) {
+            t.edit();
+            t.setBool("DEFAULT", false);
+            t.post();
+        }
+    if (!FindEventRow(t, id))
+        return false;
+    t.edit();
+    t.setBool("DEFAULT", true);
+    t.post();
+    return true;
+}
+
 bool TProjRoundsForm::FindEventRow(pd::DbfTable& t, const QString& id)
 {
     return LocateField(t, cfg_.IDField, id, true);
@@ -224,18 +240,8 @@ void TProjRoundsForm::FillRoundComboBox()
             selected = 0;
             current = RoundIDs.front();
             // A mark on an event beyond the list gives way: one row carries DEFAULT.
-            for (t.first(); !t.eof(); t.next())
-                if (t.getBool("DEFAULT")) {
-                    t.edit();
-                    t.setBool("DEFAULT", false);
-                    t.post();
-                }
-            if (FindEventRow(t, current)) {
-                t.edit();
-                t.setBool("DEFAULT", true);
-                t.post();
+            if (MarkDefaultEvent(t, current))
                 TakeTemplates(t);
-            }
         }
         RoundComboBox->setCurrentIndex(selected);
     }
@@ -300,16 +306,7 @@ void TProjRoundsForm::RoundComboBoxChange(int index)
     OpenTable(t, TableOpenError);
     if (TableOpenError)
         return;
-    for (t.first(); !t.eof(); t.next())
-        if (t.getBool("DEFAULT")) {
-            t.edit();
-            t.setBool("DEFAULT", false);
-            t.post();
-        }
-    if (FindEventRow(t, current)) {
-        t.edit();
-        t.setBool("DEFAULT", true);
-        t.post();
+    if (MarkDefaultEvent(t, current)) {
         TakeTemplates(t);
     } else {
         ShowMessage(QStringLiteral("ERROR - %1 ID %2 could not be located in %3: RoundComboBoxChange.")

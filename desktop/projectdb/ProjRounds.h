@@ -99,6 +99,9 @@ private:
     void FillTemplateComboBox(QComboBox* box, QStringList& ids, QString& current, bool stations);
     void ChooseTemplate(int index, bool stations);
     bool FindEventRow(pd::DbfTable& t, const QString& id);
+    // DEFAULT moves to the row of `id` (the cursor left there); false when
+    // no row has it.
+    bool MarkDefaultEvent(pd::DbfTable& t, const QString& id);
     // The chosen row's templates become the current ones.
     void TakeTemplates(const pd::DbfTable& t);
     TEventChooserConfig cfg_;
