@@ -138,6 +138,24 @@ protected:
             AddRow((stations ? "TMS" : "TMC") + id + ".dbf",
                    {{stations ? "STN_ID" : "CHEM_ID", members[i]}, {"ORDER_FLD", QString::number(i + 1)}});
     }
+    // In a list editor: `gone` deleted and `added` appended, both posted; one
+    // more row typed but not posted; Cancel answered Yes to "Save Posted
+    // Updates?"; the window closed.
+    void CancelAfterPosting(const TListEditorConfig& config, const QString& gone, const QString& added)
+    {
+        TListEditor e(config);
+        ASSERT_TRUE(e.FormShow());
+        ASSERT_TRUE(e.GoToName(gone));
+        e.DeleteBtnClick();
+        ASSERT_TRUE(e.AppendBtnClick());
+        ASSERT_TRUE(e.SetCurrentName(added));
+        e.PostBtnClick();
+        ASSERT_TRUE(e.AppendBtnClick());
+        ASSERT_TRUE(e.SetCurrentName("Not posted"));
+        dlg->expectQuestion("Save Posted Updates?", pd::Answer::Yes);
+        ASSERT_TRUE(e.CancelBtnClick());
+        e.FormClose();
+    }
     bool WorkTablesLeft()
     {
         for (const char* name : {"TEMPTABL.dbf", "InsRecs.dbf", "DelRecs.dbf"})

@@ -201,18 +201,7 @@ TEST_F(StationEditorTest, CancelWithYesStoresThePostedListAsOKDoes)
     AddStations({"MW-1", "MW-2"});
     TrendsCvsXFormIsOpen = true;
     ClearRefreshFlags();
-    TListEditor e(StationListEditorConfig());
-    ASSERT_TRUE(e.FormShow());
-    ASSERT_TRUE(e.GoToName("MW-1"));
-    e.DeleteBtnClick();
-    ASSERT_TRUE(e.AppendBtnClick());
-    ASSERT_TRUE(e.SetCurrentName("MW-3"));
-    e.PostBtnClick();
-    ASSERT_TRUE(e.AppendBtnClick());
-    ASSERT_TRUE(e.SetCurrentName("Not posted"));
-    dlg->expectQuestion("Save Posted Updates?", pd::Answer::Yes);
-    ASSERT_TRUE(e.CancelBtnClick());
-    e.FormClose();
+    ASSERT_NO_FATAL_FAILURE(CancelAfterPosting(StationListEditorConfig(), "MW-1", "MW-3"));
     TrendsCvsXFormIsOpen = false;
     EXPECT_EQ(StationRows(), (std::vector<std::string>{"00002|MW-2|MW0000002|False|False",
                                                        "00003|MW-3|MW0000003|False|False"}));
