@@ -3,6 +3,7 @@
 // lines are drawn only after a run of this map ended well.
 
 #include "Declare.h"
+#include "ExampleTestSupport.h"
 #include "GeneralUtils.h"
 #include "ProgramFolder.h"
 #include "QuorvantisDomainMap.h"
@@ -58,16 +59,7 @@ protected:
                 .string());
         const QDir bin(QString::fromLocal8Bit(qgetenv("PD_BIN_DIR")));
         ASSERT_TRUE(bin.exists());
-        for (const QFileInfo& e : bin.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-            const QString target = QDir(program).filePath(e.fileName());
-            if (e.isDir() && QStringList({"Quorvant", "Contour"}).contains(e.fileName(), Qt::CaseInsensitive)) {
-                QDir().mkpath(target);
-                for (const QFileInfo& f : QDir(e.filePath()).entryInfoList(QDir::Files))
-                    ASSERT_TRUE(QFile::copy(f.filePath(), QDir(target).filePath(f.fileName())));
-            } else {
-                ASSERT_TRUE(QFile::link(e.filePath(), target));
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(example_test::LinkProgramFolder(bin, program, {"Quorvant", "Contour"}));
         pd::setProgramFolderOverride(program);
         SetBuiltInDefaults();
         bool unitError = false;

@@ -44,12 +44,13 @@ inline bool CopyFolder(const QString& from, const QString& to)
 }
 
 // A private program folder: every entry of the build's program folder linked,
-// the model run folders copied (the runs write into them).
-inline void LinkProgramFolder(const QDir& bin, const QString& program)
+// the run folders `copied` copied (the runs write into them).
+inline void LinkProgramFolder(const QDir& bin, const QString& program,
+                              const QStringList& copied = {"FENMAR", "Quorvant", "Contour"})
 {
     for (const QFileInfo& e : bin.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
         const QString target = QDir(program).filePath(e.fileName());
-        if (e.isDir() && QStringList({"FENMAR", "Quorvant", "Contour"}).contains(e.fileName(), Qt::CaseInsensitive)) {
+        if (e.isDir() && copied.contains(e.fileName(), Qt::CaseInsensitive)) {
             QDir().mkpath(target);
             for (const QFileInfo& f : QDir(e.filePath()).entryInfoList(QDir::Files))
                 ASSERT_TRUE(QFile::copy(f.filePath(), QDir(target).filePath(f.fileName())));
