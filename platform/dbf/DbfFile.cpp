@@ -22,9 +22,28 @@ namespace pd {
 
 namespace {
 std::atomic<void (*)()> g_midWriteHook{nullptr};
+std::atomic<bool (*)(const std::string&)> g_workTableRule{nullptr};
+
+// The folders whose sync this thread's batch deferred.
+thread_local int t_batchDepth = 0;
+thread_local std::vector<std::string> t_deferredFolders;
 } // namespace
 
 void setDbfMidWriteHook(void (*hook)()) { g_midWriteHook = hook; }
+
+void setDbfWorkTableRule(bool (*isWorkTable)(const std::string& fileName)) { g_workTableRule = isWorkTable; }
+
+DbfSyncBatch::DbfSyncBatch() { ++t_batchDepth; }
+
+DbfSyncBatch::~DbfSyncBatch()
+{
+    if (--t_batchDepth > 0)
+        return;
+    std::vector<std::string> folders;
+    folders.swap(t_deferredFolders);
+    for (const std::string& f : folders)
+        dbf::fsyncFolder(f);
+}
 
 namespace dbf {
 
@@ -80,6 +99,32 @@ void fsyncFolder(const std::string& folder)
         ::fsync(dfd);
         ::close(dfd);
     }
+}
+
+bool isWorkTable(const std::string& table)
+{
+    auto rule = g_workTableRule.load();
+    return rule && rule(table);
+}
+
+void folderChanged(const std::string& folder)
+{
+    if (t_batchDepth == 0) {
+        fsyncFolder(folder);
+        return;
+    }
+    if (std::find(t_deferredFolders.begin(), t_deferredFolders.end(), folder) == t_deferredFolders.end())
+        t_deferredFolders.push_back(folder);
+}
+
+void syncFolderIfDeferred(const std::string& folder)
+{
+    if (t_batchDepth == 0)
+        return; // synced at once already
+    auto it = std::find(t_deferredFolders.begin(), t_deferredFolders.end(), folder);
+    if (it != t_deferredFolders.end())
+        t_deferredFolders.erase(it);
+    fsyncFolder(folder);
 }
 
 void Lock::release()
@@ -184,11 +229,13 @@ int replaceFile(const std::string& table, const std::string& path, const std::st
         midWriteHook();
     if (!writeAll(fd, bytes.data() + hookAt, bytes.size() - hookAt))
         fail("cannot write the table");
-    if (::fsync(fd) != 0)
+    const bool work = isWorkTable(table);
+    if (!work && ::fsync(fd) != 0)
         fail("cannot write the table to disk");
     if (::rename(tmp.c_str(), path.c_str()) != 0)
         fail("cannot replace the table file");
-    fsyncFolder(folder);
+    if (!work)
+        folderChanged(folder);
     if (keepLockedFd)
         return fd;
     ::close(fd);

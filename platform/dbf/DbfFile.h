@@ -17,6 +17,16 @@ std::string folderOf(const std::string& path); // "." for a bare name
 std::string errnoText();
 void fsyncFolder(const std::string& folder);
 
+// True for a table the work-table rule names (setDbfWorkTableRule): its files
+// are written and removed without any fsync.
+bool isWorkTable(const std::string& table);
+// A name in `folder` changed: syncs the folder now, or, within a DbfSyncBatch
+// of this thread, when the batch ends.
+void folderChanged(const std::string& folder);
+// Where the order of two renames matters: within a batch, syncs the folder
+// now (outside one it was synced at once).
+void syncFolderIfDeferred(const std::string& folder);
+
 // The descriptor of a locked file; closing it releases the lock.
 struct Lock {
     int fd = -1;
@@ -37,7 +47,9 @@ void readLocked(const std::string& table, int fd, uint64_t at, size_t n, char* i
 // True when another open file description holds the lock of `path`.
 bool fileLockHeld(const std::string& path);
 
-// Writes `bytes` as a new file beside `path` and renames it over `path`.
+// Writes `bytes` as a new file beside `path`, flushes it (fsync) and renames
+// it over `path`, then syncs the folder (folderChanged). For a work table
+// (table: its file name) neither is synced.
 // The mid-write hook runs after hookAt bytes (npos: never). With keepLockedFd
 // the new file is locked before it becomes visible and its descriptor is
 // returned (the caller owns it); otherwise it is closed and -1 returned.

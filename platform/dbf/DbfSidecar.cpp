@@ -126,8 +126,11 @@ void writeSidecar(const std::string& table, const std::string& tablePath, const 
         if (!s.lines.empty())
             text += "STAMP " + hex16(s.stamp) + "\r\n" + s.lines;
     if (text.empty()) {
+        if (findFileNoCase(tablePath + kDbfSidecarSuffix).empty())
+            return;
         removeFileNoCase(tablePath + kDbfSidecarSuffix);
-        fsyncFolder(folderOf(tablePath));
+        if (!isWorkTable(table))
+            folderChanged(folderOf(tablePath));
         return;
     }
     replaceFile(table, sidecarPathFor(tablePath), std::string(kMagic) + "\r\n" + text, std::string::npos, false);

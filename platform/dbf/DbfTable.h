@@ -34,6 +34,11 @@
 //     interactive post reaches the disk at once;
 //   - close() (and the destructor) writes anything not yet written. Changes
 //     cached and not applied are never written; close() discards them.
+//   After the rename the folder is synced too, so the new table is on disk
+//   when the call returns (within a DbfSyncBatch: when the batch ends).
+//   Work tables (setDbfWorkTableRule) are written and removed the same way
+//   but without any fsync: after a crash such a table may be old, damaged or
+//   missing; the program deletes or recreates it anyway.
 //   A table and its sidecar change together: the table carries a stamp (in
 //   reserved header bytes) that its sidecar repeats, and createTable,
 //   renameTable and deleteTable order their steps so that a crash between any
@@ -271,8 +276,11 @@ public:
     // ---- Table operations ----
     // Creates the table (replacing an existing one, with its sidecar) from the
     // field list and tags. The table must be closed and not open elsewhere.
+    // rows: its first rows, written in the same new file (texts as setString
+    // takes them, in field order; fields beyond a row's texts stay blank).
     void createTable(const std::vector<DbfFieldDef>& fields,
-                     const std::vector<DbfIndexDef>& indexes = {});
+                     const std::vector<DbfIndexDef>& indexes = {},
+                     const std::vector<std::vector<std::string>>& rows = {});
     // Deletes every row at once (open or closed; cached changes are dropped).
     void emptyTable();
     void deleteTable();                          // closed; removes the sidecar too
@@ -295,6 +303,26 @@ std::vector<std::string> dbfTableFiles(const std::string& path);
 bool dbfRemoveTableFiles(const std::string& path);
 // True when the table is open: in this process, or by another program.
 bool dbfTableInUse(const std::string& path);
+
+// ---- Durability ----
+// Names the work tables: tables whose files only hold data the program
+// deletes or recreates itself (review and staging tables). It gets a table's
+// file name ("TEMPTABL.dbf"). nullptr (the default): no table is one.
+void setDbfWorkTableRule(bool (*isWorkTable)(const std::string& fileName));
+
+// While one lives, this thread's writes still flush every new file before
+// renaming it into place, but sync the folders the renames changed once, when
+// the outermost batch ends, not after each rename; the steps whose order
+// matters (a table's sidecar before the table) still sync in between. For
+// tables stored together: when the batch ends all of them are on disk; a
+// crash before that may keep some of them new and others old, each one whole.
+class DbfSyncBatch {
+public:
+    DbfSyncBatch();
+    ~DbfSyncBatch();
+    DbfSyncBatch(const DbfSyncBatch&) = delete;
+    DbfSyncBatch& operator=(const DbfSyncBatch&) = delete;
+};
 
 // For tests: called in the middle of writing a table's new file (after part of
 // the rows, before the rename), and between the steps of createTable,

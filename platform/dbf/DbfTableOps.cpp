@@ -43,7 +43,8 @@ std::string readWholeFile(const std::string& table, const std::string& path)
 
 } // namespace
 
-void DbfTable::createTable(const std::vector<DbfFieldDef>& defs, const std::vector<DbfIndexDef>& indexes)
+void DbfTable::createTable(const std::vector<DbfFieldDef>& defs, const std::vector<DbfIndexDef>& indexes,
+                           const std::vector<std::vector<std::string>>& rows)
 {
     d->requireClosedHere("create it");
     int recLen = 0;
@@ -56,10 +57,23 @@ void DbfTable::createTable(const std::vector<DbfFieldDef>& defs, const std::vect
                 d->fail("index tag " + ix.name + " is defined twice");
         tags.push_back({ix.name, ix.expression, tagFields(d->name, fields, ix.name, ix.expression)});
     }
+    // The rows first: a value that does not fit stops the creation before anything changes.
+    std::string records;
+    records.reserve(rows.size() * size_t(recLen));
+    for (const std::vector<std::string>& row : rows) {
+        std::string rec(size_t(recLen - 1), ' ');
+        for (size_t i = 0; i < fields.size() && i < row.size(); ++i)
+            rec.replace(size_t(fields[i].offset), size_t(fields[i].def.width), fieldBytes(d->name, fields[i], row[i]));
+        records += ' ';
+        records += rec;
+    }
     std::string p = d->fullPath();
     OpLock lock(d->name, p);
     const uint64_t stamp = newStamp();
     const SidecarSection mine = sidecarSection(stamp, fields, tags);
+    // The sidecar already holds only this table's section when there was no
+    // other to keep: then it is not written again.
+    bool onlyMine = false;
     if (!mine.lines.empty()) {
         std::vector<SidecarSection> both;
         try {
@@ -67,15 +81,19 @@ void DbfTable::createTable(const std::vector<DbfFieldDef>& defs, const std::vect
         } catch (const DbfError&) {
             // not a sidecar: nothing of it to keep
         }
+        onlyMine = both.empty();
         both.push_back(mine);
         writeSidecar(d->name, p, both);
+        syncFolderIfDeferred(folderOf(p)); // the sidecar is in place before the table
     }
-    std::string bytes = headerBytes(fields, recLen, 0, stamp);
+    std::string bytes = headerBytes(fields, recLen, uint32_t(rows.size()), stamp);
     const size_t half = bytes.size() / 2;
+    bytes += records;
     bytes += char(0x1A);
     replaceFile(d->name, p, bytes, half, false);
     midWriteHook();
-    writeSidecar(d->name, p, {mine});
+    if (!onlyMine)
+        writeSidecar(d->name, p, {mine});
 }
 
 void DbfTable::emptyTable()
@@ -125,7 +143,8 @@ void DbfTable::deleteTable()
         d->fail("cannot delete the file: " + errnoText());
     midWriteHook();
     removeFileNoCase(p + kDbfSidecarSuffix);
-    fsyncFolder(folderOf(p));
+    if (!isWorkTable(d->name))
+        folderChanged(folderOf(p));
 }
 
 void DbfTable::renameTable(const std::string& newName)
@@ -148,25 +167,31 @@ void DbfTable::renameTable(const std::string& newName)
             d->fail("cannot rename the file: " + errnoText());
         if (!side.empty())
             ::rename(side.c_str(), targetSide.c_str());
-        fsyncFolder(folder);
+        folderChanged(folder);
         d->name = newName;
         return;
     }
+    // A work table written without fsync becomes a table kept on disk.
+    const bool leavesWork = isWorkTable(d->name) && !isWorkTable(newName);
+    if (leavesWork && ::fsync(lock.lock.fd) != 0)
+        d->fail("cannot write the table to disk: " + errnoText());
     // The renamed table takes its own sidecar, or none: never one left by a
     // former table of the new name.
     if (side.empty()) {
         removeFileNoCase(targetSide);
-        fsyncFolder(folder);
+        folderChanged(folder);
     } else {
-        replaceFile(d->name, resolveFileNoCase(targetSide), readWholeFile(d->name, side), std::string::npos, false);
+        replaceFile(leavesWork ? newName : d->name, resolveFileNoCase(targetSide), readWholeFile(d->name, side),
+                    std::string::npos, false);
     }
+    syncFolderIfDeferred(folder); // the sidecar is in place before the table
     midWriteHook();
     if (::rename(p.c_str(), target.c_str()) != 0)
         d->fail("cannot rename the file: " + errnoText());
     midWriteHook();
     if (!side.empty())
         ::unlink(side.c_str());
-    fsyncFolder(folder);
+    folderChanged(folder);
     d->name = newName;
 }
 
