@@ -991,6 +991,21 @@ QString ScratchTableName()
     return TempTableName.isEmpty() ? QStringLiteral("TEMPTABL.dbf") : TempTableName;
 }
 
+bool IsWorkTableFile(const std::string& fileName)
+{
+    const auto upper = [](std::string s) {
+        for (char& c : s)
+            c = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+        return s;
+    };
+    const std::string n = upper(fileName);
+    if (n == "TEMPTABL.DBF")
+        return true;
+    if (n.size() != 12 || n.compare(0, 3, "PNC") != 0 || n.compare(8, 4, ".DBF") != 0)
+        return false;
+    return std::all_of(n.begin() + 3, n.begin() + 8, [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool IsNoID(const QString& id)
 {
     const QString t = id.trimmed();

@@ -59,6 +59,12 @@ bool OpenTableInProject(pd::DbfTable& table, const QString& name, const QString&
 // The scratch table's name: TempTableName, "TEMPTABL.dbf" until it is set.
 QString ScratchTableName();
 
+// The work tables the program deletes or recreates itself: the scratch table
+// "TEMPTABL.dbf" (the import's review table among its uses) and the import's
+// staging tables PNC<id>.dbf (no case). The table engine writes them without
+// fsync (pd::setDbfWorkTableRule).
+bool IsWorkTableFile(const std::string& fileName);
+
 // True for an empty id or "00000" (no item).
 bool IsNoID(const QString& id);
 

@@ -3,12 +3,14 @@
 #include "Commands.h"
 #include "DataModules.h"
 #include "Declare.h"
+#include "GeneralUtils.h"
 #include "MainForm.h"
 #include "Splash.h"
 
 void MainUnitInitialization()
 {
     SetBuiltInDefaults();
+    pd::setDbfWorkTableRule(IsWorkTableFile);
 }
 
 // Creates the start-up windows and data modules in the program's order. Each

@@ -280,6 +280,9 @@ void TImportRun::InsertionsToAssociatedTables()
 
 void TImportRun::TransferTempChemRoundsToDatabase()
 {
+    // The event tables and the two association lists are stored together: one
+    // folder sync for their renames, before this returns.
+    pd::DbfSyncBatch batch;
     pd::DbfTable stnA, chmA;
     const bool haveStnA = OpenTableInProject(stnA, "StnA_RNC.dbf", "ByID", true);
     const bool haveChmA = OpenTableInProject(chmA, "ChmA_RNC.dbf", "ByID", true);
@@ -297,15 +300,19 @@ void TImportRun::TransferTempChemRoundsToDatabase()
             continue;
         }
         const QString rncName = PerIDTableName("RNC", eventID);
-        if (!TableFileExists(ProjectFolder(), rncName))
-            CreatePerIDTable("RNC", eventID);
+        // A missing event table is made with its rows in one new file.
+        const bool create = !TableFileExists(ProjectFolder(), rncName);
         pd::DbfTable rnc;
-        if (OpenTableInProject(rnc, rncName, "ByChemID", true)) {
+        if (create || OpenTableInProject(rnc, rncName, "ByChemID", true)) {
             // Station and chemical of every stored row (trimmed, no case): a
             // staged row whose pair is not among them is appended without a search.
             std::set<QString> stored;
-            for (rnc.first(); !rnc.eof(); rnc.next())
-                stored.insert(PairKey(FieldTextTrimmed(rnc, "CHEM_ID"), FieldTextTrimmed(rnc, "STN_ID")));
+            if (!create)
+                for (rnc.first(); !rnc.eof(); rnc.next())
+                    stored.insert(PairKey(FieldTextTrimmed(rnc, "CHEM_ID"), FieldTextTrimmed(rnc, "STN_ID")));
+            // The rows of a new table and the first row of each exact pair.
+            TTableSchema newTable;
+            std::map<std::pair<std::string, std::string>, size_t> newRowOf;
             // Stations whose list already holds this event.
             std::set<QString> stnListed;
             QString previousChem;
@@ -322,30 +329,45 @@ void TImportRun::TransferTempChemRoundsToDatabase()
                 first = false;
                 previousChem = chem;
                 const QString pair = PairKey(chem, stn);
-                bool found = false;
-                if (stored.count(pair)) {
-                    rnc.setRange({ToTableText(chem)}, {ToTableText(chem)});
-                    found = LocateField(rnc, "STN_ID", stn, false);
-                } else if (rnc.rangeActive()) {
-                    rnc.cancelRange();
-                }
-                if (found) {
-                    if (state_.DuplicateOption == 2 || FieldTextTrimmed(rnc, "CONC").isEmpty()) {
-                        rnc.edit();
-                        SetFieldText(rnc, "STN_ID", stn);
-                        SetFieldText(rnc, "CHEM_ID", chem);
-                        SetFieldText(rnc, "CONC", conc);
-                        SetFieldText(rnc, "UNIT_ID", unit);
-                        rnc.post();
+                const std::vector<std::string> row = {ToTableText(stn), ToTableText(chem), ToTableText(conc),
+                                                      ToTableText(unit)};
+                if (create) {
+                    // As the search in a stored table: the same chemical and station, exactly.
+                    auto at = stored.count(pair) ? newRowOf.find({row[1], row[0]}) : newRowOf.end();
+                    if (at != newRowOf.end()) {
+                        std::vector<std::string>& old = newTable.StartRows[at->second];
+                        if (state_.DuplicateOption == 2 || QString::fromLatin1(old[2]).trimmed().isEmpty())
+                            old = row;
+                        continue;
                     }
-                    continue;
+                    newRowOf.emplace(std::make_pair(row[1], row[0]), newTable.StartRows.size());
+                    newTable.StartRows.push_back(row);
+                } else {
+                    bool found = false;
+                    if (stored.count(pair)) {
+                        rnc.setRange({row[1]}, {row[1]});
+                        found = LocateField(rnc, "STN_ID", stn, false);
+                    } else if (rnc.rangeActive()) {
+                        rnc.cancelRange();
+                    }
+                    if (found) {
+                        if (state_.DuplicateOption == 2 || FieldTextTrimmed(rnc, "CONC").isEmpty()) {
+                            rnc.edit();
+                            SetFieldText(rnc, "STN_ID", stn);
+                            SetFieldText(rnc, "CHEM_ID", chem);
+                            SetFieldText(rnc, "CONC", conc);
+                            SetFieldText(rnc, "UNIT_ID", unit);
+                            rnc.post();
+                        }
+                        continue;
+                    }
+                    rnc.append();
+                    SetFieldText(rnc, "STN_ID", stn);
+                    SetFieldText(rnc, "CHEM_ID", chem);
+                    SetFieldText(rnc, "CONC", conc);
+                    SetFieldText(rnc, "UNIT_ID", unit);
+                    rnc.post();
                 }
-                rnc.append();
-                SetFieldText(rnc, "STN_ID", stn);
-                SetFieldText(rnc, "CHEM_ID", chem);
-                SetFieldText(rnc, "CONC", conc);
-                SetFieldText(rnc, "UNIT_ID", unit);
-                rnc.post();
                 stored.insert(pair);
                 // AddRoundAssociations
                 if (haveStnA && !stnListed.count(stn)) {
@@ -375,9 +397,17 @@ void TImportRun::TransferTempChemRoundsToDatabase()
                     }
                 }
             }
-            rnc.cancelRange();
-            rnc.applyUpdates();
-            rnc.close();
+            if (create) {
+                const TTableSchema schema = PerIDTableSchema("RNC", eventID);
+                newTable.Name = schema.Name;
+                newTable.Fields = schema.Fields;
+                newTable.Tags = schema.Tags;
+                CreateTableFromSchema(ProjectFolder(), newTable);
+            } else {
+                rnc.cancelRange();
+                rnc.applyUpdates();
+                rnc.close();
+            }
         }
         pnc.close();
         DeletePerIDTable("PNC", eventID);

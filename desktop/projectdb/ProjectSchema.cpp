@@ -266,17 +266,7 @@ void CreateTableFromSchema(const QString& folder, const TTableSchema& schema)
     if (t.exists())
         t.deleteTable();
     DeleteTableFiles(folder, schema.Name); // a sidecar left without its table
-    t.createTable(schema.Fields, schema.Tags);
-    if (schema.StartRows.empty())
-        return;
-    t.open();
-    for (const auto& row : schema.StartRows) {
-        t.insert();
-        for (size_t i = 0; i < row.size() && i < schema.Fields.size(); ++i)
-            t.setString(schema.Fields[i].name, row[i]);
-        t.post();
-    }
-    t.close();
+    t.createTable(schema.Fields, schema.Tags, schema.StartRows);
 }
 
 bool CreatePerIDTable(const QString& prefix, const QString& id)
