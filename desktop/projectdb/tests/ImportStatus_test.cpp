@@ -152,6 +152,34 @@ TEST_F(ImportRunTest, KeepOptionFillsOnlyEmptyValues)
     EXPECT_EQ(Stored("RNC00002.dbf"), (std::vector<std::string>{"00001|00002|7|00011", "00021|00002|8|00011"}));
 }
 
+// A station and chemical twice in a missing event table: its one row takes the
+// later value under Overwrite and keeps the first under Keep, as in a stored table.
+TEST_F(ImportRunTest, RepeatedPairInAMissingEventTable)
+{
+    for (auto [option, conc] : {std::pair{2, "11"}, {1, "8"}}) {
+        SCOPED_TRACE(option);
+        if (option == 1) {
+            TearDown();
+            SetUp();
+        }
+        state.DuplicateOption = option;
+        review.first();
+        review.next();
+        review.next();
+        review.edit();
+        review.setString("FIELD005", "11");
+        review.post();
+        {
+            TImportRun run(state, review, flags);
+            run.Start();
+            ASSERT_TRUE(run.Accept());
+        }
+        EXPECT_EQ(Stored("RNC00002.dbf"),
+                  (std::vector<std::string>{"00001|00002|7|00011", std::string("00021|00002|") + conc + "|00011"}));
+        EXPECT_EQ(Assoc("StnA_RNC.dbf", "00021"), ".1.2.");
+    }
+}
+
 TEST_F(ImportRunTest, CancelAndCloseBoxAfterStartLeaveTheProjectAsItWas)
 {
     QStringList files = {"STATIONS.dbf", "CRD00001.dbf", "StnA_RNC.dbf", "ChmA_RNC.dbf", "StnA_TMS.dbf"};

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <typeinfo>
 #include <map>
 #include <random>
@@ -1016,6 +1017,86 @@ TEST_F(Dbf, EmptyDeleteRenameAndPrjTables)
     EXPECT_FALSE(fs::exists(dir + "/BAD.dbf"));
 }
 
+const std::vector<DbfFieldDef> kOldShapeForWork = {{"ID", DbfFieldType::Character, 5, 0, true}, {"N", DbfFieldType::Integer}};
+
+// A table made with its first rows equals one made empty and then filled
+// (stamps aside), and a row that does not fit stops it before anything is written.
+TEST_F(Dbf, CreateWithFirstRowsEqualsCreateThenFill)
+{
+    const std::vector<DbfFieldDef> defs = {{"ID", DbfFieldType::Character, 5, 0, true},
+                                           {"N", DbfFieldType::Numeric, 8, 2},
+                                           {"D", DbfFieldType::Date},
+                                           {"K", DbfFieldType::Integer}};
+    const std::vector<DbfIndexDef> tags = {{"ById", "ID"}};
+    const std::vector<std::vector<std::string>> rows = {
+        {"A1", "3.14159", "2019-03-07", "42"}, {"LONGER", "-2", "", ""}, {"B"}, {"C", "", "20200101", "7", "extra"}};
+    DbfTable filled;
+    point(filled, "FILLED.dbf");
+    filled.createTable(defs, tags);
+    filled.open();
+    for (const auto& row : rows) {
+        filled.append();
+        for (size_t i = 0; i < row.size() && i < defs.size(); ++i)
+            filled.setString(defs[i].name, row[i]);
+        filled.post();
+    }
+    filled.close();
+    DbfTable made;
+    point(made, "MADE.dbf");
+    made.createTable(defs, tags, rows);
+    // The stamp (header bytes 16..23) differs; so do its lines in the sidecar.
+    auto unstamped = [](std::string bytes) { return bytes.replace(16, 8, 8, '.'); };
+    EXPECT_EQ(unstamped(readFile(dir + "/MADE.dbf")), unstamped(readFile(dir + "/FILLED.dbf")));
+    made.setIndexName("ById");
+    made.open();
+    EXPECT_EQ(made.recordCount(), 4);
+    EXPECT_EQ(made.getString("ID"), "A1");
+    EXPECT_EQ(made.getString("N"), "3.14");
+    EXPECT_EQ(made.getInt("K"), 42);
+    EXPECT_TRUE(made.fields()[0].required);
+    made.last();
+    EXPECT_EQ(made.getString("ID"), "LONGE");
+    made.close();
+
+    DbfTable bad;
+    point(bad, "BAD.dbf");
+    EXPECT_THROW(bad.createTable(defs, tags, {{"X", "123456789"}}), DbfError);
+    EXPECT_FALSE(fs::exists(dir + "/BAD.dbf"));
+    EXPECT_FALSE(fs::exists(dir + "/BAD.dbf.pdx"));
+}
+
+// Work tables and sync batches change when a file reaches the disk, never what
+// is written: a work table renamed to a kept name keeps its rows, tags and flags.
+TEST_F(Dbf, WorkTablesAndSyncBatchesWriteTheSameTables)
+{
+    setDbfWorkTableRule([](const std::string& name) { return name == "WORK.dbf"; });
+    {
+        DbfSyncBatch outer;
+        DbfSyncBatch inner;
+        DbfTable t;
+        point(t, "WORK.dbf");
+        t.createTable(kOldShapeForWork, {{"ById", "ID"}}, {{"A", "1"}, {"B", "2"}});
+        t.open();
+        t.append();
+        t.setString("ID", "C");
+        t.post();
+        t.close();
+        t.renameTable("KEPT.dbf");
+    }
+    setDbfWorkTableRule(nullptr);
+    DbfTable kept;
+    point(kept, "KEPT.dbf", "ById");
+    kept.open();
+    EXPECT_EQ(kept.recordCount(), 3);
+    EXPECT_TRUE(kept.fields()[0].required);
+    EXPECT_EQ(kept.fields()[1].type, DbfFieldType::Integer);
+    kept.last();
+    EXPECT_EQ(kept.getString("ID"), "C");
+    kept.close();
+    EXPECT_FALSE(fs::exists(dir + "/WORK.dbf"));
+    EXPECT_FALSE(fs::exists(dir + "/WORK.dbf.pdx"));
+}
+
 TEST_F(Dbf, RenamedTableKeepsOnlyItsOwnTagsAndFlags)
 {
     DbfTable t;
@@ -1330,12 +1411,20 @@ TEST_F(Dbf, KilledBetweenTheStepsOfATableOperationLeavesOldOrNewWhole)
         {"rename", 2, "absent", "old"}, // table renamed, old sidecar still there
         {"delete", 1, "absent", "absent"},
     };
+    // Each case plainly, within a sync batch, and with A and B named work tables.
+    for (int mode = 0; mode < 3; ++mode)
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.op) + " killed at step " + std::to_string(c.killAt));
+        SCOPED_TRACE(std::string(c.op) + " killed at step " + std::to_string(c.killAt) + " in mode " +
+                     std::to_string(mode));
         dbfRemoveTableFiles(dir + "/A.dbf");
         dbfRemoveTableFiles(dir + "/B.dbf");
         make(dir, "A.dbf", false);
         ASSERT_TRUE(killedAtCall(c.killAt, [&] {
+            if (mode == 2)
+                setDbfWorkTableRule([](const std::string& name) { return name == "A.dbf" || name == "B.dbf"; });
+            std::optional<DbfSyncBatch> batch;
+            if (mode == 1)
+                batch.emplace();
             DbfTable t;
             point(t, "A.dbf");
             if (std::string(c.op) == "create")
