@@ -1102,11 +1102,11 @@ void TChartWindowFrame::SeriesLineColorPanelClick()
 {
     if (CurrentSeries < 1)
         return;
-    QColor c = TColorToQColor(PanelColor(SeriesLineColorPanel));
-    if (!pd::colorDialog(c))
+    TColor color = PanelColor(SeriesLineColorPanel);
+    if (!ChooseColor(color))
         return;
     TgChartSeriesSpec& s = Series[CurrentSeries];
-    s.LineColor = QColorToTColor(c);
+    s.LineColor = color;
     SetPanelColor(SeriesLineColorPanel, s.LineColor);
     FillLineStyleComboBox();
     if (s.ShowSymbols) {
@@ -1123,11 +1123,11 @@ void TChartWindowFrame::SymColorPanelClick()
 {
     if (CurrentSeries < 1 || Series[CurrentSeries].ShowSymbols)
         return;
-    QColor c = TColorToQColor(PanelColor(SymColorPanel));
-    if (!pd::colorDialog(c))
+    TColor color = PanelColor(SymColorPanel);
+    if (!ChooseColor(color))
         return;
     TgChartSeriesSpec& s = Series[CurrentSeries];
-    s.SymbolColor = QColorToTColor(c);
+    s.SymbolColor = color;
     SetPanelColor(SymColorPanel, s.SymbolColor);
     FillSymbolComboBox();
     DefineSymbolsInUse(Series, SeriesCount, Chart, SymbolsInUse);

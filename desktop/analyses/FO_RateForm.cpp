@@ -1851,9 +1851,7 @@ void TFO_RateForm::RegenerateRegressionLineParams()
 
 void TFO_RateForm::RegressionLineColorPanelClick()
 {
-    QColor c = TColorToQColor(RegressionColor);
-    if (pd::colorDialog(c)) {
-        RegressionColor = QColorToTColor(c);
+    if (ChooseColor(RegressionColor)) {
         SetPanelColor(RegressionLineColorPanel, RegressionColor);
         RegressionLineStyleComboBox->update();
         Modified = true;

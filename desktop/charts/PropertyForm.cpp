@@ -149,16 +149,6 @@ QString GroupName(const QString& table, const QString& tag, const QString& idFie
     return name;
 }
 
-// The colour dialog on `color`; false (colour kept) when cancelled.
-bool ChooseColor(TColor& color)
-{
-    QColor c = TColorToQColor(color);
-    if (!pd::colorDialog(c))
-        return false;
-    color = QColorToTColor(c);
-    return true;
-}
-
 } // namespace
 
 // ------------------------------------------------------------ small widgets

@@ -1,5 +1,7 @@
 #include "Declare.h"
 
+#include "DialogSeam.h"
+
 #include <QApplication>
 #include <QPalette>
 #include <QRegularExpression>
@@ -285,4 +287,13 @@ void SetBuiltInDefaults()
 
     DateSeparator = '-';
     ShortDateFormat = "yyyy-mm-dd";
+}
+
+bool ChooseColor(TColor& color)
+{
+    QColor c = TColorToQColor(color);
+    if (!pd::colorDialog(c))
+        return false;
+    color = QColorToTColor(c);
+    return true;
 }

@@ -24,6 +24,9 @@ inline constexpr TColor clBtnFace = 0x8000000F;
 // The screen colour of a TColor (system colours through the application palette).
 QColor TColorToQColor(TColor color);
 TColor QColorToTColor(const QColor& color);
+// The colour dialog at `color`; true with the new colour on OK, false (colour
+// kept) when cancelled.
+bool ChooseColor(TColor& color);
 
 // A default font: name, size in points, colour.
 struct TFontDefault {

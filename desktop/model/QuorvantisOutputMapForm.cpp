@@ -56,16 +56,6 @@ QLineEdit* Box(QWidget* parent, const char* name, bool readOnly = false)
     return e;
 }
 
-// The colour dialog at `color`; true with the new colour on OK.
-bool ChooseColor(TColor& color)
-{
-    QColor c = TColorToQColor(color);
-    if (!pd::colorDialog(c))
-        return false;
-    color = QColorToTColor(c);
-    return true;
-}
-
 // Selects the item, or none when there is no such item.
 void SelectItem(QComboBox* comboBox, int index)
 {
