@@ -145,6 +145,38 @@ bool FitMapExtents(int W, int H, double F, const TMapExtents& e, TMapTransform& 
     return true;
 }
 
+bool FitStreamtubeMapExtents(int W, int H, const TMapExtents& e, TMapTransform& t, TMapFrame& frame)
+{
+    if (!MapExtentsUsable(e))
+        return false;
+    const double w = std::trunc(0.55 * W);
+    const double h = std::trunc(0.7 * H);
+    if (w <= 0 || h <= 0)
+        return false;
+    const double dx = e.XMax - e.XMin;
+    const double dy = e.YMax - e.YMin;
+    if (!std::isfinite(dx) || !std::isfinite(dy))
+        return false;
+    TMapTransform r;
+    if (dy / dx >= h / w) {
+        r.Scale = h / dy;
+        r.XOffset = 0.5 * 0.55 * W + 0.15 * W - 0.5 * dx * r.Scale;
+        r.YOffset = 0.15 * H;
+    } else {
+        r.Scale = w / dx;
+        r.XOffset = 0.15 * W;
+        r.YOffset = 0.5 * H - 0.5 * dy * r.Scale;
+    }
+    r.XMin = e.XMin;
+    r.YMax = e.YMax;
+    t = r;
+    frame.Left = TruncDevice(r.XOffset);
+    frame.Top = TruncDevice(r.YOffset);
+    frame.Right = TruncDevice(dx * r.Scale + r.XOffset);
+    frame.Bottom = TruncDevice(dy * r.Scale + r.YOffset);
+    return true;
+}
+
 // ------------------------------------------------------------ base map
 
 TColor BaseMapColor(int32_t index)

@@ -68,6 +68,12 @@ bool MapExtentsUsable(const TMapExtents& e);
 // the fraction or the extents are unusable.
 bool FitMapExtents(int W, int H, double F, const TMapExtents& e, TMapTransform& t, TMapFrame& frame);
 
+// Fits the extents into the output map's drawing area: 55 % of W by 70 % of H,
+// starting 15 % in from the left and top, the right part kept for the legend.
+// False (transform and frame untouched) when the area is empty or the extents
+// are unusable.
+bool FitStreamtubeMapExtents(int W, int H, const TMapExtents& e, TMapTransform& t, TMapFrame& frame);
+
 // ------------------------------------------------------------ base map
 // The drawing colour of a base-map colour index (anything unknown is black).
 TColor BaseMapColor(int32_t index);

@@ -6,6 +6,8 @@
 #include "MainForm.h"
 #include "NumberFormat.h"
 #include "ProjectUtils.h"
+#include "QuorvantisMapUtils.h"
+#include "SiteMapView.h"
 #include "QuorvantisFileUtils.h"
 #include "QuorvantisGlobals.h"
 #include "QuorvantisInput.h"
@@ -29,6 +31,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -327,7 +330,24 @@ TQuorvantisOutputForm::TQuorvantisOutputForm(QWidget* parent)
     Pg_Contours = new QWidget;
     Pg_Contours->setObjectName(QStringLiteral("Pg_Contours"));
     PageControl->insertTab(1, Pg_Contours, QStringLiteral("Contours"));
-    PageControl->setTabEnabled(1, false);
+    {
+        auto* cl = new QVBoxLayout(Pg_Contours);
+        auto* bar = new QHBoxLayout;
+        ContoursTimeLabel = new QLabel(QStringLiteral("Simulation time:"), Pg_Contours);
+        ContoursTimeSaveComboBox = new QComboBox(Pg_Contours);
+        ContoursTimeSaveComboBox->setObjectName(QStringLiteral("ContoursTimeSaveComboBox"));
+        ContoursSoluteComboBox = new QComboBox(Pg_Contours);
+        ContoursSoluteComboBox->setObjectName(QStringLiteral("ContoursSoluteComboBox"));
+        bar->addWidget(ContoursTimeLabel);
+        bar->addWidget(ContoursTimeSaveComboBox);
+        bar->addWidget(new QLabel(QStringLiteral("Solute:"), Pg_Contours));
+        bar->addWidget(ContoursSoluteComboBox);
+        bar->addStretch(1);
+        cl->addLayout(bar);
+        OutputMapPaintBox = new TOutputMapPaintBox(Pg_Contours);
+        OutputMapPaintBox->setObjectName(QStringLiteral("OutputMapPaintBox"));
+        cl->addWidget(OutputMapPaintBox, 1);
+    }
 
     Pg_Table = new QWidget;
     Pg_Table->setObjectName(QStringLiteral("Pg_Table"));
@@ -383,7 +403,13 @@ TQuorvantisOutputForm::TQuorvantisOutputForm(QWidget* parent)
     connect(PageControl, &QTabWidget::currentChanged, this, [this](int) {
         if (PageControl->currentWidget() == Pg_Table)
             RunAtCommandBoundary([this] { Pg_TableShow(); });
+        else if (PageControl->currentWidget() == Pg_Contours)
+            RunAtCommandBoundary([this] { Pg_ContoursShow(); });
     });
+    connect(ContoursTimeSaveComboBox, &QComboBox::activated, this,
+            [this](int i) { RunAtCommandBoundary([this, i] { OutputTimeSaveIndex = i + 1; RefreshMap(); }); });
+    connect(ContoursSoluteComboBox, &QComboBox::activated, this,
+            [this](int i) { RunAtCommandBoundary([this, i] { OutputSoluteIndex = i + 1; RefreshMap(); }); });
     connect(TableTimeSaveComboBox, &QComboBox::currentIndexChanged, this,
             [this] { RunAtCommandBoundary([this] { TableTimeSaveComboBoxChange(); }); });
     connect(ModelRadioButton, &QRadioButton::clicked, this,
@@ -456,6 +482,32 @@ void TQuorvantisOutputForm::Pg_TableShow()
     FillTimeSaveComboBox(TableTimeSaveComboBox, OutputTimeSaveIndex);
     DrawOutputDataGrid(OutputDataGrid, TableTimeSaveComboBox->currentIndex(), EditorLengthUnitItem(),
                        EditorConcUnitItem());
+}
+
+void TQuorvantisOutputForm::Pg_ContoursShow()
+{
+    WaitCursor wait;
+    if (!MapExtentsUsable(OutputMapXMin, OutputMapXMax, OutputMapYMin, OutputMapYMax)) {
+        CheckModelBaseMapFiles(ModelBaseMapFile, ModelBaseMapExtFile, ModelBaseMapMapFile, ModelBaseMapDefined,
+                               OutputMapXMin, OutputMapXMax, OutputMapYMin, OutputMapYMax, 0.15);
+    }
+    ContoursTimeLabel->setText(QStringLiteral("Simulation time (") + EditorTimeUnitItem() + QStringLiteral("):"));
+    FillTimeSaveComboBox(ContoursTimeSaveComboBox, OutputTimeSaveIndex);
+    FillSoluteComboBox(ContoursSoluteComboBox);
+    if (OutputSoluteIndex < 1 || OutputSoluteIndex > ContoursSoluteComboBox->count())
+        OutputSoluteIndex = 1;
+    ContoursSoluteComboBox->setCurrentIndex(OutputSoluteIndex - 1);
+    RefreshMap();
+}
+
+void TQuorvantisOutputForm::RefreshMap()
+{
+    OutputMapPaintBox->SetExtents({OutputMapXMin, OutputMapXMax, OutputMapYMin, OutputMapYMax});
+    const QString title =
+        StreamtubeMapTitle(OutputMapTitle, ContoursSoluteComboBox->currentText(),
+                           ContoursTimeSaveComboBox->currentText(), EditorTimeUnitItem());
+    OutputMapPaintBox->RefreshMap(ContoursTimeSaveComboBox->currentIndex() + 1,
+                                  ContoursSoluteComboBox->currentIndex() + 1, title);
 }
 
 void TQuorvantisOutputForm::TableTimeSaveComboBoxChange()
@@ -845,4 +897,51 @@ void RegisterQuorvantisOutputCommands()
                 lines << QuorvantisInputForm->TimeSaveListBox->item(i)->text();
         return lines;
     });
+}
+
+// ------------------------------------------------------------ streamtube map
+
+double OutputMapXMin = 0, OutputMapXMax = 0, OutputMapYMin = 0, OutputMapYMax = 0;
+
+TOutputMapPaintBox::TOutputMapPaintBox(QWidget* parent) : TMapCanvas(parent)
+{
+}
+
+void TOutputMapPaintBox::RefreshMap(int saveTimeIndex, int soluteIndex, const QString& title)
+{
+    if (saveTimeIndex != shownTime_ || soluteIndex != shownSolute_)
+        messages_.MarkChanged();
+    shownTime_ = saveTimeIndex;
+    shownSolute_ = soluteIndex;
+    title_ = title;
+    QStringList texts;
+    const QString folder = ReadableModelRunFolder();
+    if (saveTimeIndex >= 1 && soluteIndex >= 1)
+        CheckStreamtubeSpecs(saveTimeIndex, soluteIndex, folder, GridCellCount, concs_, texts);
+    else
+        concs_.assign(static_cast<std::size_t>(std::max(GridCellCount, 0)), UndefinedReal);
+    for (const QString& t : texts)
+        messages_.Add(t);
+    messages_.ShowPendingLater(this);
+    Invalidate();
+}
+
+bool TOutputMapPaintBox::RenderMap(QPainter& p, int W, int H, TMapTransform& t, TMapFrame& f)
+{
+    if (!FitStreamtubeMapExtents(W, H, extents_, t, f))
+        return false;
+    DrawFilledRectangle(p, clBlack, clWhite, 0, 0, W, H, 0);
+    if (GridDefined && SourceDefined && FlowpathOption == 1 && GridLength > -1e30) {
+        TModelMapPen pen;
+        pen.Canvas = &p;
+        DrawStraightConcGrid(GridCellCount, pen, GridWidth, GridCellLength, FlowpathAngle, SourceX, SourceY, t,
+                             StreamtubeIntervals, StreamtubeIntervalCount, concs_);
+    }
+    DrawMapFrameAndMargins(p, 0, 0, W, H, f, clBlack, clWhite, 0);
+    const QFont titleFont = SiteMapTitleMapFont().Font;
+    const QFontMetrics fm(titleFont);
+    DrawCenteredLabel(p, title_, titleFont, (f.Left + f.Right) / 2, f.Top - fm.height() - 10);
+    DrawIntervalLegend(p, f.Right + 10, f.Top, 40, 15, 20, font(), EditorConcUnitItem(), StreamtubeIntervals,
+                       StreamtubeIntervalCount);
+    return true;
 }

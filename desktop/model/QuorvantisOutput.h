@@ -8,9 +8,13 @@
 // belong to the inputs (ModelOutputsStale False).
 
 #include "ChartWindowFrame.h"
+#include "MapCanvas.h"
+#include "PaintMessages.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 class QComboBox;
 class QGroupBox;
@@ -45,6 +49,32 @@ QString EditorTimeUnitItem();
 QString EditorLengthUnitItem();
 QString EditorConcUnitItem();
 
+// The streamtube map's own extents (invalid until set).
+extern double OutputMapXMin, OutputMapXMax, OutputMapYMin, OutputMapYMax;
+
+// The Contours page's map: the streamtube's cell blocks coloured by
+// concentration interval, the title and the legend. The levels and cell
+// concentrations are read before a repaint is asked for; a paint draws what
+// was read.
+class TOutputMapPaintBox : public TMapCanvas {
+    Q_OBJECT
+public:
+    explicit TOutputMapPaintBox(QWidget* parent = nullptr);
+    // Reads the levels and cell concentrations of the solute at the save time
+    // (both 1-based), keeps the title, then repaints. Messages are shown once
+    // per solute and save time, after the reading.
+    void RefreshMap(int saveTimeIndex, int soluteIndex, const QString& title);
+    const std::vector<double>& CellConcs() const { return concs_; }
+    const QString& Title() const { return title_; }
+    bool RenderMap(QPainter& p, int W, int H, TMapTransform& t, TMapFrame& f) override;
+
+private:
+    std::vector<double> concs_;
+    QString title_;
+    TPaintMessages messages_;
+    int shownTime_ = 0, shownSolute_ = 0;
+};
+
 class TQuorvantisOutputForm : public TChartWindowFrame {
     Q_OBJECT
 public:
@@ -57,6 +87,9 @@ public:
     QLabel* TableTimeLabel;
     QComboBox* TableTimeSaveComboBox;
     QTableWidget* OutputDataGrid;
+    TOutputMapPaintBox* OutputMapPaintBox;
+    QLabel* ContoursTimeLabel;
+    QComboBox *ContoursTimeSaveComboBox, *ContoursSoluteComboBox;
     // series definition
     QGroupBox* SeriesTypeRadioGroup;
     QRadioButton *ModelRadioButton, *FieldRadioButton;
@@ -67,6 +100,9 @@ public:
     void InputBtnClick();
     void Pg_TableShow();
     void TableTimeSaveComboBoxChange();
+    void Pg_ContoursShow();
+    // The map of the combos' solute and save time, read again and repainted.
+    void RefreshMap();
     void PrintChart();
     // False when nothing was written.
     bool ExportDataTable();

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 extern QString OutputMapTitle;
 extern int OutputTimeSaveIndex;   // 1-based position in the save-time list; -1 the last one
@@ -35,3 +36,17 @@ void ResetStreamtubeState();
 // (QuorvantisInputFormExists); otherwise none.
 void SetEditorTimeSaveLines(std::function<QStringList()> lines);
 QStringList EditorTimeSaveLines();
+
+// The map title: the trimmed template with its first "#CHEMICAL-NAME#" replaced
+// by the trimmed solute, then its first "#SIMULATION-TIME#" by the trimmed
+// time directly followed by the trimmed time unit.
+QString StreamtubeMapTitle(const QString& title, const QString& solute, const QString& time,
+                           const QString& timeUnit);
+
+// The streamtube's levels, intervals and cell concentrations for the solute
+// (1-based) at the save time (1-based) of the run folder: unset levels get the
+// defaults (0, the modelled maximum, five intervals), the interval count and,
+// unless set by hand, the interval colours are rebuilt. Run before a repaint
+// is asked for, never in a paint; the readers' messages are added to messages.
+void CheckStreamtubeSpecs(int saveTimeIndex, int soluteIndex, const QString& folder, int cellCount,
+                          std::vector<double>& cellConcs, QStringList& messages);

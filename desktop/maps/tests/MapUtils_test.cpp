@@ -84,6 +84,39 @@ TEST(MapTransform, FitExtentsIntoArea)
     EXPECT_DOUBLE_EQ(t.Scale, before.Scale);
 }
 
+TEST(MapTransform, FitStreamtubeMapKeepsTheRightForTheLegend)
+{
+    struct Case {
+        TMapExtents e;
+        double scale, xOffset, yOffset;
+        TMapFrame frame;
+    };
+    const Case cases[] = {
+        // Wider extents: width-bound, 15 % in from the left, centred vertically.
+        {{0, 1000, 0, 500}, 0.55, 150, 262.5, {150, 262, 700, 537}},
+        // Taller extents: height-bound, centred in the 55 % band, 15 % from the top.
+        {{0, 100, 0, 200}, 2.8, 285, 120, {285, 120, 565, 680}},
+    };
+    for (const Case& c : cases) {
+        TMapTransform t;
+        TMapFrame f;
+        ASSERT_TRUE(FitStreamtubeMapExtents(1000, 800, c.e, t, f));
+        EXPECT_DOUBLE_EQ(t.Scale, c.scale);
+        EXPECT_DOUBLE_EQ(t.XOffset, c.xOffset);
+        EXPECT_DOUBLE_EQ(t.YOffset, c.yOffset);
+        EXPECT_EQ(f.Left, c.frame.Left);
+        EXPECT_EQ(f.Top, c.frame.Top);
+        EXPECT_EQ(f.Right, c.frame.Right);
+        EXPECT_EQ(f.Bottom, c.frame.Bottom);
+        EXPECT_DOUBLE_EQ(t.XMin, c.e.XMin);
+        EXPECT_DOUBLE_EQ(t.YMax, c.e.YMax);
+    }
+    TMapTransform t;
+    TMapFrame f;
+    EXPECT_FALSE(FitStreamtubeMapExtents(1000, 800, {0, 0, 0, 0}, t, f));
+    EXPECT_FALSE(FitStreamtubeMapExtents(1, 1, {0, 10, 0, 10}, t, f));
+}
+
 TEST(BaseMap, ReadsEveryKindAndKeepsTheDrawnOnes)
 {
     Bytes b;

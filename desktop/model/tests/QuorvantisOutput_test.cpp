@@ -19,6 +19,10 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QImage>
+#include <QPainter>
+
+#include "MapUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -388,3 +392,88 @@ TEST_F(OutputViewer, SeriesTitlesKindsAndChartValues)
 }
 
 } // namespace
+
+TEST_F(OutputViewer, StreamtubeLevelsTitleAndCellConcs)
+{
+    ResetStreamtubeState();
+    std::vector<double> concs;
+    QStringList messages;
+    // Unset levels: 0, the modelled maximum, five intervals.
+    CheckStreamtubeSpecs(2, 1, run, GridCellCount, concs, messages);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_DOUBLE_EQ(StreamtubeCmin, 0.0);
+    EXPECT_DOUBLE_EQ(StreamtubeCmax, 8.0);
+    EXPECT_DOUBLE_EQ(StreamtubeInterval, 1.6);
+    EXPECT_EQ(StreamtubeIntervalCount, 5);
+    EXPECT_EQ(StreamtubeIntervals.size(), 5u);
+    EXPECT_EQ(concs, (std::vector<double>{8, 6, 4, 2}));
+    // Levels once set survive another solute and save time.
+    CheckStreamtubeSpecs(1, 2, run, GridCellCount, concs, messages);
+    EXPECT_DOUBLE_EQ(StreamtubeCmax, 8.0);
+    EXPECT_EQ(concs, (std::vector<double>{0.4, 0.3, 0.2, 0.1}));
+
+    // A missing file: reported once, no cell gets a value.
+    ResetStreamtubeState();
+    CheckStreamtubeSpecs(3, 2, run, GridCellCount, concs, messages);
+    EXPECT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+    EXPECT_EQ(concs, (std::vector<double>(4, UndefinedReal)));
+
+    // An all-zero run paints without intervals.
+    WriteText(run + "S01_0001.DAT", DataFile({0, 0, 0, 0}));
+    ResetStreamtubeState();
+    messages.clear();
+    CheckStreamtubeSpecs(1, 1, run, GridCellCount, concs, messages);
+    EXPECT_EQ(StreamtubeIntervalCount, 0);
+    EXPECT_TRUE(StreamtubeIntervals.empty());
+    // Surplus lines: the cells filled, reported once.
+    messages.clear();
+    CheckStreamtubeSpecs(3, 1, run, GridCellCount, concs, messages);
+    EXPECT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+    EXPECT_EQ(concs, (std::vector<double>{12.5, 9, 6, 3}));
+
+    EXPECT_EQ(StreamtubeMapTitle(DefaultOutputMapTitle, " TCE ", "365 ", " days"),
+              QStringLiteral("Simulated TCE Concentrations (t = 365days)"));
+    EXPECT_EQ(StreamtubeMapTitle("  No marks ", "TCE", "1", "d"), QStringLiteral("No marks"));
+}
+
+TEST_F(OutputViewer, ContoursPageShowsTheLastSaveTimeWithItsTitle)
+{
+    GridDefined = true;
+    SourceDefined = true;
+    FlowpathOption = 1;
+    GridWidth = 20;
+    FlowpathAngle = 0;
+    SourceX = 100;
+    SourceY = 250;
+    OutputMapXMin = 0;
+    OutputMapXMax = 1000;
+    OutputMapYMin = 0;
+    OutputMapYMax = 500;
+    TQuorvantisOutputForm form;
+    form.InitializeComponents();
+    const int page = form.PageControl->indexOf(form.Pg_Contours);
+    EXPECT_TRUE(form.PageControl->isTabEnabled(page));
+    form.resize(1000, 800);
+    form.PageControl->setCurrentIndex(page);
+    form.Pg_ContoursShow();
+    EXPECT_EQ(form.ContoursTimeSaveComboBox->currentIndex(), 2);
+    EXPECT_EQ(form.ContoursSoluteComboBox->currentText(), "TCE");
+    EXPECT_EQ(form.OutputMapPaintBox->Title(), "Simulated TCE Concentrations (t = 365days)");
+    EXPECT_EQ(form.OutputMapPaintBox->CellConcs(), (std::vector<double>{12.5, 9, 6, 3}));
+    QImage image(1000, 800, QImage::Format_RGB32);
+    QPainter p(&image);
+    TMapTransform t;
+    TMapFrame f;
+    EXPECT_TRUE(form.OutputMapPaintBox->RenderMap(p, 1000, 800, t, f));
+    EXPECT_EQ(f.Left, 150);
+    EXPECT_EQ(f.Right, 700);
+    QCoreApplication::processEvents();
+    // The surplus lines are reported once, not again by a second reading.
+    const QStringList first = Messages();
+    EXPECT_EQ(first.size(), 1) << first.join('|').toStdString();
+    form.RefreshMap();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Messages().isEmpty());
+    GridDefined = SourceDefined = false;
+    OutputMapXMin = OutputMapXMax = OutputMapYMin = OutputMapYMax = 0;
+}
