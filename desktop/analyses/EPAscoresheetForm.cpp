@@ -901,7 +901,7 @@ void TEPAscoresheetForm::OpenEPAscoresheetTable()
     DBGrid->SetTable(table_);
     // DrawScoreSheetGridTitles
     std::vector<TDbfGridColumn> cols;
-    const std::array<std::tuple<const char*, const char*, int>, 9> spec = {{{"CLASS", "Class", 150},
+    const std::array<std::tuple<const char*, const char*, int>, 9> columns = {{{"CLASS", "Class", 150},
                                                                            {"CHEMICAL", "Parameter", 100},
                                                                            {"PARAMETER", "Target", 60},
                                                                            {"CONC", "Conc", 100},
@@ -910,7 +910,7 @@ void TEPAscoresheetForm::OpenEPAscoresheetTable()
                                                                            {"PASS", "Pass", 60},
                                                                            {"SCORE", "Score", 60},
                                                                            {"COMMENT", "Comment", 200}}};
-    for (const auto& [field, title, width] : spec) {
+    for (const auto& [field, title, width] : columns) {
         TDbfGridColumn c;
         c.Field = QString::fromLatin1(field);
         c.Title = QString::fromLatin1(title);

@@ -277,14 +277,14 @@ void TFO_SequentialForm::SetChemicalPickList()
         PickNames << name;
         PickIDs.push_back(id);
     };
-    const TTemplateItemsSpec spec{QStringLiteral("CHEMLIST.dbf"),
+    const TTemplateItemTables tables{QStringLiteral("CHEMLIST.dbf"),
                                   QStringLiteral("ByChemAN"),
                                   QStringLiteral("CHEM_ID"),
                                   QStringLiteral("CHEM_SNAME"),
                                   QStringLiteral("TMC"),
                                   QStringLiteral("ERROR - Chemical ID "),
                                   QStringLiteral("not found in CHEMLIST.dbf: FO_SequentialForm.SetChemicalPickList")};
-    ListTemplateItems(spec, ChemTemplateID, add);
+    ListTemplateItems(tables, ChemTemplateID, add);
 }
 
 bool TFO_SequentialForm::CreateTempTable()

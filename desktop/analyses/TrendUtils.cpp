@@ -648,12 +648,12 @@ void FillStationNameComboBox(QComboBox* ComboBox, std::span<QString> StationIDs)
     }
 }
 
-bool ListTemplateItems(const TTemplateItemsSpec& spec, const QString& TemplateID,
+bool ListTemplateItems(const TTemplateItemTables& tables, const QString& TemplateID,
                        const std::function<void(const QString& id, const QString& name)>& add)
 {
     const QString noID = QStringLiteral("00000");
     pd::DbfTable master;
-    SetTableProperties(master, ProjectFolder(), spec.Table, spec.NameIndex);
+    SetTableProperties(master, ProjectFolder(), tables.Table, tables.NameIndex);
     OpenTable(master, TableOpenError);
     if (TableOpenError)
         return false;
@@ -661,19 +661,19 @@ bool ListTemplateItems(const TTemplateItemsSpec& spec, const QString& TemplateID
         add(noID, QStringLiteral("none"));
     } else if (TemplateID == noID || TemplateID.trimmed().isEmpty()) {
         for (master.first(); !master.eof(); master.next())
-            add(FieldTextTrimmed(master, spec.IDField), FieldTextTrimmed(master, spec.NameField));
+            add(FieldTextTrimmed(master, tables.IDField), FieldTextTrimmed(master, tables.NameField));
     } else {
         pd::DbfTable tmpl;
-        SetTableProperties(tmpl, ProjectFolder(), spec.TemplatePrefix + TemplateID + QStringLiteral(".dbf"),
+        SetTableProperties(tmpl, ProjectFolder(), tables.TemplatePrefix + TemplateID + QStringLiteral(".dbf"),
                            QStringLiteral("ByOrder"));
         OpenTable(tmpl, TableOpenError);
         if (!TableOpenError) {
             for (tmpl.first(); !tmpl.eof(); tmpl.next()) {
-                const QString id = FieldTextTrimmed(tmpl, spec.IDField);
-                if (LocateField(master, spec.IDField, id, true))
-                    add(id, FieldTextTrimmed(master, spec.NameField));
+                const QString id = FieldTextTrimmed(tmpl, tables.IDField);
+                if (LocateField(master, tables.IDField, id, true))
+                    add(id, FieldTextTrimmed(master, tables.NameField));
                 else
-                    ShowMessage(spec.MissingBefore + id + spec.MissingAfter);
+                    ShowMessage(tables.MissingBefore + id + tables.MissingAfter);
             }
             tmpl.close();
         }

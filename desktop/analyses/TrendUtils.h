@@ -112,10 +112,10 @@ QString ConcValueText(double Value, bool Property);
 // the no-ID as "none" when the master table is empty. An id of the template
 // missing from the master table is shown as MissingBefore + id + MissingAfter.
 // False when the master table could not be opened.
-struct TTemplateItemsSpec {
+struct TTemplateItemTables {
     QString Table, NameIndex, IDField, NameField;
     QString TemplatePrefix;
     QString MissingBefore, MissingAfter;
 };
-bool ListTemplateItems(const TTemplateItemsSpec& spec, const QString& TemplateID,
+bool ListTemplateItems(const TTemplateItemTables& tables, const QString& TemplateID,
                        const std::function<void(const QString& id, const QString& name)>& add);

@@ -421,14 +421,14 @@ void TTrendsCvsTForm::FillStationComboBox()
         StnNames[size_t(StnCount)] = name;
         StationComboBox->addItem(name);
     };
-    const TTemplateItemsSpec spec{QStringLiteral("STATIONS.dbf"),
+    const TTemplateItemTables tables{QStringLiteral("STATIONS.dbf"),
                                   QStringLiteral("ByStnAN"),
                                   QStringLiteral("STN_ID"),
                                   QStringLiteral("STN_NAME"),
                                   QStringLiteral("TMS"),
                                   QStringLiteral("ERROR - Station ID "),
                                   QStringLiteral("not found in STATIONS.dbf: TrendsCvsTForm.FillStationComboBox")};
-    if (!ListTemplateItems(spec, StnTemplateID, add))
+    if (!ListTemplateItems(tables, StnTemplateID, add))
         return;
     for (QComboBox* c : {StationComboBox2, StationComboBox3}) {
         const QSignalBlocker bc(c);

@@ -527,8 +527,8 @@ TEST_F(TrendProjectTest, TemplateItems)
               {{"00003", "1"}, {"00009", "2"}, {"00001", "3"}});
     MakeTable(folder, "NOSTN.dbf", {C("STN_ID", 5), C("STN_NAME", 30), C("ALPH_ORD", 100)},
               {{"ByStnAN", "ALPH_ORD"}}, {});
-    const TTemplateItemsSpec spec{"STATIONS.dbf", "ByStnAN", "STN_ID", "STN_NAME", "TMS", "missing ", " here"};
-    auto list = [&](const TTemplateItemsSpec& s, const QString& templateID) {
+    const TTemplateItemTables tables{"STATIONS.dbf", "ByStnAN", "STN_ID", "STN_NAME", "TMS", "missing ", " here"};
+    auto list = [&](const TTemplateItemTables& s, const QString& templateID) {
         QStringList items;
         EXPECT_TRUE(ListTemplateItems(s, templateID, [&](const QString& id, const QString& name) {
             items << id + "=" + name;
@@ -537,13 +537,13 @@ TEST_F(TrendProjectTest, TemplateItems)
     };
     pd::ScriptedDialogs dlg;
     // No template: the whole table in name order.
-    EXPECT_EQ(list(spec, "00000"), "00005=Ab-5,00001=MW-1,00002=MW-2,00003=MW-3,00004=MW-4");
-    EXPECT_EQ(list(spec, " "), "00005=Ab-5,00001=MW-1,00002=MW-2,00003=MW-3,00004=MW-4");
+    EXPECT_EQ(list(tables, "00000"), "00005=Ab-5,00001=MW-1,00002=MW-2,00003=MW-3,00004=MW-4");
+    EXPECT_EQ(list(tables, " "), "00005=Ab-5,00001=MW-1,00002=MW-2,00003=MW-3,00004=MW-4");
     // A template: its order, an id not in the table reported and passed over.
     dlg.expectMessage("missing 00009 here");
-    EXPECT_EQ(list(spec, "00002"), "00003=MW-3,00001=MW-1");
+    EXPECT_EQ(list(tables, "00002"), "00003=MW-3,00001=MW-1");
     // An empty table: the no-ID as "none", template or not.
-    TTemplateItemsSpec empty = spec;
+    TTemplateItemTables empty = tables;
     empty.Table = "NOSTN.dbf";
     EXPECT_EQ(list(empty, "00002"), "00000=none");
     EXPECT_EQ(dlg.pending(), 0u);
