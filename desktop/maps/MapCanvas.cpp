@@ -17,9 +17,14 @@ TMapCanvas::TMapCanvas(QWidget* parent) : QWidget(parent)
 
 TMapCanvas::~TMapCanvas() = default;
 
+bool TMapCanvas::FitExtents(int W, int H, TMapTransform& t, TMapFrame& f) const
+{
+    return FitMapExtents(W, H, 0.7, extents_, t, f);
+}
+
 bool TMapCanvas::FitToCanvas()
 {
-    return FitMapExtents(width(), height(), 0.7, extents_, transform_, frame_);
+    return FitExtents(width(), height(), transform_, frame_);
 }
 
 void TMapCanvas::Invalidate()

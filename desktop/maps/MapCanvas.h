@@ -32,7 +32,8 @@ public:
     // The transform and frame of the last painting (or fitting).
     const TMapTransform& Transform() const { return transform_; }
     const TMapFrame& Frame() const { return frame_; }
-    // Fits the extents into the box now; false when they are unusable.
+    // Fits the extents into the box now (through FitExtents); false when they
+    // are unusable.
     bool FitToCanvas();
     // Drops the cached picture and asks for a paint.
     void Invalidate();
@@ -70,6 +71,9 @@ signals:
     void zoomModeChanged(bool on);
 
 protected:
+    // The fitting of the map's extents into a W x H area: the 0.7 rule of the
+    // maps (FitMapExtents) unless a map fits its own way.
+    virtual bool FitExtents(int W, int H, TMapTransform& t, TMapFrame& f) const;
     // Draws the whole map on `p` (a W x H area) and gives the transform and
     // frame it used; false when nothing was drawn.
     virtual bool RenderMap(QPainter& p, int W, int H, TMapTransform& t, TMapFrame& f) = 0;

@@ -59,12 +59,18 @@ bool NeedsTrack()
     return DomainDisplayOption == 1 || ((DomainDisplayOption == 2 || DomainDisplayOption == 3) && GridDefined);
 }
 
-bool NeedsContours()
+} // namespace
+
+void SetDefaultContourLevels()
+{
+    if (ContourInterval < 0)
+        GetGridContourLevels(ContourGridFile, DefaultContourIntervalCount, ContourMin, ContourMax, ContourInterval);
+}
+
+bool ContourLayerShown()
 {
     return ShowGWContours && ModelFileExists(ContourGridFile);
 }
-
-} // namespace
 
 bool RunQuorvantFlowpathProgram()
 {
@@ -115,9 +121,7 @@ void TInputMapPaintBox::SettingsChanged()
 void TInputMapPaintBox::StartDueRuns(bool needContours, bool needTrack)
 {
     if (needContours) {
-        if (ContourInterval < 0)
-            GetGridContourLevels(ContourGridFile, DefaultContourIntervalCount, ContourMin, ContourMax,
-                                 ContourInterval);
+        SetDefaultContourLevels();
         if (ContourRunPending) {
             contours_.clear();
             contourRun_ = RunContourProgram() ? TLineRunState::Running : TLineRunState::Failed;
@@ -149,7 +153,7 @@ void TInputMapPaintBox::PrepareLayers()
     stations_.clear();
     if (ShowStnLabels || ShowStnSymbols)
         stations_ = BuildModelStationList(ModelMapStnTemplateID);
-    StartDueRuns(NeedsContours(), NeedsTrack());
+    StartDueRuns(ContourLayerShown(), NeedsTrack());
 }
 
 void TInputMapPaintBox::PaintMap()
@@ -218,7 +222,7 @@ void TInputMapPaintBox::DrawLayers(QPainter* p, const TMapTransform& t, QByteArr
     if (p && !dxf && (ShowStnLabels || ShowStnSymbols))
         DrawStationSymbolsAndLabels(*p, 4, 4, ShowStnSymbols, ShowStnLabels, t, stations_,
                                     {SiteMapLabelFont().ToQFont(), SiteMapLabelFont().ToQColor()});
-    if (NeedsContours() && contourRun_ == TLineRunState::Ended) {
+    if (ContourLayerShown() && contourRun_ == TLineRunState::Ended) {
         pen.Color = Blue;
         pen.Width = 1;
         DrawContourLines(pen, t, contours_);

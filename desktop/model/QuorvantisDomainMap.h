@@ -38,6 +38,11 @@ enum class TLineRunState { None, Running, Ended, Failed };
 // not started.
 bool RunQuorvantFlowpathProgram();
 bool RunContourProgram();
+// Unset contour levels (ContourInterval below 0) from the contour grid, with
+// DefaultContourIntervalCount levels; done before a contour run.
+void SetDefaultContourLevels();
+// The contour layer is shown: ShowGWContours with the contour grid present.
+bool ContourLayerShown();
 
 class TInputMapPaintBox : public TMapCanvas {
     Q_OBJECT

@@ -591,21 +591,32 @@ void DrawVariableConcGrid(int N, const TModelMapPen& pen, double W, double Lc, d
 
 // ------------------------------------------------------------ legend and labels
 
-void DrawIntervalLegend(QPainter& canvas, int left, int top, int boxWidth, int boxHeight, int spacing,
-                        const QFont& font, const QString& unitText, const TSTintervalList& intervals, int count)
+void DrawIntervalLegend(QPainter& canvas, int frameRight, int frameTop, int frameBottom, int rightLimit,
+                        const TLegendMetrics& m, const QFont& font, const QString& unitText,
+                        const TSTintervalList& intervals, int count)
 {
     const int n = std::min(count, static_cast<int>(intervals.size()));
+    if (n <= 0)
+        return;
+    const int left = std::min(frameRight + m.XOffset, rightLimit - m.BoxWidth);
+    const int top = frameTop + m.YOffset;
+    // Rows close up to fit above the frame's bottom, never overlapping.
+    int pitch = m.BoxHeight + m.RowSpacing;
+    if (n > 1 && top + (n - 1) * pitch + m.BoxHeight > frameBottom)
+        pitch = std::max(m.BoxHeight, (frameBottom - top - m.BoxHeight) / (n - 1));
     canvas.save();
     canvas.setFont(font);
-    const QFontMetrics fm(canvas.font());
+    const QFontMetrics fm(font, canvas.device());
     int y = top;
-    for (int i = n - 1; i >= 0; --i, y += boxHeight + spacing) {
+    for (int i = n - 1; i >= 0; --i, y += pitch) {
+        if (i < n - 1 && y + m.BoxHeight > frameBottom)
+            break;
         const TSTintervalSpecs& s = intervals[static_cast<std::size_t>(i)];
-        canvas.setPen(QPen(Qt::black, 1));
+        canvas.setPen(QPen(Qt::black, 0));
         canvas.setBrush(TColorToQColor(s.Color));
-        canvas.drawRect(left, y, boxWidth, boxHeight);
+        canvas.drawRect(left, y, m.BoxWidth, m.BoxHeight);
         canvas.setPen(Qt::black);
-        canvas.drawText(left + boxWidth + spacing, y + boxHeight / 2 + (fm.ascent() - fm.descent()) / 2,
+        canvas.drawText(left + m.BoxWidth + m.TextOffset, y + m.BoxHeight / 2 + (fm.ascent() - fm.descent()) / 2,
                         s.Label + QStringLiteral(" ") + unitText);
     }
     canvas.restore();
@@ -615,7 +626,7 @@ void DrawCenteredLabel(QPainter& canvas, const QString& text, const QFont& font,
 {
     canvas.save();
     canvas.setFont(font);
-    const QFontMetrics fm(canvas.font());
+    const QFontMetrics fm(font, canvas.device());
     canvas.drawText(x - fm.horizontalAdvance(text) / 2, y + fm.ascent(), text);
     canvas.restore();
 }

@@ -142,11 +142,27 @@ void DrawVariableConcGrid(int N, const TModelMapPen& pen, double W, double Lc, d
                           const TMapPolyline& track, const TMapTransform& t, const TSTintervalList& intervals,
                           int count, const std::vector<double>& conc);
 
-// From the last interval to the first, one row per interval downwards from
-// (left, top): a box of the interval's colour outlined black, and to its
-// right "<Label> <unit>" centred on the box.
-void DrawIntervalLegend(QPainter& canvas, int left, int top, int boxWidth, int boxHeight, int spacing,
-                        const QFont& font, const QString& unitText, const TSTintervalList& intervals, int count);
+// The legend's box metrics (device pixels): the gap from the frame's right
+// edge to the boxes, the box width and height, the space between rows, the
+// gap from a box to its text and the drop from the frame's top to the first
+// box. The screen uses 10, 40, 15, 20, 20, 20, the printer twice these.
+struct TLegendMetrics {
+    int XOffset = 10, BoxWidth = 40, BoxHeight = 15, RowSpacing = 20, TextOffset = 20, YOffset = 20;
+    TLegendMetrics Scaled(int factor) const
+    {
+        return {XOffset * factor,     BoxWidth * factor,   BoxHeight * factor,
+                RowSpacing * factor,  TextOffset * factor, YOffset * factor};
+    }
+};
+// From the last interval to the first, one row per interval going down from
+// the frame's top right corner (frameRight, frameTop): a box of the
+// interval's colour outlined by a black one-pixel pen, and to its right
+// "<Label> <unit>" centred on the box. The boxes keep left of rightLimit; when
+// the rows would pass frameBottom they close up (boxes touching at most) and
+// rows that still do not fit are left out.
+void DrawIntervalLegend(QPainter& canvas, int frameRight, int frameTop, int frameBottom, int rightLimit,
+                        const TLegendMetrics& m, const QFont& font, const QString& unitText,
+                        const TSTintervalList& intervals, int count);
 // A text centred on x, its top at y.
 void DrawCenteredLabel(QPainter& canvas, const QString& text, const QFont& font, int x, int y);
 

@@ -2,6 +2,9 @@
 
 #include "ChartControls.h"
 #include "Commands.h"
+#include "DialogSeam.h"
+#include "DxfUtils.h"
+#include "FileDialogs.h"
 #include "GeneralUtils.h"
 #include "MainForm.h"
 #include "NumberFormat.h"
@@ -10,6 +13,7 @@
 #include "SiteMapView.h"
 #include "QuorvantisFileUtils.h"
 #include "QuorvantisGlobals.h"
+#include "QuorvantisDomainMap.h"
 #include "QuorvantisInput.h"
 #include "QuorvantisStreamtubeState.h"
 #include "QuorvantisUtils.h"
@@ -34,6 +38,9 @@
 #include <QPainter>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QPrinter>
+#include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -348,6 +355,7 @@ TQuorvantisOutputForm::TQuorvantisOutputForm(QWidget* parent)
         OutputMapPaintBox->setObjectName(QStringLiteral("OutputMapPaintBox"));
         cl->addWidget(OutputMapPaintBox, 1);
     }
+    BuildOutputMapPopupMenu();
 
     Pg_Table = new QWidget;
     Pg_Table->setObjectName(QStringLiteral("Pg_Table"));
@@ -885,6 +893,10 @@ void RegisterQuorvantisOutputCommands()
         if (QuorvantisOutputForm)
             QuorvantisOutputForm->PrintChart();
     });
+    RegisterCommand(QStringLiteral("QuorvantisOutputForm.PrintMap"), [] {
+        if (QuorvantisOutputForm)
+            QuorvantisOutputForm->PrintMap();
+    });
     RegisterCommand(QStringLiteral("QuorvantisOutputForm.ExportDataTable"), [] {
         if (QuorvantisOutputForm)
             QuorvantisOutputForm->ExportDataTable();
@@ -903,8 +915,32 @@ void RegisterQuorvantisOutputCommands()
 
 double OutputMapXMin = 0, OutputMapXMax = 0, OutputMapYMin = 0, OutputMapYMax = 0;
 
+namespace {
+
+constexpr TColor kContourBlue = 0xFF0000;
+
+QString MissingFlowpathGridMessage()
+{
+    return QStringLiteral("GW Contours file (") + FlowpathGridFile.trimmed() + QStringLiteral(") was not found.");
+}
+
+} // namespace
+
 TOutputMapPaintBox::TOutputMapPaintBox(QWidget* parent) : TMapCanvas(parent)
 {
+    LegendBoxTextLabel = new QLabel(this);
+    LegendBoxTextLabel->setObjectName(QStringLiteral("LegendBoxTextLabel"));
+    LegendBoxTextLabel->hide();
+    contourTimer_ = new QTimer(this);
+    contourTimer_->setInterval(300);
+    connect(contourTimer_, &QTimer::timeout, this, [this] { PollContourRun(); });
+}
+
+TOutputMapPaintBox::~TOutputMapPaintBox() = default;
+
+bool TOutputMapPaintBox::FitExtents(int W, int H, TMapTransform& t, TMapFrame& f) const
+{
+    return FitStreamtubeMapExtents(W, H, extents_, t, f);
 }
 
 void TOutputMapPaintBox::RefreshMap(int saveTimeIndex, int soluteIndex, const QString& title)
@@ -922,26 +958,244 @@ void TOutputMapPaintBox::RefreshMap(int saveTimeIndex, int soluteIndex, const QS
         concs_.assign(static_cast<std::size_t>(std::max(GridCellCount, 0)), UndefinedReal);
     for (const QString& t : texts)
         messages_.Add(t);
-    messages_.ShowPendingLater(this);
+    PaintMap();
+}
+
+void TOutputMapPaintBox::PrepareLayers()
+{
+    concUnit_ = EditorConcUnitItem();
+    if (!MapExtentsUsable(extents_))
+        return;
+    TPaintMessageScope scope(messages_);
+    if (ModelBaseMapDefined && baseMap_.FileName != ModelBaseMapMapFile) {
+        QString error;
+        if (!baseMap_.Load(ModelBaseMapMapFile, error))
+            ShowMessage(error);
+    }
+    stations_.clear();
+    if (ShowStnLabels || ShowStnSymbols)
+        stations_ = BuildModelStationList(ModelMapStnTemplateID);
+    // The contour lines present now; a pending run is started first (it
+    // removes the old lines) and the lines are read again when it ends.
+    contours_.clear();
+    if (ContourLayerShown()) {
+        if (ContourRunPending) {
+            SetDefaultContourLevels();
+            if (RunContourProgram())
+                contourTimer_->start();
+        }
+        const QString bln = ExistingFile(ContourRunFolder() + QStringLiteral("CONTOUR.bln"));
+        if (!bln.isEmpty())
+            contours_ = ReadContourLineFile(bln);
+    }
+    // The flowpath track present now; this map starts no flowpath run.
+    track_.clear();
+    flowpathGridFound_ = false;
+    if (GridDefined && SourceDefined && FlowpathOption == 2) {
+        flowpathGridFound_ = ModelFileExists(FlowpathGridFile);
+        if (!flowpathGridFound_) {
+            ShowMessage(MissingFlowpathGridMessage());
+        } else {
+            const QString bln = ExistingFile(FlowpathRunFolder() + QStringLiteral("VESK.bln"));
+            if (!bln.isEmpty())
+                track_ = ReadFlowpathLineFile(bln);
+        }
+    }
+}
+
+void TOutputMapPaintBox::PaintMap()
+{
+    PrepareLayers();
+    messages_.ShowPending();
     Invalidate();
+}
+
+void TOutputMapPaintBox::PollContourRun()
+{
+    if (ReadRunFolderState(ContourRunFolder()) == TRunState::NoStatus)
+        return;
+    contourTimer_->stop();
+    PaintMap();
+}
+
+void TOutputMapPaintBox::DrawLayers(QPainter* p, const TMapTransform& t, QByteArray* dxf)
+{
+    TModelMapPen pen;
+    pen.Canvas = p;
+    pen.Dxf = dxf;
+    pen.ToDxf = dxf != nullptr;
+    if (p && !dxf && (ShowStnLabels || ShowStnSymbols))
+        DrawStationSymbolsAndLabels(*p, 4, 4, ShowStnSymbols, ShowStnLabels, t, stations_,
+                                    {SiteMapLabelFont().ToQFont(), SiteMapLabelFont().ToQColor()});
+    if (ContourLayerShown()) {
+        pen.Color = kContourBlue;
+        pen.Width = 1;
+        DrawContourLines(pen, t, contours_);
+    }
+    if (!GridDefined || !SourceDefined)
+        return;
+    pen.Color = clBlack;
+    pen.Width = 1;
+    if (FlowpathOption == 1 && GridLength > -1e30)
+        DrawStraightConcGrid(GridCellCount, pen, GridWidth, GridCellLength, FlowpathAngle, SourceX, SourceY, t,
+                             StreamtubeIntervals, StreamtubeIntervalCount, concs_);
+    else if (FlowpathOption == 2 && flowpathGridFound_ && track_.size() >= 2)
+        DrawVariableConcGrid(GridCellCount, pen, GridWidth, GridCellLength, GridLength, track_, t,
+                             StreamtubeIntervals, StreamtubeIntervalCount, concs_);
+}
+
+void TOutputMapPaintBox::DrawTitleAndLegend(QPainter& p, int W, const TMapFrame& f, int factor)
+{
+    const QFont titleFont = SiteMapTitleMapFont().Font;
+    const QFontMetrics fm(titleFont, p.device());
+    p.setPen(SiteMapTitleMapFont().Color);
+    DrawCenteredLabel(p, title_, titleFont, (f.Left + f.Right) / 2, f.Top - fm.height() - 10 * factor);
+    DrawIntervalLegend(p, f.Right, f.Top, f.Bottom, static_cast<int>(std::trunc(0.85 * W)),
+                       TLegendMetrics{}.Scaled(factor), LegendBoxTextLabel->font(), concUnit_, StreamtubeIntervals,
+                       StreamtubeIntervalCount);
 }
 
 bool TOutputMapPaintBox::RenderMap(QPainter& p, int W, int H, TMapTransform& t, TMapFrame& f)
 {
-    if (!FitStreamtubeMapExtents(W, H, extents_, t, f))
+    if (!FitExtents(W, H, t, f))
         return false;
+    TPaintMessageScope scope(messages_);
     DrawFilledRectangle(p, clBlack, clWhite, 0, 0, W, H, 0);
-    if (GridDefined && SourceDefined && FlowpathOption == 1 && GridLength > -1e30) {
-        TModelMapPen pen;
-        pen.Canvas = &p;
-        DrawStraightConcGrid(GridCellCount, pen, GridWidth, GridCellLength, FlowpathAngle, SourceX, SourceY, t,
-                             StreamtubeIntervals, StreamtubeIntervalCount, concs_);
+    if (ModelBaseMapDefined && !baseMap_.IsEmpty()) {
+        const TMapFont textFont = BaseMapTextMapFont();
+        DrawBaseMap(baseMap_, p, static_cast<int>(std::trunc(0.55 * W)), t, extents_.XMax - extents_.XMin,
+                    textFont.Font, textFont.Color);
+        DrawMapFrameAndMargins(p, 0, 0, W, H, f, clBlack, clWhite, 0);
     }
+    DrawLayers(&p, t, nullptr);
     DrawMapFrameAndMargins(p, 0, 0, W, H, f, clBlack, clWhite, 0);
-    const QFont titleFont = SiteMapTitleMapFont().Font;
-    const QFontMetrics fm(titleFont);
-    DrawCenteredLabel(p, title_, titleFont, (f.Left + f.Right) / 2, f.Top - fm.height() - 10);
-    DrawIntervalLegend(p, f.Right + 10, f.Top, 40, 15, 20, font(), EditorConcUnitItem(), StreamtubeIntervals,
-                       StreamtubeIntervalCount);
+    DrawTitleAndLegend(p, W, f, 1);
+    DrawMapFrame(p, 0, 0, W, H, clBlack, 0);
+    messages_.ShowPendingLater(this);
     return true;
+}
+
+bool TOutputMapPaintBox::PrintMapOn(QPainter& p, int W, int H)
+{
+    TMapTransform t;
+    TMapFrame f;
+    if (!FitExtents(W, H, t, f))
+        return false;
+    TPaintMessageScope scope(messages_);
+    if (ModelBaseMapDefined && !baseMap_.IsEmpty()) {
+        const TMapFont textFont = BaseMapTextMapFont();
+        DrawBaseMap(baseMap_, p, static_cast<int>(std::trunc(0.55 * W)), t, extents_.XMax - extents_.XMin,
+                    textFont.Font, textFont.Color);
+        DrawMapFrameAndMargins(p, 0, 0, W, H, f, clBlack, clWhite, 0);
+    }
+    DrawLayers(&p, t, nullptr);
+    DrawMapFrameAndMargins(p, 0, 0, W, H, f, clBlack, clWhite, 0);
+    DrawTitleAndLegend(p, W, f, 2);
+    return true;
+}
+
+bool TOutputMapPaintBox::PrintMap(QPrinter& printer)
+{
+    if (!MapExtentsUsable(extents_))
+        return false;
+    QPainter p;
+    if (!p.begin(&printer)) {
+        ShowMessage(QStringLiteral("The streamtube map could not be printed - the printer is not available."));
+        return false;
+    }
+    bool printed = false;
+    {
+        WaitCursor wait;
+        printed = PrintMapOn(p, printer.width(), printer.height());
+    }
+    const bool ended = p.end();
+    messages_.ShowPending();
+    return printed && ended;
+}
+
+QByteArray TOutputMapPaintBox::MapDxf()
+{
+    QByteArray F;
+    if (!MapExtentsUsable(extents_))
+        return F;
+    WriteDxfHeader(F, extents_.XMin, extents_.XMax, extents_.YMin, extents_.YMax);
+    {
+        TPaintMessageScope scope(messages_);
+        DrawLayers(nullptr, TMapTransform{}, &F);
+    }
+    messages_.ShowPending();
+    WriteDxfEnd(F);
+    return F;
+}
+
+void TOutputMapPaintBox::ExportMapToDXF()
+{
+    if (!MapExtentsUsable(extents_))
+        return;
+    pd::FileDialog dialog(pd::FileDialogRequest::Mode::Save);
+    bool ok = false;
+    SelectDxfExportFile(RV_LastQuorvantisInputFile, ok, dialog);
+    if (!ok)
+        return;
+    QByteArray F;
+    {
+        WaitCursor wait;
+        F = MapDxf();
+    }
+    QString error;
+    if (!SaveDxfFile(dialog.fileName(), F, error))
+        pd::showMessage(error);
+}
+
+void TOutputMapPaintBox::ShowPopupMenu(const QPoint& globalPos)
+{
+    if (OnPopup)
+        OnPopup(globalPos);
+}
+
+// ---- the viewer's map commands
+
+void TQuorvantisOutputForm::BuildOutputMapPopupMenu()
+{
+    OutputMapPopupMenu = new QMenu(this);
+    OutputMapPopupMenu->setObjectName(QStringLiteral("OutputMapPopupMenu"));
+    OMPM_PrinterSetup = OutputMapPopupMenu->addAction(QStringLiteral("Printer Set&up"));
+    OMPM_Print = OutputMapPopupMenu->addAction(QStringLiteral("&Print"));
+    OutputMapPopupMenu->addSeparator();
+    OMPM_Export = OutputMapPopupMenu->addAction(QStringLiteral("E&xport"));
+    OutputMapPopupMenu->addSeparator();
+    SMPM_Close = OutputMapPopupMenu->addAction(QStringLiteral("&Close"));
+    connect(OMPM_PrinterSetup, &QAction::triggered, this, [this] { HM_PrinterSetupClick(); });
+    connect(OMPM_Print, &QAction::triggered, this, [this] { RunAtCommandBoundary([this] { PrintMap(); }); });
+    connect(OMPM_Export, &QAction::triggered, this,
+            [this] { RunAtCommandBoundary([this] { ExportMapToDXF(); }); });
+    connect(SMPM_Close, &QAction::triggered, this, [this] { close(); });
+    OutputMapPaintBox->OnPopup = [this](const QPoint& at) { OutputMapPopupMenu->popup(at); };
+}
+
+void TQuorvantisOutputForm::PrepareMapState()
+{
+    Pg_ContoursShow();
+}
+
+bool TQuorvantisOutputForm::PrintMap(QPrinter& printer)
+{
+    PrepareMapState();
+    return OutputMapPaintBox->PrintMap(printer);
+}
+
+void TQuorvantisOutputForm::PrintMap()
+{
+    PrepareMapState();
+    if (!MapExtentsUsable(OutputMapPaintBox->Extents()))
+        return;
+    if (!pd::printDialog(Printer.get()))
+        return;
+    OutputMapPaintBox->PrintMap(*Printer);
+}
+
+void TQuorvantisOutputForm::ExportMapToDXF()
+{
+    PrepareMapState();
+    OutputMapPaintBox->ExportMapToDXF();
 }

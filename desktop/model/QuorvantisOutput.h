@@ -10,13 +10,18 @@
 #include "ChartWindowFrame.h"
 #include "MapCanvas.h"
 #include "PaintMessages.h"
+#include "QuorvantisMapUtils.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class QComboBox;
+class QMenu;
+class QPrinter;
+class QTimer;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -52,27 +57,64 @@ QString EditorConcUnitItem();
 // The streamtube map's own extents (invalid until set).
 extern double OutputMapXMin, OutputMapXMax, OutputMapYMin, OutputMapYMax;
 
-// The Contours page's map: the streamtube's cell blocks coloured by
-// concentration interval, the title and the legend. The levels and cell
-// concentrations are read before a repaint is asked for; a paint draws what
-// was read.
+// The Contours page's map: base map, stations, groundwater contours, the
+// streamtube's cell blocks coloured by concentration interval, the title and
+// the legend. The levels, cell concentrations, tables and line files are read
+// (and a pending contour run started) before a repaint is asked for; a paint
+// draws what was read. Messages are shown once per solute and save time,
+// never from a paint.
 class TOutputMapPaintBox : public TMapCanvas {
     Q_OBJECT
 public:
     explicit TOutputMapPaintBox(QWidget* parent = nullptr);
+    ~TOutputMapPaintBox() override;
+
     // Reads the levels and cell concentrations of the solute at the save time
-    // (both 1-based), keeps the title, then repaints. Messages are shown once
-    // per solute and save time, after the reading.
+    // (both 1-based), keeps the title, then PaintMap.
     void RefreshMap(int saveTimeIndex, int soluteIndex, const QString& title);
+    // Reads the layers (base map, stations, contour and flowpath lines), starts
+    // a pending contour run, shows the messages, then repaints. The streamtube
+    // levels are not computed again.
+    void PaintMap();
     const std::vector<double>& CellConcs() const { return concs_; }
     const QString& Title() const { return title_; }
     bool RenderMap(QPainter& p, int W, int H, TMapTransform& t, TMapFrame& f) override;
 
+    // Prints on the printer (no dialog); false when there is nothing to print.
+    bool PrintMap(QPrinter& printer);
+    // Prints on a painter of a W x H page: the layers, the title and the
+    // legend with twice the screen's box metrics (no white fill).
+    bool PrintMapOn(QPainter& p, int W, int H);
+    // The DXF text of the contour lines and the streamtube; empty when the
+    // extents are unusable.
+    QByteArray MapDxf();
+    // Asks for the file and writes the DXF.
+    void ExportMapToDXF();
+
+    // The hidden label whose font the legend texts use.
+    QLabel* LegendBoxTextLabel;
+    std::function<void(const QPoint&)> OnPopup;
+
+protected:
+    bool FitExtents(int W, int H, TMapTransform& t, TMapFrame& f) const override;
+    void ShowPopupMenu(const QPoint& globalPos) override;
+
 private:
+    void PrepareLayers();
+    void DrawLayers(QPainter* p, const TMapTransform& t, QByteArray* dxf);
+    void DrawTitleAndLegend(QPainter& p, int W, const TMapFrame& f, int factor);
+    void PollContourRun();
+
     std::vector<double> concs_;
-    QString title_;
+    QString title_, concUnit_;
     TPaintMessages messages_;
     int shownTime_ = 0, shownSolute_ = 0;
+    std::vector<TMapStation> stations_;
+    TBaseMap baseMap_;
+    TMapPolyline track_;
+    std::vector<TMapPolyline> contours_;
+    bool flowpathGridFound_ = false;
+    QTimer* contourTimer_;
 };
 
 class TQuorvantisOutputForm : public TChartWindowFrame {
@@ -106,6 +148,17 @@ public:
     void PrintChart();
     // False when nothing was written.
     bool ExportDataTable();
+    // The streamtube map on the printer: the Contours page's combos are filled
+    // and the map's state computed as showing the page does, then printed
+    // without a dialog; false when nothing was printed.
+    bool PrintMap(QPrinter& printer);
+    // Print > Streamtube Map and the map's "&Print": the same after the print
+    // dialog, on the viewer's printer.
+    void PrintMap();
+    // "E&xport": the map's contour lines and streamtube as DXF.
+    void ExportMapToDXF();
+    QMenu* OutputMapPopupMenu;
+    QAction *OMPM_PrinterSetup, *OMPM_Print, *OMPM_Export, *SMPM_Close;
     void FormActivate() override;
     void FillMonitoringEventComboBox();
     void SeriesTypeRadioGroupClick(int kind);
@@ -130,6 +183,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void BuildOutputMapPopupMenu();
+    // The Contours page's combos and the map's state, as showing the page does.
+    void PrepareMapState();
     bool SeriesDefinedByRules(const TgChartSeriesSpec& s) const;
     void SeriesNames(const TgChartSeriesSpec& s, QString& name, QString& second) const;
     bool firstInitialization_ = true;
