@@ -8,12 +8,15 @@
 #include "DataModules.h"
 #include "ProgramFolder.h"
 #include "ScriptedDialogs.h"
+#include "ShellUtils.h"
 #include "Units.h"
 
 #include <QComboBox>
 #include <QImage>
 #include <QPainter>
+#include <QElapsedTimer>
 #include <QPrinter>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -426,4 +429,43 @@ TEST_F(OutputMap, PanAndZoomBeforeTheFirstPaintUseTheStreamtubeFitting)
     ASSERT_TRUE(fresh.PanBy(TPanDirection::Left, 10));
     EXPECT_NEAR(fresh.Extents().XMin, -100 / 0.55, 1e-9);
     EXPECT_NEAR(fresh.Extents().XMax, 1000 - 100 / 0.55, 1e-9);
+}
+
+TEST_F(OutputMap, PendingContourRunStartsBeforeThePaintAndItsLinesFollow)
+{
+    int starts = 0;
+    SetBatchHandler([&starts](const QString&, const QString&, const QString&, int) {
+        ++starts;
+        return 42;
+    });
+    ContourRunPending = true;
+    ContourMin = 0;
+    ContourMax = 20;
+    ContourInterval = 10;
+    form->PageControl->setCurrentWidget(form->Pg_Contours);
+    form->show();
+    form->Pg_ContoursShow();
+    EXPECT_EQ(starts, 1);
+    EXPECT_FALSE(ContourRunPending);
+    // The run removed the old lines: none are drawn, and paints start nothing.
+    const QColor blue(0, 0, 255);
+    EXPECT_NE(QColor(Render().pixel(300, 350)), blue);
+    for (int i = 0; i < 3; ++i) {
+        form->OutputMapPaintBox->Invalidate();
+        form->OutputMapPaintBox->repaint();
+    }
+    EXPECT_EQ(starts, 1);
+    // The run ends: its lines are read and drawn.
+    WriteText(program + "Contour/CONTOUR.bln", "2 20.0\r\n100 300\r\n700 300\r\n");
+    WriteText(program + "Contour/BATCHRUN.STS", "OK\r\n");
+    QElapsedTimer clock;
+    clock.start();
+    while (QColor(Render().pixel(300, 350)) != blue && clock.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+    EXPECT_EQ(QColor(Render().pixel(300, 350)), blue);
+    EXPECT_EQ(starts, 1);
+    EXPECT_TRUE(Messages().isEmpty());
+    SetBatchHandler({});
 }
