@@ -600,17 +600,16 @@ void DrawIntervalLegend(QPainter& canvas, int frameRight, int frameTop, int fram
         return;
     const int left = std::min(frameRight + m.XOffset, rightLimit - m.BoxWidth);
     const int top = frameTop + m.YOffset;
-    // Rows close up to fit above the frame's bottom, never overlapping.
-    int pitch = m.BoxHeight + m.RowSpacing;
-    if (n > 1 && top + (n - 1) * pitch + m.BoxHeight > frameBottom)
-        pitch = std::max(m.BoxHeight, (frameBottom - top - m.BoxHeight) / (n - 1));
     canvas.save();
     canvas.setFont(font);
     const QFontMetrics fm(font, canvas.device());
+    // Rows close up to end above the frame's bottom, but never closer than a
+    // box or a text is high.
+    int pitch = m.BoxHeight + m.RowSpacing;
+    if (n > 1 && top + (n - 1) * pitch + m.BoxHeight > frameBottom)
+        pitch = std::max({m.BoxHeight, fm.height(), (frameBottom - top - m.BoxHeight) / (n - 1)});
     int y = top;
     for (int i = n - 1; i >= 0; --i, y += pitch) {
-        if (i < n - 1 && y + m.BoxHeight > frameBottom)
-            break;
         const TSTintervalSpecs& s = intervals[static_cast<std::size_t>(i)];
         canvas.setPen(QPen(Qt::black, 0));
         canvas.setBrush(TColorToQColor(s.Color));

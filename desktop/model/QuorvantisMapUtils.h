@@ -150,16 +150,16 @@ struct TLegendMetrics {
     int XOffset = 10, BoxWidth = 40, BoxHeight = 15, RowSpacing = 20, TextOffset = 20, YOffset = 20;
     TLegendMetrics Scaled(int factor) const
     {
-        return {XOffset * factor,     BoxWidth * factor,   BoxHeight * factor,
-                RowSpacing * factor,  TextOffset * factor, YOffset * factor};
+        return {XOffset * factor,    BoxWidth * factor,   BoxHeight * factor,
+                RowSpacing * factor, TextOffset * factor, YOffset * factor};
     }
 };
 // From the last interval to the first, one row per interval going down from
 // the frame's top right corner (frameRight, frameTop): a box of the
 // interval's colour outlined by a black one-pixel pen, and to its right
 // "<Label> <unit>" centred on the box. The boxes keep left of rightLimit; when
-// the rows would pass frameBottom they close up (boxes touching at most) and
-// rows that still do not fit are left out.
+// the rows would pass frameBottom they close up, but never closer than a box
+// or a text is high (rows that still do not fit go on below).
 void DrawIntervalLegend(QPainter& canvas, int frameRight, int frameTop, int frameBottom, int rightLimit,
                         const TLegendMetrics& m, const QFont& font, const QString& unitText,
                         const TSTintervalList& intervals, int count);

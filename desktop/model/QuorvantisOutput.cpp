@@ -1098,8 +1098,13 @@ bool TOutputMapPaintBox::PrintMap(QPrinter& printer)
 {
     if (!MapExtentsUsable(extents_))
         return false;
+    // The page is laid out in the screen's resolution, so that the pixel
+    // sizes of symbols and legend boxes keep their size on paper.
+    const int resolution = printer.resolution();
+    printer.setResolution(logicalDpiX());
     QPainter p;
     if (!p.begin(&printer)) {
+        printer.setResolution(resolution);
         ShowMessage(QStringLiteral("The streamtube map could not be printed - the printer is not available."));
         return false;
     }
@@ -1109,6 +1114,7 @@ bool TOutputMapPaintBox::PrintMap(QPrinter& printer)
         printed = PrintMapOn(p, printer.width(), printer.height());
     }
     const bool ended = p.end();
+    printer.setResolution(resolution);
     messages_.ShowPending();
     return printed && ended;
 }

@@ -269,11 +269,14 @@ TEST_F(OutputMap, PrintBeforeThePageWasShownPrintsTheLastSaveTime)
     const QString pdf = folder + "streamtube.pdf";
     form->Printer->setOutputFormat(QPrinter::PdfFormat);
     form->Printer->setOutputFileName(pdf);
+    const int resolution = form->Printer->resolution();
     dialogs->expectPrint(true);
     ASSERT_TRUE(HasCommand("QuorvantisOutputForm.PrintMap"));
     RunCommand("QuorvantisOutputForm.PrintMap");
     EXPECT_EQ(dialogs->pending(), 0u);
     EXPECT_TRUE(maps_test::ReadBytes(pdf).startsWith("%PDF"));
+    // The page was laid out in the screen's resolution; the printer keeps its own.
+    EXPECT_EQ(form->Printer->resolution(), resolution);
     EXPECT_EQ(form->ContoursTimeSaveComboBox->currentIndex(), 2);
     EXPECT_EQ(form->ContoursSoluteComboBox->currentText(), "TCE");
     EXPECT_EQ(form->OutputMapPaintBox->Title(), "Simulated TCE Concentrations (t = 365days)");
@@ -333,19 +336,29 @@ TEST_F(OutputMap, LegendRowsCloseUpAboveTheFramesBottom)
 {
     TSTintervalList intervals;
     BuildConcIntervals(10, 0x00FFFF, 0x000080, intervals, 1, 10, 0);
-    QImage img(400, 400, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    {
-        QPainter p(&img);
-        // Ten rows of 35 from 120 do not fit above 300: they close up to 18.
-        DrawIntervalLegend(p, 320, 100, 300, 340, TLegendMetrics{}, QFont(), "ug/L", intervals, 10);
-    }
     auto color = [&](int k) { return Qc(intervals[static_cast<std::size_t>(k)].Color); };
-    // Boxes kept left of 340: 300..340 (not 110).
+    QFont font;
+    font.setPixelSize(10);
+    auto draw = [&](int frameBottom) {
+        QImage img(400, 500, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        DrawIntervalLegend(p, 320, 100, frameBottom, 340, TLegendMetrics{}, font, "ug/L", intervals, 10);
+        return img;
+    };
+    // Ten rows of 35 from 120 do not fit above 300: they close up to 18. The
+    // boxes keep left of 340: from 300, not from 330.
+    QImage img = draw(300);
     EXPECT_EQ(QColor(img.pixel(305, 125)), color(9));
     EXPECT_EQ(QColor(img.pixel(305, 125 + 18)), color(8));
     EXPECT_EQ(QColor(img.pixel(305, 125 + 9 * 18)), color(0));
     EXPECT_EQ(QColor(img.pixel(305, 305)), QColor(Qt::white));
+    EXPECT_EQ(QColor(img.pixel(299, 125)), QColor(Qt::white));
+    // Above 200 they would overlap: boxes touch (15) and the last rows go on
+    // below the frame's bottom.
+    img = draw(200);
+    EXPECT_EQ(QColor(img.pixel(305, 125 + 15)), color(8));
+    EXPECT_EQ(QColor(img.pixel(305, 125 + 9 * 15)), color(0));
 }
 
 TEST_F(OutputMap, DxfExportMatchesTheGoldenFile)
