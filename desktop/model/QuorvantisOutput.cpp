@@ -1027,11 +1027,10 @@ void TOutputMapPaintBox::DrawLayers(QPainter* p, const TMapTransform& t, QByteAr
     if (p && !dxf && (ShowStnLabels || ShowStnSymbols))
         DrawStationSymbolsAndLabels(*p, 4, 4, ShowStnSymbols, ShowStnLabels, t, stations_,
                                     {SiteMapLabelFont().ToQFont(), SiteMapLabelFont().ToQColor()});
-    if (ContourLayerShown()) {
-        pen.Color = kContourBlue;
-        pen.Width = 1;
-        DrawContourLines(pen, t, contours_);
-    }
+    // Read only while the layer is shown.
+    pen.Color = kContourBlue;
+    pen.Width = 1;
+    DrawContourLines(pen, t, contours_);
     if (!GridDefined || !SourceDefined)
         return;
     pen.Color = clBlack;
@@ -1055,12 +1054,8 @@ void TOutputMapPaintBox::DrawTitleAndLegend(QPainter& p, int W, const TMapFrame&
                        StreamtubeIntervalCount);
 }
 
-bool TOutputMapPaintBox::RenderMap(QPainter& p, int W, int H, TMapTransform& t, TMapFrame& f)
+void TOutputMapPaintBox::DrawMapBody(QPainter& p, int W, int H, const TMapTransform& t, const TMapFrame& f)
 {
-    if (!FitExtents(W, H, t, f))
-        return false;
-    TPaintMessageScope scope(messages_);
-    DrawFilledRectangle(p, clBlack, clWhite, 0, 0, W, H, 0);
     if (ModelBaseMapDefined && !baseMap_.IsEmpty()) {
         const TMapFont textFont = BaseMapTextMapFont();
         DrawBaseMap(baseMap_, p, static_cast<int>(std::trunc(0.55 * W)), t, extents_.XMax - extents_.XMin,
@@ -1069,6 +1064,15 @@ bool TOutputMapPaintBox::RenderMap(QPainter& p, int W, int H, TMapTransform& t, 
     }
     DrawLayers(&p, t, nullptr);
     DrawMapFrameAndMargins(p, 0, 0, W, H, f, clBlack, clWhite, 0);
+}
+
+bool TOutputMapPaintBox::RenderMap(QPainter& p, int W, int H, TMapTransform& t, TMapFrame& f)
+{
+    if (!FitExtents(W, H, t, f))
+        return false;
+    TPaintMessageScope scope(messages_);
+    DrawFilledRectangle(p, clBlack, clWhite, 0, 0, W, H, 0);
+    DrawMapBody(p, W, H, t, f);
     DrawTitleAndLegend(p, W, f, 1);
     DrawMapFrame(p, 0, 0, W, H, clBlack, 0);
     messages_.ShowPendingLater(this);
@@ -1082,14 +1086,7 @@ bool TOutputMapPaintBox::PrintMapOn(QPainter& p, int W, int H)
     if (!FitExtents(W, H, t, f))
         return false;
     TPaintMessageScope scope(messages_);
-    if (ModelBaseMapDefined && !baseMap_.IsEmpty()) {
-        const TMapFont textFont = BaseMapTextMapFont();
-        DrawBaseMap(baseMap_, p, static_cast<int>(std::trunc(0.55 * W)), t, extents_.XMax - extents_.XMin,
-                    textFont.Font, textFont.Color);
-        DrawMapFrameAndMargins(p, 0, 0, W, H, f, clBlack, clWhite, 0);
-    }
-    DrawLayers(&p, t, nullptr);
-    DrawMapFrameAndMargins(p, 0, 0, W, H, f, clBlack, clWhite, 0);
+    DrawMapBody(p, W, H, t, f);
     DrawTitleAndLegend(p, W, f, 2);
     return true;
 }

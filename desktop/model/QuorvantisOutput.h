@@ -102,6 +102,8 @@ protected:
 private:
     void PrepareLayers();
     void DrawLayers(QPainter* p, const TMapTransform& t, QByteArray* dxf);
+    // Base map with margins and frame, the layers, margins and frame again.
+    void DrawMapBody(QPainter& p, int W, int H, const TMapTransform& t, const TMapFrame& f);
     void DrawTitleAndLegend(QPainter& p, int W, const TMapFrame& f, int factor);
     void PollContourRun();
 

@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QElapsedTimer>
 #include <QPrinter>
@@ -481,4 +482,21 @@ TEST_F(OutputMap, PendingContourRunStartsBeforeThePaintAndItsLinesFollow)
     EXPECT_EQ(starts, 1);
     EXPECT_TRUE(Messages().isEmpty());
     SetBatchHandler({});
+}
+
+TEST_F(OutputMap, PopupMenuItems)
+{
+    QStringList texts;
+    for (QAction* a : form->OutputMapPopupMenu->actions())
+        if (!a->isSeparator())
+            texts << a->text();
+    EXPECT_EQ(texts, (QStringList{"Printer Set&up", "&Print", "E&xport", "&Close"}));
+    // Printer setup on the viewer's printer, the print and export dialogs.
+    dialogs->expectPrinterSetup(false).expectPrint(false).expectFile(std::nullopt);
+    form->OMPM_PrinterSetup->trigger();
+    form->OMPM_Print->trigger();
+    form->OMPM_Export->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs->pending(), 0u);
+    EXPECT_FALSE(QFile::exists(folder + "map.dxf"));
 }
