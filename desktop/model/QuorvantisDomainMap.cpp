@@ -125,6 +125,9 @@ void TInputMapPaintBox::StartDueRuns(bool needContours, bool needTrack)
         if (ContourRunPending) {
             contours_.clear();
             contourRun_ = RunContourProgram() ? TLineRunState::Running : TLineRunState::Failed;
+        } else if (contourRun_ == TLineRunState::None) {
+            // The output viewer's map started this model's run: its lines follow.
+            contourRun_ = TLineRunState::Running;
         }
     }
     if (needTrack) {

@@ -1,3 +1,4 @@
+#include "QuorvantisDomainMap.h"
 #include "QuorvantisOutput.h"
 #include "QuorvantisStreamtubeState.h"
 #include "ModelTestSupport.h"
@@ -481,6 +482,24 @@ TEST_F(OutputMap, PendingContourRunStartsBeforeThePaintAndItsLinesFollow)
     EXPECT_EQ(QColor(Render().pixel(300, 350)), blue);
     EXPECT_EQ(starts, 1);
     EXPECT_TRUE(Messages().isEmpty());
+
+    // The editor's domain map draws the lines of that run too, without a run
+    // of its own.
+    ModelMapXMin = OutputMapXMin;
+    ModelMapXMax = OutputMapXMax;
+    ModelMapYMin = OutputMapYMin;
+    ModelMapYMax = OutputMapYMax;
+    TInputMapPaintBox domain;
+    domain.resize(1000, 800);
+    domain.show();
+    domain.PaintMap();
+    clock.restart();
+    while (domain.Contours().empty() && clock.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+    EXPECT_EQ(domain.Contours().size(), 1u);
+    EXPECT_EQ(starts, 1);
     SetBatchHandler({});
 }
 
