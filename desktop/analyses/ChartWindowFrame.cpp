@@ -1834,6 +1834,110 @@ void TChartWindowFrame::SetDefaultTrendChartParams(const QString& yTitle, const 
     Chart.RightAxis.Visible = false;
 }
 
+// ============================================================== flowpath data page
+
+void TChartWindowFrame::SetCell(QTableWidget* grid, int col, int row, const QString& text)
+{
+    if (row >= grid->rowCount() || col >= grid->columnCount())
+        return;
+    grid->setItem(row, col, new QTableWidgetItem(text));
+}
+
+QString TChartWindowFrame::ConcUnitText(const QString& id)
+{
+    return GetUnitNameFromID(ConcUnitName, ConcUnitID, ConcUnitCount, id).trimmed();
+}
+
+void TChartWindowFrame::DrawFlowpathDataGridTitles(const QString& lengthUnit)
+{
+    SetCell(DataGrid, 0, 1, QStringLiteral("Stations"));
+    SetCell(DataGrid, 1, 1, QStringLiteral("Distance"));
+    SetCell(DataGrid, 1, 2, QStringLiteral("(") + lengthUnit + QStringLiteral(")"));
+    pd::DbfTable events, chems;
+    SetTableProperties(events, ProjectFolder(), QStringLiteral("RND_CHEM.dbf"), QStringLiteral("ByRncID"));
+    OpenTable(events, TableOpenError);
+    if (TableOpenError)
+        return;
+    SetTableProperties(chems, ProjectFolder(), QStringLiteral("CHEMLIST.dbf"), QStringLiteral("ByChemID"));
+    OpenTable(chems, TableOpenError);
+    if (TableOpenError)
+        return;
+    for (int i = 1; i <= SeriesCount; ++i) {
+        TgChartSeriesSpec& s = Series[i];
+        QString row0 = QStringLiteral("undefined");
+        if (s.EventID != kNoID) {
+            if (LocateField(events, QStringLiteral("RNC_ID"), s.EventID, false)) {
+                row0 = FieldTextTrimmed(events, "RNC_SDATE");
+            } else {
+                ShowMessage(QStringLiteral("ERROR - Event ID ") + s.EventID +
+                            QStringLiteral(" was not found in RND_CHEM.dbf: ") + FormUnitName() +
+                            QStringLiteral(".DrawDataGridTitles"));
+                s.EventID = kNoID;
+                s.Defined = false;
+            }
+        }
+        SetCell(DataGrid, i + 1, 0, row0);
+        QString row1 = QStringLiteral("undefined");
+        if (s.ChemicalID != kNoID) {
+            if (LocateField(chems, QStringLiteral("CHEM_ID"), s.ChemicalID, false)) {
+                row1 = FieldTextTrimmed(chems, "CHEM_SNAME");
+                SetCell(DataGrid, i + 1, 2, QStringLiteral("(") + ConcUnitText(ChartConcUnitID) + QStringLiteral(")"));
+            } else {
+                ShowMessage(QStringLiteral("ERROR - Chemical ID ") + s.ChemicalID +
+                            QStringLiteral(" was not found in CHEMLIST.dbf: ") + FormUnitName() +
+                            QStringLiteral(".DrawDataGridTitles"));
+                s.ChemicalID = kNoID;
+                s.Defined = false;
+            }
+        }
+        SetCell(DataGrid, i + 1, 1, row1);
+    }
+}
+
+void TChartWindowFrame::DrawFlowpathDataGridStationValues(const QString& templateID, const QString& lengthUnit)
+{
+    if (templateID == kNoID || templateID.isEmpty())
+        return;
+    AbscissaCount =
+        FillCvsXAbscissaArray(StationCount, Stations, AbscissaValues, CoordUnitID, ChartLengthUnitID, templateID);
+    SetCell(DataGrid, 1, 2, QStringLiteral("(") + lengthUnit + QStringLiteral(")"));
+    DataGrid->setRowCount(StationCount + 3);
+    int next = 0;
+    for (int r = 1; r <= StationCount; ++r) {
+        const TCvsXAbscissaSpec& e = Stations[r];
+        if (e.ID != kNoID && next < AbscissaCount) {
+            ++next;
+            SetCell(DataGrid, 0, r + 2, AbscissaValues[next].Label);
+            SetCell(DataGrid, 1, r + 2, FloatToText3(AbscissaValues[next].X));
+        } else {
+            SetCell(DataGrid, 0, r + 2, e.Name.trimmed().isEmpty() ? QStringLiteral("undefined") : e.Name.trimmed());
+            SetCell(DataGrid, 1, r + 2, QStringLiteral("undefined"));
+        }
+    }
+    MarkStale();
+}
+
+void TChartWindowFrame::DrawFlowpathDataGridConcTexts(bool corrected)
+{
+    for (int i = 1; i <= SeriesCount; ++i) {
+        int k = 0;
+        if (Series[i].ChemicalID != kNoID)
+            SetCell(DataGrid, i + 1, 2, QStringLiteral("(") + ConcUnitText(ChartConcUnitID) + QStringLiteral(")"));
+        for (int r = 1; r <= StationCount; ++r) {
+            if (Stations[r].ID != kNoID) {
+                ++k;
+                QString text = corrected ? Series[i].SourceConcTexts[size_t(k)] : Series[i].ConcTexts[size_t(k)];
+                if (corrected && text.trimmed().isEmpty())
+                    text = QStringLiteral("undefined");
+                SetCell(DataGrid, i + 1, r + 2, text);
+            } else {
+                SetCell(DataGrid, i + 1, r + 2, QStringLiteral("n/a"));
+            }
+        }
+    }
+    MarkStale();
+}
+
 void TChartWindowFrame::ShowAsChildWindow(TChildKind kind)
 {
     PageControl->blockSignals(true);

@@ -287,6 +287,19 @@ public:
     // The window's name in its messages.
     virtual QString FormUnitName() const { return QStringLiteral("TrendsCvsXForm"); }
 
+    // ---- the Data page of the flowpath windows (C vs X, tracer, Buscheck) ------
+    // The heads: stations, distance in `lengthUnit`, each series' event date
+    // and chemical name with its unit.
+    void DrawFlowpathDataGridTitles(const QString& lengthUnit);
+    // The stations of the flowpath template `templateID` and their distances.
+    void DrawFlowpathDataGridStationValues(const QString& templateID, const QString& lengthUnit);
+    // The series' point texts at the stations; the corrected ones when
+    // `corrected`, "undefined" where one is empty.
+    void DrawFlowpathDataGridConcTexts(bool corrected);
+    // Sets a cell the grid has; one outside it is left alone.
+    static void SetCell(QTableWidget* grid, int col, int row, const QString& text);
+    static QString ConcUnitText(const QString& id);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -46,22 +46,10 @@ const QString kNoID = QStringLiteral("00000");
 const QString kUndefined = QStringLiteral("undefined");
 const QString kNA = QStringLiteral("n/a");
 
-void SetCell(QTableWidget* grid, int col, int row, const QString& text)
-{
-    if (row >= grid->rowCount() || col >= grid->columnCount())
-        return;
-    grid->setItem(row, col, new QTableWidgetItem(text));
-}
-
 QString Cell(const QTableWidget* grid, int col, int row)
 {
     const QTableWidgetItem* it = grid->item(row, col);
     return it ? it->text() : QString();
-}
-
-QString ConcUnitText(const QString& id)
-{
-    return GetUnitNameFromID(ConcUnitName, ConcUnitID, ConcUnitCount, id).trimmed();
 }
 
 QString TimeUnitText(const QString& id)
@@ -1480,73 +1468,12 @@ void TFO_RateForm::DrawDataGrid()
 
 void TFO_RateForm::DrawDataGridTitles()
 {
-    SetCell(DataGrid, 0, 1, QStringLiteral("Stations"));
-    SetCell(DataGrid, 1, 1, QStringLiteral("Distance"));
-    SetCell(DataGrid, 1, 2,
-            QStringLiteral("(") + LengthUnitsComboBox->currentText().trimmed() + QStringLiteral(")"));
-    pd::DbfTable events, chems;
-    SetTableProperties(events, ProjectFolder(), QStringLiteral("RND_CHEM.dbf"), QStringLiteral("ByRncID"));
-    OpenTable(events, TableOpenError);
-    if (TableOpenError)
-        return;
-    SetTableProperties(chems, ProjectFolder(), QStringLiteral("CHEMLIST.dbf"), QStringLiteral("ByChemID"));
-    OpenTable(chems, TableOpenError);
-    if (TableOpenError)
-        return;
-    for (int i = 1; i <= SeriesCount; ++i) {
-        TgChartSeriesSpec& s = Series[i];
-        QString row0 = kUndefined;
-        if (s.EventID != kNoID) {
-            if (LocateField(events, QStringLiteral("RNC_ID"), s.EventID, false)) {
-                row0 = FieldTextTrimmed(events, "RNC_SDATE");
-            } else {
-                ShowMessage(QStringLiteral("ERROR - Event ID ") + s.EventID +
-                            QStringLiteral(" was not found in RND_CHEM.dbf: ") + FormUnitName() +
-                            QStringLiteral(".DrawDataGridTitles"));
-                s.EventID = kNoID;
-                s.Defined = false;
-            }
-        }
-        SetCell(DataGrid, i + 1, 0, row0);
-        QString row1 = kUndefined;
-        if (s.ChemicalID != kNoID) {
-            if (LocateField(chems, QStringLiteral("CHEM_ID"), s.ChemicalID, false)) {
-                row1 = FieldTextTrimmed(chems, "CHEM_SNAME");
-                SetCell(DataGrid, i + 1, 2, QStringLiteral("(") + ConcUnitText(ChartConcUnitID) + QStringLiteral(")"));
-            } else {
-                ShowMessage(QStringLiteral("ERROR - Chemical ID ") + s.ChemicalID +
-                            QStringLiteral(" was not found in CHEMLIST.dbf: ") + FormUnitName() +
-                            QStringLiteral(".DrawDataGridTitles"));
-                s.ChemicalID = kNoID;
-                s.Defined = false;
-            }
-        }
-        SetCell(DataGrid, i + 1, 1, row1);
-    }
+    DrawFlowpathDataGridTitles(LengthUnitsComboBox->currentText().trimmed());
 }
 
 void TFO_RateForm::DrawDataGridStationValues()
 {
-    if (FlowpathTemplateID == kNoID || FlowpathTemplateID.isEmpty())
-        return;
-    AbscissaCount = FillCvsXAbscissaArray(StationCount, Stations, AbscissaValues, CoordUnitID, ChartLengthUnitID,
-                                          FlowpathTemplateID);
-    SetCell(DataGrid, 1, 2,
-            QStringLiteral("(") + LengthUnitsComboBox->currentText().trimmed() + QStringLiteral(")"));
-    DataGrid->setRowCount(StationCount + 3);
-    int next = 0;
-    for (int r = 1; r <= StationCount; ++r) {
-        const TCvsXAbscissaSpec& e = Stations[r];
-        if (e.ID != kNoID && next < AbscissaCount) {
-            ++next;
-            SetCell(DataGrid, 0, r + 2, AbscissaValues[next].Label);
-            SetCell(DataGrid, 1, r + 2, FloatToText3(AbscissaValues[next].X));
-        } else {
-            SetCell(DataGrid, 0, r + 2, e.Name.trimmed().isEmpty() ? kUndefined : e.Name.trimmed());
-            SetCell(DataGrid, 1, r + 2, kUndefined);
-        }
-    }
-    MarkStale();
+    DrawFlowpathDataGridStationValues(FlowpathTemplateID, LengthUnitsComboBox->currentText().trimmed());
 }
 
 void TFO_RateForm::DrawDataGridConcValues()
@@ -1557,24 +1484,7 @@ void TFO_RateForm::DrawDataGridConcValues()
     if (IsTracer)
         FillCorrectedDataPoints(SeriesCount, StationCount, Series, OrganicHalogen, Chart, TracerID, ChartConcUnitID,
                                 Stations);
-    const bool corrected = IsTracer && DataGridOption == 2;
-    for (int i = 1; i <= SeriesCount; ++i) {
-        int k = 0;
-        if (Series[i].ChemicalID != kNoID)
-            SetCell(DataGrid, i + 1, 2, QStringLiteral("(") + ConcUnitText(ChartConcUnitID) + QStringLiteral(")"));
-        for (int r = 1; r <= StationCount; ++r) {
-            if (Stations[r].ID != kNoID) {
-                ++k;
-                QString text = corrected ? Series[i].SourceConcTexts[size_t(k)] : Series[i].ConcTexts[size_t(k)];
-                if (corrected && text.trimmed().isEmpty())
-                    text = kUndefined;
-                SetCell(DataGrid, i + 1, r + 2, text);
-            } else {
-                SetCell(DataGrid, i + 1, r + 2, kNA);
-            }
-        }
-    }
-    MarkStale();
+    DrawFlowpathDataGridConcTexts(IsTracer && DataGridOption == 2);
 }
 
 // ============================================================== rates

@@ -37,18 +37,6 @@ namespace {
 const QString kNoID = QStringLiteral("00000");
 const QString kTime = QStringLiteral("TIME");
 
-void SetCell(QTableWidget* grid, int col, int row, const QString& text)
-{
-    if (row >= grid->rowCount() || col >= grid->columnCount())
-        return;
-    grid->setItem(row, col, new QTableWidgetItem(text));
-}
-
-QString ConcUnitText(const QString& id)
-{
-    return GetUnitNameFromID(ConcUnitName, ConcUnitID, ConcUnitCount, id).trimmed();
-}
-
 QString TimeUnitText(const QString& id)
 {
     return GetUnitNameFromID(TimeUnitName, TimeUnitID, TimeUnitCount, id).trimmed();
