@@ -113,12 +113,14 @@ bool MapExtentsUsable(const TMapExtents& e)
     return MapExtentsUsable(e.XMin, e.XMax, e.YMin, e.YMax);
 }
 
-bool FitMapExtents(int W, int H, double F, const TMapExtents& e, TMapTransform& t, TMapFrame& frame)
+namespace {
+
+// Fits the extents into a w x h box: extents taller than the box span its
+// height from `top`, centred on `centreX`; wider ones span its width from
+// `left`, centred on `centreY`.
+bool FitExtentsInBox(double w, double h, double left, double top, double centreX, double centreY,
+                     const TMapExtents& e, TMapTransform& t, TMapFrame& frame)
 {
-    if (!MapExtentsUsable(e))
-        return false;
-    const double w = std::trunc(F * W);
-    const double h = std::trunc(F * H);
     if (w <= 0 || h <= 0)
         return false;
     const double dx = e.XMax - e.XMin;
@@ -128,12 +130,12 @@ bool FitMapExtents(int W, int H, double F, const TMapExtents& e, TMapTransform& 
     TMapTransform r;
     if (dy / dx >= h / w) {
         r.Scale = h / dy;
-        r.XOffset = 0.5 * W - 0.5 * dx * r.Scale;
-        r.YOffset = (1.0 - F) / 2.0 * H;
+        r.XOffset = centreX - 0.5 * dx * r.Scale;
+        r.YOffset = top;
     } else {
         r.Scale = w / dx;
-        r.XOffset = (1.0 - F) / 2.0 * W;
-        r.YOffset = 0.5 * H - 0.5 * dy * r.Scale;
+        r.XOffset = left;
+        r.YOffset = centreY - 0.5 * dy * r.Scale;
     }
     r.XMin = e.XMin;
     r.YMax = e.YMax;
@@ -145,36 +147,22 @@ bool FitMapExtents(int W, int H, double F, const TMapExtents& e, TMapTransform& 
     return true;
 }
 
+} // namespace
+
+bool FitMapExtents(int W, int H, double F, const TMapExtents& e, TMapTransform& t, TMapFrame& frame)
+{
+    if (!MapExtentsUsable(e))
+        return false;
+    return FitExtentsInBox(std::trunc(F * W), std::trunc(F * H), (1.0 - F) / 2.0 * W, (1.0 - F) / 2.0 * H, 0.5 * W,
+                           0.5 * H, e, t, frame);
+}
+
 bool FitStreamtubeMapExtents(int W, int H, const TMapExtents& e, TMapTransform& t, TMapFrame& frame)
 {
     if (!MapExtentsUsable(e))
         return false;
-    const double w = std::trunc(0.55 * W);
-    const double h = std::trunc(0.7 * H);
-    if (w <= 0 || h <= 0)
-        return false;
-    const double dx = e.XMax - e.XMin;
-    const double dy = e.YMax - e.YMin;
-    if (!std::isfinite(dx) || !std::isfinite(dy))
-        return false;
-    TMapTransform r;
-    if (dy / dx >= h / w) {
-        r.Scale = h / dy;
-        r.XOffset = 0.5 * 0.55 * W + 0.15 * W - 0.5 * dx * r.Scale;
-        r.YOffset = 0.15 * H;
-    } else {
-        r.Scale = w / dx;
-        r.XOffset = 0.15 * W;
-        r.YOffset = 0.5 * H - 0.5 * dy * r.Scale;
-    }
-    r.XMin = e.XMin;
-    r.YMax = e.YMax;
-    t = r;
-    frame.Left = TruncDevice(r.XOffset);
-    frame.Top = TruncDevice(r.YOffset);
-    frame.Right = TruncDevice(dx * r.Scale + r.XOffset);
-    frame.Bottom = TruncDevice(dy * r.Scale + r.YOffset);
-    return true;
+    return FitExtentsInBox(std::trunc(0.55 * W), std::trunc(0.7 * H), 0.15 * W, 0.15 * H, 0.5 * 0.55 * W + 0.15 * W,
+                           0.5 * H, e, t, frame);
 }
 
 // ------------------------------------------------------------ base map
