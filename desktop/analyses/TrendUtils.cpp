@@ -38,6 +38,22 @@ QString EventTableName(const QString& eventID)
     return QStringLiteral("RNC") + eventID.trimmed() + QStringLiteral(".dbf");
 }
 
+// Opens the event's chemistry table in `index` order; false when it would not open.
+bool OpenEventTable(pd::DbfTable& table, const QString& eventID, const QString& index)
+{
+    SetTableProperties(table, ProjectFolder(), EventTableName(eventID), index);
+    OpenTable(table, TableOpenError);
+    return !TableOpenError;
+}
+
+// Empties the point texts 1..nk of the series 1..ns.
+void ClearPointTexts(std::span<TgChartSeriesSpec> Series, TChartConcTexts TgChartSeriesSpec::*texts, int ns, int nk)
+{
+    for (int i = 1; i <= ns; ++i)
+        for (int k = 1; k <= nk; ++k)
+            (Series[i].*texts)[k].clear();
+}
+
 // The CONC of the current row in the chart unit as its point text; empty for
 // a value that was never measured.
 QString CurrentConcText(const pd::DbfTable& table, const QString& chartUnitID, const QString& chemID)
@@ -239,17 +255,13 @@ void FillCvsXSeriesValues(int SeriesCount, int StationCount, std::span<TgChartSe
 {
     const int ns = Bound(SeriesCount, Series.size(), MaxChartSeries);
     const int nk = Bound(StationCount, Stations.size(), MaxAbscissaValues);
-    for (int i = 1; i <= ns; ++i)
-        for (int k = 1; k <= nk; ++k)
-            Series[i].ConcTexts[k].clear();
+    ClearPointTexts(Series, &TgChartSeriesSpec::ConcTexts, ns, nk);
     for (int i = 1; i <= ns; ++i) {
         TgChartSeriesSpec& s = Series[i];
         if (IsNoID(s.ChemicalID) || IsNoID(s.EventID))
             continue;
         pd::DbfTable table;
-        SetTableProperties(table, ProjectFolder(), EventTableName(s.EventID), QStringLiteral("ByChemID"));
-        OpenTable(table, TableOpenError);
-        if (TableOpenError)
+        if (!OpenEventTable(table, s.EventID, QStringLiteral("ByChemID")))
             return;
         TableCloser closer{table};
         table.setRange({ToTableText(s.ChemicalID.trimmed())}, {ToTableText(s.ChemicalID.trimmed())});
@@ -313,9 +325,7 @@ void DefineCvsTSeriesValues(int SeriesCount, int EventCount, std::span<TgChartSe
 {
     const int ns = Bound(SeriesCount, Series.size(), MaxChartSeries);
     const int nk = Bound(EventCount, Events.size(), MaxAbscissaValues);
-    for (int i = 1; i <= ns; ++i)
-        for (int k = 1; k <= nk; ++k)
-            Series[i].ConcTexts[k].clear();
+    ClearPointTexts(Series, &TgChartSeriesSpec::ConcTexts, ns, nk);
     for (int i = 1; i <= ns; ++i) {
         TgChartSeriesSpec& s = Series[i];
         if (IsNoID(s.StationID) || IsNoID(s.ChemicalID))
@@ -326,9 +336,7 @@ void DefineCvsTSeriesValues(int SeriesCount, int EventCount, std::span<TgChartSe
                 continue;
             ++k;
             pd::DbfTable table;
-            SetTableProperties(table, ProjectFolder(), EventTableName(Events[j].ID), QStringLiteral("ByChemID"));
-            OpenTable(table, TableOpenError);
-            if (TableOpenError)
+            if (!OpenEventTable(table, Events[j].ID, QStringLiteral("ByChemID")))
                 return;
             TableCloser closer{table};
             table.setRange({ToTableText(s.ChemicalID.trimmed())}, {ToTableText(s.ChemicalID.trimmed())});
@@ -496,9 +504,7 @@ void FillCorrectedDataPoints(int SeriesCount, int StationCount, std::span<TgChar
 {
     const int ns = Bound(SeriesCount, Series.size(), MaxChartSeries);
     const int nk = Bound(StationCount, Stations.size(), MaxAbscissaValues);
-    for (int i = 1; i <= ns; ++i)
-        for (int k = 1; k <= nk; ++k)
-            Series[i].SourceConcTexts[k].clear();
+    ClearPointTexts(Series, &TgChartSeriesSpec::SourceConcTexts, ns, nk);
     // A point text as a value, or nothing for an empty or unreadable one.
     auto pointValue = [&](const QString& text, double& value) {
         if (text.trimmed().isEmpty())
@@ -515,9 +521,7 @@ void FillCorrectedDataPoints(int SeriesCount, int StationCount, std::span<TgChar
         std::vector<QString> station(1);
         {
             pd::DbfTable table;
-            SetTableProperties(table, ProjectFolder(), EventTableName(s.EventID), QStringLiteral("ByChemID"));
-            OpenTable(table, TableOpenError);
-            if (TableOpenError)
+            if (!OpenEventTable(table, s.EventID, QStringLiteral("ByChemID")))
                 return;
             TableCloser closer{table};
             table.setRange({ToTableText(TracerID.trimmed())}, {ToTableText(TracerID.trimmed())});
@@ -569,9 +573,7 @@ double GetOrganicHalogenContent(const QString& EventID, const QString& StationID
                                 int NDOption, const QString& ChartUnitID)
 {
     pd::DbfTable table;
-    SetTableProperties(table, ProjectFolder(), EventTableName(EventID), QStringLiteral("ByStnID"));
-    OpenTable(table, TableOpenError);
-    if (TableOpenError)
+    if (!OpenEventTable(table, EventID, QStringLiteral("ByStnID")))
         return -1.0;
     TableCloser closer{table};
     const int ti = GetProjectChemicalIndex(TracerID);
