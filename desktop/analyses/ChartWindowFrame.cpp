@@ -1677,6 +1677,59 @@ void TChartWindowFrame::ModifyFormComponentsForOpenedChart()
     HasDrawn = false;
 }
 
+void TChartWindowFrame::SelectReadTemplate(const QString& wanted, QString& templateID,
+                                           std::initializer_list<QComboBox*> combos)
+{
+    const int n = int(TemplateIDs.size()) - 1;
+    if (n < 1)
+        return;
+    const int k = GetIDIndexOrFirst(wanted, n, TemplateIDs);
+    for (QComboBox* c : combos) {
+        const QSignalBlocker b(c);
+        c->setCurrentIndex(k - 1);
+    }
+    templateID = TemplateIDs[size_t(k)];
+}
+
+void TChartWindowFrame::ShowChartUnits(bool length)
+{
+    const QSignalBlocker b1(ConcUnitsComboBox), b2(ConcUnitsComboBox2);
+    SetItemIndexForConcUnitComboBox(ConcUnitsComboBox, ChartConcUnitID);
+    SetItemIndexForConcUnitComboBox(ConcUnitsComboBox2, ChartConcUnitID);
+    if (!length)
+        return;
+    const QSignalBlocker b3(LengthUnitsComboBox), b4(LengthUnitsComboBox2);
+    SetItemIndexForLengthUnitComboBox(LengthUnitsComboBox, ChartLengthUnitID);
+    SetItemIndexForLengthUnitComboBox(LengthUnitsComboBox2, ChartLengthUnitID);
+}
+
+void TChartWindowFrame::DropIncompatibleChemicals()
+{
+    for (int n = 1; n <= SeriesCount; ++n) {
+        TgChartSeriesSpec& s = Series[n];
+        if (s.ChemicalID == kNoID)
+            continue;
+        bool ok = false;
+        CheckChemicalUnitsCompatibility(s.ChemicalID, ChartConcUnitID, ok);
+        if (!ok) {
+            QString name;
+            GetNameFromIDList(s.ChemicalID, ChemCount, ChemIDs, ChemNames, name);
+            ShowMessage(name + QStringLiteral(" is not compatible with the ") + QStringLiteral("current units (") +
+                        ConcUnitsComboBox->currentText().trimmed() + QStringLiteral(")."));
+            s.ChemicalID = kNoID;
+            s.Defined = false;
+        }
+    }
+}
+
+void TChartWindowFrame::EndOpenedChart()
+{
+    ResetForNewChart();
+    DefineSymbolsInUse(Series, SeriesCount, Chart, SymbolsInUse);
+    Regenerate = false;
+    AxisReload = true;
+}
+
 bool TChartWindowFrame::HM_SaveClick()
 {
     if (ChartFileName.toUpper() == QStringLiteral("UNTITLED")) {

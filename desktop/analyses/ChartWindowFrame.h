@@ -296,6 +296,21 @@ public:
     // The series' point texts at the stations; the corrected ones when
     // `corrected`, "undefined" where one is empty.
     void DrawFlowpathDataGridConcTexts(bool corrected);
+
+    // ---- a chart read from its file -------------------------------------------
+    // The read template `wanted` (the first one for one no longer there) shown
+    // in `combos` and taken into `templateID`; nothing when there are none.
+    void SelectReadTemplate(const QString& wanted, QString& templateID, std::initializer_list<QComboBox*> combos);
+    // The unit combos show the chart's units: the concentration ones, and the
+    // distance ones when `length`.
+    void ShowChartUnits(bool length);
+    // The series chemicals whose units do not fit the chart's are dropped
+    // from their series, with a message each.
+    void DropIncompatibleChemicals();
+    // The last steps once the values are in: the series controls, the
+    // symbols in use, the drawing redone.
+    void EndOpenedChart();
+
     // Sets a cell the grid has; one outside it is left alone.
     static void SetCell(QTableWidget* grid, int col, int row, const QString& text);
     static QString ConcUnitText(const QString& id);

@@ -1904,25 +1904,11 @@ void TFO_RateForm::ModifyFormComponentsForOpenedChart()
     {
         const QString wanted = FlowpathTemplateID;
         FillStnTemplateComboBox();
-        const int n = int(TemplateIDs.size()) - 1;
-        if (n > 0) {
-            const int k = GetIDIndexOrFirst(wanted, n, TemplateIDs);
-            for (QComboBox* c : {StnTemplateComboBox, ChartStnTemplateComboBox, RatesStnTemplateComboBox}) {
-                const QSignalBlocker b(c);
-                c->setCurrentIndex(k - 1);
-            }
-            FlowpathTemplateID = TemplateIDs[size_t(k)];
-        }
+        SelectReadTemplate(wanted, FlowpathTemplateID,
+                           {StnTemplateComboBox, ChartStnTemplateComboBox, RatesStnTemplateComboBox});
         FillChemTemplateComboBox();
     }
-    {
-        const QSignalBlocker b1(ConcUnitsComboBox), b2(ConcUnitsComboBox2), b3(LengthUnitsComboBox),
-            b4(LengthUnitsComboBox2);
-        SetItemIndexForConcUnitComboBox(ConcUnitsComboBox, ChartConcUnitID);
-        SetItemIndexForConcUnitComboBox(ConcUnitsComboBox2, ChartConcUnitID);
-        SetItemIndexForLengthUnitComboBox(LengthUnitsComboBox, ChartLengthUnitID);
-        SetItemIndexForLengthUnitComboBox(LengthUnitsComboBox2, ChartLengthUnitID);
-    }
+    ShowChartUnits(true);
     TurnSeriesComponentEventsOff();
     FillChemicalComboBox();
     FillEventComboBox();
@@ -1930,10 +1916,7 @@ void TFO_RateForm::ModifyFormComponentsForOpenedChart()
     CheckChemIDsForAllSeries();
     CheckEventIDsForAllSeries();
     ComputeSeriesValues();
-    ResetForNewChart();
-    DefineSymbolsInUse(Series, SeriesCount, Chart, SymbolsInUse);
-    Regenerate = false;
-    AxisReload = true;
+    EndOpenedChart();
     ModifyFormComponentsForOpenedFO_Buschek();
 }
 

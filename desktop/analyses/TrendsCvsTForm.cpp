@@ -787,11 +787,7 @@ void TTrendsCvsTForm::ModifyFormComponentsForOpenedChart()
     FillMonitoringEventListBoxes();
     FillStnTemplateComboBox();
     FillChemTemplateComboBox();
-    {
-        const QSignalBlocker b1(ConcUnitsComboBox), b2(ConcUnitsComboBox2);
-        SetItemIndexForConcUnitComboBox(ConcUnitsComboBox, ChartConcUnitID);
-        SetItemIndexForConcUnitComboBox(ConcUnitsComboBox2, ChartConcUnitID);
-    }
+    ShowChartUnits(false);
     FillDateUnitsComboBoxes();
     TurnSeriesComponentEventsOff();
     FillChemicalComboBox();
@@ -799,27 +795,10 @@ void TTrendsCvsTForm::ModifyFormComponentsForOpenedChart()
     TurnSeriesComponentEventsOn();
     CheckChemIDsForAllSeries();
     CheckStationIDsForAllSeries();
-    for (int n = 1; n <= SeriesCount; ++n) {
-        TgChartSeriesSpec& s = Series[n];
-        if (s.ChemicalID == kNoID)
-            continue;
-        bool ok = false;
-        CheckChemicalUnitsCompatibility(s.ChemicalID, ChartConcUnitID, ok);
-        if (!ok) {
-            QString name;
-            GetNameFromIDList(s.ChemicalID, ChemCount, ChemIDs, ChemNames, name);
-            ShowMessage(name + QStringLiteral(" is not compatible with the ") + QStringLiteral("current units (") +
-                        ConcUnitsComboBox->currentText().trimmed() + QStringLiteral(")."));
-            s.ChemicalID = kNoID;
-            s.Defined = false;
-        }
-    }
+    DropIncompatibleChemicals();
     if (RndDestList->count() > 0)
         ComputeSeriesValues();
-    ResetForNewChart();
-    DefineSymbolsInUse(Series, SeriesCount, Chart, SymbolsInUse);
-    Regenerate = false;
-    AxisReload = true;
+    EndOpenedChart();
 }
 
 // ============================================================== activation

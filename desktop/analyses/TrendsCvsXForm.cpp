@@ -219,48 +219,17 @@ void TTrendsCvsXForm::ModifyFormComponentsForOpenedChart()
     {
         const QString wanted = FlowpathTemplateID;
         FillStnTemplateComboBox();
-        const int n = int(TemplateIDs.size()) - 1;
-        if (n > 0) {
-            const int k = GetIDIndexOrFirst(wanted, n, TemplateIDs);
-            const QSignalBlocker b1(StnTemplateComboBox), b2(ChartStnTemplateComboBox);
-            StnTemplateComboBox->setCurrentIndex(k - 1);
-            ChartStnTemplateComboBox->setCurrentIndex(k - 1);
-            FlowpathTemplateID = TemplateIDs[size_t(k)];
-        }
+        SelectReadTemplate(wanted, FlowpathTemplateID, {StnTemplateComboBox, ChartStnTemplateComboBox});
         FillChemTemplateComboBox();
     }
-    {
-        const QSignalBlocker b1(ConcUnitsComboBox), b2(ConcUnitsComboBox2), b3(LengthUnitsComboBox),
-            b4(LengthUnitsComboBox2);
-        SetItemIndexForConcUnitComboBox(ConcUnitsComboBox, ChartConcUnitID);
-        SetItemIndexForConcUnitComboBox(ConcUnitsComboBox2, ChartConcUnitID);
-        SetItemIndexForLengthUnitComboBox(LengthUnitsComboBox, ChartLengthUnitID);
-        SetItemIndexForLengthUnitComboBox(LengthUnitsComboBox2, ChartLengthUnitID);
-    }
+    ShowChartUnits(true);
     TurnSeriesComponentEventsOff();
     FillChemicalComboBox();
     FillEventComboBox();
     TurnSeriesComponentEventsOn();
     CheckChemIDsForAllSeries();
     CheckEventIDsForAllSeries();
-    for (int n = 1; n <= SeriesCount; ++n) {
-        TgChartSeriesSpec& s = Series[n];
-        if (s.ChemicalID == kNoID)
-            continue;
-        bool ok = false;
-        CheckChemicalUnitsCompatibility(s.ChemicalID, ChartConcUnitID, ok);
-        if (!ok) {
-            QString name;
-            GetNameFromIDList(s.ChemicalID, ChemCount, ChemIDs, ChemNames, name);
-            ShowMessage(name + QStringLiteral(" is not compatible with the ") + QStringLiteral("current units (") +
-                        ConcUnitsComboBox->currentText().trimmed() + QStringLiteral(")."));
-            s.ChemicalID = kNoID;
-            s.Defined = false;
-        }
-    }
+    DropIncompatibleChemicals();
     ComputeSeriesValues();
-    ResetForNewChart();
-    DefineSymbolsInUse(Series, SeriesCount, Chart, SymbolsInUse);
-    Regenerate = false;
-    AxisReload = true;
+    EndOpenedChart();
 }
