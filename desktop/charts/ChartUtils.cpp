@@ -248,22 +248,13 @@ double LogLimit(double v, const char* message)
 TChartTransform DefineMapToChartTrasnformationFactor(const TgChart& c, const TAxisScale& bx, const TAxisScale& ly)
 {
     TChartTransform t;
-    if (bx.Log) {
-        const char* m = "ERROR: Invalid Xmin or Xmax in ChartUtils.DefineMapToChartTrasnformationFactor";
-        t.xmin = LogLimit(bx.Min, m);
-        t.xmax = LogLimit(bx.Max, m);
-    } else {
-        t.xmin = bx.Min;
-        t.xmax = bx.Max;
-    }
-    if (ly.Log) {
-        const char* m = "ERROR: Invalid Ymin or Ymax in ChartUtils.DefineMapToChartTrasnformationFactor";
-        t.ymin = LogLimit(ly.Min, m);
-        t.ymax = LogLimit(ly.Max, m);
-    } else {
-        t.ymin = ly.Min;
-        t.ymax = ly.Max;
-    }
+    // A scale's limits, in decades on a log scale.
+    auto limits = [](const TAxisScale& s, const char* m, double& min, double& max) {
+        min = s.Log ? LogLimit(s.Min, m) : s.Min;
+        max = s.Log ? LogLimit(s.Max, m) : s.Max;
+    };
+    limits(bx, "ERROR: Invalid Xmin or Xmax in ChartUtils.DefineMapToChartTrasnformationFactor", t.xmin, t.xmax);
+    limits(ly, "ERROR: Invalid Ymin or Ymax in ChartUtils.DefineMapToChartTrasnformationFactor", t.ymin, t.ymax);
     t.XF = t.xmax != t.xmin ? c.BottomAxis.Length / (t.xmax - t.xmin) : 0.0;
     t.YF = t.ymax != t.ymin ? c.LeftAxis.Length / (t.ymax - t.ymin) : 0.0;
     t.OriginX = c.OriginX;
