@@ -38,7 +38,13 @@ std::vector<TMapStation> BuildStationDrawList(const QString& templateID)
     if (!OpenProjectTable(coords, QStringLiteral("CRD00001.dbf"), QStringLiteral("ByStnID")))
         return list;
 
-    auto addStation = [&](double x, double y) {
+    // The station of the current coordinates row, where its coordinates are valid.
+    auto addCurrentStation = [&] {
+        double x = 0, y = 0;
+        bool valid = false;
+        GetCurrentStationCoords(coords, x, y, valid);
+        if (!valid)
+            return;
         const QString id = FieldText(coords, QStringLiteral("STN_ID"));
         if (!LocateField(stations, QStringLiteral("STN_ID"), id, true)) {
             pd::showMessage(QStringLiteral("ERROR - ID ") + id
@@ -70,21 +76,12 @@ std::vector<TMapStation> BuildStationDrawList(const QString& templateID)
                                                  "SiteMapForm.DrawStationSymbolsAndLabels"));
                 continue;
             }
-            double x = 0, y = 0;
-            bool valid = false;
-            GetCurrentStationCoords(coords, x, y, valid);
-            if (valid)
-                addStation(x, y);
+            addCurrentStation();
         }
         return list;
     }
-    for (coords.first(); !coords.eof(); coords.next()) {
-        double x = 0, y = 0;
-        bool valid = false;
-        GetCurrentStationCoords(coords, x, y, valid);
-        if (valid)
-            addStation(x, y);
-    }
+    for (coords.first(); !coords.eof(); coords.next())
+        addCurrentStation();
     return list;
 }
 
