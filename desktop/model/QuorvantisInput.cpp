@@ -990,27 +990,43 @@ void TQuorvantisInputForm::StnAssocAddBtnClick()
 
 void TQuorvantisInputForm::StnAssocEditBtnClick()
 {
-    if (SelectedStnAssoc < 1) {
-        pd::showMessage(
-            QStringLiteral("Please click on the desired station association before pressing the Edit button."));
-        return;
-    }
-    if (!ShowQuorvantisStationsForm(true))
-        return;
-    DrawStnAssocListBox();
-    MarkRunInputChanged();
+    EditCellAssoc(SelectedStnAssoc,
+                  QStringLiteral("Please click on the desired station association before pressing the Edit button."),
+                  &TQuorvantisInputForm::ShowQuorvantisStationsForm, &TQuorvantisInputForm::DrawStnAssocListBox);
 }
 
 void TQuorvantisInputForm::StnAssocDeleteBtnClick()
 {
-    if (SelectedStnAssoc < 1 || SelectedStnAssoc > MaxCellStnAssocs) {
-        pd::showMessage(
-            QStringLiteral("Please click on the desired station association before pressing the Delete button."));
+    DeleteCellAssoc(CellStnAssocs, StnAssocCount, SelectedStnAssoc,
+                    QStringLiteral("Please click on the desired station association before pressing the Delete button."),
+                    &TQuorvantisInputForm::DrawStnAssocListBox);
+}
+
+void TQuorvantisInputForm::EditCellAssoc(int selected, const QString& missing,
+                                         bool (TQuorvantisInputForm::*show)(bool),
+                                         void (TQuorvantisInputForm::*draw)())
+{
+    if (selected < 1) {
+        pd::showMessage(missing);
         return;
     }
-    CellStnAssocs[static_cast<std::size_t>(SelectedStnAssoc)] = {NoID, UndefinedReal};
-    StnAssocCount = std::max(StnAssocCount - 1, 0);
-    DrawStnAssocListBox();
+    if (!(this->*show)(true))
+        return;
+    (this->*draw)();
+    MarkRunInputChanged();
+}
+
+void TQuorvantisInputForm::DeleteCellAssoc(std::array<TCellStnAssocSpec, MaxCellStnAssocs + 1>& list, int& count,
+                                           int selected, const QString& missing,
+                                           void (TQuorvantisInputForm::*draw)())
+{
+    if (selected < 1 || selected > MaxCellStnAssocs) {
+        pd::showMessage(missing);
+        return;
+    }
+    list[static_cast<std::size_t>(selected)] = {NoID, UndefinedReal};
+    count = std::max(count - 1, 0);
+    (this->*draw)();
     MarkRunInputChanged();
 }
 
@@ -1568,28 +1584,16 @@ void TQuorvantisInputForm::ObsNodeAddBtnClick()
 
 void TQuorvantisInputForm::ObsNodeEditBtnClick()
 {
-    if (SelectedObsNode < 1) {
-        pd::showMessage(
-            QStringLiteral("Please click on the desired observation node before pressing the Edit button."));
-        return;
-    }
-    if (!ShowObsNodeForm(true))
-        return;
-    DrawObsNodeListBox();
-    MarkRunInputChanged();
+    EditCellAssoc(SelectedObsNode,
+                  QStringLiteral("Please click on the desired observation node before pressing the Edit button."),
+                  &TQuorvantisInputForm::ShowObsNodeForm, &TQuorvantisInputForm::DrawObsNodeListBox);
 }
 
 void TQuorvantisInputForm::ObsNodeDeleteBtnClick()
 {
-    if (SelectedObsNode < 1 || SelectedObsNode > MaxCellStnAssocs) {
-        pd::showMessage(
-            QStringLiteral("Please click on the desired observation node before pressing the Delete button."));
-        return;
-    }
-    ObsNodes[static_cast<std::size_t>(SelectedObsNode)] = {NoID, UndefinedReal};
-    ObsNodeCount = std::max(ObsNodeCount - 1, 0);
-    DrawObsNodeListBox();
-    MarkRunInputChanged();
+    DeleteCellAssoc(ObsNodes, ObsNodeCount, SelectedObsNode,
+                    QStringLiteral("Please click on the desired observation node before pressing the Delete button."),
+                    &TQuorvantisInputForm::DrawObsNodeListBox);
 }
 
 void TQuorvantisInputForm::IMPM_PrinterSetupClick()

@@ -198,6 +198,13 @@ private:
     QTimer* runTimer_;
     std::unique_ptr<QPrinter> printer_;
     bool ShowObsNodeForm(bool edit);
+    // The Edit and Delete buttons of the association and observation-node
+    // lists: `missing` when no entry `selected` is chosen, `show` the entry's
+    // dialog, `draw` the list.
+    void EditCellAssoc(int selected, const QString& missing, bool (TQuorvantisInputForm::*show)(bool),
+                       void (TQuorvantisInputForm::*draw)());
+    void DeleteCellAssoc(std::array<TCellStnAssocSpec, MaxCellStnAssocs + 1>& list, int& count, int selected,
+                         const QString& missing, void (TQuorvantisInputForm::*draw)());
 };
 
 extern TQuorvantisInputForm* QuorvantisInputForm;
