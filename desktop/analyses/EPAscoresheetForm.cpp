@@ -628,21 +628,9 @@ void TEPAscoresheetForm::BuildControls()
     left->addStretch(1);
     cl->addLayout(left, 0, 0);
 
-    auto* eventsBox = new QGroupBox(QStringLiteral("Monitoring Events"), Pg_Criteria);
-    auto* ebl = new QGridLayout(eventsBox);
-    EventChooser = new TTwoListChooser(eventsBox);
+    QGroupBox* eventsBox = NewMonitoringEventsBox(Pg_Criteria, EventChooser);
     RndSrcList = EventChooser->SrcList;
     RndDestList = EventChooser->DestList;
-    RndSrcList->setObjectName(QStringLiteral("RndSrcList"));
-    RndDestList->setObjectName(QStringLiteral("RndDestList"));
-    RndSrcList->setSortingEnabled(true);
-    RndDestList->setSortingEnabled(true);
-    auto* captions = new QHBoxLayout;
-    captions->addWidget(new QLabel(QStringLiteral("Available:"), eventsBox), 1);
-    captions->addSpacing(EventChooser->IncludeBtn->width() + 2 * ebl->spacing() + 12);
-    captions->addWidget(new QLabel(QStringLiteral("Selected:"), eventsBox), 1);
-    ebl->addLayout(captions, 0, 0);
-    ebl->addWidget(EventChooser, 1, 0);
     cl->addWidget(eventsBox, 0, 1);
     cl->setColumnStretch(1, 1);
 

@@ -121,6 +121,25 @@ void MoveSelected(QListWidget* source, QListWidget* dest)
     SetItem(source, first);
 }
 
+QGroupBox* NewMonitoringEventsBox(QWidget* parent, TTwoListChooser*& chooser)
+{
+    auto* box = new QGroupBox(QStringLiteral("Monitoring Events"), parent);
+    auto* layout = new QGridLayout(box);
+    chooser = new TTwoListChooser(box);
+    chooser->SrcList->setObjectName(QStringLiteral("RndSrcList"));
+    chooser->DestList->setObjectName(QStringLiteral("RndDestList"));
+    chooser->SrcList->setSortingEnabled(true);
+    chooser->DestList->setSortingEnabled(true);
+    // The captions over the two lists, the buttons' column between them.
+    auto* captions = new QHBoxLayout;
+    captions->addWidget(new QLabel(QStringLiteral("Available:"), box), 1);
+    captions->addSpacing(chooser->IncludeBtn->width() + 2 * layout->spacing() + 12);
+    captions->addWidget(new QLabel(QStringLiteral("Selected:"), box), 1);
+    layout->addLayout(captions, 0, 0);
+    layout->addWidget(chooser, 1, 0);
+    return box;
+}
+
 void MoveAll(QListWidget* source, QListWidget* dest)
 {
     while (source->count() > 0) {
@@ -222,26 +241,13 @@ TTrendsCvsTForm::TTrendsCvsTForm(QWidget* parent) : TChartWindowFrame(TChartWind
     Pg_Events = new QWidget;
     PageControl->insertTab(1, Pg_Events, QStringLiteral("Events"));
     auto* el = new QGridLayout(Pg_Events);
-    auto* eventsBox = new QGroupBox(QStringLiteral("Monitoring Events"), Pg_Events);
-    auto* ebl = new QGridLayout(eventsBox);
-    EventChooser = new TTwoListChooser(eventsBox);
+    QGroupBox* eventsBox = NewMonitoringEventsBox(Pg_Events, EventChooser);
     RndSrcList = EventChooser->SrcList;
     RndDestList = EventChooser->DestList;
-    RndSrcList->setObjectName(QStringLiteral("RndSrcList"));
-    RndDestList->setObjectName(QStringLiteral("RndDestList"));
     EventChooser->IncludeBtn->setObjectName(QStringLiteral("RndIncludeBtn"));
     EventChooser->IncAllBtn->setObjectName(QStringLiteral("RndIncAllBtn"));
     EventChooser->ExcludeBtn->setObjectName(QStringLiteral("RndExcludeBtn"));
     EventChooser->ExcAllBtn->setObjectName(QStringLiteral("RndExcAllBtn"));
-    RndSrcList->setSortingEnabled(true);
-    RndDestList->setSortingEnabled(true);
-    // The captions over the two lists, the buttons' column between them.
-    auto* captions = new QHBoxLayout;
-    captions->addWidget(new QLabel(QStringLiteral("Available:"), eventsBox), 1);
-    captions->addSpacing(EventChooser->IncludeBtn->width() + 2 * ebl->spacing() + 12);
-    captions->addWidget(new QLabel(QStringLiteral("Selected:"), eventsBox), 1);
-    ebl->addLayout(captions, 0, 0);
-    ebl->addWidget(EventChooser, 1, 0);
     el->addWidget(eventsBox, 0, 0, 2, 1);
     auto* labelsBox = new QGroupBox(QStringLiteral("X-axis Labels"), Pg_Events);
     auto* lbl = new QVBoxLayout(labelsBox);

@@ -5,6 +5,7 @@
 
 #include "ChartWindowFrame.h"
 
+class QGroupBox;
 class QLabel;
 class QListWidget;
 class TTwoListChooser;
@@ -111,6 +112,10 @@ int GetFirstSelection(const QListWidget* list);
 // Gives the list the focus and highlights line `index` alone (the last line
 // when past the end, the first when negative).
 void SetItem(QListWidget* list, int index);
+
+// The "Monitoring Events" box of the windows choosing events: a new
+// `chooser` (lists RndSrcList and RndDestList, sorted) under its captions.
+QGroupBox* NewMonitoringEventsBox(QWidget* parent, TTwoListChooser*& chooser);
 
 // The event entries of the "Selected:" lines (each line's data is its
 // RNC_ID) resolved in RND_CHEM.dbf and sorted by date, description and id.
