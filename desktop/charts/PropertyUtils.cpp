@@ -112,6 +112,46 @@ QString SeriesDeletedMessage(const QString& name)
            + PropertyFileTitle() + QStringLiteral(").");
 }
 
+// The series of the region or event list `ids` (series offset + 1 ..
+// offset + count) whose id (`id`, a real one) is no longer in `tableName`
+// (field `idField`) are removed from the properties with a message each; the
+// others take their description (`descField`) as their name.
+void RemoveDeletedListSeries(const QString& tableName, const QString& tag, QString TSeriesSpec::*id,
+                             const QString& idField, const QString& descField,
+                             std::array<QString, MaxRDListIDs + 1>& ids, int& count, int offset)
+{
+    if (count <= 0)
+        return;
+    pd::DbfTable t;
+    if (!OpenListTable(t, tableName, tag))
+        return;
+    bool removed = false;
+    int j = 1;
+    while (j <= std::min(RDRegionIDCount + RDRoundIDCount, NumDiagramSeries)) {
+        TSeriesSpec& s = SeriesSpecs[std::size_t(j)];
+        if (!IsRealID(s.*id)) {
+            ++j;
+            continue;
+        }
+        if (LocateField(t, idField, (s.*id).trimmed(), true)) {
+            s.SeriesName = FieldTextTrimmed(t, descField).left(RDSeriesNameLength);
+            ++j;
+            continue;
+        }
+        ShowMessage(SeriesDeletedMessage(s.SeriesName.trimmed()));
+        const int index = j - offset;
+        RemoveSeries(j);
+        if (index >= 1 && index <= count)
+            RemoveListEntry(ids, count, index);
+        PropertiesModified = true;
+        DiagramValuesOutdated = true;
+        removed = true;
+    }
+    SetTableProperties(t, ProjectFolder(), tableName, QString());
+    if (removed)
+        SeriesFollowUp();
+}
+
 } // namespace
 
 namespace PropertyUtils {
@@ -365,69 +405,15 @@ void RemoveDeletedChemicalsFromProperties()
 
 void RemoveDeletedRoundsFromProperties()
 {
-    if (RDRoundIDCount <= 0)
-        return;
-    pd::DbfTable t;
-    if (!OpenListTable(t, QStringLiteral("RND_CHEM.dbf"), QStringLiteral("ByRncID")))
-        return;
-    bool removed = false;
-    int j = 1;
-    while (j <= std::min(RDRegionIDCount + RDRoundIDCount, NumDiagramSeries)) {
-        TSeriesSpec& s = SeriesSpecs[std::size_t(j)];
-        if (!IsRealID(s.RoundID)) {
-            ++j;
-            continue;
-        }
-        if (LocateField(t, QStringLiteral("RNC_ID"), s.RoundID.trimmed(), true)) {
-            s.SeriesName = FieldTextTrimmed(t, QStringLiteral("RNC_DESC")).left(RDSeriesNameLength);
-            ++j;
-            continue;
-        }
-        ShowMessage(SeriesDeletedMessage(s.SeriesName.trimmed()));
-        const int index = j - RDRegionIDCount;
-        RemoveSeries(j);
-        if (index >= 1 && index <= RDRoundIDCount)
-            RemoveListEntry(RDRoundIDs, RDRoundIDCount, index);
-        PropertiesModified = true;
-        DiagramValuesOutdated = true;
-        removed = true;
-    }
-    SetTableProperties(t, ProjectFolder(), QStringLiteral("RND_CHEM.dbf"), QString());
-    if (removed)
-        SeriesFollowUp();
+    RemoveDeletedListSeries(QStringLiteral("RND_CHEM.dbf"), QStringLiteral("ByRncID"), &TSeriesSpec::RoundID,
+                            QStringLiteral("RNC_ID"), QStringLiteral("RNC_DESC"), RDRoundIDs, RDRoundIDCount,
+                            RDRegionIDCount);
 }
 
 void RemoveDeletedRegionsFromProperties()
 {
-    if (RDRegionIDCount <= 0)
-        return;
-    pd::DbfTable t;
-    if (!OpenListTable(t, QStringLiteral("GRP_REG.dbf"), QStringLiteral("ByGrpID")))
-        return;
-    bool removed = false;
-    int j = 1;
-    while (j <= std::min(RDRegionIDCount + RDRoundIDCount, NumDiagramSeries)) {
-        TSeriesSpec& s = SeriesSpecs[std::size_t(j)];
-        if (!IsRealID(s.RegionID)) {
-            ++j;
-            continue;
-        }
-        if (LocateField(t, QStringLiteral("GRR_ID"), s.RegionID.trimmed(), true)) {
-            s.SeriesName = FieldTextTrimmed(t, QStringLiteral("GRR_DESC")).left(RDSeriesNameLength);
-            ++j;
-            continue;
-        }
-        ShowMessage(SeriesDeletedMessage(s.SeriesName.trimmed()));
-        RemoveSeries(j);
-        if (j <= RDRegionIDCount)
-            RemoveListEntry(RDRegionIDs, RDRegionIDCount, j);
-        PropertiesModified = true;
-        DiagramValuesOutdated = true;
-        removed = true;
-    }
-    SetTableProperties(t, ProjectFolder(), QStringLiteral("GRP_REG.dbf"), QString());
-    if (removed)
-        SeriesFollowUp();
+    RemoveDeletedListSeries(QStringLiteral("GRP_REG.dbf"), QStringLiteral("ByGrpID"), &TSeriesSpec::RegionID,
+                            QStringLiteral("GRR_ID"), QStringLiteral("GRR_DESC"), RDRegionIDs, RDRegionIDCount, 0);
 }
 
 } // namespace PropertyUtils
