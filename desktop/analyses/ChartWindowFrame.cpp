@@ -1901,6 +1901,20 @@ QString TChartWindowFrame::ConcUnitText(const QString& id)
     return GetUnitNameFromID(ConcUnitName, ConcUnitID, ConcUnitCount, id).trimmed();
 }
 
+void TChartWindowFrame::DrawFlowpathDataGrid(const QString& templateID, const QString& lengthUnit)
+{
+    DataGrid->clear();
+    DataGrid->setColumnCount(SeriesCount + 2);
+    DataGrid->setRowCount(5);
+    for (int c = 0; c < SeriesCount + 2; ++c)
+        DataGrid->setColumnWidth(c, 100);
+    DrawFlowpathDataGridTitles(lengthUnit);
+    if (templateID != kNoID && !templateID.isEmpty()) {
+        DrawDataGridStationValues();
+        DrawDataGridConcValues();
+    }
+}
+
 void TChartWindowFrame::DrawFlowpathDataGridTitles(const QString& lengthUnit)
 {
     SetCell(DataGrid, 0, 1, QStringLiteral("Stations"));

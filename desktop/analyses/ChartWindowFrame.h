@@ -288,8 +288,10 @@ public:
     virtual QString FormUnitName() const { return QStringLiteral("TrendsCvsXForm"); }
 
     // ---- the Data page of the flowpath windows (C vs X, tracer, Buscheck) ------
-    // The heads: stations, distance in `lengthUnit`, each series' event date
-    // and chemical name with its unit.
+    // The whole grid: the heads (stations, distance in `lengthUnit`, each
+    // series' event date and chemical name with its unit), then the station
+    // and concentration values when the flowpath template `templateID` is set.
+    void DrawFlowpathDataGrid(const QString& templateID, const QString& lengthUnit);
     void DrawFlowpathDataGridTitles(const QString& lengthUnit);
     // The stations of the flowpath template `templateID` and their distances.
     void DrawFlowpathDataGridStationValues(const QString& templateID, const QString& lengthUnit);

@@ -1458,17 +1458,7 @@ void TFO_RateForm::Pg_ConcentrationsShow()
 
 void TFO_RateForm::DrawDataGrid()
 {
-    ResetGrid(DataGrid, SeriesCount + 2, 5, 100);
-    DrawDataGridTitles();
-    if (FlowpathTemplateID != kNoID && !FlowpathTemplateID.isEmpty()) {
-        DrawDataGridStationValues();
-        DrawDataGridConcValues();
-    }
-}
-
-void TFO_RateForm::DrawDataGridTitles()
-{
-    DrawFlowpathDataGridTitles(LengthUnitsComboBox->currentText().trimmed());
+    DrawFlowpathDataGrid(FlowpathTemplateID, LengthUnitsComboBox->currentText().trimmed());
 }
 
 void TFO_RateForm::DrawDataGridStationValues()

@@ -155,7 +155,6 @@ public:
     void StnTemplateComboBoxChange(QComboBox* sender);
     void ComputeSeriesValues() override;
     void DrawDataGrid() override;
-    void DrawDataGridTitles();
     void DrawDataGridStationValues() override;
     void DrawDataGridConcValues() override;
     void WriteChartFile(TTextWriter& F) override;

@@ -166,21 +166,7 @@ void TTrendsCvsXForm::ComputeSeriesValues()
 
 void TTrendsCvsXForm::DrawDataGrid()
 {
-    DataGrid->clear();
-    DataGrid->setColumnCount(SeriesCount + 2);
-    DataGrid->setRowCount(5);
-    for (int c = 0; c < SeriesCount + 2; ++c)
-        DataGrid->setColumnWidth(c, 100);
-    DrawDataGridTitles();
-    if (FlowpathTemplateID != kNoID && !FlowpathTemplateID.isEmpty()) {
-        DrawDataGridStationValues();
-        DrawDataGridConcValues();
-    }
-}
-
-void TTrendsCvsXForm::DrawDataGridTitles()
-{
-    DrawFlowpathDataGridTitles(LengthUnitText(ChartLengthUnitID));
+    DrawFlowpathDataGrid(FlowpathTemplateID, LengthUnitText(ChartLengthUnitID));
 }
 
 void TTrendsCvsXForm::DrawDataGridStationValues()

@@ -25,7 +25,6 @@ public:
     void FillTemplateComboBoxes() override { FillStnTemplateComboBox(); }
     void ComputeSeriesValues() override;
     void DrawDataGrid() override;
-    void DrawDataGridTitles();
     void DrawDataGridStationValues() override;
     void DrawDataGridConcValues() override;
     void WriteChartFile(TTextWriter& F) override;
