@@ -2105,24 +2105,34 @@ void TChartWindowFrame::FormActivate()
     }
 }
 
+bool ReadTemplateList(QComboBox* box, std::vector<QString>& ids, const QString& table, const char* descField,
+                      const char* idField, const QString& current, int& selected, int* byDefault)
+{
+    ids.assign(1, QString());
+    pd::DbfTable t;
+    SetTableProperties(t, ProjectFolder(), table, QStringLiteral("ByGrpDsc"));
+    OpenTable(t, TableOpenError);
+    if (TableOpenError)
+        return false;
+    for (t.first(); !t.eof(); t.next()) {
+        box->addItem(FieldTextTrimmed(t, descField));
+        ids.push_back(FieldTextTrimmed(t, idField));
+        const int row = box->count() - 1;
+        if (ids.back() == current)
+            selected = row;
+        if (byDefault && t.hasField("DEFAULT") && t.getBool("DEFAULT"))
+            *byDefault = row;
+    }
+    t.close();
+    return true;
+}
+
 void FillChemTemplateList(QComboBox* box, std::vector<QString>& ids, QString& templateID)
 {
     const QSignalBlocker b(box);
     box->clear();
-    ids.assign(1, QString());
-    pd::DbfTable t;
-    SetTableProperties(t, ProjectFolder(), QStringLiteral("TMP_CHEM.dbf"), QStringLiteral("ByGrpDsc"));
-    OpenTable(t, TableOpenError);
     int selected = -1;
-    if (!TableOpenError) {
-        for (t.first(); !t.eof(); t.next()) {
-            box->addItem(FieldTextTrimmed(t, "TMC_DESC"));
-            ids.push_back(FieldTextTrimmed(t, "TMC_ID"));
-            if (ids.back() == templateID)
-                selected = box->count() - 1;
-        }
-        t.close();
-    }
+    ReadTemplateList(box, ids, QStringLiteral("TMP_CHEM.dbf"), "TMC_DESC", "TMC_ID", templateID, selected);
     box->addItem(QStringLiteral("All chemicals"));
     ids.push_back(kNoID);
     if (selected < 0) {

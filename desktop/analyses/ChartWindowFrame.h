@@ -347,6 +347,13 @@ QString RenumberSeriesTitle(const QString& title, int number);
 QFrame* NewChartColorPanel(QWidget* parent);
 void OnChartPanelClick(QFrame* panel, std::function<void()> fn);
 
+// Adds the templates of `table` (descriptions `descField`, ids `idField`, in
+// its description order) to `box`, their ids from 1 in `ids`: `selected` is
+// the row of `current`, `byDefault` (where given) the row marked DEFAULT;
+// they stay as they are where no row is. False when the table would not open.
+bool ReadTemplateList(QComboBox* box, std::vector<QString>& ids, const QString& table, const char* descField,
+                      const char* idField, const QString& current, int& selected, int* byDefault = nullptr);
+
 // Fills `box` with the chemical templates and "All chemicals" last (their ids
 // from 1 in `ids`), selecting `templateID`; one no longer there selects All
 // chemicals and becomes the no-ID.

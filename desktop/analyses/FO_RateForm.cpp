@@ -729,23 +729,10 @@ void TFO_RateForm::FillStnTemplateComboBox()
     const QSignalBlocker b1(StnTemplateComboBox), b2(ChartStnTemplateComboBox), b3(RatesStnTemplateComboBox);
     for (QComboBox* c : {StnTemplateComboBox, ChartStnTemplateComboBox, RatesStnTemplateComboBox})
         c->clear();
-    TemplateIDs.assign(1, QString());
-    pd::DbfTable t;
-    SetTableProperties(t, ProjectFolder(), QStringLiteral("TMP_FLWP.dbf"), QStringLiteral("ByGrpDsc"));
-    OpenTable(t, TableOpenError);
-    if (TableOpenError)
-        return;
     int selected = -1, byDefault = -1;
-    for (t.first(); !t.eof(); t.next()) {
-        StnTemplateComboBox->addItem(FieldTextTrimmed(t, "TMF_DESC"));
-        TemplateIDs.push_back(FieldTextTrimmed(t, "TMF_ID"));
-        const int row = StnTemplateComboBox->count() - 1;
-        if (TemplateIDs.back() == FlowpathTemplateID)
-            selected = row;
-        if (t.hasField("DEFAULT") && t.getBool("DEFAULT"))
-            byDefault = row;
-    }
-    t.close();
+    if (!ReadTemplateList(StnTemplateComboBox, TemplateIDs, QStringLiteral("TMP_FLWP.dbf"), "TMF_DESC", "TMF_ID",
+                          FlowpathTemplateID, selected, &byDefault))
+        return;
     if (StnTemplateComboBox->count() == 0) {
         FlowpathTemplateID = kNoID;
         return;

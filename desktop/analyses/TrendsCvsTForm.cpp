@@ -337,20 +337,9 @@ void TTrendsCvsTForm::FillStnTemplateComboBox()
     const QSignalBlocker b1(StnTemplateComboBox), b2(ChartStnTemplateComboBox);
     StnTemplateComboBox->clear();
     ChartStnTemplateComboBox->clear();
-    TemplateIDs.assign(1, QString());
-    pd::DbfTable t;
-    SetTableProperties(t, ProjectFolder(), QStringLiteral("TMP_STN.dbf"), QStringLiteral("ByGrpDsc"));
-    OpenTable(t, TableOpenError);
     int selected = -1;
-    if (!TableOpenError) {
-        for (t.first(); !t.eof(); t.next()) {
-            StnTemplateComboBox->addItem(FieldTextTrimmed(t, "TMS_DESC"));
-            TemplateIDs.push_back(FieldTextTrimmed(t, "TMS_ID"));
-            if (TemplateIDs.back() == StnTemplateID)
-                selected = StnTemplateComboBox->count() - 1;
-        }
-        t.close();
-    }
+    ReadTemplateList(StnTemplateComboBox, TemplateIDs, QStringLiteral("TMP_STN.dbf"), "TMS_DESC", "TMS_ID",
+                     StnTemplateID, selected);
     StnTemplateComboBox->addItem(QStringLiteral("All stations"));
     TemplateIDs.push_back(kNoID);
     if (selected < 0)

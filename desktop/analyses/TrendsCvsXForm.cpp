@@ -74,23 +74,10 @@ void TTrendsCvsXForm::FillStnTemplateComboBox()
     const QSignalBlocker b1(StnTemplateComboBox), b2(ChartStnTemplateComboBox);
     StnTemplateComboBox->clear();
     ChartStnTemplateComboBox->clear();
-    TemplateIDs.assign(1, QString());
-    pd::DbfTable t;
-    SetTableProperties(t, ProjectFolder(), QStringLiteral("TMP_FLWP.dbf"), QStringLiteral("ByGrpDsc"));
-    OpenTable(t, TableOpenError);
-    if (TableOpenError)
-        return;
     int selected = -1, byDefault = -1;
-    for (t.first(); !t.eof(); t.next()) {
-        StnTemplateComboBox->addItem(FieldTextTrimmed(t, "TMF_DESC"));
-        TemplateIDs.push_back(FieldTextTrimmed(t, "TMF_ID"));
-        const int row = StnTemplateComboBox->count() - 1;
-        if (TemplateIDs.back() == FlowpathTemplateID)
-            selected = row;
-        if (t.hasField("DEFAULT") && t.getBool("DEFAULT"))
-            byDefault = row;
-    }
-    t.close();
+    if (!ReadTemplateList(StnTemplateComboBox, TemplateIDs, QStringLiteral("TMP_FLWP.dbf"), "TMF_DESC", "TMF_ID",
+                          FlowpathTemplateID, selected, &byDefault))
+        return;
     if (StnTemplateComboBox->count() == 0) {
         FlowpathTemplateID = kNoID;
         ShowMessage(QStringLiteral("You must specify a monitoring station flowpath before evaluating C vs. X trends."));
