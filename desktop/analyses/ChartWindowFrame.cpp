@@ -1901,6 +1901,17 @@ QString TChartWindowFrame::ConcUnitText(const QString& id)
     return GetUnitNameFromID(ConcUnitName, ConcUnitID, ConcUnitCount, id).trimmed();
 }
 
+void TChartWindowFrame::ComputeFlowpathSeriesValues(const QString& templateID)
+{
+    if (templateID == kNoID || templateID.isEmpty()) {
+        StationCount = AbscissaCount = 0;
+        return;
+    }
+    AbscissaCount =
+        FillCvsXAbscissaArray(StationCount, Stations, AbscissaValues, CoordUnitID, ChartLengthUnitID, templateID);
+    FillCvsXSeriesValues(SeriesCount, StationCount, Series, ChartConcUnitID, Stations);
+}
+
 void TChartWindowFrame::DrawFlowpathDataGrid(const QString& templateID, const QString& lengthUnit)
 {
     DataGrid->clear();

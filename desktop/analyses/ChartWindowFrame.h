@@ -292,6 +292,9 @@ public:
     // series' event date and chemical name with its unit), then the station
     // and concentration values when the flowpath template `templateID` is set.
     void DrawFlowpathDataGrid(const QString& templateID, const QString& lengthUnit);
+    // The stations of the flowpath template `templateID` and the series'
+    // point texts at them; none without a template.
+    void ComputeFlowpathSeriesValues(const QString& templateID);
     void DrawFlowpathDataGridTitles(const QString& lengthUnit);
     // The stations of the flowpath template `templateID` and their distances.
     void DrawFlowpathDataGridStationValues(const QString& templateID, const QString& lengthUnit);

@@ -215,17 +215,10 @@ void CreateEventIDlist(const QListWidget* list, std::vector<QString>& ids, std::
     Closer closer{table};
     const int count = std::min(list->count(), MaxScoreEvents);
     for (int i = 0; i < count; ++i) {
-        const QListWidgetItem* item = list->item(i);
-        const QString text = item->text();
-        const int colon = text.indexOf(QLatin1Char(':'));
-        const QString desc = (colon < 0 ? text : text.mid(colon + 1)).trimmed();
-        const QString id = item->data(Qt::UserRole).toString().trimmed();
-        if (!id.isEmpty() && LocateField(table, QStringLiteral("RNC_ID"), id, false)) {
+        if (LocateListedEvent(table, list->item(i), QStringLiteral("EPAscoresheet.CreateEventIDlist"))) {
             ids.push_back(FieldTextTrimmed(table, QStringLiteral("RNC_ID")));
             descs.push_back(FieldTextTrimmed(table, QStringLiteral("RNC_DESC")));
         } else {
-            ShowMessage(QStringLiteral("ERROR - Event ") + desc +
-                        QStringLiteral(" was not found in RND_CHEM.dbf: EPAscoresheet.CreateEventIDlist"));
             ids.push_back(kNoID);
             descs.push_back(QStringLiteral("undefined"));
         }

@@ -1424,13 +1424,7 @@ void TFO_RateForm::DrawWellPairRatesGrid()
 
 void TFO_RateForm::ComputeSeriesValues()
 {
-    if (FlowpathTemplateID == kNoID || FlowpathTemplateID.isEmpty()) {
-        StationCount = AbscissaCount = 0;
-        return;
-    }
-    AbscissaCount = FillCvsXAbscissaArray(StationCount, Stations, AbscissaValues, CoordUnitID, ChartLengthUnitID,
-                                          FlowpathTemplateID);
-    FillCvsXSeriesValues(SeriesCount, StationCount, Series, ChartConcUnitID, Stations);
+    ComputeFlowpathSeriesValues(FlowpathTemplateID);
 }
 
 void TFO_RateForm::Pg_ConcentrationsShow()

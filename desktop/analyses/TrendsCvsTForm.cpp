@@ -150,6 +150,18 @@ void MoveAll(QListWidget* source, QListWidget* dest)
     SetItem(source, 0);
 }
 
+bool LocateListedEvent(pd::DbfTable& table, const QListWidgetItem* item, const QString& where)
+{
+    const QString text = item->text();
+    const int colon = text.indexOf(QLatin1Char(':'));
+    const QString desc = (colon < 0 ? text : text.mid(colon + 1)).trimmed();
+    const QString id = item->data(Qt::UserRole).toString().trimmed();
+    if (!id.isEmpty() && LocateField(table, QStringLiteral("RNC_ID"), id, false))
+        return true;
+    ShowMessage(QStringLiteral("ERROR - Event ") + desc + QStringLiteral(" was not found in RND_CHEM.dbf: ") + where);
+    return false;
+}
+
 int SortedEventsOfList(const QListWidget* list, std::vector<QString>& ids, std::vector<QString>& descs,
                        std::vector<QString>& dates)
 {
@@ -163,21 +175,13 @@ int SortedEventsOfList(const QListWidget* list, std::vector<QString>& ids, std::
     const QString sep = QStringLiteral("---|||||---");
     QStringList keys;
     for (int i = 0; i < count; ++i) {
-        const QListWidgetItem* item = list->item(i);
-        const QString text = item->text();
-        const int colon = text.indexOf(QLatin1Char(':'));
-        const QString desc = (colon < 0 ? text : text.mid(colon + 1)).trimmed();
-        const QString id = item->data(Qt::UserRole).toString().trimmed();
         QString rid = kNoID, rdesc = QStringLiteral("undefined"), rdate = QStringLiteral("undefined");
-        if (!id.isEmpty() && LocateField(table, QStringLiteral("RNC_ID"), id, false)) {
+        if (LocateListedEvent(table, list->item(i), QStringLiteral("TrendsCvsTForm.DefineEventsForAbscissaArray"))) {
             rid = FieldTextTrimmed(table, "RNC_ID");
             rdesc = FieldTextTrimmed(table, "RNC_DESC");
             rdate = FieldTextTrimmed(table, "RNC_SDATE");
             if (rdate.isEmpty())
                 rdate = QStringLiteral("undefined");
-        } else {
-            ShowMessage(QStringLiteral("ERROR - Event ") + desc +
-                        QStringLiteral(" was not found in RND_CHEM.dbf: TrendsCvsTForm.DefineEventsForAbscissaArray"));
         }
         keys << rdate + sep + rdesc + sep + rid;
     }

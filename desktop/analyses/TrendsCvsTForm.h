@@ -8,6 +8,10 @@
 class QGroupBox;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
+namespace pd {
+class DbfTable;
+}
 class TTwoListChooser;
 
 class TTrendsCvsTForm : public TChartWindowFrame {
@@ -116,6 +120,11 @@ void SetItem(QListWidget* list, int index);
 // The "Monitoring Events" box of the windows choosing events: a new
 // `chooser` (lists RndSrcList and RndDestList, sorted) under its captions.
 QGroupBox* NewMonitoringEventsBox(QWidget* parent, TTwoListChooser*& chooser);
+
+// Finds the event of an event-list line (its data is its RNC_ID) in the open
+// RND_CHEM.dbf `table`; one not there gives the message "ERROR - Event <the
+// line's description> was not found in RND_CHEM.dbf: <where>" and false.
+bool LocateListedEvent(pd::DbfTable& table, const QListWidgetItem* item, const QString& where);
 
 // The event entries of the "Selected:" lines (each line's data is its
 // RNC_ID) resolved in RND_CHEM.dbf and sorted by date, description and id.

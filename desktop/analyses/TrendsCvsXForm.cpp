@@ -140,13 +140,7 @@ void TTrendsCvsXForm::SetDefaultChartParams()
 
 void TTrendsCvsXForm::ComputeSeriesValues()
 {
-    if (FlowpathTemplateID == kNoID || FlowpathTemplateID.isEmpty()) {
-        StationCount = AbscissaCount = 0;
-        return;
-    }
-    AbscissaCount = FillCvsXAbscissaArray(StationCount, Stations, AbscissaValues, CoordUnitID, ChartLengthUnitID,
-                                          FlowpathTemplateID);
-    FillCvsXSeriesValues(SeriesCount, StationCount, Series, ChartConcUnitID, Stations);
+    ComputeFlowpathSeriesValues(FlowpathTemplateID);
 }
 
 // ============================================================== data grid
