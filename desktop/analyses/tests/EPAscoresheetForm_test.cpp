@@ -13,6 +13,7 @@
 #include "TwoListChooser.h"
 
 #include "../../projectdb/tests/EditorTestSupport.h"
+#include "ExampleSiteTestSupport.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -409,18 +410,10 @@ protected:
         ProjDbTest::SetUp();
         RegisterProjectDbCommands();
         RegisterEPAscoresheetCommands();
-        const QString example = BuildFolder() + "/examples/AttenuationSite";
-        if (!QFileInfo::exists(example + "/AttenuationSite.prj"))
+        if (!analyses_test::ExampleSiteBuilt())
             GTEST_SKIP() << "the build has not written the example site";
-        ASSERT_TRUE(CopyFiles(example, proj));
-        for (const QFileInfo& fi : QDir(BuildFolder() + "/bin").entryInfoList({"*.dbf", "*.pdx"}, QDir::Files)) {
-            QFile::remove(prog + "/" + fi.fileName());
-            ASSERT_TRUE(QFile::copy(fi.absoluteFilePath(), prog + "/" + fi.fileName()));
-        }
-        pd::ScriptedDialogs dlg(pd::ScriptedDialogs::Unscripted::Record);
-        dlg.expectFile(proj + "/AttenuationSite.prj");
-        MainForm->PM_Open->trigger();
-        ASSERT_TRUE(SiteMapFormIsOpen);
+        ASSERT_NO_FATAL_FAILURE(analyses_test::CopyExampleSite(proj, prog));
+        ASSERT_NO_FATAL_FAILURE(analyses_test::OpenExampleProject(proj));
     }
     void TearDown() override
     {
