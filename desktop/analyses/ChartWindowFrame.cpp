@@ -2061,6 +2061,17 @@ void TChartWindowFrame::FormResize()
 
 // ============================================================== activation
 
+void TChartWindowFrame::RefillChemicalComponents()
+{
+    TurnSeriesComponentEventsOff();
+    FillChemicalComboBox();
+    CheckChemIDsForAllSeries();
+    FillSeriesListBox();
+    SetItemIndexForChemicalComboBox();
+    TurnSeriesComponentEventsOn();
+    UpdateSeriesComponents();
+}
+
 void TChartWindowFrame::FormActivate()
 {
     if (MainForm) {
@@ -2078,15 +2089,6 @@ void TChartWindowFrame::FormActivate()
         if (PageControl->currentWidget() == Pg_Chart)
             RefreshChart();
     };
-    auto refillChemicals = [&] {
-        TurnSeriesComponentEventsOff();
-        FillChemicalComboBox();
-        CheckChemIDsForAllSeries();
-        FillSeriesListBox();
-        SetItemIndexForChemicalComboBox();
-        TurnSeriesComponentEventsOn();
-        UpdateSeriesComponents();
-    };
     if (RefreshFlags[rcStations][col])
         rebuilt(rcStations);
     if (RefreshFlags[rcStationCoords][col])
@@ -2097,11 +2099,11 @@ void TChartWindowFrame::FormActivate()
     }
     if (RefreshFlags[rcChemicalTemplates][col]) {
         FillChemTemplateComboBox();
-        refillChemicals();
+        RefillChemicalComponents();
         rebuilt(rcChemicalTemplates);
     }
     if (RefreshFlags[rcChemicals][col]) {
-        refillChemicals();
+        RefillChemicalComponents();
         rebuilt(rcChemicals);
     }
     if (RefreshFlags[rcChemistryEvents][col]) {

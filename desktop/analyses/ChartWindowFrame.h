@@ -250,6 +250,10 @@ public:
 
     // Activation: consumes the window's column of the change flags.
     virtual void FormActivate();
+    // After the project's chemicals or chemical templates changed: the
+    // chemical combo refilled, the series' chemicals checked against it and
+    // the series controls shown again.
+    void RefillChemicalComponents();
     // The window may close (the save question); false keeps it open.
     bool CanClose();
     // The chemical template combo's change and edit button, for the windows

@@ -817,15 +817,6 @@ void TTrendsCvsTForm::FormActivate()
         if (PageControl->currentWidget() == Pg_Chart)
             RefreshChart();
     };
-    auto refillChemicals = [&] {
-        TurnSeriesComponentEventsOff();
-        FillChemicalComboBox();
-        CheckChemIDsForAllSeries();
-        FillSeriesListBox();
-        SetItemIndexForChemicalComboBox();
-        TurnSeriesComponentEventsOn();
-        UpdateSeriesComponents();
-    };
     if (RefreshFlags[rcStations][col]) {
         TurnSeriesComponentEventsOff();
         FillStationComboBox();
@@ -844,11 +835,11 @@ void TTrendsCvsTForm::FormActivate()
     }
     if (RefreshFlags[rcChemicalTemplates][col]) {
         FillChemTemplateComboBox();
-        refillChemicals();
+        RefillChemicalComponents();
         rebuilt(rcChemicalTemplates);
     }
     if (RefreshFlags[rcChemicals][col]) {
-        refillChemicals();
+        RefillChemicalComponents();
         rebuilt(rcChemicals);
     }
     if (RefreshFlags[rcChemistryEvents][col]) {
