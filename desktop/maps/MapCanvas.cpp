@@ -43,7 +43,9 @@ void TMapCanvas::SetStatus(int panel, const QString& text)
     if (panel < 0 || panel > 2)
         return;
     status_[panel] = text;
-    if (MainForm)
+    if (StatusSink)
+        StatusSink(panel, text);
+    else if (MainForm)
         MainForm->SetPanelText(panel, text);
 }
 

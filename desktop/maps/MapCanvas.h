@@ -14,6 +14,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QToolButton;
 
 // A 25 x 25 button of a map's toolbar: the glyph `glyph`, or the text
@@ -66,6 +68,9 @@ public:
 
     // The last text put into a status panel (0..2), with or without a main window.
     QString StatusText(int panel) const;
+    // Where the status texts go when set (a page's own status bar); the main
+    // window's panels otherwise.
+    std::function<void(int panel, const QString& text)> StatusSink;
 
 signals:
     void zoomModeChanged(bool on);

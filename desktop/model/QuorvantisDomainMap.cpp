@@ -11,13 +11,9 @@
 #include "SiteMapView.h"
 #include "WaitCursor.h"
 
-#include <QGridLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
 #include <QTimer>
-#include <QToolButton>
 
 #include <cmath>
 
@@ -404,60 +400,17 @@ void TInputMapPaintBox::ExportMapToDXF()
 
 // ------------------------------------------------------------ panel
 
-TInputMapPanel::TInputMapPanel(TInputMapPaintBox* view, QWidget* parent) : QWidget(parent)
+TInputMapPanel::TInputMapPanel(TInputMapPaintBox* view, QWidget* parent)
+    : TMapNavPanel(view,
+                   {[view] { view->SB_ZoomFullClick(); }, [view] { view->SB_MapExtentsClick(); },
+                    [view] { view->SB_ZoomInClick(); }, [view] { view->SB_ZoomOutClick(); },
+                    [view](TPanDirection d) { view->Pan(d); }},
+                   parent)
 {
-    setObjectName(QStringLiteral("MapPanel"));
-    auto button = [this](const char* name, const QString& hint, const QString& text) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QLatin1String(name));
-        b->setToolTip(hint);
-        b->setText(text);
-        b->setFixedSize(25, 25);
-        return b;
-    };
-    SB_MapExtents = button("SB_MapExtents", QStringLiteral("Edit Map Extents"), QStringLiteral("E"));
-    SB_ZoomFull = button("SB_ZoomFull", QStringLiteral("Zoom to Full Screen"), QStringLiteral("[ ]"));
-    SB_ZoomIn = button("SB_ZoomIn", QStringLiteral("Zoom In"), QStringLiteral("+"));
-    SB_ZoomIn->setCheckable(true);
-    SB_ZoomOut = button("SB_ZoomOut", QStringLiteral("Zoom Out"), QStringLiteral("-"));
-    SB_PanLeft = button("SB_PanLeft", QString(), QStringLiteral("<"));
-    SB_PanRight = button("SB_PanRight", QString(), QStringLiteral(">"));
-    SB_PanUp = button("SB_PanUp", QString(), QStringLiteral("^"));
-    SB_PanDown = button("SB_PanDown", QString(), QStringLiteral("v"));
-    PanOffsetEditBox = new QLineEdit(this);
-    PanOffsetEditBox->setObjectName(QStringLiteral("PanOffsetEditBox"));
-    PanOffsetEditBox->setReadOnly(true);
-    PanOffsetEditBox->setFixedWidth(40);
-
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(SB_ZoomFull, 0, 0);
-    grid->addWidget(SB_MapExtents, 0, 1);
-    grid->addWidget(SB_ZoomIn, 1, 0);
-    grid->addWidget(SB_ZoomOut, 1, 1);
-    grid->addWidget(SB_PanUp, 0, 3);
-    grid->addWidget(SB_PanLeft, 1, 2);
-    grid->addWidget(SB_PanRight, 1, 4);
-    grid->addWidget(SB_PanDown, 2, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Pan Offset (%):"), this), 3, 0, 1, 3);
-    grid->addWidget(PanOffsetEditBox, 3, 3, 1, 2);
-
-    connect(SB_ZoomFull, &QToolButton::clicked, view, [view] { view->SB_ZoomFullClick(); });
-    connect(SB_MapExtents, &QToolButton::clicked, view, [view] { view->SB_MapExtentsClick(); });
-    connect(SB_ZoomIn, &QToolButton::clicked, view, [view] { view->SB_ZoomInClick(); });
-    connect(SB_ZoomOut, &QToolButton::clicked, view, [view] { view->SB_ZoomOutClick(); });
-    connect(SB_PanLeft, &QToolButton::clicked, view, [view] { view->Pan(TPanDirection::Left); });
-    connect(SB_PanRight, &QToolButton::clicked, view, [view] { view->Pan(TPanDirection::Right); });
-    connect(SB_PanUp, &QToolButton::clicked, view, [view] { view->Pan(TPanDirection::Up); });
-    connect(SB_PanDown, &QToolButton::clicked, view, [view] { view->Pan(TPanDirection::Down); });
-    connect(view, &TMapCanvas::zoomModeChanged, SB_ZoomIn, [this](bool on) {
-        const QSignalBlocker block(SB_ZoomIn);
-        SB_ZoomIn->setChecked(on);
-    });
     ShowPanOffset();
 }
 
 void TInputMapPanel::ShowPanOffset()
 {
-    PanOffsetEditBox->setText(QString::number(RoundHalfAway(ModelMapPanOffset)));
+    ShowPanOffset(ModelMapPanOffset);
 }

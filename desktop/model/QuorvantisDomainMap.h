@@ -6,6 +6,7 @@
 // and runs started before a paint; a paint draws what was read.
 
 #include "MapCanvas.h"
+#include "MapNavPanel.h"
 #include "PaintMessages.h"
 #include "QuorvantisMapUtils.h"
 
@@ -17,8 +18,6 @@
 
 class QPrinter;
 class QTimer;
-class QLineEdit;
-class QToolButton;
 
 // The kept header of the flowpath grid (read when the grid is chosen, or
 // before a run when it is not known).
@@ -104,13 +103,11 @@ private:
 };
 
 // The navigation panel of the map: extents, zoom, pan and the pan step.
-class TInputMapPanel : public QWidget {
+class TInputMapPanel : public TMapNavPanel {
     Q_OBJECT
 public:
     TInputMapPanel(TInputMapPaintBox* view, QWidget* parent = nullptr);
-    QToolButton *SB_MapExtents, *SB_ZoomFull, *SB_ZoomOut, *SB_ZoomIn, *SB_PanLeft, *SB_PanRight, *SB_PanUp,
-        *SB_PanDown;
-    QLineEdit* PanOffsetEditBox;
+    using TMapNavPanel::ShowPanOffset;
     // Shows ModelMapPanOffset rounded.
     void ShowPanOffset();
 };

@@ -1,12 +1,14 @@
 #include "QuorvantisOutput.h"
 
 #include "ChartControls.h"
+#include "Declare.h"
 #include "Commands.h"
 #include "DialogSeam.h"
 #include "DxfUtils.h"
 #include "FileDialogs.h"
 #include "GeneralUtils.h"
 #include "MainForm.h"
+#include "MapNavPanel.h"
 #include "NumberFormat.h"
 #include "ProjectUtils.h"
 #include "QuorvantisMapUtils.h"
@@ -15,6 +17,7 @@
 #include "QuorvantisGlobals.h"
 #include "QuorvantisDomainMap.h"
 #include "QuorvantisInput.h"
+#include "QuorvantisOutputMapForm.h"
 #include "QuorvantisStreamtubeState.h"
 #include "QuorvantisUtils.h"
 #include "RefreshFlags.h"
@@ -44,6 +47,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -333,27 +337,60 @@ TQuorvantisOutputForm::TQuorvantisOutputForm(QWidget* parent)
     ml->addWidget(MassBalanceGrid);
     PageControl->insertTab(0, Pg_MassBalance, QStringLiteral("Mass Balance"));
 
-    // The streamtube map is not built yet: its page stays disabled.
+    // The streamtube map with its navigation, options and choice of save
+    // time and solute above it and its own status bar below.
     Pg_Contours = new QWidget;
     Pg_Contours->setObjectName(QStringLiteral("Pg_Contours"));
     PageControl->insertTab(1, Pg_Contours, QStringLiteral("Contours"));
     {
         auto* cl = new QVBoxLayout(Pg_Contours);
-        auto* bar = new QHBoxLayout;
+        OutputMapPaintBox = new TOutputMapPaintBox(Pg_Contours);
+        OutputMapPaintBox->setObjectName(QStringLiteral("OutputMapPaintBox"));
+        MapPanel = new TMapNavPanel(OutputMapPaintBox,
+                                    {[this] { SB_ZoomFullClick(); }, [this] { SB_MapExtentsClick(); },
+                                     [this] { SB_ZoomInClick(); }, [this] { SB_ZoomOutClick(); },
+                                     [this](TPanDirection d) { PanMap(d); }},
+                                    Pg_Contours);
+        ContoursBtn = new QPushButton(QStringLiteral("Options"), Pg_Contours);
+        ContoursBtn->setObjectName(QStringLiteral("ContoursBtn"));
         ContoursTimeLabel = new QLabel(QStringLiteral("Simulation time:"), Pg_Contours);
         ContoursTimeSaveComboBox = new QComboBox(Pg_Contours);
         ContoursTimeSaveComboBox->setObjectName(QStringLiteral("ContoursTimeSaveComboBox"));
         ContoursSoluteComboBox = new QComboBox(Pg_Contours);
         ContoursSoluteComboBox->setObjectName(QStringLiteral("ContoursSoluteComboBox"));
-        bar->addWidget(ContoursTimeLabel);
-        bar->addWidget(ContoursTimeSaveComboBox);
-        bar->addWidget(new QLabel(QStringLiteral("Solute:"), Pg_Contours));
-        bar->addWidget(ContoursSoluteComboBox);
+        ContoursSoluteComboBox->setMinimumContentsLength(16);
+        auto* choice = new QGridLayout;
+        choice->addWidget(ContoursTimeLabel, 0, 0);
+        choice->addWidget(ContoursTimeSaveComboBox, 0, 1);
+        choice->addWidget(new QLabel(QStringLiteral("Solute:"), Pg_Contours), 1, 0);
+        choice->addWidget(ContoursSoluteComboBox, 1, 1);
+        auto* bar = new QHBoxLayout;
+        bar->addWidget(MapPanel);
+        bar->addSpacing(20);
+        bar->addWidget(ContoursBtn, 0, Qt::AlignVCenter);
+        bar->addSpacing(20);
+        bar->addLayout(choice);
         bar->addStretch(1);
         cl->addLayout(bar);
-        OutputMapPaintBox = new TOutputMapPaintBox(Pg_Contours);
-        OutputMapPaintBox->setObjectName(QStringLiteral("OutputMapPaintBox"));
         cl->addWidget(OutputMapPaintBox, 1);
+        StatusBar = new QStatusBar(Pg_Contours);
+        StatusBar->setObjectName(QStringLiteral("StatusBar"));
+        StatusBar->setSizeGripEnabled(false);
+        StatusPanel0 = new QLabel(StatusBar);
+        StatusPanel1 = new QLabel(StatusBar);
+        StatusPanel2 = new QLabel(StatusBar);
+        StatusPanel0->setMinimumWidth(100);
+        StatusPanel1->setMinimumWidth(300);
+        StatusBar->addWidget(StatusPanel0);
+        StatusBar->addWidget(StatusPanel1);
+        StatusBar->addWidget(StatusPanel2, 1);
+        cl->addWidget(StatusBar);
+        OutputMapPaintBox->StatusSink = [this](int panel, const QString& text) {
+            QLabel* panels[] = {StatusPanel0, StatusPanel1, StatusPanel2};
+            panels[panel]->setText(text);
+        };
+        connect(ContoursBtn, &QPushButton::clicked, this,
+                [this] { RunAtCommandBoundary([this] { ContoursClick(); }); });
     }
     BuildOutputMapPopupMenu();
 
@@ -456,6 +493,12 @@ void TQuorvantisOutputForm::InitializeComponents()
     ChartConcUnitID = ModelConcUnitID;
     ChartLengthUnitID = ModelLengthUnitID;
     ResetStreamtubeState();
+    // The map's navigation starts afresh: no zoom window, the default pan step.
+    OutputMapZoomLevel = 0;
+    OutputMapPanOffset = DefaultPanOffset;
+    if (OutputMapPaintBox->ZoomWindowMode() || OutputMapPaintBox->Dragging())
+        OutputMapPaintBox->SetZoomWindowMode(false);
+    MapPanel->ShowPanOffset(OutputMapPanOffset);
     FileNameEdit->setText(ModelInputFileName.trimmed());
 
     {
@@ -464,6 +507,18 @@ void TQuorvantisOutputForm::InitializeComponents()
     }
     if (!DrawMassBalanceGrid(MassBalanceGrid))
         return;
+
+    // The model's base map; the map's extents are computed only when invalid,
+    // so a zoomed view survives.
+    if (ModelBaseMapDefined) {
+        bool ok = false;
+        CheckBaseMapFiles(ok, ModelBaseMapFile, ModelBaseMapExtFile, ModelBaseMapMapFile);
+        ModelBaseMapDefined = ok;
+    }
+    bool invalid = false;
+    MapExtentsInvalid(invalid, OutputMapXMin, OutputMapXMax, OutputMapYMin, OutputMapYMax);
+    if (invalid)
+        UpdateMapDimensions();
 
     if (changed) {
         FillMonitoringEventComboBox();
@@ -516,6 +571,95 @@ void TQuorvantisOutputForm::RefreshMap()
                            ContoursTimeSaveComboBox->currentText(), EditorTimeUnitItem());
     OutputMapPaintBox->RefreshMap(ContoursTimeSaveComboBox->currentIndex() + 1,
                                   ContoursSoluteComboBox->currentIndex() + 1, title);
+}
+
+void TQuorvantisOutputForm::UpdateMapDimensions()
+{
+    CheckModelBaseMapFiles(ModelBaseMapFile, ModelBaseMapExtFile, ModelBaseMapMapFile, ModelBaseMapDefined,
+                           OutputMapXMin, OutputMapXMax, OutputMapYMin, OutputMapYMax, 0.15);
+}
+
+void TQuorvantisOutputForm::SB_ZoomFullClick()
+{
+    UpdateMapDimensions();
+    RefreshMap();
+}
+
+void TQuorvantisOutputForm::SB_MapExtentsClick()
+{
+    bool ok = false;
+    EditModelMapExtents(OutputMapXMin, OutputMapXMax, OutputMapYMin, OutputMapYMax, ok);
+    if (ok)
+        RefreshMap();
+}
+
+void TQuorvantisOutputForm::SB_ZoomInClick()
+{
+    OutputMapPaintBox->SetZoomWindowMode(!OutputMapPaintBox->ZoomWindowMode());
+}
+
+void TQuorvantisOutputForm::SB_ZoomOutClick()
+{
+    OutputMapPaintBox->SetExtents({OutputMapXMin, OutputMapXMax, OutputMapYMin, OutputMapYMax});
+    if (!OutputMapPaintBox->ZoomOutClick())
+        return;
+    OutputMapPaintBox->StoreExtents();
+    OutputMapPaintBox->PaintMap();
+}
+
+void TQuorvantisOutputForm::PanMap(TPanDirection direction)
+{
+    OutputMapPaintBox->SetExtents({OutputMapXMin, OutputMapXMax, OutputMapYMin, OutputMapYMax});
+    if (!OutputMapPaintBox->PanBy(direction, OutputMapPanOffset))
+        return;
+    OutputMapPaintBox->StoreExtents();
+    OutputMapPaintBox->PaintMap();
+}
+
+void TQuorvantisOutputForm::SB_PanLeftClick()
+{
+    PanMap(TPanDirection::Left);
+}
+
+void TQuorvantisOutputForm::SB_PanRightClick()
+{
+    PanMap(TPanDirection::Right);
+}
+
+void TQuorvantisOutputForm::SB_PanUpClick()
+{
+    PanMap(TPanDirection::Up);
+}
+
+void TQuorvantisOutputForm::SB_PanDownClick()
+{
+    PanMap(TPanDirection::Down);
+}
+
+void TQuorvantisOutputForm::ContoursClick()
+{
+    TQuorvantisOutputMapForm* form = GetQuorvantisOutputMapForm();
+    if (form->exec() == mrOK) {
+        OutputMapTitle = form->MapTitleEditBox->text().trimmed();
+        if (form->TimeSaveComboBox->currentIndex() >= 0)
+            OutputTimeSaveIndex = form->TimeSaveComboBox->currentIndex() + 1;
+        if (form->SoluteComboBox->currentIndex() >= 0)
+            OutputSoluteIndex = form->SoluteComboBox->currentIndex() + 1;
+        double cmin = 0, cmax = 0, interval = 0;
+        if (TryStrToFloat(form->MinConcEditBox->text().trimmed(), cmin)
+            && TryStrToFloat(form->MaxConcEditBox->text().trimmed(), cmax)
+            && TryStrToFloat(form->IntervalEditBox->text().trimmed(), interval)) {
+            StreamtubeCmin = cmin;
+            StreamtubeCmax = cmax;
+            StreamtubeInterval = interval;
+        } else {
+            // The defaults are computed again.
+            StreamtubeCmin = StreamtubeCmax = StreamtubeInterval = -1.0;
+            StreamtubeIntervalCount = -1;
+        }
+    }
+    // The page's combos show the chosen save time and solute; the map is read again.
+    Pg_ContoursShow();
 }
 
 void TQuorvantisOutputForm::TableTimeSaveComboBoxChange()
@@ -915,6 +1059,9 @@ void RegisterQuorvantisOutputCommands()
 
 double OutputMapXMin = 0, OutputMapXMax = 0, OutputMapYMin = 0, OutputMapYMax = 0;
 
+int OutputMapZoomLevel = 0;
+double OutputMapPanOffset = 10.0;
+
 namespace {
 
 constexpr TColor kContourBlue = 0xFF0000;
@@ -928,6 +1075,7 @@ QString MissingFlowpathGridMessage()
 
 TOutputMapPaintBox::TOutputMapPaintBox(QWidget* parent) : TMapCanvas(parent)
 {
+    UseZoomLevel(&OutputMapZoomLevel);
     LegendBoxTextLabel = new QLabel(this);
     LegendBoxTextLabel->setObjectName(QStringLiteral("LegendBoxTextLabel"));
     LegendBoxTextLabel->hide();
@@ -941,6 +1089,21 @@ TOutputMapPaintBox::~TOutputMapPaintBox() = default;
 bool TOutputMapPaintBox::FitExtents(int W, int H, TMapTransform& t, TMapFrame& f) const
 {
     return FitStreamtubeMapExtents(W, H, extents_, t, f);
+}
+
+void TOutputMapPaintBox::StoreExtents()
+{
+    OutputMapXMin = extents_.XMin;
+    OutputMapXMax = extents_.XMax;
+    OutputMapYMin = extents_.YMin;
+    OutputMapYMax = extents_.YMax;
+}
+
+void TOutputMapPaintBox::ZoomWindowDone()
+{
+    // Repainted without computing the levels again.
+    StoreExtents();
+    PaintMap();
 }
 
 void TOutputMapPaintBox::RefreshMap(int saveTimeIndex, int soluteIndex, const QString& title)

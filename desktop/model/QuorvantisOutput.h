@@ -23,6 +23,8 @@ class QMenu;
 class QPrinter;
 class QTimer;
 class QGroupBox;
+class QStatusBar;
+class TMapNavPanel;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -54,8 +56,11 @@ QString EditorTimeUnitItem();
 QString EditorLengthUnitItem();
 QString EditorConcUnitItem();
 
-// The streamtube map's own extents (invalid until set).
+// The streamtube map's own extents (invalid until set), its zoom level (0 =
+// no zoom window applied) and its pan step in percent of the visible extent.
 extern double OutputMapXMin, OutputMapXMax, OutputMapYMin, OutputMapYMax;
+extern int OutputMapZoomLevel;
+extern double OutputMapPanOffset;
 
 // The Contours page's map: base map, stations, groundwater contours, the
 // streamtube's cell blocks coloured by concentration interval, the title and
@@ -79,6 +84,8 @@ public:
     const std::vector<double>& CellConcs() const { return concs_; }
     const QString& Title() const { return title_; }
     bool RenderMap(QPainter& p, int W, int H, TMapTransform& t, TMapFrame& f) override;
+    // The shown extents become OutputMapXMin...
+    void StoreExtents();
 
     // Prints on the printer (no dialog); false when there is nothing to print.
     bool PrintMap(QPrinter& printer);
@@ -97,6 +104,7 @@ public:
 
 protected:
     bool FitExtents(int W, int H, TMapTransform& t, TMapFrame& f) const override;
+    void ZoomWindowDone() override;
     void ShowPopupMenu(const QPoint& globalPos) override;
 
 private:
@@ -134,6 +142,10 @@ public:
     TOutputMapPaintBox* OutputMapPaintBox;
     QLabel* ContoursTimeLabel;
     QComboBox *ContoursTimeSaveComboBox, *ContoursSoluteComboBox;
+    TMapNavPanel* MapPanel;
+    QPushButton* ContoursBtn;   // "Options"
+    QStatusBar* StatusBar;
+    QLabel *StatusPanel0, *StatusPanel1, *StatusPanel2;
     // series definition
     QGroupBox* SeriesTypeRadioGroup;
     QRadioButton *ModelRadioButton, *FieldRadioButton;
@@ -147,6 +159,20 @@ public:
     void Pg_ContoursShow();
     // The map of the combos' solute and save time, read again and repainted.
     void RefreshMap();
+    // The map's extents from the model's base map and stations (margin 0.15).
+    void UpdateMapDimensions();
+    // The map's navigation: zoom and pan repaint without reading the levels again.
+    void SB_ZoomFullClick();
+    void SB_MapExtentsClick();
+    void SB_ZoomInClick();
+    void SB_ZoomOutClick();
+    void SB_PanLeftClick();
+    void SB_PanRightClick();
+    void SB_PanUpClick();
+    void SB_PanDownClick();
+    // "Options": the map options dialog; after OK the title, save time,
+    // solute and levels it gives. The map is read again either way.
+    void ContoursClick();
     void PrintChart();
     // False when nothing was written.
     bool ExportDataTable();
@@ -189,6 +215,7 @@ private:
     // The Contours page's combos and the map's state, as showing the page does.
     void PrepareMapState();
     bool SeriesDefinedByRules(const TgChartSeriesSpec& s) const;
+    void PanMap(TPanDirection direction);
     void SeriesNames(const TgChartSeriesSpec& s, QString& name, QString& second) const;
     bool firstInitialization_ = true;
 };

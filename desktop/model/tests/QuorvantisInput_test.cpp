@@ -13,6 +13,7 @@
 #include "QuorvantisCheck.h"
 #include "QuorvantisEditorDialogs.h"
 #include "QuorvantisFileUtils.h"
+#include "QuorvantisOutput.h"
 #include "QuorvantisUtils.h"
 #include "ScriptedDialogs.h"
 #include "ShellUtils.h"
@@ -947,6 +948,54 @@ TEST_F(ModelEditor, MainWindowCancelKeepsTheModel)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(QuorvantisInputFormIsOpen);
     EXPECT_FALSE(QFileInfo::exists(folder + "main.QV"));
+    main.reset();
+    MainForm = nullptr;
+}
+
+// Closing the output viewer closes the editor with its save question;
+// Cancel there keeps both windows.
+TEST_F(ModelEditor, ClosingTheViewerClosesTheEditorUnlessCancelled)
+{
+    QDir().mkpath(folder + "settings");
+    pd::setRegistryFolder(folder + "settings");
+    auto main = std::make_unique<TMainForm>();
+    MainForm = main.get();
+    main->show();
+    main->SetMenuOptions(true);
+    RegisterQuorvantisOutputCommands();
+    guard->expectFile([&](const pd::FileDialogRequest&) {
+        return pd::FileDialogResult{true, folder + "pair.QV", 1};
+    });
+    main->findChild<QAction*>("BM_New")->trigger();
+    guard->verifyAndClear();
+    ASSERT_TRUE(QuorvantisInputForm);
+    ASSERT_TRUE(QuorvantisOutputForm);
+    ASSERT_NE(main->FindChild(TChildKind::ModelOutput), nullptr);
+    QuorvantisInputForm->MarkRunInputChanged();
+    ASSERT_TRUE(ModelModified);
+
+    guard->expectQuestion("Save changes to pair.QV?", pd::Answer::Cancel);
+    EXPECT_FALSE(main->CloseChild(TChildKind::ModelOutput));
+    guard->verifyAndClear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_NE(main->FindChild(TChildKind::ModelOutput), nullptr);
+    EXPECT_NE(main->FindChild(TChildKind::ModelInput), nullptr);
+    EXPECT_TRUE(QuorvantisOutputFormExists);
+    EXPECT_TRUE(QuorvantisInputFormExists);
+    EXPECT_TRUE(QuorvantisInputFormIsOpen);
+    EXPECT_TRUE(ModelModified);
+
+    // No: both windows close, nothing is saved.
+    guard->expectQuestion("Save changes to pair.QV?", pd::Answer::No);
+    EXPECT_TRUE(main->CloseChild(TChildKind::ModelOutput));
+    guard->verifyAndClear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(main->FindChild(TChildKind::ModelOutput), nullptr);
+    EXPECT_EQ(main->FindChild(TChildKind::ModelInput), nullptr);
+    EXPECT_FALSE(QuorvantisOutputFormExists);
+    EXPECT_FALSE(QuorvantisInputFormExists);
+    EXPECT_FALSE(QuorvantisInputFormIsOpen);
+    EXPECT_FALSE(QFileInfo::exists(folder + "pair.QV"));
     main.reset();
     MainForm = nullptr;
 }
