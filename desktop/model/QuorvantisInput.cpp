@@ -1802,6 +1802,11 @@ void TQuorvantisInputForm::OpenFile()
         if (ModelBaseMapDefined && !ModelFileExists(ModelBaseMapFile)) {
             ModelBaseMapDefined = false;
             ModelBaseMapFile.clear();
+        } else if (ModelBaseMapDefined) {
+            // The converted files of the model's own drawing, not of the one
+            // a new model started with.
+            ModelBaseMapExtFile = BaseMapExtFileName(ModelBaseMapFile);
+            ModelBaseMapMapFile = BaseMapMapFileName(ModelBaseMapFile);
         }
     }
     PageControl->setCurrentWidget(Pg_Species);
