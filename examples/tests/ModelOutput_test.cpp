@@ -129,6 +129,9 @@ TEST_F(ExampleModelOutputTest, RunFromTheEditorThenTheViewersPages)
     ASSERT_TRUE(out);
     f->show();
     QApplication::setActiveWindow(f);
+    // The model's own base map, converted beside its drawing.
+    EXPECT_TRUE(ModelBaseMapDefined);
+    EXPECT_TRUE(MapFileExists(ModelBaseMapMapFile)) << ModelBaseMapMapFile.toStdString();
 
     // The Domain page starts the flowpath and contour runs the maps draw.
     f->PageControl->setCurrentWidget(f->Pg_Domain);
