@@ -167,24 +167,24 @@ TEST_F(OutputPage, ZoomWindowZoomOutAndPanRepaintWithoutReadingTheRunAgain)
     // Pan right then left by the step (10 % of the visible width).
     const double scale = Box()->Transform().Scale;
     ASSERT_GT(scale, 0);
-    form->SB_PanRightClick();
+    form->MapPanel->SB_PanRight->click();
     const double step = 0.1 * Box()->width() / scale;
     ExpectExtents(Extents(), {zoomed.XMin + step, zoomed.XMax + step, zoomed.YMin, zoomed.YMax});
     Paint();
-    form->SB_PanLeftClick();
+    form->MapPanel->SB_PanLeft->click();
     ExpectExtents(Extents(), zoomed);
     Paint();
-    form->SB_PanUpClick();
+    form->MapPanel->SB_PanUp->click();
     const double vstep = 0.1 * Box()->height() / Box()->Transform().Scale;
     ExpectExtents(Extents(), {zoomed.XMin, zoomed.XMax, zoomed.YMin + vstep, zoomed.YMax + vstep});
     Paint();
-    form->SB_PanDownClick();
+    form->MapPanel->SB_PanDown->click();
     ExpectExtents(Extents(), zoomed);
     Paint();
     EXPECT_EQ(Box()->CellConcs(), shown);
 
     // Zoom Out: back to the first view; at level 0 it does nothing.
-    form->SB_ZoomOutClick();
+    form->MapPanel->SB_ZoomOut->click();
     ExpectExtents(Extents(), {0, 1000, 0, 500});
     EXPECT_EQ(OutputMapZoomLevel, 0);
     form->SB_ZoomOutClick();
@@ -194,7 +194,7 @@ TEST_F(OutputPage, ZoomWindowZoomOutAndPanRepaintWithoutReadingTheRunAgain)
     EXPECT_TRUE(Messages().isEmpty());
 
     // Zoom Full reads the run again.
-    form->SB_ZoomFullClick();
+    form->MapPanel->SB_ZoomFull->click();
     EXPECT_EQ(Box()->CellConcs(), (std::vector<double>{1, 1, 1, 1}));
 }
 
