@@ -29,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -222,6 +223,11 @@ TEST_F(ExampleModelOutputTest, RunFromTheEditorThenTheViewersPages)
     EXPECT_TRUE(out->OutputMapPaintBox->Title().startsWith("Simulated PCE Concentrations (t = 30"))
         << out->OutputMapPaintBox->Title().toStdString();
     EXPECT_EQ(out->OutputMapPaintBox->CellConcs().size(), 100u);
+    // The cursor over the map: its coordinates in the page's status bar.
+    out->OutputMapPaintBox->repaint();
+    const TMapFrame frame = out->OutputMapPaintBox->Frame();
+    out->OutputMapPaintBox->MapMouseMove((frame.Left + frame.Right) / 2, (frame.Top + frame.Bottom) / 2);
+    EXPECT_TRUE(out->StatusPanel1->text().startsWith("X = ")) << out->StatusPanel1->text().toStdString();
     SaveScreenshot(out, "OutputContours");
 
     // The Table page: the last save time, a row per cell block.
