@@ -47,11 +47,6 @@ TListEditor::TListEditor(TListEditorConfig config) : cfg_(std::move(config)) {}
 
 TListEditor::~TListEditor() = default;
 
-pd::DbfTable& TListEditor::ScratchTable()
-{
-    return DM(&TProjBaseDM::GeneralTable);
-}
-
 void TListEditor::SetGrid(TDbfGrid* grid)
 {
     grid_ = grid;
@@ -64,18 +59,6 @@ void TListEditor::SetGrid(TDbfGrid* grid)
     grid_->AfterDelete = [this] { AfterDeleteProc(); };
     grid_->AfterPost = [this] { AfterPostProc(); };
     grid_->FieldSetText = cfg_.FieldSetText;
-}
-
-void TListEditor::Notify()
-{
-    if (StateChanged)
-        StateChanged();
-}
-
-void TListEditor::Reload()
-{
-    if (grid_)
-        grid_->Reload();
 }
 
 int TListEditor::RowCount()
@@ -198,16 +181,6 @@ bool TListEditor::OpenTempTableForEditing()
     if (s.isEmpty())
         AppendBtnClick();
     return true;
-}
-
-void TListEditor::CloseTempTableForEditing()
-{
-    pd::DbfTable& s = ScratchTable();
-    if (grid_)
-        grid_->SetTable(nullptr);
-    s.close();
-    s.setIndexName({});
-    s.setCachedUpdates(false);
 }
 
 void TListEditor::FormClose()
@@ -356,15 +329,13 @@ bool TListEditor::BeforePostProc()
     if (s.hasField("ALPH_ORD"))
         SetFieldText(s, QStringLiteral("ALPH_ORD"), GetAlphaOrderString(name));
     SetEditListName(name, id, EditListIDs, EditListCount, EditListNames);
-    modified_ = true;
-    Notify();
+    SetModified();
     return true;
 }
 
 void TListEditor::AfterInsertProc()
 {
-    modified_ = true;
-    Notify();
+    SetModified();
 }
 
 void TListEditor::AfterDeleteProc()
@@ -373,8 +344,7 @@ void TListEditor::AfterDeleteProc()
         *cfg_.ItemCount = RowCount();
     if (!restoreEnabled_ && restorable_)
         restoreEnabled_ = true;
-    modified_ = true;
-    Notify();
+    SetModified();
 }
 
 void TListEditor::AfterPostProc()
@@ -513,21 +483,21 @@ bool TListEditor::PostUpdatesToTempTable()
     if (!ok)
         return false;
     restoreEnabled_ = false;
-    posted_ = true;
-    modified_ = false;
-    Notify();
+    SetPosted();
     return true;
 }
 
-void TListEditor::PostBtnClick()
+bool TListEditor::PostAndCommitEditList()
 {
-    if (!modified_) {
-        ShowMessage(QStringLiteral("Table has not been modified."));
-    } else if (PostUpdatesToTempTable()) {
-        CommitEditListStates(EditListIDs, EditListCount, EditListStates);
-    }
-    if (grid_)
-        grid_->setFocus();
+    if (!PostUpdatesToTempTable())
+        return false;
+    CommitEditListStates(EditListIDs, EditListCount, EditListStates);
+    return true;
+}
+
+void TListEditor::AfterPostBtn()
+{
+    CommitEditListStates(EditListIDs, EditListCount, EditListStates);
 }
 
 void TListEditor::RestoreBtnClick()
@@ -570,8 +540,7 @@ void TListEditor::RestoreBtnClick()
     }
     if (cfg_.ItemCount)
         *cfg_.ItemCount = RowCount();
-    modified_ = true;
-    Notify();
+    SetModified();
 }
 
 void TListEditor::IndexToggleBtnClick(bool checked)
@@ -590,11 +559,8 @@ void TListEditor::IndexToggleBtnClick(bool checked)
     if (grid_)
         grid_->Freeze();
     bool ok = true;
-    if (modified_) {
-        ok = PostUpdatesToTempTable();
-        if (ok)
-            CommitEditListStates(EditListIDs, EditListCount, EditListStates);
-    }
+    if (modified_)
+        ok = PostAndCommitEditList();
     if (ok) {
         indexOn_ = checked;
         pd::DbfTable& s = ScratchTable();
@@ -619,8 +585,8 @@ void TListEditor::SortBtnClick()
         return;
     if (grid_)
         grid_->Freeze();
-    if (modified_ && PostUpdatesToTempTable())
-        CommitEditListStates(EditListIDs, EditListCount, EditListStates);
+    if (modified_)
+        PostAndCommitEditList();
     if (grid_) {
         grid_->Unfreeze();
         grid_->setFocus();
@@ -632,22 +598,15 @@ void TListEditor::SortBtnClick()
 
 bool TListEditor::OKBtnClick()
 {
-    if (!PostUpdatesToTempTable())
+    if (!PostAndCommitEditList())
         return false; // the refusal was shown; nothing stored, the window stays
-    CommitEditListStates(EditListIDs, EditListCount, EditListStates);
     return CommitStored();
 }
 
 bool TListEditor::CancelBtnClick()
 {
-    pd::DbfTable& s = ScratchTable();
-    if (s.active()) {
-        s.cancel();
-        s.cancelUpdates();
-        pendingTouched_ = false;
-        Reload();
-    }
-    if (!posted_ || pd::askYesNo(QStringLiteral("Save Posted Updates?")) != pd::Answer::Yes) {
+    pendingTouched_ = false;
+    if (!DropUnpostedAndAskToSave()) {
         CloseTempTableForEditing();
         return true;
     }

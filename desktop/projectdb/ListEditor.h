@@ -11,7 +11,7 @@
 // with OpenTable's message and nothing stored), then changes each one in its
 // cache and writes it once; the list is replaced within that one rewrite.
 
-#include <DbfTable.h>
+#include "CachedEditor.h"
 
 #include <QString>
 #include <QStringList>
@@ -76,13 +76,12 @@ struct TListEditorConfig {
     std::function<void(const QStringList& inserted, const QStringList& deleted)> AfterStore;
 };
 
-class TListEditor {
+class TListEditor : public TCachedEditor {
 public:
     explicit TListEditor(TListEditorConfig config);
-    ~TListEditor();
+    ~TListEditor() override;
 
     const TListEditorConfig& Config() const { return cfg_; }
-    pd::DbfTable& ScratchTable();
     // A grid bound to the scratch table (row handlers attached); may be null.
     void SetGrid(TDbfGrid* grid);
 
@@ -99,12 +98,11 @@ public:
     bool AppendBtnClick();
     void DeleteBtnClick();
     void RestoreBtnClick();
-    void PostBtnClick();
     void IndexToggleBtnClick(bool checked);
     void SortBtnClick();
     // True when the window may close (stored, or nothing to store).
-    bool OKBtnClick();
-    bool CancelBtnClick();
+    bool OKBtnClick() override;
+    bool CancelBtnClick() override;
 
     // ---- Rows -------------------------------------------------------------------
     // Types a name into the current row (the blank row being added, or a
@@ -131,33 +129,27 @@ public:
     static int GetMaxIDValue(const QString& folder, const QString& tableName, const QString& tag,
                              const QString& idField);
     QString GetNewIDValue();
-    bool PostUpdatesToTempTable();
-    void CloseTempTableForEditing();
+    bool PostUpdatesToTempTable() override;
+    using TCachedEditor::CloseTempTableForEditing;
 
     // ---- State ------------------------------------------------------------------
-    bool Posted() const { return posted_; }
-    bool Modified() const { return modified_; }
     bool RestoreEnabled() const { return restoreEnabled_; }
     bool IndexOn() const { return indexOn_; }
     int RowCount();
-    QString Panel0() const { return modified_ ? QStringLiteral("Modified") : QString(); }
-    QString Panel1() const { return posted_ ? QStringLiteral("Updates Posted") : QString(); }
-    // Called after every change the window shows (count, panels, buttons).
-    std::function<void()> StateChanged;
 
 private:
     struct Opened;
     bool OpenTempTableForEditing();
     bool InsertRow(bool append);
-    void Notify();
-    void Reload();
+    // Post, then the edit list takes the posted states.
+    bool PostAndCommitEditList();
+    void AfterPostBtn() override;
     bool CommitStored();
     QString CurrentID();
 
     TListEditorConfig cfg_;
-    TDbfGrid* grid_ = nullptr;
     bool open_ = false;
-    bool posted_ = false, modified_ = false, insertAllowed_ = false, deleteAllowed_ = false;
+    bool insertAllowed_ = false, deleteAllowed_ = false;
     bool restorable_ = false, restoreEnabled_ = false, indexOn_ = true;
     bool pendingTouched_ = false;
     int counter_ = 0;

@@ -7,11 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QVBoxLayout>
 
 TListEditorForm::TListEditorForm(TListEditorConfig config, const QString& countLabel, QWidget* parent)
-    : QDialog(parent), editor_(std::make_unique<TListEditor>(std::move(config)))
+    : TCachedEditorForm(parent), editor_(std::make_unique<TListEditor>(std::move(config)))
 {
     setModal(true);
     auto* top = new QVBoxLayout(this);
@@ -54,17 +53,7 @@ TListEditorForm::TListEditorForm(TListEditorConfig config, const QString& countL
     MainRow->addLayout(buttons);
     top->addLayout(MainRow, 1);
 
-    StatusBar = new QStatusBar;
-    StatusBar->setObjectName("StatusBar");
-    StatusBar->setSizeGripEnabled(false);
-    StatusPanel0 = new QLabel;
-    StatusPanel0->setObjectName("StatusPanel0");
-    StatusPanel0->setMinimumWidth(100);
-    StatusPanel1 = new QLabel;
-    StatusPanel1->setObjectName("StatusPanel1");
-    StatusBar->addWidget(StatusPanel0);
-    StatusBar->addWidget(StatusPanel1, 1);
-    top->addWidget(StatusBar);
+    AddStatusBar(top, 100);
 
     editor_->SetGrid(Grid);
     editor_->StateChanged = [this] { UpdateState(); };
@@ -74,9 +63,7 @@ TListEditorForm::TListEditorForm(TListEditorConfig config, const QString& countL
     connect(AppendBtn, &QPushButton::clicked, this, [this] { editor_->AppendBtnClick(); });
     connect(DeleteBtn, &QPushButton::clicked, this, [this] { editor_->DeleteBtnClick(); });
     connect(RestoreBtn, &QPushButton::clicked, this, [this] { editor_->RestoreBtnClick(); });
-    connect(PostBtn, &QPushButton::clicked, this, [this] { editor_->PostBtnClick(); });
-    connect(OKBtn, &QPushButton::clicked, this, &TListEditorForm::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &TListEditorForm::CancelBtnClick);
+    ConnectEditorButtons(PostBtn, OKBtn, CancelBtn);
 }
 
 TListEditorForm::~TListEditorForm()
@@ -87,8 +74,7 @@ TListEditorForm::~TListEditorForm()
 void TListEditorForm::UpdateState()
 {
     nStationsBox->setText(QString::number(editor_->RowCount()));
-    StatusPanel0->setText(editor_->Panel0());
-    StatusPanel1->setText(editor_->Panel1());
+    UpdateStatusPanels();
     RestoreBtn->setEnabled(editor_->RestoreEnabled());
     IndexOnCheckBox->setChecked(editor_->IndexOn());
     SortBtn->setEnabled(editor_->IndexOn());
@@ -110,30 +96,6 @@ bool TListEditorForm::Execute()
     editor_->FormClose();
     Grid->SetDefaultColumns();
     return ok;
-}
-
-void TListEditorForm::OKBtnClick()
-{
-    if (!editor_->OKBtnClick())
-        return;
-    leaving_ = true;
-    done(QDialog::Accepted);
-}
-
-void TListEditorForm::CancelBtnClick()
-{
-    if (!editor_->CancelBtnClick())
-        return;
-    leaving_ = true;
-    done(QDialog::Rejected);
-}
-
-void TListEditorForm::reject()
-{
-    if (leaving_)
-        QDialog::reject();
-    else
-        CancelBtnClick();
 }
 
 QLabel* TListEditorForm::UseDescriptionLayout(bool dateHint)

@@ -6,20 +6,17 @@
 
 #include "ListEditor.h"
 
-#include <QDialog>
-
 #include <memory>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStatusBar;
 class QVBoxLayout;
 class QHBoxLayout;
 class TDbfGrid;
 
-class TListEditorForm : public QDialog {
+class TListEditorForm : public TCachedEditorForm {
     Q_OBJECT
 public:
     TListEditorForm(TListEditorConfig config, const QString& countLabel, QWidget* parent = nullptr);
@@ -29,19 +26,15 @@ public:
     TDbfGrid* Grid;
     QCheckBox* IndexOnCheckBox;
     QPushButton *SortBtn, *InsBeforeBtn, *AppendBtn, *DeleteBtn, *RestoreBtn, *PostBtn, *OKBtn, *CancelBtn;
-    QStatusBar* StatusBar;
-    QLabel *StatusPanel0, *StatusPanel1;
 
     TListEditor& Editor() { return *editor_; }
 
     // FormShow, the modal showing, FormClose. False when the window did not
     // open; otherwise whether it closed with OK.
     bool Execute();
-    void OKBtnClick();
-    void CancelBtnClick();
 
 protected:
-    void reject() override;
+    TCachedEditor* CachedEditor() override { return editor_.get(); }
     // The grid's columns, set at each showing.
     virtual void SetGridColumns() = 0;
     // After FormShow succeeded, before the window shows.
@@ -56,5 +49,4 @@ protected:
 
 private:
     std::unique_ptr<TListEditor> editor_;
-    bool leaving_ = false;
 };

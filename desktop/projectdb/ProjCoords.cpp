@@ -10,16 +10,12 @@
 #include "RefreshFlags.h"
 #include "Units.h"
 
-#include <DialogSeam.h>
-
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStatusBar>
 #include <QVBoxLayout>
 
 TProjCoordsForm* ProjCoordsForm = nullptr;
@@ -43,9 +39,9 @@ bool ReadCoord(const QString& text, double& value)
 
 // ------------------------------------------------------------ editor
 
-pd::DbfTable& TCoordsEditor::ScratchTable()
+TCoordsEditor::TCoordsEditor()
+    : TCachedEditor(QStringLiteral("Modified Table"), QStringLiteral("Table Updates Posted"))
 {
-    return DM(&TProjBaseDM::GeneralTable);
 }
 
 pd::DbfTable& TCoordsEditor::CoordsDescTable()
@@ -61,12 +57,6 @@ void TCoordsEditor::SetGrid(TDbfGrid* grid)
     grid_->BeforeInsert = [this] { return BeforeInsertProc(); };
     grid_->BeforeDelete = [this] { return BeforeDeleteProc(); };
     grid_->BeforePost = [this] { return BeforePostProc(); };
-}
-
-void TCoordsEditor::Notify()
-{
-    if (StateChanged)
-        StateChanged();
 }
 
 bool TCoordsEditor::FormShow()
@@ -211,16 +201,6 @@ bool TCoordsEditor::FormShow()
     return true;
 }
 
-void TCoordsEditor::CloseTempTableForEditing()
-{
-    pd::DbfTable& s = ScratchTable();
-    if (grid_)
-        grid_->SetTable(nullptr);
-    s.close();
-    s.setIndexName({});
-    s.setCachedUpdates(false);
-}
-
 void TCoordsEditor::CloseCoordsDescTable()
 {
     pd::DbfTable& desc = CoordsDescTable();
@@ -277,8 +257,7 @@ bool TCoordsEditor::BeforePostProc()
         }
         SetFieldText(s, f, text);
     }
-    modified_ = true;
-    Notify();
+    SetModified();
     return true;
 }
 
@@ -323,29 +302,9 @@ bool TCoordsEditor::SetCoords(const QString& stnID, const QString& x, const QStr
 
 bool TCoordsEditor::PostUpdatesToTempTable()
 {
-    pd::DbfTable& s = ScratchTable();
     if (grid_ && !grid_->PostRow())
         return false;
-    try {
-        s.applyUpdates();
-    } catch (const pd::DbfError& e) {
-        ShowMessage(QString::fromStdString(e.what()));
-        return false;
-    }
-    posted_ = true;
-    modified_ = false;
-    Notify();
-    return true;
-}
-
-void TCoordsEditor::PostBtnClick()
-{
-    if (!modified_)
-        ShowMessage(QStringLiteral("Table has not been modified."));
-    else
-        PostUpdatesToTempTable();
-    if (grid_)
-        grid_->setFocus();
+    return ApplyScratchUpdates();
 }
 
 // CRD00001.dbf takes the scratch rows' coordinates, written once. False
@@ -418,14 +377,7 @@ bool TCoordsEditor::OKBtnClick()
 
 bool TCoordsEditor::CancelBtnClick()
 {
-    pd::DbfTable& s = ScratchTable();
-    if (s.active()) {
-        s.cancel();
-        s.cancelUpdates();
-    }
-    if (grid_)
-        grid_->Reload();
-    if (posted_ && pd::askYesNo(QStringLiteral("Save Posted Updates?")) == pd::Answer::Yes) {
+    if (DropUnpostedAndAskToSave()) {
         CloseCoordsDescTable();
         if (!CopyTempToCoordsTable())
             return true; // the names are dropped in any case
@@ -441,7 +393,7 @@ bool TCoordsEditor::CancelBtnClick()
 
 // ------------------------------------------------------------ window
 
-TProjCoordsForm::TProjCoordsForm(QWidget* parent) : QDialog(parent)
+TProjCoordsForm::TProjCoordsForm(QWidget* parent) : TCachedEditorForm(parent)
 {
     setObjectName("ProjCoordsForm");
     setWindowTitle("Monitoring Station Coordinates");
@@ -483,22 +435,11 @@ TProjCoordsForm::TProjCoordsForm(QWidget* parent) : QDialog(parent)
     row->addLayout(buttons);
     top->addLayout(row, 1);
 
-    StatusBar = new QStatusBar;
-    StatusBar->setSizeGripEnabled(false);
-    StatusPanel0 = new QLabel;
-    StatusPanel0->setObjectName("StatusPanel0");
-    StatusPanel0->setMinimumWidth(120);
-    StatusPanel1 = new QLabel;
-    StatusPanel1->setObjectName("StatusPanel1");
-    StatusBar->addWidget(StatusPanel0);
-    StatusBar->addWidget(StatusPanel1, 1);
-    top->addWidget(StatusBar);
+    AddStatusBar(top, 120);
 
     editor_.SetGrid(CoordsDBGrid);
-    editor_.StateChanged = [this] { UpdateState(); };
-    connect(PostBtn, &QPushButton::clicked, this, [this] { editor_.PostBtnClick(); });
-    connect(OKBtn, &QPushButton::clicked, this, &TProjCoordsForm::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &TProjCoordsForm::CancelBtnClick);
+    editor_.StateChanged = [this] { UpdateStatusPanels(); };
+    ConnectEditorButtons(PostBtn, OKBtn, CancelBtn);
     connect(LengthUnitComboBox, &QComboBox::currentIndexChanged, this,
             [this](int i) { editor_.LengthUnitIndex = i; });
     connect(TemplateComboBox, &QComboBox::currentIndexChanged, this, [this](int i) { editor_.TemplateIndex = i; });
@@ -537,12 +478,6 @@ void TProjCoordsForm::DetachNameChangeHandlers()
     disconnect(titleHandlers_[1]);
 }
 
-void TProjCoordsForm::UpdateState()
-{
-    StatusPanel0->setText(editor_.Panel0());
-    StatusPanel1->setText(editor_.Panel1());
-}
-
 void TProjCoordsForm::SetGridColumns()
 {
     CoordsDBGrid->SetColumns({{"STN_NAME", "Station Names", 215, true, {}},
@@ -569,7 +504,7 @@ bool TProjCoordsForm::Execute()
         box->setCurrentIndex(chosen);
     }
     SetGridColumns();
-    UpdateState();
+    UpdateStatusPanels();
     CoordsDBGrid->setFocus();
     AttachNameChangeHandlers();
     leaving_ = false;
@@ -578,30 +513,6 @@ bool TProjCoordsForm::Execute()
     DetachNameChangeHandlers();
     CoordsDBGrid->SetDefaultColumns();
     return ok;
-}
-
-void TProjCoordsForm::OKBtnClick()
-{
-    if (!editor_.OKBtnClick())
-        return;
-    leaving_ = true;
-    done(QDialog::Accepted);
-}
-
-void TProjCoordsForm::CancelBtnClick()
-{
-    if (!editor_.CancelBtnClick())
-        return;
-    leaving_ = true;
-    done(QDialog::Rejected);
-}
-
-void TProjCoordsForm::reject()
-{
-    if (leaving_)
-        QDialog::reject();
-    else
-        CancelBtnClick();
 }
 
 TProjCoordsForm* GetProjCoordsForm()

@@ -3,27 +3,23 @@
 // coordinates of every station (CRD00001.dbf) and the project's coordinate
 // names, length unit and template (the first row of COORDSYS.dbf).
 
-#include <DbfTable.h>
+#include "CachedEditor.h"
 
-#include <QDialog>
 #include <QStringList>
 
 #include <array>
-#include <functional>
 #include <utility>
 #include <vector>
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStatusBar;
 class TDbfGrid;
 
 // The editor without a window: the routines the window's controls call.
-class TCoordsEditor {
+class TCoordsEditor : public TCachedEditor {
 public:
-    pd::DbfTable& ScratchTable();
+    TCoordsEditor();
     pd::DbfTable& CoordsDescTable();
     void SetGrid(TDbfGrid* grid);
 
@@ -55,30 +51,18 @@ public:
     bool BeforeDeleteProc();
     bool BeforePostProc();
 
-    void PostBtnClick();
-    bool PostUpdatesToTempTable();
-    // True when the window may close.
-    bool OKBtnClick();
-    bool CancelBtnClick();
-
-    bool Posted() const { return posted_; }
-    bool Modified() const { return modified_; }
-    QString Panel0() const { return modified_ ? QStringLiteral("Modified Table") : QString(); }
-    QString Panel1() const { return posted_ ? QStringLiteral("Table Updates Posted") : QString(); }
-    std::function<void()> StateChanged;
+    bool PostUpdatesToTempTable() override;
+    bool OKBtnClick() override;
+    bool CancelBtnClick() override;
 
 private:
-    void CloseTempTableForEditing();
     void CloseCoordsDescTable();
     bool CopyTempToCoordsTable();
-    void Notify();
 
-    TDbfGrid* grid_ = nullptr;
     std::array<QString, 2> names_;
-    bool posted_ = false, modified_ = false;
 };
 
-class TProjCoordsForm : public QDialog {
+class TProjCoordsForm : public TCachedEditorForm {
     Q_OBJECT
 public:
     explicit TProjCoordsForm(QWidget* parent = nullptr);
@@ -88,27 +72,21 @@ public:
     QComboBox *LengthUnitComboBox, *TemplateComboBox;
     TDbfGrid* CoordsDBGrid;
     QPushButton *PostBtn, *OKBtn, *CancelBtn;
-    QStatusBar* StatusBar;
-    QLabel *StatusPanel0, *StatusPanel1;
 
     TCoordsEditor& Editor() { return editor_; }
     // FormShow, the modal showing, FormClose; true on OK.
     bool Execute();
-    void OKBtnClick();
-    void CancelBtnClick();
     // The name boxes' change handlers (the project window detaches them again
     // after every showing).
     void AttachNameChangeHandlers();
     void DetachNameChangeHandlers();
 
 protected:
-    void reject() override;
+    TCachedEditor* CachedEditor() override { return &editor_; }
 
 private:
-    void UpdateState();
     void SetGridColumns();
     TCoordsEditor editor_;
-    bool leaving_ = false;
     bool handlersOn_ = false;
     QMetaObject::Connection titleHandlers_[2];
 };

@@ -11,15 +11,11 @@
 #include "Units.h"
 #include "WaitCursor.h"
 
-#include <DialogSeam.h>
-
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -120,11 +116,6 @@ TColumnGrid::TColumnGrid(TColumnGridConfig config) : cfg_(std::move(config)) {}
 
 TColumnGrid::~TColumnGrid() = default;
 
-pd::DbfTable& TColumnGrid::ScratchTable()
-{
-    return DM(&TProjBaseDM::GeneralTable);
-}
-
 void TColumnGrid::SetGrid(TDbfGrid* grid)
 {
     grid_ = grid;
@@ -140,18 +131,6 @@ void TColumnGrid::SetGrid(TDbfGrid* grid)
     };
     grid_->BeforePost = [this] { return !attached_ || BeforePostProc(); };
     grid_->AfterPost = [this] { Notify(); };
-}
-
-void TColumnGrid::Notify()
-{
-    if (StateChanged)
-        StateChanged();
-}
-
-void TColumnGrid::Reload()
-{
-    if (grid_)
-        grid_->Reload();
 }
 
 QString TColumnGrid::CurrentColumnID() const
@@ -360,13 +339,27 @@ bool TColumnGrid::OpenTempTableForEditing()
 
 void TColumnGrid::CloseTempTableForEditing()
 {
-    pd::DbfTable& s = ScratchTable();
-    if (grid_)
-        grid_->SetTable(nullptr);
-    s.close();
-    s.setIndexName({});
-    s.setCachedUpdates(false);
+    TCachedEditor::CloseTempTableForEditing();
     open_ = false;
+}
+
+QString TColumnGrid::DetachGrid()
+{
+    if (grid_)
+        grid_->Freeze();
+    attached_ = false;
+    return CurrentRowID();
+}
+
+void TColumnGrid::AttachGrid(const QString& keep)
+{
+    pd::DbfTable& s = ScratchTable();
+    if (keep.isEmpty() || !LocateField(s, kID, keep, true))
+        s.first();
+    attached_ = true;
+    if (grid_)
+        grid_->Unfreeze();
+    Reload();
 }
 
 void TColumnGrid::AbortEditProcess()
@@ -387,10 +380,7 @@ QString TColumnGrid::ColumnChemID(pd::DbfTable& s) const
 void TColumnGrid::SetTempTableConcField()
 {
     pd::DbfTable& s = ScratchTable();
-    if (grid_)
-        grid_->Freeze();
-    attached_ = false;
-    const QString keep = CurrentRowID();
+    const QString keep = DetachGrid();
     for (s.first(); !s.eof(); s.next()) {
         s.edit();
         SetFieldText(s, cfg_.ValueField, QString());
@@ -432,12 +422,7 @@ void TColumnGrid::SetTempTableConcField()
         s.post();
     }
     s.applyUpdates();
-    if (keep.isEmpty() || !LocateField(s, kID, keep, true))
-        s.first();
-    attached_ = true;
-    if (grid_)
-        grid_->Unfreeze();
-    Reload();
+    AttachGrid(keep);
     posted_ = modified_ = false;
     Notify();
 }
@@ -557,8 +542,7 @@ bool TColumnGrid::BeforePostProc()
         return false;
     }
     SetFieldText(s, kUnitID, unit);
-    modified_ = true;
-    Notify();
+    SetModified();
     return true;
 }
 
@@ -566,38 +550,13 @@ bool TColumnGrid::BeforePostProc()
 
 bool TColumnGrid::PostUpdatesToTempTable()
 {
-    if (!PostCurrentRow())
-        return false;
-    pd::DbfTable& s = ScratchTable();
-    try {
-        s.applyUpdates();
-    } catch (const pd::DbfError& e) {
-        ShowMessage(QString::fromStdString(e.what()));
-        return false;
-    }
-    posted_ = true;
-    modified_ = false;
-    Notify();
-    return true;
-}
-
-void TColumnGrid::PostBtnClick()
-{
-    if (!modified_)
-        ShowMessage(QStringLiteral("Table has not been modified."));
-    else
-        PostUpdatesToTempTable();
-    if (grid_)
-        grid_->setFocus();
+    return PostCurrentRow() && ApplyScratchUpdates();
 }
 
 bool TColumnGrid::CopyTempTableToChemRndTable()
 {
     pd::DbfTable& s = ScratchTable();
-    if (grid_)
-        grid_->Freeze();
-    attached_ = false;
-    const QString keep = CurrentRowID();
+    const QString keep = DetachGrid();
     pd::DbfTable stnA, chmA;
     pd::DbfTable& data = DM(&TProjBaseDM::ChemRndTable);
     const QString colField = StationColumns() ? QStringLiteral("STN_ID") : QStringLiteral("CHEM_ID");
@@ -702,12 +661,7 @@ bool TColumnGrid::CopyTempTableToChemRndTable()
     data.setCachedUpdates(false);
     stnA.close();
     chmA.close();
-    if (keep.isEmpty() || !LocateField(s, kID, keep, true))
-        s.first();
-    attached_ = true;
-    if (grid_)
-        grid_->Unfreeze();
-    Reload();
+    AttachGrid(keep);
     return ok;
 }
 
@@ -760,22 +714,14 @@ void TColumnGrid::ApplyBtnClick(const QString& unitName)
     if (!PostCurrentRow())
         return;
     pd::DbfTable& s = ScratchTable();
-    if (grid_)
-        grid_->Freeze();
-    attached_ = false;
-    const QString keep = CurrentRowID();
+    const QString keep = DetachGrid();
     for (s.first(); !s.eof(); s.next()) {
         s.edit();
         SetFieldText(s, kUnitID, unit);
         SetFieldText(s, kUnitName, UnitNameOf(unit, cfg_.LengthUnits));
         s.post();
     }
-    if (keep.isEmpty() || !LocateField(s, kID, keep, true))
-        s.first();
-    attached_ = true;
-    if (grid_)
-        grid_->Unfreeze();
-    Reload();
+    AttachGrid(keep);
     if (cfg_.ApplyModifies)
         modified_ = true;
     Notify();
@@ -796,13 +742,7 @@ bool TColumnGrid::OKBtnClick()
 
 bool TColumnGrid::CancelBtnClick()
 {
-    pd::DbfTable& s = ScratchTable();
-    if (s.active()) {
-        s.cancel();
-        s.cancelUpdates();
-        Reload();
-    }
-    if (posted_ && pd::askYesNo(QStringLiteral("Save Posted Updates?")) == pd::Answer::Yes) {
+    if (DropUnpostedAndAskToSave()) {
         if (!CopyTempTableToChemRndTable())
             return false;
         SetRefreshFlags(cfg_.RefreshCategory);
@@ -894,7 +834,7 @@ TColumnGridConfig GWElevGridConfig(const QString& eventID, const QString& stnTem
 
 // ------------------------------------------------------------ window
 
-TRoundSingleColumnForm::TRoundSingleColumnForm(QWidget* parent) : QDialog(parent)
+TRoundSingleColumnForm::TRoundSingleColumnForm(QWidget* parent) : TCachedEditorForm(parent)
 {
     setObjectName("RoundSingleColumnForm");
     setModal(true);
@@ -950,17 +890,7 @@ TRoundSingleColumnForm::TRoundSingleColumnForm(QWidget* parent) : QDialog(parent
     mid->addLayout(buttons);
     top->addLayout(mid, 1);
 
-    StatusBar = new QStatusBar;
-    StatusBar->setObjectName("StatusBar");
-    StatusBar->setSizeGripEnabled(false);
-    StatusPanel0 = new QLabel;
-    StatusPanel0->setObjectName("StatusPanel0");
-    StatusPanel0->setMinimumWidth(100);
-    StatusPanel1 = new QLabel;
-    StatusPanel1->setObjectName("StatusPanel1");
-    StatusBar->addWidget(StatusPanel0);
-    StatusBar->addWidget(StatusPanel1, 1);
-    top->addWidget(StatusBar);
+    AddStatusBar(top, 100);
 
     connect(PrevBtn, &QPushButton::clicked, this, [this] {
         if (grid_ && grid_->PrevBtnClick())
@@ -983,12 +913,7 @@ TRoundSingleColumnForm::TRoundSingleColumnForm(QWidget* parent) : QDialog(parent
         DefaultUnitsComboBox->setCurrentIndex(-1);
         ApplyBtn->setVisible(grid_ && grid_->Config().ApplyAlwaysVisible);
     });
-    connect(PostBtn, &QPushButton::clicked, this, [this] {
-        if (grid_)
-            grid_->PostBtnClick();
-    });
-    connect(OKBtn, &QPushButton::clicked, this, &TRoundSingleColumnForm::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &TRoundSingleColumnForm::CancelBtnClick);
+    ConnectEditorButtons(PostBtn, OKBtn, CancelBtn);
     RoundDBGrid->installEventFilter(this);
     resize(560, 480);
 }
@@ -1011,14 +936,6 @@ bool TRoundSingleColumnForm::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TRoundSingleColumnForm::UpdateState()
-{
-    if (!grid_)
-        return;
-    StatusPanel0->setText(grid_->Panel0());
-    StatusPanel1->setText(grid_->Panel1());
-}
-
 void TRoundSingleColumnForm::SetDBGridTitles()
 {
     if (!grid_)
@@ -1035,7 +952,7 @@ bool TRoundSingleColumnForm::Execute(const TColumnGridConfig& config, const QStr
     auto wait = config.Hourglass ? std::make_unique<WaitCursor>() : nullptr;
     grid_ = std::make_unique<TColumnGrid>(config);
     grid_->SetGrid(RoundDBGrid);
-    grid_->StateChanged = [this] { UpdateState(); };
+    grid_->StateChanged = [this] { UpdateStatusPanels(); };
     setWindowTitle(caption.trimmed());
     ColumnGroupBox->setTitle(grid_->GroupCaption());
     // The single-column grids have no column list.
@@ -1062,7 +979,7 @@ bool TRoundSingleColumnForm::Execute(const TColumnGridConfig& config, const QStr
     DefaultUnitsComboBox->setCurrentIndex(-1);
     ApplyBtn->setVisible(config.ApplyAlwaysVisible);
     SetDBGridTitles();
-    UpdateState();
+    UpdateStatusPanels();
     RoundDBGrid->setFocus();
     leaving_ = false;
     wait.reset();
@@ -1075,30 +992,6 @@ bool TRoundSingleColumnForm::Execute(const TColumnGridConfig& config, const QStr
     grid_.reset();
     RoundDBGrid->SetDefaultColumns();
     return ok;
-}
-
-void TRoundSingleColumnForm::OKBtnClick()
-{
-    if (!grid_ || !grid_->OKBtnClick())
-        return;
-    leaving_ = true;
-    done(QDialog::Accepted);
-}
-
-void TRoundSingleColumnForm::CancelBtnClick()
-{
-    if (!grid_ || !grid_->CancelBtnClick())
-        return;
-    leaving_ = true;
-    done(QDialog::Rejected);
-}
-
-void TRoundSingleColumnForm::reject()
-{
-    if (leaving_)
-        QDialog::reject();
-    else
-        CancelBtnClick();
 }
 
 TRoundSingleColumnForm* GetRoundSingleColumnForm()

@@ -10,9 +10,8 @@
 // the groundwater-elevation grid is one with a row per station, elevations
 // with length units and StnA_RNG.
 
-#include <DbfTable.h>
+#include "CachedEditor.h"
 
-#include <QDialog>
 #include <QString>
 #include <QStringList>
 
@@ -23,9 +22,7 @@
 
 class QComboBox;
 class QGroupBox;
-class QLabel;
 class QPushButton;
-class QStatusBar;
 class TDbfGrid;
 
 struct TColumnGridConfig {
@@ -80,7 +77,7 @@ TColumnGridConfig GWElevGridConfig(const QString& eventID, const QString& stnTem
 // The column list holds at most this many entries.
 inline constexpr int MaxGridColumns = 1000;
 
-class TColumnGrid {
+class TColumnGrid : public TCachedEditor {
 public:
     explicit TColumnGrid(TColumnGridConfig config);
     ~TColumnGrid();
@@ -99,7 +96,6 @@ public:
     }
     // The unit names of the grid's pick list, in unit-table order.
     QStringList UnitNames() const;
-    pd::DbfTable& ScratchTable();
     void SetGrid(TDbfGrid* grid);
 
     // ---- Showing ------------------------------------------------------------
@@ -143,23 +139,15 @@ public:
     // ---- Buttons -------------------------------------------------------------
     // Every row of the column takes the unit; the values are not touched.
     void ApplyBtnClick(const QString& unitName);
-    void PostBtnClick();
-    // True when the window may close.
-    bool OKBtnClick();
-    bool CancelBtnClick();
+    bool OKBtnClick() override;
+    bool CancelBtnClick() override;
 
     // ---- Handlers and steps ----------------------------------------------------
     bool BeforePostProc();
-    bool PostUpdatesToTempTable();
+    bool PostUpdatesToTempTable() override;
     // Stores the column on screen; false (nothing stored) when a table cannot
     // be opened or an association list would overflow.
     bool CopyTempTableToChemRndTable();
-
-    bool Posted() const { return posted_; }
-    bool Modified() const { return modified_; }
-    QString Panel0() const { return modified_ ? QStringLiteral("Modified") : QString(); }
-    QString Panel1() const { return posted_ ? QStringLiteral("Updates Posted") : QString(); }
-    std::function<void()> StateChanged;
 
 private:
     bool FillColumnComboBox();
@@ -169,18 +157,19 @@ private:
     bool MoveTo(int index, const QString& handler);
     void AbortEditProcess();
     bool PostCurrentRow();
-    void Notify();
-    void Reload();
+    // A change over every row: the grid frozen and its handlers off (the row
+    // on screen returned), then back on that row.
+    QString DetachGrid();
+    void AttachGrid(const QString& keep);
     QString ColumnChemID(pd::DbfTable& s) const;
 
     TColumnGridConfig cfg_;
-    TDbfGrid* grid_ = nullptr;
     QStringList columnIDs_, columnNames_;
     int column_ = -1;
-    bool open_ = false, posted_ = false, modified_ = false, attached_ = false;
+    bool open_ = false, attached_ = false;
 };
 
-class TRoundSingleColumnForm : public QDialog {
+class TRoundSingleColumnForm : public TCachedEditorForm {
     Q_OBJECT
 public:
     explicit TRoundSingleColumnForm(QWidget* parent = nullptr);
@@ -190,8 +179,6 @@ public:
     QComboBox *ColumnComboBox, *DefaultUnitsComboBox;
     QPushButton *PrevBtn, *NextBtn, *ApplyBtn, *PostBtn, *OKBtn, *CancelBtn;
     TDbfGrid* RoundDBGrid;
-    QStatusBar* StatusBar;
-    QLabel *StatusPanel0, *StatusPanel1;
 
     // Opens the grid on the configuration; false when it did not open,
     // otherwise whether it closed with OK. `caption`: the event's name.
@@ -200,18 +187,13 @@ public:
     // Shown and ready (for a script driving the open window).
     std::function<void(TRoundSingleColumnForm*)> AfterShow;
 
-    void OKBtnClick();
-    void CancelBtnClick();
-
 protected:
-    void reject() override;
+    TCachedEditor* CachedEditor() override { return grid_.get(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void UpdateState();
     void SetDBGridTitles();
     std::unique_ptr<TColumnGrid> grid_;
-    bool leaving_ = false;
 };
 
 extern TRoundSingleColumnForm* RoundSingleColumnForm;
