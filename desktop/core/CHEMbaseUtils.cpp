@@ -36,54 +36,40 @@ const QString kOrganic = QStringLiteral("CHB00001.dbf");
 const QString kInorganic = QStringLiteral("CHB00002.dbf");
 const QString kMaxFile = QStringLiteral("CHEMbase.max");
 
-pd::DbfFieldDef Field(const char* name, int width, bool required = false)
-{
-    pd::DbfFieldDef f;
-    f.name = name;
-    f.type = pd::DbfFieldType::Character;
-    f.width = width;
-    f.required = required;
-    return f;
-}
-
-pd::DbfFieldDef TypedField(const char* name, pd::DbfFieldType type)
-{
-    pd::DbfFieldDef f;
-    f.name = name;
-    f.type = type;
-    return f;
-}
-
 std::vector<pd::DbfFieldDef> ChemFields()
 {
-    return {Field("G_CHEMID", 5, true), Field("CAS_NO", 20),      Field("CAS_ID", 50),
-            Field("SHORT_NAME", 30),    Field("LONG_NAME", 75, true), Field("D_UNITID", 5),
-            Field("PARAM_ID", 5, true), Field("ALPH_ORD", 100),   TypedField("ZMR_INDEX", pd::DbfFieldType::Integer)};
+    return {CharField("G_CHEMID", 5, true), CharField("CAS_NO", 20),
+            CharField("CAS_ID", 50),            CharField("SHORT_NAME", 30),
+            CharField("LONG_NAME", 75, true),   CharField("D_UNITID", 5),
+            CharField("PARAM_ID", 5, true),     CharField("ALPH_ORD", 100),
+            ScratchField("ZMR_INDEX", pd::DbfFieldType::Integer, 0)};
 }
 
 std::vector<pd::DbfFieldDef> InorganicFields()
 {
-    return {Field("G_CHEMID", 5, true), Field("FORMULA", 60), Field("FORM_REFID", 5), Field("MW", 15),
-            Field("MW_REFID", 5),       Field("KOC", 15),     Field("KOC_REFID", 5)};
+    return {CharField("G_CHEMID", 5, true), CharField("FORMULA", 60), CharField("FORM_REFID", 5),
+            CharField("MW", 15),                CharField("MW_REFID", 5), CharField("KOC", 15),
+            CharField("KOC_REFID", 5)};
 }
 
 std::vector<pd::DbfFieldDef> OrganicFields()
 {
     auto f = InorganicFields();
-    for (auto x : {Field("SOL", 15), Field("SOL_REFID", 5), Field("NHALOGENS", 10), Field("HALO_ID", 5)})
+    for (auto x :
+         {CharField("SOL", 15), CharField("SOL_REFID", 5), CharField("NHALOGENS", 10), CharField("HALO_ID", 5)})
         f.push_back(x);
     return f;
 }
 
 std::vector<pd::DbfFieldDef> RdxFields()
 {
-    return {Field("G_CHEMID", 5, true),
-            TypedField("RDC_VAR", pd::DbfFieldType::Logical),
-            TypedField("OXC_VAR", pd::DbfFieldType::Logical),
-            Field("RDC_NELEC", 15),
-            Field("OXC_NELEC", 15),
-            Field("RDC_REFID", 5),
-            Field("OXC_REFID", 5)};
+    return {CharField("G_CHEMID", 5, true),
+            ScratchField("RDC_VAR", pd::DbfFieldType::Logical, 0),
+            ScratchField("OXC_VAR", pd::DbfFieldType::Logical, 0),
+            CharField("RDC_NELEC", 15),
+            CharField("OXC_NELEC", 15),
+            CharField("RDC_REFID", 5),
+            CharField("OXC_REFID", 5)};
 }
 
 const std::vector<pd::DbfIndexDef> kChemTags = {

@@ -59,6 +59,21 @@ bool OpenTableInProject(pd::DbfTable& table, const QString& name, const QString&
 // The scratch table's name: TempTableName, "TEMPTABL.dbf" until it is set.
 QString ScratchTableName();
 
+// A field of a table the program creates itself.
+inline pd::DbfFieldDef ScratchField(const char* name, pd::DbfFieldType type, int width, bool required = false)
+{
+    pd::DbfFieldDef f;
+    f.name = name;
+    f.type = type;
+    f.width = width;
+    f.required = required;
+    return f;
+}
+inline pd::DbfFieldDef CharField(const char* name, int width, bool required = false)
+{
+    return ScratchField(name, pd::DbfFieldType::Character, width, required);
+}
+
 // The work tables the program deletes or recreates itself: the scratch table
 // "TEMPTABL.dbf" (the import's review table among its uses) and the import's
 // staging tables PNC<id>.dbf (no case). The table engine writes them without

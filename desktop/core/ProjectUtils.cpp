@@ -252,16 +252,6 @@ void pointAtProjectTable(pd::DbfTable& table, const QString& name)
     SetTableProperties(table, ProjectFolder(), name, QString(), pd::DbfTableType::DBase, false);
 }
 
-pd::DbfFieldDef charField(const char* name, int width, bool required = false)
-{
-    pd::DbfFieldDef f;
-    f.name = name;
-    f.type = pd::DbfFieldType::Character;
-    f.width = width;
-    f.required = required;
-    return f;
-}
-
 // The data module's tables; a table of our own while there is no data module.
 pd::DbfTable& projectTable(pd::DbfTable TProjBaseDM::*member)
 {
@@ -282,7 +272,7 @@ void CreateGeneralTempTable(pd::DbfTable*)
     pointAtProjectTable(table, tempTableName());
     if (table.exists())
         table.deleteTable();
-    table.createTable({charField("TEMP_FLD", 1)});
+    table.createTable({CharField("TEMP_FLD", 1)});
 }
 
 void DeleteTempTable()
@@ -311,7 +301,7 @@ void CreateDeletedRecordsTable()
     pointAtProjectTable(table, QStringLiteral("DelRecs.dbf"));
     if (table.exists())
         table.deleteTable();
-    table.createTable({charField("ID_FIELD", 5, true), charField("ID_NAME", 30, true)});
+    table.createTable({CharField("ID_FIELD", 5, true), CharField("ID_NAME", 30, true)});
 }
 
 void CreateInsertedRecordsTable()
@@ -320,7 +310,7 @@ void CreateInsertedRecordsTable()
     pointAtProjectTable(table, QStringLiteral("InsRecs.dbf"));
     if (table.exists())
         table.deleteTable();
-    table.createTable({charField("ID_FIELD", 5, true)});
+    table.createTable({CharField("ID_FIELD", 5, true)});
 }
 
 // ------------------------------------------------------------ edit list

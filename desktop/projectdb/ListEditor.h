@@ -22,17 +22,6 @@
 
 class TDbfGrid;
 
-// A field of a scratch table.
-inline pd::DbfFieldDef ScratchField(const char* name, pd::DbfFieldType type, int width, bool required = false)
-{
-    pd::DbfFieldDef f;
-    f.name = name;
-    f.type = type;
-    f.width = width;
-    f.required = required;
-    return f;
-}
-
 // One association table of the stored items: its rows are keyed by the item
 // id; the per-id tables of its ASSOC_ID list lose the item's rows when the
 // item is deleted.
