@@ -43,16 +43,6 @@ bool NoTemplate(const QString& id)
     return t.isEmpty() || t == QLatin1String("00000");
 }
 
-pd::DbfFieldDef Field(const char* name, int width, bool required = false)
-{
-    pd::DbfFieldDef f;
-    f.name = name;
-    f.type = pd::DbfFieldType::Character;
-    f.width = width;
-    f.required = required;
-    return f;
-}
-
 // The grid's unit list: concentration or length units.
 struct TUnitList {
     const int& Count;
@@ -110,6 +100,24 @@ TEntity Chemicals()
     return {"CHEMLIST.dbf", "CHEM_ID", "CHEM_SNAME", "ByChemAN", "TMC", "CHEMICALS"};
 }
 
+// The members of a template in its order (none when it has no table); false
+// when its table cannot be opened.
+bool ReadTemplateIDs(const TEntity& e, const QString& tmpl, QStringList& ids)
+{
+    pd::DbfTable t;
+    const QString name = PerIDTableName(e.Prefix, tmpl.trimmed());
+    SetTableProperties(t, ProjectFolder(), name, QStringLiteral("ByOrder"));
+    if (!name.isEmpty() && t.exists()) {
+        OpenTable(t, TableOpenError);
+        if (TableOpenError)
+            return false;
+        for (t.first(); !t.eof(); t.next())
+            ids << FieldTextTrimmed(t, e.IDField);
+        CloseAndClearIndex(t);
+    }
+    return true;
+}
+
 } // namespace
 
 TColumnGrid::TColumnGrid(TColumnGridConfig config) : cfg_(std::move(config)) {}
@@ -164,14 +172,15 @@ bool TColumnGrid::FormShow()
         SetTableProperties(s, ProjectFolder(), ScratchTableName(), QString());
         if (s.exists())
             s.deleteTable();
-        std::vector<pd::DbfFieldDef> fields{Field("ID_FLD", 5, true), Field("ORDER_FLD", 100), Field("NAME_FLD", 30)};
+        std::vector<pd::DbfFieldDef> fields{CharField("ID_FLD", 5, true), CharField("ORDER_FLD", 100),
+                                            CharField("NAME_FLD", 30)};
         for (const QString& f : cfg_.LeadingBlankFields)
-            fields.push_back(Field(f.toLatin1().constData(), 15));
-        fields.push_back(Field(cfg_.ValueField.toLatin1().constData(), 15));
-        fields.push_back(Field("UNIT_ID", 5));
-        fields.push_back(Field("UNIT_NAME", 15));
+            fields.push_back(CharField(f.toLatin1().constData(), 15));
+        fields.push_back(CharField(cfg_.ValueField.toLatin1().constData(), 15));
+        fields.push_back(CharField("UNIT_ID", 5));
+        fields.push_back(CharField("UNIT_NAME", 15));
         for (const QString& f : cfg_.TrailingBlankFields)
-            fields.push_back(Field(f.toLatin1().constData(), 40));
+            fields.push_back(CharField(f.toLatin1().constData(), 40));
         s.createTable(fields, {{"ByID", "ID_FLD"}, {"ByName", "NAME_FLD"}, {"ByOrder", "ORDER_FLD"}});
     } catch (const pd::DbfError& e) {
         ShowMessage(QString::fromStdString(e.what()));
@@ -216,16 +225,8 @@ bool TColumnGrid::FillColumnComboBox()
         CloseAndClearIndex(items);
     } else {
         QStringList ids;
-        pd::DbfTable t;
-        SetTableProperties(t, ProjectFolder(), PerIDTableName(e.Prefix, tmpl.trimmed()), QStringLiteral("ByOrder"));
-        if (!PerIDTableName(e.Prefix, tmpl.trimmed()).isEmpty() && t.exists()) {
-            OpenTable(t, TableOpenError);
-            if (TableOpenError)
-                return false;
-            for (t.first(); !t.eof(); t.next())
-                ids << FieldTextTrimmed(t, e.IDField);
-            CloseAndClearIndex(t);
-        }
+        if (!ReadTemplateIDs(e, tmpl, ids))
+            return false;
         if (ids.isEmpty()) {
             ShowMessage(QStringLiteral("There are no columns in this table."));
             return false;
@@ -280,17 +281,8 @@ bool TColumnGrid::FillTempTable()
             CloseAndClearIndex(items);
         } else {
             QStringList ids;
-            pd::DbfTable t;
-            const QString name = PerIDTableName(e.Prefix, tmpl.trimmed());
-            SetTableProperties(t, ProjectFolder(), name, QStringLiteral("ByOrder"));
-            if (!name.isEmpty() && t.exists()) {
-                OpenTable(t, TableOpenError);
-                if (TableOpenError)
-                    return false;
-                for (t.first(); !t.eof(); t.next())
-                    ids << FieldTextTrimmed(t, e.IDField);
-                CloseAndClearIndex(t);
-            }
+            if (!ReadTemplateIDs(e, tmpl, ids))
+                return false;
             if (ids.isEmpty()) {
                 s.close();
                 ShowMessage(QStringLiteral("There are no rows in this table."));
