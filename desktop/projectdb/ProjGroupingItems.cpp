@@ -61,21 +61,12 @@ TProjGroupingItemsForm::TProjGroupingItemsForm(QWidget* parent) : QDialog(parent
 
 void TProjGroupingItemsForm::ReadSelections()
 {
-    const std::vector<bool> src = Chooser->SrcSelection(), dest = Chooser->DestSelection();
-    for (size_t i = 0; i < src.size(); ++i)
-        Editor.SetSrcSelected(int(i), src[i]);
-    for (size_t i = 0; i < dest.size(); ++i)
-        Editor.SetDestSelected(int(i), dest[i]);
+    Editor.ReadSelections(*Chooser);
 }
 
 void TProjGroupingItemsForm::ShowLists()
 {
-    std::vector<bool> src, dest;
-    for (int i = 0; i < int(Editor.SrcMap.size()); ++i)
-        src.push_back(Editor.SrcSelected(i));
-    for (int i = 0; i < int(Editor.DestMap.size()); ++i)
-        dest.push_back(Editor.DestSelected(i));
-    Chooser->SetLists(Editor.SrcLines(), src, Editor.DestLines(), dest);
+    Editor.ShowLists(*Chooser);
 }
 
 bool TProjGroupingItemsForm::Execute()

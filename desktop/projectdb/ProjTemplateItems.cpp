@@ -181,6 +181,25 @@ void TGrpItemsEditor::SelectDestOnly(int line)
     SetDestSelected(line, true);
 }
 
+void TGrpItemsEditor::ReadSelections(const TTwoListChooser& chooser)
+{
+    const std::vector<bool> src = chooser.SrcSelection(), dest = chooser.DestSelection();
+    for (size_t i = 0; i < src.size(); ++i)
+        SetSrcSelected(int(i), src[i]);
+    for (size_t i = 0; i < dest.size(); ++i)
+        SetDestSelected(int(i), dest[i]);
+}
+
+void TGrpItemsEditor::ShowLists(TTwoListChooser& chooser) const
+{
+    std::vector<bool> src, dest;
+    for (int i = 0; i < int(SrcMap.size()); ++i)
+        src.push_back(SrcSelected(i));
+    for (int i = 0; i < int(DestMap.size()); ++i)
+        dest.push_back(DestSelected(i));
+    chooser.SetLists(SrcLines(), src, DestLines(), dest);
+}
+
 int TGrpItemsEditor::FirstDestSelection() const
 {
     for (size_t j = 0; j < DestMap.size(); ++j)
@@ -523,21 +542,12 @@ void TProjTemplateItemsForm::SetMoveMode(TGrpItemsEditor::TMoveMode mode)
 
 void TProjTemplateItemsForm::ReadSelections()
 {
-    const std::vector<bool> src = Chooser->SrcSelection(), dest = Chooser->DestSelection();
-    for (size_t i = 0; i < src.size(); ++i)
-        Editor.SetSrcSelected(int(i), src[i]);
-    for (size_t i = 0; i < dest.size(); ++i)
-        Editor.SetDestSelected(int(i), dest[i]);
+    Editor.ReadSelections(*Chooser);
 }
 
 void TProjTemplateItemsForm::ShowLists()
 {
-    std::vector<bool> src, dest;
-    for (int i = 0; i < int(Editor.SrcMap.size()); ++i)
-        src.push_back(Editor.SrcSelected(i));
-    for (int i = 0; i < int(Editor.DestMap.size()); ++i)
-        dest.push_back(Editor.DestSelected(i));
-    Chooser->SetLists(Editor.SrcLines(), src, Editor.DestLines(), dest);
+    Editor.ShowLists(*Chooser);
     ApplyBtn->setEnabled(Editor.ApplyEnabled());
 }
 

@@ -56,6 +56,9 @@ public:
     bool SrcSelected(int line) const { return Items[size_t(SrcMap[size_t(line)])].Selected; }
     bool DestSelected(int line) const { return Items[size_t(DestMap[size_t(line)])].Selected; }
     void SelectDestOnly(int line);
+    // The chooser's highlights into the editor; the editor's lists into the chooser.
+    void ReadSelections(const TTwoListChooser& chooser);
+    void ShowLists(TTwoListChooser& chooser) const;
 
     // Transfers.
     void StnIncludeBtnClick();
