@@ -380,10 +380,8 @@ void TProjRoundsForm::ChemTemplateComboBoxChange(int index)
     ChooseTemplate(index, false);
 }
 
-void TProjRoundsForm::ColumnRadioGroupExit()
+void TProjRoundsForm::EditCurrentEventRow(const std::function<void(pd::DbfTable&)>& set, const QString& missing)
 {
-    if (!cfg_.Orientation)
-        return;
     pd::DbfTable t;
     SetTableProperties(t, ProjectFolder(), cfg_.DescTable, QString());
     OpenTable(t, TableOpenError);
@@ -393,39 +391,37 @@ void TProjRoundsForm::ColumnRadioGroupExit()
     }
     if (FindEventRow(t, *cfg_.CurrentID)) {
         t.edit();
-        SetFieldText(t, QStringLiteral("COL_FLDS"), ColumnKind());
+        set(t);
         t.post();
     } else {
-        ShowMessage(QStringLiteral("ERROR - Round ID %1 could not be located in %2: ColumnRadioGroupExit.")
-                        .arg(*cfg_.CurrentID, cfg_.DescTable));
+        ShowMessage(missing);
     }
     CloseAndClearIndex(t);
 }
 
+void TProjRoundsForm::ColumnRadioGroupExit()
+{
+    if (!cfg_.Orientation)
+        return;
+    EditCurrentEventRow([this](pd::DbfTable& t) { SetFieldText(t, QStringLiteral("COL_FLDS"), ColumnKind()); },
+                        QStringLiteral("ERROR - Round ID %1 could not be located in %2: ColumnRadioGroupExit.")
+                            .arg(*cfg_.CurrentID, cfg_.DescTable));
+}
+
 void TProjRoundsForm::SaveCurrentSettings()
 {
-    pd::DbfTable t;
-    SetTableProperties(t, ProjectFolder(), cfg_.DescTable, QString());
-    OpenTable(t, TableOpenError);
-    if (TableOpenError || t.isEmpty()) {
-        t.close();
-        return;
-    }
-    if (FindEventRow(t, *cfg_.CurrentID)) {
-        t.edit();
-        if (cfg_.StnTemplates)
-            SetFieldText(t, QStringLiteral("TMPL_STN"), CurrentStnTemplateID);
-        if (cfg_.ChemTemplates)
-            SetFieldText(t, QStringLiteral("TMPL_CHEM"), CurrentChemTemplateID);
-        if (cfg_.Orientation)
-            SetFieldText(t, QStringLiteral("COL_FLDS"), ColumnKind());
-        t.post();
-    } else {
-        ShowMessage(QStringLiteral("ERROR - %1 ID %2 not found in %3: CloseBtnClick.")
-                        .arg(cfg_.ItemWord, *cfg_.CurrentID,
-                             cfg_.SettingsTableText.isEmpty() ? cfg_.DescTable : cfg_.SettingsTableText));
-    }
-    CloseAndClearIndex(t);
+    EditCurrentEventRow(
+        [this](pd::DbfTable& t) {
+            if (cfg_.StnTemplates)
+                SetFieldText(t, QStringLiteral("TMPL_STN"), CurrentStnTemplateID);
+            if (cfg_.ChemTemplates)
+                SetFieldText(t, QStringLiteral("TMPL_CHEM"), CurrentChemTemplateID);
+            if (cfg_.Orientation)
+                SetFieldText(t, QStringLiteral("COL_FLDS"), ColumnKind());
+        },
+        QStringLiteral("ERROR - %1 ID %2 not found in %3: CloseBtnClick.")
+            .arg(cfg_.ItemWord, *cfg_.CurrentID,
+                 cfg_.SettingsTableText.isEmpty() ? cfg_.DescTable : cfg_.SettingsTableText));
 }
 
 void TProjRoundsForm::SB_RoundsClick()

@@ -99,6 +99,10 @@ private:
     void FillTemplateComboBox(QComboBox* box, QStringList& ids, QString& current, bool stations);
     void ChooseTemplate(int index, bool stations);
     bool FindEventRow(pd::DbfTable& t, const QString& id);
+    // The current event's row of the description table: `set` changes it, or
+    // `missing` is shown when it is absent; nothing when the table cannot be
+    // opened or is empty.
+    void EditCurrentEventRow(const std::function<void(pd::DbfTable&)>& set, const QString& missing);
     // DEFAULT moves to the row of `id` (the cursor left there); false when
     // no row has it.
     bool MarkDefaultEvent(pd::DbfTable& t, const QString& id);
