@@ -105,6 +105,16 @@ protected:
         }
         return n;
     }
+    // A stored field of the row whose keyField is key; "?" when there is none.
+    QString StoredField(const QString& table, const QString& keyField, const QString& key, const QString& field)
+    {
+        pd::DbfTable t;
+        SetTableProperties(t, proj, table, QString());
+        t.open();
+        const QString v = LocateField(t, keyField, key, true) ? FieldTextTrimmed(t, field) : QStringLiteral("?");
+        t.close();
+        return v;
+    }
     void SetField(const QString& table, const QString& keyField, const QString& key, const QString& field,
                   const QString& value)
     {

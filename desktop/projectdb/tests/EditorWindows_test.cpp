@@ -26,15 +26,6 @@ protected:
             return false;
         return Rows(proj, "TEMPTABL.dbf").empty() && ProjBaseDM->GeneralTable.tableName() == "TEMPTABL.dbf";
     }
-    QString StoredField(const QString& table, const QString& keyField, const QString& key, const QString& field)
-    {
-        pd::DbfTable t;
-        SetTableProperties(t, proj, table, QString());
-        t.open();
-        const QString v = LocateField(t, keyField, key, true) ? FieldTextTrimmed(t, field) : QStringLiteral("?");
-        t.close();
-        return v;
-    }
 };
 
 TEST_F(EditorWindowsTest, AStationTypedInAndPlacedMovesTheMapExtents)

@@ -28,15 +28,6 @@ using namespace projdb_test;
 
 class EventWindowsTest : public WithProjectDbCommands<EditorTest> {
 protected:
-    QString StoredField(const QString& table, const QString& keyField, const QString& key, const QString& field)
-    {
-        pd::DbfTable t;
-        SetTableProperties(t, proj, table, QString());
-        t.open();
-        const QString v = LocateField(t, keyField, key, true) ? FieldTextTrimmed(t, field) : QStringLiteral("?");
-        t.close();
-        return v;
-    }
     static int RowNamed(TDbfGrid* grid, const QString& field, const QString& text)
     {
         for (int r = 0; r < grid->RowCount(); ++r)
