@@ -347,51 +347,26 @@ void RegisterProjectDbCommands()
     GetCHEMbaseInorganicsForm();
     CommandHooks().PM_OpenClick = PM_OpenClick;
     RegisterCommand("SiteMapFormOpen", [] { TSiteMapForm::SiteMapFormOpen(); });
-    RegisterCommand("SiteMapForm.SB_ProjectClick", [] {
-        if (SiteMapForm)
-            SiteMapForm->SB_ProjectClick();
-    });
-    RegisterCommand("SiteMapForm.SB_ImportClick", [] {
-        if (SiteMapForm)
-            SiteMapForm->SB_ImportClick();
-    });
+    // The project window's buttons, while it is open.
+    const auto siteMapButton = [](const char* name, void (TSiteMapForm::*click)()) {
+        RegisterCommand(QStringLiteral("SiteMapForm.") + name, [click] {
+            if (SiteMapForm)
+                (SiteMapForm->*click)();
+        });
+    };
+    siteMapButton("SB_ProjectClick", &TSiteMapForm::SB_ProjectClick);
+    siteMapButton("SB_ImportClick", &TSiteMapForm::SB_ImportClick);
     RegisterImportCommands();
     RegisterGroupingsCommands();
-    RegisterCommand("SiteMapForm.SB_TemplatesClick", [] {
-        if (SiteMapForm)
-            SiteMapForm->SB_TemplatesClick();
-    });
-    RegisterCommand("SiteMapForm.SB_GroupingsClick", [] {
-        if (SiteMapForm)
-            SiteMapForm->SB_GroupingsClick();
-    });
-    RegisterCommand("SiteMapForm.SB_RndDataClick", [] {
-        if (SiteMapForm)
-            SiteMapForm->SB_RndDataClick();
-    });
-    RegisterCommand("SiteMapForm.SB_ProjMCLsClick", [] {
-        if (SiteMapForm)
-            SiteMapForm->SB_ProjMCLsClick();
-    });
-    RegisterCommand("SiteMapForm.SB_RegDataClick", [] {
-        if (SiteMapForm)
-            SiteMapForm->SB_RegDataClick();
-    });
-    RegisterCommand("SiteMapForm.SB_GWElevsClick", [] {
-        if (SiteMapForm)
-            SiteMapForm->SB_GWElevsClick();
-    });
-    for (const char* button : {"SB_StationsClick", "SB_CoordsClick", "SB_ProjChemicalsClick"})
-        RegisterCommand(QStringLiteral("SiteMapForm.") + button, [name = QString(button)] {
-            if (!SiteMapForm)
-                return;
-            if (name == QLatin1String("SB_StationsClick"))
-                SiteMapForm->SB_StationsClick();
-            else if (name == QLatin1String("SB_CoordsClick"))
-                SiteMapForm->SB_CoordsClick();
-            else
-                SiteMapForm->SB_ProjChemicalsClick();
-        });
+    siteMapButton("SB_TemplatesClick", &TSiteMapForm::SB_TemplatesClick);
+    siteMapButton("SB_GroupingsClick", &TSiteMapForm::SB_GroupingsClick);
+    siteMapButton("SB_RndDataClick", &TSiteMapForm::SB_RndDataClick);
+    siteMapButton("SB_ProjMCLsClick", &TSiteMapForm::SB_ProjMCLsClick);
+    siteMapButton("SB_RegDataClick", &TSiteMapForm::SB_RegDataClick);
+    siteMapButton("SB_GWElevsClick", &TSiteMapForm::SB_GWElevsClick);
+    siteMapButton("SB_StationsClick", &TSiteMapForm::SB_StationsClick);
+    siteMapButton("SB_CoordsClick", &TSiteMapForm::SB_CoordsClick);
+    siteMapButton("SB_ProjChemicalsClick", &TSiteMapForm::SB_ProjChemicalsClick);
     // The global database windows, with or without a project.
     RegisterCommand("SiteMapForm.SB_CHEMbaseClick", SB_CHEMbaseClick);
     RegisterCommand("SiteMapForm.SB_UNITbaseClick", SB_UNITbaseClick);
