@@ -17,38 +17,22 @@ using pd::DbfIndexDef;
 
 DbfFieldDef C(const char* name, int width, bool required = false)
 {
-    DbfFieldDef f;
-    f.name = name;
-    f.type = DbfFieldType::Character;
-    f.width = width;
-    f.required = required;
-    return f;
+    return CharField(name, width, required);
 }
 
 DbfFieldDef D(const char* name)
 {
-    DbfFieldDef f;
-    f.name = name;
-    f.type = DbfFieldType::Date;
-    f.width = 8;
-    return f;
+    return ScratchField(name, DbfFieldType::Date, 8);
 }
 
 DbfFieldDef L(const char* name)
 {
-    DbfFieldDef f;
-    f.name = name;
-    f.type = DbfFieldType::Logical;
-    f.width = 1;
-    return f;
+    return ScratchField(name, DbfFieldType::Logical, 1);
 }
 
 DbfFieldDef I(const char* name)
 {
-    DbfFieldDef f;
-    f.name = name;
-    f.type = DbfFieldType::Integer;
-    return f;
+    return ScratchField(name, DbfFieldType::Integer, 0);
 }
 
 DbfIndexDef Tag(const char* name, const char* expression)
