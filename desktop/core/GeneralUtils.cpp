@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPalette>
+#include <QPushButton>
 
 #include <algorithm>
 #include <climits>
@@ -719,6 +720,25 @@ void SetEditReadOnly(QLineEdit* edit, bool readOnly)
     QPalette p = edit->palette();
     p.setColor(QPalette::Base, readOnly ? QColor(0xC0, 0xC0, 0xC0) : QColor(0xFF, 0xFF, 0xFF));
     edit->setPalette(p);
+}
+
+// ------------------------------------------------------------ controls
+
+QPushButton* NamedButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit* NamedEdit(QWidget* parent, const char* name, int maxLength)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    return e;
 }
 
 // ------------------------------------------------------------ number texts

@@ -22,6 +22,7 @@
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QWidget;
 
 // ------------------------------------------------------------ messages
@@ -176,6 +177,12 @@ void SaveEditText(QLineEdit* edit, QString& oldText);
 bool ValidateRealEditOnExit(QLineEdit* edit, const QString& oldText);
 bool ValidateIntegerEditOnExit(QLineEdit* edit, const QString& oldText);
 void SetEditReadOnly(QLineEdit* edit, bool readOnly);
+
+// ------------------------------------------------------------ controls
+// A named push button that never becomes the dialog's default button.
+QPushButton* NamedButton(QWidget* parent, const char* name, const QString& caption);
+// A named line edit; maxLength 0 keeps the default length.
+QLineEdit* NamedEdit(QWidget* parent, const char* name, int maxLength);
 
 // ------------------------------------------------------------ number texts
 QString FloatToText3(double value);

@@ -43,23 +43,6 @@ const QString kDuplicateName =
 const QString kDuplicateCas = QStringLiteral("That CAS No. is already used for another chemical in CHEMbase.  "
                                              "Please enter a unique CAS No., or leave the field blank.");
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLineEdit* Edit(QWidget* parent, const char* name, int maxLength)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
-
 // The CAS check of the insert and CAS number windows.
 QString CasCheck(const QString& text)
 {
@@ -96,13 +79,13 @@ TCHEMbaseForm::TCHEMbaseForm(QWidget* parent) : QDialog(parent)
     sortLayout->addWidget(SortByNameRadio);
     sortLayout->addWidget(SortByCasRadio);
 
-    EditBtn = Button(this, "EditBtn", QStringLiteral("Edit"));
-    InsertBtn = Button(this, "InsertBtn", QStringLiteral("Insert"));
-    DeleteBtn = Button(this, "DeleteBtn", QStringLiteral("Delete"));
-    OkBtn = Button(this, "OkBtn", QStringLiteral("OK"));
-    CancelBtn = Button(this, "CancelBtn", QStringLiteral("Cancel"));
-    PostBtn = Button(this, "PostBtn", QStringLiteral("Post"));
-    ExportBtn = Button(this, "ExportBtn", QStringLiteral("Export"));
+    EditBtn = NamedButton(this, "EditBtn", QStringLiteral("Edit"));
+    InsertBtn = NamedButton(this, "InsertBtn", QStringLiteral("Insert"));
+    DeleteBtn = NamedButton(this, "DeleteBtn", QStringLiteral("Delete"));
+    OkBtn = NamedButton(this, "OkBtn", QStringLiteral("OK"));
+    CancelBtn = NamedButton(this, "CancelBtn", QStringLiteral("Cancel"));
+    PostBtn = NamedButton(this, "PostBtn", QStringLiteral("Post"));
+    ExportBtn = NamedButton(this, "ExportBtn", QStringLiteral("Export"));
     PostBtn->hide();
     ExportBtn->hide();
     StatusBar = new QStatusBar(this);
@@ -440,9 +423,9 @@ TCHEMbaseInsertForm::TCHEMbaseInsertForm(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("CHEMbase Insert Form"));
     setModal(true);
     auto* group = new QGroupBox(QStringLiteral("Chemical Identification"), this);
-    LongNameEditBox = Edit(group, "LongNameEditBox", 75);
-    ShortNameEditBox = Edit(group, "ShortNameEditBox", 15);
-    CASNoEditBox = Edit(group, "CASNoEditBox", 0);
+    LongNameEditBox = NamedEdit(group, "LongNameEditBox", 75);
+    ShortNameEditBox = NamedEdit(group, "ShortNameEditBox", 15);
+    CASNoEditBox = NamedEdit(group, "CASNoEditBox", 0);
     auto* grid = new QGridLayout(group);
     grid->addWidget(new QLabel(QStringLiteral("Long Name*:"), group), 0, 0);
     grid->addWidget(LongNameEditBox, 0, 1);
@@ -451,8 +434,8 @@ TCHEMbaseInsertForm::TCHEMbaseInsertForm(QWidget* parent) : QDialog(parent)
     grid->addWidget(new QLabel(QStringLiteral("CAS No:"), group), 2, 0);
     grid->addWidget(CASNoEditBox, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("* Required field"), group), 3, 0, 1, 2);
-    OkBtn = Button(this, "OkBtn", QStringLiteral("OK"));
-    CancelBtn = Button(this, "CancelBtn", QStringLiteral("Cancel"));
+    OkBtn = NamedButton(this, "OkBtn", QStringLiteral("OK"));
+    CancelBtn = NamedButton(this, "CancelBtn", QStringLiteral("Cancel"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(OkBtn);
@@ -519,11 +502,11 @@ TCASNoForm::TCASNoForm(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("CASNoForm"));
     setWindowTitle(QStringLiteral("CAS No. Entry Form"));
     setModal(true);
-    ChemicalEditBox = Edit(this, "ChemicalEditBox", 0);
+    ChemicalEditBox = NamedEdit(this, "ChemicalEditBox", 0);
     ChemicalEditBox->setReadOnly(true);
-    CASNoEditBox = Edit(this, "CASNoEditBox", 20);
-    OkBtn = Button(this, "OkBtn", QStringLiteral("OK"));
-    CancelBtn = Button(this, "CancelBtn", QStringLiteral("Cancel"));
+    CASNoEditBox = NamedEdit(this, "CASNoEditBox", 20);
+    OkBtn = NamedButton(this, "OkBtn", QStringLiteral("OK"));
+    CancelBtn = NamedButton(this, "CancelBtn", QStringLiteral("Cancel"));
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Chemical:"), this), 0, 0);
     grid->addWidget(ChemicalEditBox, 0, 1, 1, 2);
@@ -570,8 +553,8 @@ TREFbaseForm::TREFbaseForm(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("REFbaseForm"));
     setWindowTitle(QStringLiteral("REFbaseForm"));
     setModal(true);
-    OkBtn = Button(this, "OkBtn", QStringLiteral("OK"));
-    CancelBtn = Button(this, "CancelBtn", QStringLiteral("Cancel"));
+    OkBtn = NamedButton(this, "OkBtn", QStringLiteral("OK"));
+    CancelBtn = NamedButton(this, "CancelBtn", QStringLiteral("Cancel"));
     auto* layout = new QHBoxLayout(this);
     layout->addStretch();
     layout->addWidget(OkBtn);

@@ -37,28 +37,11 @@ pd::DbfTable& RdxTable() { return GlobalBaseDM->RDXbaseBackupTable; }
 const QString kDuplicateName =
     QStringLiteral("That name is already used for another chemical in CHEMbase.  Please enter a new name.");
 
-QLineEdit* Edit(QWidget* parent, const char* name, int maxLength)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
-
 QComboBox* Combo(QWidget* parent, const char* name)
 {
     auto* c = new QComboBox(parent);
     c->setObjectName(QLatin1String(name));
     return c;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 enum { StepTop, StepBack, StepNext, StepBottom };
@@ -73,17 +56,17 @@ TCHEMbasePropsForm::TCHEMbasePropsForm(bool organic, QWidget* parent) : QDialog(
     setModal(true);
 
     SpecsGroupBox = new QGroupBox(QStringLiteral("Chemical Specifications"), this);
-    LongNameEditBox = Edit(SpecsGroupBox, "LongNameEditBox", 75);
-    ShortNameEditBox = Edit(SpecsGroupBox, "ShortNameEditBox", 15);
-    CASNoEditBox = Edit(SpecsGroupBox, "CASNoEditBox", 0);
+    LongNameEditBox = NamedEdit(SpecsGroupBox, "LongNameEditBox", 75);
+    ShortNameEditBox = NamedEdit(SpecsGroupBox, "ShortNameEditBox", 15);
+    CASNoEditBox = NamedEdit(SpecsGroupBox, "CASNoEditBox", 0);
     CASNoEditBox->setReadOnly(true);
     CASNoEditBox->setStyleSheet(QStringLiteral("background-color: palette(button);"));
     SB_EditCASNo = new QToolButton(SpecsGroupBox);
     SB_EditCASNo->setObjectName(QStringLiteral("SB_EditCASNo"));
     SB_EditCASNo->setText(QStringLiteral("..."));
-    FormulaEditBox = Edit(SpecsGroupBox, "FormulaEditBox", 60);
+    FormulaEditBox = NamedEdit(SpecsGroupBox, "FormulaEditBox", 60);
     UnitsComboBox = Combo(SpecsGroupBox, "UnitsComboBox");
-    nHalogensEditBox = Edit(SpecsGroupBox, "nHalogensEditBox", 10);
+    nHalogensEditBox = NamedEdit(SpecsGroupBox, "nHalogensEditBox", 10);
     HalogensComboBox = Combo(SpecsGroupBox, "HalogensComboBox");
     auto* specs = new QGridLayout(SpecsGroupBox);
     auto label = [](QWidget* parent, const char* text) { return new QLabel(QString::fromLatin1(text), parent); };
@@ -108,9 +91,9 @@ TCHEMbasePropsForm::TCHEMbasePropsForm(bool organic, QWidget* parent) : QDialog(
     specs->addWidget(HalogensComboBox, 3, 3);
 
     PropsGroupBox = new QGroupBox(QStringLiteral("General Properties"), this);
-    MWEditBox = Edit(PropsGroupBox, "MWEditBox", 15);
-    KocEditBox = Edit(PropsGroupBox, "KocEditBox", 15);
-    SolEditBox = Edit(PropsGroupBox, "SolEditBox", 15);
+    MWEditBox = NamedEdit(PropsGroupBox, "MWEditBox", 15);
+    KocEditBox = NamedEdit(PropsGroupBox, "KocEditBox", 15);
+    SolEditBox = NamedEdit(PropsGroupBox, "SolEditBox", 15);
     MWRefComboBox = Combo(PropsGroupBox, "MWRefComboBox");
     KocRefComboBox = Combo(PropsGroupBox, "KocRefComboBox");
     SolRefComboBox = Combo(PropsGroupBox, "SolRefComboBox");
@@ -137,8 +120,8 @@ TCHEMbasePropsForm::TCHEMbasePropsForm(bool organic, QWidget* parent) : QDialog(
     StoichiometryGroupBox->setObjectName(QStringLiteral("StoichiometryGroupBox"));
     RDC_CheckBox = new QCheckBox(QStringLiteral("Donor:"), StoichiometryGroupBox);
     OXC_CheckBox = new QCheckBox(QStringLiteral("Acceptor:"), StoichiometryGroupBox);
-    RDC_EditBox = Edit(StoichiometryGroupBox, "RDC_EditBox", 15);
-    OXC_EditBox = Edit(StoichiometryGroupBox, "OXC_EditBox", 15);
+    RDC_EditBox = NamedEdit(StoichiometryGroupBox, "RDC_EditBox", 15);
+    OXC_EditBox = NamedEdit(StoichiometryGroupBox, "OXC_EditBox", 15);
     RDC_RefComboBox = Combo(StoichiometryGroupBox, "RDC_RefComboBox");
     OXC_RefComboBox = Combo(StoichiometryGroupBox, "OXC_RefComboBox");
     auto* redox = new QGridLayout(StoichiometryGroupBox);
@@ -152,13 +135,13 @@ TCHEMbasePropsForm::TCHEMbasePropsForm(bool organic, QWidget* parent) : QDialog(
     redox->addWidget(OXC_RefComboBox, 1, 3);
     StoichiometryGroupBox->hide();
 
-    OkBtn = Button(this, "OkBtn", QStringLiteral("OK"));
-    TopBtn = Button(this, "TopBtn", QStringLiteral("<<--  Top"));
-    BackBtn = Button(this, "BackBtn", QStringLiteral("<--  Back"));
-    NextBtn = Button(this, "NextBtn", QStringLiteral("Next  -->"));
-    BottomBtn = Button(this, "BottomBtn", QStringLiteral("Bottom  -->>"));
-    CancelBtn = Button(this, "CancelBtn", QStringLiteral("Cancel"));
-    REFbaseBtn = Button(this, "REFbaseBtn", QStringLiteral("REFbase"));
+    OkBtn = NamedButton(this, "OkBtn", QStringLiteral("OK"));
+    TopBtn = NamedButton(this, "TopBtn", QStringLiteral("<<--  Top"));
+    BackBtn = NamedButton(this, "BackBtn", QStringLiteral("<--  Back"));
+    NextBtn = NamedButton(this, "NextBtn", QStringLiteral("Next  -->"));
+    BottomBtn = NamedButton(this, "BottomBtn", QStringLiteral("Bottom  -->>"));
+    CancelBtn = NamedButton(this, "CancelBtn", QStringLiteral("Cancel"));
+    REFbaseBtn = NamedButton(this, "REFbaseBtn", QStringLiteral("REFbase"));
     REFbaseBtn->hide();
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {OkBtn, TopBtn, BackBtn, NextBtn, BottomBtn, CancelBtn, REFbaseBtn})

@@ -1,6 +1,7 @@
 #include "ListEditorForm.h"
 
 #include "DbfGrid.h"
+#include "GeneralUtils.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -31,9 +32,7 @@ TListEditorForm::TListEditorForm(TListEditorConfig config, const QString& countL
     IndexOnCheckBox = new QCheckBox("Index on?");
     IndexOnCheckBox->setObjectName("IndexOnCheckBox");
     auto button = [&](const char* name, const char* caption) {
-        auto* b = new QPushButton(caption);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
+        QPushButton* b = NamedButton(nullptr, name, caption);
         buttons->addWidget(b);
         return b;
     };

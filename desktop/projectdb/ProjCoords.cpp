@@ -422,9 +422,7 @@ TProjCoordsForm::TProjCoordsForm(QWidget* parent) : TCachedEditorForm(parent)
     row->addWidget(CoordsDBGrid, 1);
     auto* buttons = new QVBoxLayout;
     auto button = [&](const char* name, const char* caption) {
-        auto* b = new QPushButton(caption);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
+        QPushButton* b = NamedButton(nullptr, name, caption);
         buttons->addWidget(b);
         return b;
     };
