@@ -4,7 +4,9 @@
 // Accept), the first adding the wells. Beside it libshp writes the same
 // 50,000 rows into 40 RNC-layout files, each flushed to disk. Three runs in
 // one go; prints the mean times, the split of the import and the ratio.
-//   desktop/bench/import_run.sh, or build/bench/import_run_bench [runs]
+// The events' tables RNC<id>.dbf are made empty as the event editor makes
+// them; with "missing" they are left out and the import creates them.
+//   desktop/bench/import_run.sh, or build/bench/import_run_bench [runs] [missing]
 #include "DataModules.h"
 #include "Declare.h"
 #include "GeneralUtils.h"
@@ -68,7 +70,7 @@ void AddRows(const QString& folder, const QString& table, const std::vector<std:
 }
 
 // An empty project with its chemicals and events (ids 1..n, all in ug/L).
-void MakeProject(const QString& folder)
+void MakeProject(const QString& folder, bool eventTables)
 {
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
@@ -91,6 +93,9 @@ void MakeProject(const QString& folder)
     AddRows(folder, "ChmA_RNC.dbf", assoc);
     AddRows(folder, "RND_CHEM.dbf", events);
     ChemRoundCount = kEvents;
+    if (eventTables)
+        for (int e = 1; e <= kEvents; ++e)
+            CreatePerIDTable("RNC", Id(e));
 }
 
 void WriteFiles(const QString& folder)
@@ -236,6 +241,7 @@ int main(int argc, char** argv)
     if (!GlobalBaseDM)
         GlobalBaseDM = new TGlobalBaseDM;
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    const bool eventTables = !(argc > 2 && QByteArray(argv[2]) == "missing");
     const QString root = QString::fromLocal8Bit(qgetenv("PD_TEST_TMP"));
     const QString work = (root.isEmpty() ? QDir::tempPath() : root) + "/import_run_bench_" +
                          QString::number(QCoreApplication::applicationPid());
@@ -245,7 +251,7 @@ int main(int argc, char** argv)
     Times sum;
     double shpSum = 0;
     for (int r = 1; r <= runs; ++r) {
-        MakeProject(proj);
+        MakeProject(proj, eventTables);
         Times t;
         for (int e = 1; e <= kEvents; ++e)
             ImportFile(files + "/event" + QString::number(e) + ".csv", e, t);
@@ -259,6 +265,7 @@ int main(int argc, char** argv)
         sum.accept += t.accept;
         shpSum += shpMs;
     }
+    printf("event tables %s\n", eventTables ? "made beforehand" : "missing (created by the import)");
     printf("mean of %d: import %.1f ms (review %.1f, Start %.1f, Accept %.1f); libshp %.1f ms; ratio %.2fx "
            "(goal at most 3x)\n",
            runs, sum.Total() / runs, sum.review / runs, sum.start / runs, sum.accept / runs, shpSum / runs,
