@@ -159,7 +159,7 @@ void ImportFile(const QString& path, int event, Times& t)
     std::vector<QString> ids;
     ImportProjectStations(names, ids);
     pd::DbfTable review;
-    CreateAndFillReviewTable(s, review);
+    CreateAndFillReviewTable(s, review, names, ids);
     review.open();
     std::vector<bool> marks;
     MarkNewStations(review, names, ids, marks);
@@ -270,6 +270,13 @@ int main(int argc, char** argv)
            "(goal at most 3x)\n",
            runs, sum.Total() / runs, sum.review / runs, sum.start / runs, sum.accept / runs, shpSum / runs,
            sum.Total() / shpSum);
+    // PD_BENCH_KEEP=<folder>: the last run's project is copied there (to compare builds).
+    const QString keep = QString::fromLocal8Bit(qgetenv("PD_BENCH_KEEP"));
+    if (!keep.isEmpty()) {
+        QDir().mkpath(keep);
+        for (const QString& f : QDir(proj).entryList(QDir::Files | QDir::Hidden))
+            QFile::copy(proj + "/" + f, keep + "/" + f);
+    }
     QDir(work).removeRecursively();
     if (!dialogs.texts().isEmpty())
         fprintf(stderr, "messages: %s\n", qPrintable(dialogs.texts().join(" | ")));

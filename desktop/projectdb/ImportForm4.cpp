@@ -120,6 +120,12 @@ QString CheckImportReviewRowLimit(const TImportTable& table)
 
 void CreateAndFillReviewTable(const TImportWizardState& state, pd::DbfTable& review)
 {
+    CreateAndFillReviewTable(state, review, {}, {});
+}
+
+void CreateAndFillReviewTable(const TImportWizardState& state, pd::DbfTable& review, const QStringList& names,
+                              const std::vector<QString>& ids)
+{
     const std::vector<int> cols = ReviewColumnNumbers(state);
     review.close();
     review.setDatabaseName(ProjectFolder().toStdString());
@@ -133,29 +139,29 @@ void CreateAndFillReviewTable(const TImportWizardState& state, pd::DbfTable& rev
     for (int n : cols)
         fields.push_back({ImportFieldName(state.ImportColumns[size_t(n)].TableCol).toStdString(),
                           pd::DbfFieldType::Character, 15, 0, false});
-    review.createTable(fields);
     const TImportTable table = DefineImportTable(state);
-    const int rows = std::min(table.RowCount, MaxImportReviewRows);
-    review.setCachedUpdates(true);
-    review.open();
-    for (int r = 1; r <= rows; ++r) {
+    const int count = std::min(table.RowCount, MaxImportReviewRows);
+    // The rows go into the new file at once: one write.
+    std::vector<std::vector<std::string>> rows;
+    rows.reserve(size_t(std::max(count, 0)));
+    for (int r = 1; r <= count; ++r) {
         const QStringList f = ImportRowFields(state, table, r);
         const auto field = [&f](int n) { return n >= 1 && n <= f.size() ? f[n - 1] : QString(); };
-        review.append();
-        SetFieldText(review, "STN_ID", "00000");
-        SetFieldText(review, "STN_NAME", field(state.StationColumn).left(30));
+        const std::string name = ToTableText(field(state.StationColumn).left(30));
+        const int i = MatchStation(FromTableText(name), names);
+        std::vector<std::string> row;
+        row.reserve(cols.size() + 2);
+        row.push_back(i >= 0 && size_t(i) < ids.size() ? ToTableText(ids[size_t(i)]) : std::string("00000"));
+        row.push_back(name);
         for (int n : cols) {
-            const TImportColumnSpec& c = state.ImportColumns[size_t(n)];
             QString v = field(n);
-            if (!CheckImportValue(c, v))
+            if (!CheckImportValue(state.ImportColumns[size_t(n)], v))
                 v.clear();
-            SetFieldText(review, ImportFieldName(c.TableCol), v.left(15));
+            row.push_back(ToTableText(v.left(15)));
         }
-        review.post();
+        rows.push_back(std::move(row));
     }
-    review.applyUpdates();
-    review.close();
-    review.setCachedUpdates(false);
+    review.createTable(fields, {}, rows);
 }
 
 void MarkNewStations(pd::DbfTable& review, const QStringList& names, const std::vector<QString>& ids,
@@ -361,7 +367,7 @@ void TImportForm4::FormShow()
     ImportTableDBGrid->SetTable(nullptr);
     pd::DbfTable& t = ReviewTable();
     try {
-        CreateAndFillReviewTable(ImportWizard, t);
+        CreateAndFillReviewTable(ImportWizard, t, names_, ids_);
         t.setCachedUpdates(false);
         t.open();
     } catch (const pd::DbfError& e) {

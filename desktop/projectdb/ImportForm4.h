@@ -41,6 +41,10 @@ QString CheckImportReviewRowLimit(const TImportTable& table);
 // Re-creates the review table in the project folder and fills it from the
 // split file (invalid values emptied). The table is left closed.
 void CreateAndFillReviewTable(const TImportWizardState& state, pd::DbfTable& review);
+// The same with every row's STN_ID matched as MarkNewStations does, so that
+// MarkNewStations then changes nothing and the table is written once.
+void CreateAndFillReviewTable(const TImportWizardState& state, pd::DbfTable& review, const QStringList& names,
+                              const std::vector<QString>& ids);
 
 // Matches every row's name (trimmed, any case) against the station list:
 // STN_ID the id of the first match, "00000" without one. The marks (index =

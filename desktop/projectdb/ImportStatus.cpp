@@ -92,23 +92,23 @@ void TImportRun::Start()
             if (flags_.Concentrations) {
                 for (const TImportColumnSpec* c : ReviewColumns(state_, ImportColChem)) {
                     const QString id = c->GroupID.trimmed();
-                    if (staging_.count(id))
-                        continue;
-                    if (!CreatePerIDTable("PNC", id))
+                    if (staging_.count(id) || PerIDTableSchema("PNC", id).Name.isEmpty())
                         continue;
                     auto t = std::make_unique<pd::DbfTable>();
-                    if (!OpenTableInProject(*t, PerIDTableName("PNC", id), "", true))
-                        continue;
+                    SetTableProperties(*t, ProjectFolder(), PerIDTableName("PNC", id), QString());
                     staging_[id] = t.get();
+                    stagedRows_[id];
                     stagingTables_.push_back(std::move(t));
                 }
             }
             ImportCoordConcValuesToDatabase();
-            // The staging tables are written once each and released until Accept.
-            for (auto& t : stagingTables_) {
-                t->applyUpdates();
-                t->close();
+            // Each staging table is made with its rows: one new file, released until Accept.
+            for (auto& [id, rows] : stagedRows_) {
+                TTableSchema schema = PerIDTableSchema("PNC", id);
+                schema.StartRows = std::move(rows);
+                CreateTableFromSchema(ProjectFolder(), schema);
             }
+            stagedRows_.clear();
         }
     } catch (const pd::DbfError& e) {
         ShowMessage(QString::fromStdString(e.what()));
@@ -222,16 +222,11 @@ void TImportRun::ImportCoordValue(const TImportColumnSpec& col, const QString& s
 
 void TImportRun::ImportConcValue(const TImportColumnSpec& col, const QString& stnID, const QString& value)
 {
-    auto it = staging_.find(col.GroupID.trimmed());
-    if (it == staging_.end())
+    auto it = stagedRows_.find(col.GroupID.trimmed());
+    if (it == stagedRows_.end())
         return;
-    pd::DbfTable& t = *it->second;
-    t.append();
-    SetFieldText(t, "STN_ID", stnID);
-    SetFieldText(t, "CHEM_ID", col.ItemID.trimmed());
-    SetFieldText(t, "CONC", value);
-    SetFieldText(t, "UNIT_ID", col.UnitID.trimmed());
-    t.post();
+    it->second.push_back({ToTableText(stnID), ToTableText(col.ItemID.trimmed()), ToTableText(value),
+                          ToTableText(col.UnitID.trimmed())});
     ++staged_;
 }
 
@@ -473,6 +468,7 @@ void TImportRun::DeleteAllTemporaryMonitoringRoundTables()
     for (const QString& id : events)
         DeletePerIDTable("PNC", id);
     staging_.clear();
+    stagedRows_.clear();
     stagingDeleted_ = true;
 }
 

@@ -83,6 +83,9 @@ private:
     pd::DbfTable stations_, coords_;
     std::vector<QString> newIDs_;
     std::map<QString, pd::DbfTable*> staging_;  // event id -> staging table
+    // Rows staged by Start (STN_ID, CHEM_ID, CONC, UNIT_ID) per event until
+    // its staging table is made with them.
+    std::map<QString, std::vector<std::vector<std::string>>> stagedRows_;
     std::vector<std::unique_ptr<pd::DbfTable>> stagingTables_;
 };
 
