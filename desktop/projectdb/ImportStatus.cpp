@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <unordered_set>
 
 namespace {
 
@@ -46,6 +47,20 @@ std::vector<const TImportColumnSpec*> ReviewColumns(const TImportWizardState& st
             cols.push_back(&c);
     }
     return cols;
+}
+
+// STN_ID, CHEM_ID, CONC and UNIT_ID of an event table's row.
+void SetRow(pd::DbfTable& t, const std::vector<std::string>& row)
+{
+    static const std::string names[] = {"STN_ID", "CHEM_ID", "CONC", "UNIT_ID"};
+    for (size_t i = 0; i < 4; ++i)
+        t.setString(names[i], row[i]);
+}
+
+// A field's text, trimmed (the field named as the engine names it).
+QString Trimmed(const pd::DbfTable& t, const std::string& field)
+{
+    return FromTableText(t.getString(field)).trimmed();
 }
 
 QString PairKey(const QString& chem, const QString& stn)
@@ -167,10 +182,12 @@ void TImportRun::ImportCoordConcValuesToDatabase()
         if (c.TableCol >= 2 && (c.ColType == ImportColCoords || c.ColType == ImportColChem))
             cols.push_back(&c);
     }
-    // The review fields of the columns, named once.
-    std::vector<QString> fields;
-    for (const TImportColumnSpec* c : cols)
-        fields.push_back(ImportFieldName(c->TableCol));
+    // The review fields of the columns, named and looked up once (empty: not in the table).
+    std::vector<std::string> fields;
+    for (const TImportColumnSpec* c : cols) {
+        const std::string f = ImportFieldName(c->TableCol).toStdString();
+        fields.push_back(review_.hasField(f) ? f : std::string());
+    }
     if (coords_.active()) {
         // The station's row is sought on its tag when the table has one.
         for (const pd::DbfIndexDef& tag : coords_.indexDefs())
@@ -181,16 +198,16 @@ void TImportRun::ImportCoordConcValuesToDatabase()
     int row = 0;
     for (review_.first(); !review_.eof(); review_.next()) {
         ++row;
-        const QString stnID = FieldTextTrimmed(review_, "STN_ID");
+        const QString stnID = Trimmed(review_, "STN_ID");
         if (IsNilID(stnID))
             continue;
         if (Progress)
             Progress(2, Percent(row, rows));
         for (size_t k = 0; k < cols.size(); ++k) {
             const TImportColumnSpec* c = cols[k];
-            if (!review_.hasField(fields[k].toStdString()))
+            if (fields[k].empty())
                 continue;
-            const QString value = FieldTextTrimmed(review_, fields[k]);
+            const QString value = Trimmed(review_, fields[k]);
             if (value.isEmpty())
                 continue;
             if (c->ColType == ImportColCoords) {
@@ -301,25 +318,25 @@ void TImportRun::TransferTempChemRoundsToDatabase()
         if (create || OpenTableInProject(rnc, rncName, "ByChemID", true)) {
             // Station and chemical of every stored row (trimmed, no case): a
             // staged row whose pair is not among them is appended without a search.
-            std::set<QString> stored;
+            std::unordered_set<QString> stored;
             if (!create)
                 for (rnc.first(); !rnc.eof(); rnc.next())
-                    stored.insert(PairKey(FieldTextTrimmed(rnc, "CHEM_ID"), FieldTextTrimmed(rnc, "STN_ID")));
+                    stored.insert(PairKey(Trimmed(rnc, "CHEM_ID"), Trimmed(rnc, "STN_ID")));
             // The rows of a new table and the first row of each exact pair.
             TTableSchema newTable;
             std::map<std::pair<std::string, std::string>, size_t> newRowOf;
             // Stations whose list already holds this event.
-            std::set<QString> stnListed;
+            std::unordered_set<QString> stnListed;
             QString previousChem;
             bool first = true;
             for (pnc.first(); !pnc.eof(); pnc.next()) {
                 ++transferred_;
                 if (Progress)
                     Progress(3, Percent(transferred_, staged_));
-                const QString stn = FieldTextTrimmed(pnc, "STN_ID");
-                const QString chem = FieldTextTrimmed(pnc, "CHEM_ID");
-                const QString conc = FieldTextTrimmed(pnc, "CONC");
-                const QString unit = FieldTextTrimmed(pnc, "UNIT_ID");
+                const QString stn = Trimmed(pnc, "STN_ID");
+                const QString chem = Trimmed(pnc, "CHEM_ID");
+                const QString conc = Trimmed(pnc, "CONC");
+                const QString unit = Trimmed(pnc, "UNIT_ID");
                 const bool chemChanged = first || chem != previousChem;
                 first = false;
                 previousChem = chem;
@@ -346,21 +363,15 @@ void TImportRun::TransferTempChemRoundsToDatabase()
                         rnc.cancelRange();
                     }
                     if (found) {
-                        if (state_.DuplicateOption == 2 || FieldTextTrimmed(rnc, "CONC").isEmpty()) {
+                        if (state_.DuplicateOption == 2 || Trimmed(rnc, "CONC").isEmpty()) {
                             rnc.edit();
-                            SetFieldText(rnc, "STN_ID", stn);
-                            SetFieldText(rnc, "CHEM_ID", chem);
-                            SetFieldText(rnc, "CONC", conc);
-                            SetFieldText(rnc, "UNIT_ID", unit);
+                            SetRow(rnc, row);
                             rnc.post();
                         }
                         continue;
                     }
                     rnc.append();
-                    SetFieldText(rnc, "STN_ID", stn);
-                    SetFieldText(rnc, "CHEM_ID", chem);
-                    SetFieldText(rnc, "CONC", conc);
-                    SetFieldText(rnc, "UNIT_ID", unit);
+                    SetRow(rnc, row);
                     rnc.post();
                 }
                 stored.insert(pair);
@@ -406,6 +417,7 @@ void TImportRun::TransferTempChemRoundsToDatabase()
         }
         pnc.close();
         DeletePerIDTable("PNC", eventID);
+        stagingGone_.insert(eventID);
         staging_.erase(it);
     }
     if (haveStnA) {
@@ -466,7 +478,8 @@ void TImportRun::DeleteAllTemporaryMonitoringRoundTables()
     for (const TImportColumnSpec* c : ReviewColumns(state_, ImportColChem))
         events.insert(c->GroupID.trimmed());
     for (const QString& id : events)
-        DeletePerIDTable("PNC", id);
+        if (!stagingGone_.count(id))
+            DeletePerIDTable("PNC", id);
     staging_.clear();
     stagedRows_.clear();
     stagingDeleted_ = true;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 // The three import flags of the review step.
@@ -87,6 +88,7 @@ private:
     // its staging table is made with them.
     std::map<QString, std::vector<std::vector<std::string>>> stagedRows_;
     std::vector<std::unique_ptr<pd::DbfTable>> stagingTables_;
+    std::set<QString> stagingGone_;  // events whose staging table Accept deleted
 };
 
 class QGroupBox;

@@ -136,7 +136,18 @@ void DbfTable::Impl::reposition(int id, int hint, bool isNew)
             seen = st->version;
             return;
         }
-        auto it = std::lower_bound(order.begin(), order.end(), id, [&](int a, int b) { return lessRow(a, b); });
+        auto it = order.end();
+        if (tag < 0) {
+            it = std::lower_bound(order.begin(), order.end(), id);
+        } else {
+            // As lessRow(a, id), with the key of the placed row made once.
+            const Tag& t = st->tags[size_t(tag)];
+            const std::string key = keyOf(t, st->rows[size_t(id)].data);
+            it = std::lower_bound(order.begin(), order.end(), id, [&](int a, int) {
+                const int c = keyOf(t, st->rows[size_t(a)].data).compare(key);
+                return c != 0 ? c < 0 : a < id;
+            });
+        }
         pos = int(it - order.begin());
         order.insert(it, id);
     } else {
