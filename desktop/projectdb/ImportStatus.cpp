@@ -292,10 +292,12 @@ void TImportRun::InsertionsToAssociatedTables()
 
 void TImportRun::TransferTempChemRoundsToDatabase()
 {
-    // The event tables and the two association lists are stored together: one
-    // folder sync for their renames, before this returns.
+    // The event tables and the two association lists are stored together: their
+    // new files flushed before the first rename, one folder sync for the
+    // renames, before this returns.
     pd::DbfSyncBatch batch;
     pd::DbfTable stnA, chmA;
+    std::vector<std::unique_ptr<pd::DbfTable>> rncTables;
     const bool haveStnA = OpenTableInProject(stnA, "StnA_RNC.dbf", "ByID", true);
     const bool haveChmA = OpenTableInProject(chmA, "ChmA_RNC.dbf", "ByID", true);
     for (const TImportColumnSpec* c : ReviewColumns(state_, ImportColChem)) {
@@ -314,7 +316,8 @@ void TImportRun::TransferTempChemRoundsToDatabase()
         const QString rncName = PerIDTableName("RNC", eventID);
         // A missing event table is made with its rows in one new file.
         const bool create = !TableFileExists(ProjectFolder(), rncName);
-        pd::DbfTable rnc;
+        auto rncTable = std::make_unique<pd::DbfTable>();
+        pd::DbfTable& rnc = *rncTable;
         if (create || OpenTableInProject(rnc, rncName, "ByChemID", true)) {
             // Station and chemical of every stored row (trimmed, no case): a
             // staged row whose pair is not among them is appended without a search.
@@ -411,8 +414,7 @@ void TImportRun::TransferTempChemRoundsToDatabase()
                 CreateTableFromSchema(ProjectFolder(), newTable);
             } else {
                 rnc.cancelRange();
-                rnc.applyUpdates();
-                rnc.close();
+                rncTables.push_back(std::move(rncTable));
             }
         }
         pnc.close();
@@ -420,14 +422,16 @@ void TImportRun::TransferTempChemRoundsToDatabase()
         stagingGone_.insert(eventID);
         staging_.erase(it);
     }
-    if (haveStnA) {
-        stnA.applyUpdates();
-        stnA.close();
-    }
-    if (haveChmA) {
-        chmA.applyUpdates();
-        chmA.close();
-    }
+    std::vector<pd::DbfTable*> store;
+    for (auto& t : rncTables)
+        store.push_back(t.get());
+    if (haveStnA)
+        store.push_back(&stnA);
+    if (haveChmA)
+        store.push_back(&chmA);
+    pd::DbfTable::applyUpdatesTogether(store);
+    for (pd::DbfTable* t : store)
+        t->close();
 }
 
 void TImportRun::Drop()

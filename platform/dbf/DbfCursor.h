@@ -74,6 +74,8 @@ struct DbfTable::Impl {
     void revertRow(Row& r);
     bool pending() const;
     void cancelAll();
+    // After the cached changes were written: they become the stored rows.
+    void markApplied();
 
     // ----- open / close -----
     void openStore(const std::string& tagName);

@@ -200,8 +200,8 @@ bool fileLockHeld(const std::string& path)
     return held;
 }
 
-int replaceFile(const std::string& table, const std::string& path, const std::string& bytes, size_t hookAt,
-                bool keepLockedFd)
+PreparedFile prepareReplace(const std::string& table, const std::string& path, const std::string& bytes,
+                            size_t hookAt, bool keepLockedFd)
 {
     std::string folder = folderOf(path);
     std::string tmpl = folder + "/." + fileNameOf(path) + kTempMark + "XXXXXX";
@@ -229,17 +229,44 @@ int replaceFile(const std::string& table, const std::string& path, const std::st
         midWriteHook();
     if (!writeAll(fd, bytes.data() + hookAt, bytes.size() - hookAt))
         fail("cannot write the table");
-    const bool work = isWorkTable(table);
-    if (!work && ::fsync(fd) != 0)
+    if (!isWorkTable(table) && ::fsync(fd) != 0)
         fail("cannot write the table to disk");
-    if (::rename(tmp.c_str(), path.c_str()) != 0)
-        fail("cannot replace the table file");
-    if (!work)
-        folderChanged(folder);
-    if (keepLockedFd)
+    return {table, path, tmp, fd, keepLockedFd};
+}
+
+int commitReplace(PreparedFile& f)
+{
+    if (::rename(f.tmp.c_str(), f.path.c_str()) != 0) {
+        std::string why = errnoText();
+        discardReplace(f);
+        throw DbfError(f.table, "cannot replace the table file: " + why);
+    }
+    f.tmp.clear();
+    if (!isWorkTable(f.table))
+        folderChanged(folderOf(f.path));
+    int fd = f.fd;
+    f.fd = -1;
+    if (f.keepLockedFd)
         return fd;
     ::close(fd);
     return -1;
+}
+
+void discardReplace(PreparedFile& f)
+{
+    if (f.fd >= 0)
+        ::close(f.fd);
+    f.fd = -1;
+    if (!f.tmp.empty())
+        ::unlink(f.tmp.c_str());
+    f.tmp.clear();
+}
+
+int replaceFile(const std::string& table, const std::string& path, const std::string& bytes, size_t hookAt,
+                bool keepLockedFd)
+{
+    PreparedFile f = prepareReplace(table, path, bytes, hookAt, keepLockedFd);
+    return commitReplace(f);
 }
 
 void removeLeftovers(const std::string& path, const char* sidecarSuffix)

@@ -56,6 +56,20 @@ bool fileLockHeld(const std::string& path);
 int replaceFile(const std::string& table, const std::string& path, const std::string& bytes, size_t hookAt,
                 bool keepLockedFd);
 
+// replaceFile in two steps, so that several new files can be flushed before
+// the first of them is renamed: prepareReplace writes and flushes the new file
+// (locked when keepLockedFd); commitReplace renames it over `path` and returns
+// its descriptor as replaceFile does; discardReplace removes an uncommitted one.
+struct PreparedFile {
+    std::string table, path, tmp;
+    int fd = -1;
+    bool keepLockedFd = false;
+};
+PreparedFile prepareReplace(const std::string& table, const std::string& path, const std::string& bytes,
+                            size_t hookAt, bool keepLockedFd);
+int commitReplace(PreparedFile& f);
+void discardReplace(PreparedFile& f);
+
 // Removes temporary files a crashed write left beside `path` (and its sidecar).
 void removeLeftovers(const std::string& path, const char* sidecarSuffix);
 

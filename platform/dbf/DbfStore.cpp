@@ -220,12 +220,11 @@ void releaseStore(Store* s)
     delete s;
 }
 
-void writeStore(Store& st, bool applied)
+PreparedFile prepareStore(Store& st, bool applied)
 {
     std::lock_guard<std::recursive_mutex> g(st.mu);
     if (st.readOnly)
         throw DbfError(st.table, "the table is read-only");
-    auto t0 = std::chrono::steady_clock::now();
     uint32_t n = 0;
     for (const Row& r : st.rows)
         if (storedData(r, applied))
@@ -240,9 +239,23 @@ void writeStore(Store& st, bool applied)
         }
     bytes += char(0x1A);
     size_t half = hdr + size_t(n / 2) * size_t(st.recLen);
-    int fd = replaceFile(st.table, st.path, bytes, half, true);
+    return prepareReplace(st.table, st.path, bytes, half, true);
+}
+
+void commitStore(Store& st, PreparedFile& f)
+{
+    std::lock_guard<std::recursive_mutex> g(st.mu);
+    int fd = commitReplace(f);
     st.lock.release();
     st.lock.fd = fd;
+}
+
+void writeStore(Store& st, bool applied)
+{
+    std::lock_guard<std::recursive_mutex> g(st.mu);
+    auto t0 = std::chrono::steady_clock::now();
+    PreparedFile f = prepareStore(st, applied);
+    commitStore(st, f);
     auto t1 = std::chrono::steady_clock::now();
     st.lastWriteSecs = std::chrono::duration<double>(t1 - t0).count();
     st.lastWriteEnd = t1;

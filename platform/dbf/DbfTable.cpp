@@ -3,6 +3,7 @@
 // DbfTableOps.cpp, the batch move in DbfBatchMove.cpp.
 #include "DbfCursor.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -525,7 +526,12 @@ void DbfTable::applyUpdates()
     }
     std::lock_guard<std::recursive_mutex> g(d->st->mu);
     writeStore(*d->st, true);
-    for (Row& r : d->st->rows) {
+    d->markApplied();
+}
+
+void DbfTable::Impl::markApplied()
+{
+    for (Row& r : st->rows) {
         if (r.kind == Del) {
             r.kind = Gone;
             r.data.clear();
@@ -535,9 +541,52 @@ void DbfTable::applyUpdates()
             r.base.clear();
         }
     }
-    d->st->dirty = false;
-    d->changed();
-    d->sync();
+    st->dirty = false;
+    changed();
+    sync();
+}
+
+void DbfTable::applyUpdatesTogether(const std::vector<DbfTable*>& tables)
+{
+    // Tables with nothing cached to write go the way applyUpdates takes.
+    std::vector<DbfTable*> group;
+    for (DbfTable* t : tables) {
+        t->d->requireOpen();
+        t->d->checkBrowse();
+        if (t->d->cached && t->d->pending())
+            group.push_back(t);
+        else
+            t->applyUpdates();
+    }
+    // Every new file written and flushed first: nothing is replaced when one fails.
+    std::vector<PreparedFile> files;
+    std::vector<double> secs;
+    try {
+        for (DbfTable* t : group) {
+            const auto t0 = std::chrono::steady_clock::now();
+            files.push_back(prepareStore(*t->d->st, true));
+            secs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        }
+    } catch (...) {
+        for (PreparedFile& f : files)
+            discardReplace(f);
+        throw;
+    }
+    size_t i = 0;
+    try {
+        for (; i < group.size(); ++i) {
+            Impl& d = *group[i]->d;
+            std::lock_guard<std::recursive_mutex> g(d.st->mu);
+            commitStore(*d.st, files[i]);
+            d.st->lastWriteSecs = secs[i];
+            d.st->lastWriteEnd = std::chrono::steady_clock::now();
+            d.markApplied();
+        }
+    } catch (...) {
+        for (size_t k = i + 1; k < files.size(); ++k)
+            discardReplace(files[k]);
+        throw;
+    }
 }
 
 void DbfTable::commitUpdates()

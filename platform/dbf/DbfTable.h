@@ -260,6 +260,12 @@ public:
     // applyUpdates() writes them to the table and its file and clears the cache
     // (it also commits, so commitUpdates() afterwards has nothing left to do).
     void applyUpdates();
+    // applyUpdates for several tables at once: every new file is written and
+    // flushed before the first is renamed into place, so that the file system
+    // commits them together. Each table is still replaced as a whole; they are
+    // renamed in the order given. When a new file cannot be written, no table
+    // changes and the error is thrown.
+    static void applyUpdatesTogether(const std::vector<DbfTable*>& tables);
     void commitUpdates();
     void cancelUpdates();  // drop every cached change
     // Drops the cached change of the current record. When that takes the record

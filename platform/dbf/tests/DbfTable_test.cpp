@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <shapefil.h>
 
+#include <algorithm>
 #include <atomic>
 #include <clocale>
 #include <cmath>
@@ -445,6 +446,81 @@ TEST_F(Dbf, LocateCaseInsensitivePartialAndTyped)
         EXPECT_EQ(t.getString("RNC_ID"), c.expect ? c.expect : "00007") << c.fields << " " << c.values[0];
     }
     EXPECT_THROW(t.locate("NO_FIELD", {"x"}), DbfError);
+}
+
+// Several tables stored together: all written, or (when one new file cannot be
+// written) none changed and no new file left behind.
+TEST_F(Dbf, ApplyUpdatesTogetherStoresAllOrNone)
+{
+    namespace fs = std::filesystem;
+    const std::string sub = dir + "/other";
+    fs::create_directories(sub);
+    makeEvents("A.dbf");
+    makeEvents("B.dbf");
+    {
+        DbfTable c;
+        c.setDatabaseName(sub);
+        c.setTableName("C.dbf");
+        c.createTable(eventFields(), eventTags());
+    }
+    const auto files = [](const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto change = [](DbfTable& t, const std::string& desc) {
+        ASSERT_TRUE(t.findKey({"00002"}));
+        t.edit();
+        t.setString("RNC_DESC", desc);
+        t.post();
+    };
+    const auto stored = [](const std::string& folder, const std::string& name) {
+        DbfTable t;
+        t.setDatabaseName(folder);
+        t.setTableName(name);
+        t.setIndexName("ByRncID");
+        t.open();
+        EXPECT_TRUE(t.findKey({"00002"}));
+        return t.getString("RNC_DESC");
+    };
+
+    DbfTable a, b, c;
+    point(a, "A.dbf", "ByRncID");
+    point(b, "B.dbf", "ByRncID");
+    c.setDatabaseName(sub);
+    c.setTableName("C.dbf");
+    for (DbfTable* t : {&a, &b, &c}) {
+        t->setCachedUpdates(true);
+        t->open();
+    }
+    change(a, "first A");
+    change(b, "first B");
+    DbfTable::applyUpdatesTogether({&a, &b});
+    EXPECT_FALSE(a.updatesPending());
+    EXPECT_FALSE(b.updatesPending());
+    EXPECT_EQ(a.getString("RNC_DESC"), "first A");
+
+    // C's folder goes away: its new file cannot be written, so A and B keep their rows.
+    c.append();
+    c.setString("RNC_ID", "00002");
+    c.setString("RNC_DESC", "in C");
+    c.post();
+    change(a, "second A");
+    change(b, "second B");
+    const std::string gone = dir + "/gone";
+    fs::rename(sub, gone);
+    const std::vector<std::string> before = files(dir);
+    EXPECT_THROW(DbfTable::applyUpdatesTogether({&a, &b, &c}), DbfError);
+    EXPECT_EQ(files(dir), before);
+    for (const std::string& f : files(gone))
+        EXPECT_EQ(f.find(".pdtmp-"), std::string::npos) << f;
+    a.close();
+    b.close();
+    c.close();
+    EXPECT_EQ(stored(dir, "A.dbf"), "first A");
+    EXPECT_EQ(stored(dir, "B.dbf"), "first B");
 }
 
 TEST_F(Dbf, CachedUpdatesApplyCancelRevertAndKindFilter)
