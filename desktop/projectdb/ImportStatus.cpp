@@ -322,6 +322,7 @@ void TImportRun::TransferTempChemRoundsToDatabase()
             // Station and chemical of every stored row (trimmed, no case): a
             // staged row whose pair is not among them is appended without a search.
             std::unordered_set<QString> stored;
+            stored.reserve(size_t(pnc.recordCount()) + (create ? 0 : size_t(rnc.recordCount())));
             if (!create)
                 for (rnc.first(); !rnc.eof(); rnc.next())
                     stored.insert(PairKey(Trimmed(rnc, "CHEM_ID"), Trimmed(rnc, "STN_ID")));
@@ -344,11 +345,13 @@ void TImportRun::TransferTempChemRoundsToDatabase()
                 first = false;
                 previousChem = chem;
                 const QString pair = PairKey(chem, stn);
+                // Every path below leaves the pair among the stored ones.
+                const bool seen = !stored.insert(pair).second;
                 const std::vector<std::string> row = {ToTableText(stn), ToTableText(chem), ToTableText(conc),
                                                       ToTableText(unit)};
                 if (create) {
                     // As the search in a stored table: the same chemical and station, exactly.
-                    auto at = stored.count(pair) ? newRowOf.find({row[1], row[0]}) : newRowOf.end();
+                    auto at = seen ? newRowOf.find({row[1], row[0]}) : newRowOf.end();
                     if (at != newRowOf.end()) {
                         std::vector<std::string>& old = newTable.StartRows[at->second];
                         if (state_.DuplicateOption == 2 || QString::fromLatin1(old[2]).trimmed().isEmpty())
@@ -359,7 +362,7 @@ void TImportRun::TransferTempChemRoundsToDatabase()
                     newTable.StartRows.push_back(row);
                 } else {
                     bool found = false;
-                    if (stored.count(pair)) {
+                    if (seen) {
                         rnc.setRange({row[1]}, {row[1]});
                         found = LocateField(rnc, "STN_ID", stn, false);
                     } else if (rnc.rangeActive()) {
@@ -377,7 +380,6 @@ void TImportRun::TransferTempChemRoundsToDatabase()
                     SetRow(rnc, row);
                     rnc.post();
                 }
-                stored.insert(pair);
                 // AddRoundAssociations
                 if (haveStnA && !stnListed.count(stn)) {
                     if (stnA.findKey({ToTableText(stn)})) {

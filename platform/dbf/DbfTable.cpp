@@ -75,7 +75,13 @@ void DbfTable::setCachedUpdates(bool on)
 bool DbfTable::cachedUpdates() const { return d->cached; }
 
 std::string DbfTable::path() const { return d->fullPath(); }
-bool DbfTable::exists() const { return !d->name.empty() && fileExistsNoCase(d->fullPath()); }
+bool DbfTable::exists() const
+{
+    // The name as given: fileExistsNoCase matches it without case itself.
+    if (d->name.empty())
+        return false;
+    return fileExistsNoCase(d->db.empty() ? d->name : (d->db.back() == '/' ? d->db + d->name : d->db + "/" + d->name));
+}
 
 void DbfTable::open() { d->openStore(d->index); }
 void DbfTable::close() { d->closeStore(); }
