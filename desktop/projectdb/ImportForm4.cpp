@@ -19,6 +19,9 @@
 
 namespace {
 
+// Width of a review value field.
+constexpr int ReviewValueWidth = 15;
+
 // A property chemical's value: a number between -1e30 and 1e30, kept as typed.
 bool CheckPropertyValue(QString& text)
 {
@@ -37,6 +40,27 @@ std::vector<int> ReviewColumnNumbers(const TImportWizardState& state)
         if (state.ImportColumns[size_t(n)].TableCol >= 2)
             cols.push_back(n);
     return cols;
+}
+
+// A number wider than the review field would be cut to another number (or to
+// no number): it is written again with fewer digits, its mark kept.
+void FitReviewValue(QString& text)
+{
+    if (text.size() <= ReviewValueWidth)
+        return;
+    const QString t = text.trimmed();
+    const bool mark = t.startsWith(QLatin1Char('<'));
+    double x = 0;
+    if (!TryStrToFloat(mark ? t.mid(1) : t, x))
+        return;
+    const QString prefix = mark ? QStringLiteral("<") : QString();
+    for (int digits = 15; digits >= 1; --digits) {
+        const QString shorter = prefix + FloatToStrF(x, ffGeneral, digits, 0);
+        if (shorter.size() <= ReviewValueWidth) {
+            text = shorter;
+            return;
+        }
+    }
 }
 
 int MatchStation(const QString& name, const QStringList& names)
@@ -103,9 +127,12 @@ bool CheckImportValue(const TImportColumnSpec& col, QString& text)
         CheckRealString(text, error);
     } else if (col.ColType == ImportColChem) {
         if (IsChemicalAProperty(col.ItemID.trimmed()))
-            return CheckPropertyValue(text);
-        CheckConcString(true, text, error);
+            error = !CheckPropertyValue(text);
+        else
+            CheckConcString(true, text, error);
     }
+    if (!error)
+        FitReviewValue(text);
     return !error;
 }
 
@@ -138,7 +165,7 @@ void CreateAndFillReviewTable(const TImportWizardState& state, pd::DbfTable& rev
                                            {"STN_NAME", pd::DbfFieldType::Character, 30, 0, false}};
     for (int n : cols)
         fields.push_back({ImportFieldName(state.ImportColumns[size_t(n)].TableCol).toStdString(),
-                          pd::DbfFieldType::Character, 15, 0, false});
+                          pd::DbfFieldType::Character, ReviewValueWidth, 0, false});
     const TImportTable table = DefineImportTable(state);
     const int count = std::min(table.RowCount, MaxImportReviewRows);
     // The rows go into the new file at once: one write.
@@ -157,7 +184,7 @@ void CreateAndFillReviewTable(const TImportWizardState& state, pd::DbfTable& rev
             QString v = field(n);
             if (!CheckImportValue(state.ImportColumns[size_t(n)], v))
                 v.clear();
-            row.push_back(ToTableText(v.left(15)));
+            row.push_back(ToTableText(v.left(ReviewValueWidth)));
         }
         rows.push_back(std::move(row));
     }
@@ -188,10 +215,11 @@ QString CheckReviewRow(const TImportWizardState& state, pd::DbfTable& review, co
     for (int n : ReviewColumnNumbers(state)) {
         const TImportColumnSpec& c = state.ImportColumns[size_t(n)];
         const QString field = ImportFieldName(c.TableCol);
-        QString v = FieldText(review, field);
+        const QString typed = FieldText(review, field);
+        QString v = typed;
         if (!CheckImportValue(c, v)) {
             const QString what = c.ColType == ImportColCoords ? "coordinate" : "concentration";
-            return QStringLiteral("COLUMN %1:   %2 is not a valid %3 value.").arg(n).arg(v.trimmed(), what);
+            return QStringLiteral("COLUMN %1:   %2 is not a valid %3 value.").arg(n).arg(typed.trimmed(), what);
         }
         SetFieldText(review, field, v);
     }

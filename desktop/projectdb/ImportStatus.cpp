@@ -87,23 +87,27 @@ TImportRun::~TImportRun()
     CloseDatasets();
 }
 
-void TImportRun::Start()
+bool TImportRun::Start()
 {
     if (started_)
-        return;
+        return !failed_;
     started_ = true;
+    // A table that could not be opened or written has been reported: nothing
+    // staged may then be stored.
+    failed_ = true;
     try {
         if (flags_.NewStations) {
             maxStnID_ = counter_ = GetMaxStnIDValue();
             CreateInsertedRecordsTable();
             if (!OpenTableInProject(stations_, "STATIONS.dbf", "ByStnID", true) ||
                 !OpenTableInProject(coords_, "CRD00001.dbf", "", true))
-                return;
-            ImportNewStationsToDatabase();
+                return false;
+            if (!ImportNewStationsToDatabase())
+                return false;
         }
         if (flags_.Coordinates || flags_.Concentrations) {
             if (!coords_.active() && flags_.Coordinates && !OpenTableInProject(coords_, "CRD00001.dbf", "", true))
-                return;
+                return false;
             if (flags_.Concentrations) {
                 for (const TImportColumnSpec* c : ReviewColumns(state_, ImportColChem)) {
                     const QString id = c->GroupID.trimmed();
@@ -127,14 +131,17 @@ void TImportRun::Start()
         }
     } catch (const pd::DbfError& e) {
         ShowMessage(QString::fromStdString(e.what()));
+        return false;
     }
+    failed_ = false;
+    return true;
 }
 
-void TImportRun::ImportNewStationsToDatabase()
+bool TImportRun::ImportNewStationsToDatabase()
 {
     pd::DbfTable ins;
     if (!OpenTableInProject(ins, "InsRecs.dbf", "", true))
-        return;
+        return false;
     // Stations added in this run by name (trimmed, no case): one name, one station.
     std::map<QString, QString> added;
     const int rows = review_.recordCount();
@@ -172,6 +179,7 @@ void TImportRun::ImportNewStationsToDatabase()
     }
     ins.applyUpdates();
     ins.close();
+    return true;
 }
 
 void TImportRun::ImportCoordConcValuesToDatabase()
@@ -249,7 +257,7 @@ void TImportRun::ImportConcValue(const TImportColumnSpec& col, const QString& st
 
 bool TImportRun::Accept()
 {
-    if (!started_ || finished_)
+    if (!started_ || finished_ || failed_)
         return false;
     try {
         if (flags_.NewStations) {
@@ -585,15 +593,21 @@ void TImportStatusForm::StartBtnClick()
         return;
     StartBtn->setEnabled(false);
     CancelBtn->setEnabled(false);
+    bool staged = false;
     {
         WaitCursor wait;
-        run_.Start();
+        staged = run_.Start();
+    }
+    CancelBtn->setEnabled(true);
+    if (!staged) {
+        // Reported already: only Cancel is left.
+        CancelBtn->setFocus();
+        return;
     }
     AcceptLabel1->setVisible(true);
     AcceptLabel2->setVisible(true);
     AcceptBtn->setEnabled(true);
     AcceptBtn->setFocus();
-    CancelBtn->setEnabled(true);
 }
 
 void TImportStatusForm::AcceptBtnClick()

@@ -44,7 +44,9 @@ public:
     // 3 (registering), in percent.
     std::function<void(int bar, int percent)> Progress;
 
-    void Start();
+    // False when a table could not be opened or written (reported); the run
+    // can then only be cancelled.
+    bool Start();
     // Stores everything; false when a table could not be written (the run is
     // then dropped as by Cancel, without its message).
     bool Accept();
@@ -60,7 +62,7 @@ public:
     int StagedCount() const { return staged_; }
 
 private:
-    void ImportNewStationsToDatabase();
+    bool ImportNewStationsToDatabase();
     void ImportCoordConcValuesToDatabase();
     void ImportCoordValue(const TImportColumnSpec& col, const QString& stnID, const QString& value);
     void ImportConcValue(const TImportColumnSpec& col, const QString& stnID, const QString& value);
@@ -76,6 +78,7 @@ private:
     TImportFlags flags_;
     bool started_ = false;
     bool finished_ = false;
+    bool failed_ = false;
     bool stagingDeleted_ = false;
     int maxStnID_ = 0;
     int counter_ = 0;

@@ -81,6 +81,10 @@ TEST_F(ImportReviewTest, BeforePostRefusesTypedValuesAndAcceptsAnEmptyProperty)
         {"FIELD002", "x1", "COLUMN 2:   x1 is not a valid coordinate value."},
         {"FIELD003", " 0 ", "COLUMN 3:   0 is not a valid concentration value."},
         {"FIELD004", "1e31", "COLUMN 4:   1e31 is not a valid concentration value."},
+        // The message shows the value as typed, not as the rules would write it.
+        {"FIELD002", " +x1", "COLUMN 2:   +x1 is not a valid coordinate value."},
+        {"FIELD003", "-0", "COLUMN 3:   -0 is not a valid concentration value."},
+        {"FIELD003", ".0", "COLUMN 3:   .0 is not a valid concentration value."},
         {"FIELD004", "", ""},
         {"FIELD003", "-4", ""},
     };
@@ -127,4 +131,32 @@ TEST_F(ImportReviewTest, ImportFlagsFollowTheOptions)
     }
     f = SetDataImportFlags(state, review);
     EXPECT_TRUE(!f.NewStations && f.Coordinates && f.Concentrations);
+}
+
+// A number wider than the 15-character field is written with fewer digits, not
+// cut to another number; one that fits stays as the rules leave it.
+TEST_F(ImportReviewTest, LongNumbersKeepTheirValue)
+{
+    struct Case {
+        int column;
+        const char* value;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {2, "1234567.12345678", "1234567.1234568"},
+        {3, "1.23456789012346E-05", "1.2345678901E-5"},
+        {3, "-0.0000123456789012", "<1.23456789E-5"},
+        {3, "1234567890123456789", "1.2345678901E18"},
+        {4, "  7.2000000000000001  ", "7.2"},
+        {3, "0.1234567890123", "0.1234567890123"},
+        {3, "-0.000000000000000", ""},
+    };
+    for (const Case& c : cases) {
+        QString v = c.value;
+        const bool valid = CheckImportValue(state.ImportColumns[size_t(c.column)], v);
+        EXPECT_EQ(valid, *c.stored != 0) << c.value;
+        if (valid) {
+            EXPECT_EQ(v.toStdString(), c.stored) << c.value;
+        }
+    }
 }

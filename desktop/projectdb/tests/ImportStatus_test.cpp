@@ -4,6 +4,10 @@
 #include "EditorTestSupport.h"
 #include "ImportStatus.h"
 
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+
 using namespace projdb_test;
 
 namespace {
@@ -212,4 +216,45 @@ TEST_F(ImportRunTest, CancelAndCloseBoxAfterStartLeaveTheProjectAsItWas)
     TImportRun run(state, review, flags);
     run.Close();
     EXPECT_TRUE(dlg->calls().empty());
+}
+
+// Each bar moves with the rows it works on: bar 1 over the unmatched rows,
+// bar 2 over the rows of known or added stations, bar 3 over the staged values.
+TEST_F(ImportRunTest, ProgressBarsFollowTheRows)
+{
+    std::map<int, std::vector<int>> seen;
+    {
+        TImportRun run(state, review, flags);
+        run.Progress = [&seen](int bar, int percent) { seen[bar].push_back(percent); };
+        ASSERT_TRUE(run.Start());
+        EXPECT_EQ(seen[3], std::vector<int>{});
+        ASSERT_TRUE(run.Accept());
+    }
+    EXPECT_EQ(seen[1], (std::vector<int>{40, 60, 80}));
+    EXPECT_EQ(seen[2], (std::vector<int>{20, 40, 60, 80}));
+    EXPECT_EQ(seen[3], (std::vector<int>{14, 29, 43, 57, 71, 86, 100}));
+}
+
+// A staging table that cannot be made: the failure is reported, nothing can
+// be accepted, Cancel drops the run and the project stays as it was.
+TEST_F(ImportRunTest, StartFailureLeavesOnlyCancel)
+{
+    const QByteArray stations = Bytes(proj + "/STATIONS.dbf"), coords = Bytes(proj + "/CRD00001.dbf");
+    QDir(proj).mkpath("PNC00001.dbf/x");
+    dlg->expectMessage();
+    TImportStatusForm form(state, review, flags);
+    form.StartBtnClick();
+    dlg->verifyAndClear();
+    EXPECT_FALSE(form.AcceptBtn->isEnabled());
+    EXPECT_TRUE(form.CancelBtn->isEnabled());
+    EXPECT_TRUE(form.AcceptLabel1->isHidden());
+    EXPECT_FALSE(form.Run().Accept());
+    dlg->expectMessage("The table was not imported to the project database.");
+    form.CancelBtnClick();
+    dlg->verifyAndClear();
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_EQ(Bytes(proj + "/STATIONS.dbf"), stations);
+    EXPECT_EQ(Bytes(proj + "/CRD00001.dbf"), coords);
+    EXPECT_EQ(ReviewIDs(), (std::vector<std::string>{"00001", "00000", "00000", "00000", "00000"}));
+    EXPECT_FALSE(TableFileExists(proj, "PNC00002.dbf"));
 }
