@@ -17,17 +17,8 @@
 
 TImportForm1* ImportForm1 = nullptr;
 
-TImportForm1::TImportForm1(QWidget* parent) : QDialog(parent)
+TImportForm1::TImportForm1(QWidget* parent) : TImportStepForm("ImportForm1", 1, "Next  -->", parent)
 {
-    setObjectName("ImportForm1");
-    setWindowTitle("Text Import Wizard - Step 1 of 4");
-    setModal(true);
-    resize(640, 480);
-
-    PreviewLabel = new QLabel;
-    PreviewLabel->setObjectName("PreviewLabel");
-    ImportFileStringGrid = new TImportPreviewGrid;
-
     DataTypeGroupBox = new QGroupBox("Original Data Type");
     DataTypeGroupBox->setObjectName("DataTypeGroupBox");
     RB_Delimited = new QRadioButton("Delimited");
@@ -47,37 +38,24 @@ TImportForm1::TImportForm1(QWidget* parent) : QDialog(parent)
     ImportRowEditBox->setFixedWidth(60);
     ImportRowEditBox->installEventFilter(this);
 
-    CancelBtn = new QPushButton("Cancel");
-    CancelBtn->setObjectName("CancelBtn");
-    BackBtn = new QPushButton("<--  Back");
-    BackBtn->setObjectName("BackBtn");
     BackBtn->setEnabled(false);
-    NextBtn = new QPushButton("Next  -->");
-    NextBtn->setObjectName("NextBtn");
-    NextBtn->setDefault(true);
 
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel("Start Import at row:"));
     row->addWidget(ImportRowEditBox);
     row->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton* b : {CancelBtn, BackBtn, NextBtn})
-        buttons->addWidget(b);
     auto* top = new QVBoxLayout(this);
     top->addWidget(DataTypeGroupBox);
     top->addLayout(row);
     top->addWidget(PreviewLabel);
     top->addWidget(ImportFileStringGrid, 1);
-    top->addLayout(buttons);
+    top->addLayout(ButtonRow());
 
     connect(RB_Delimited, &QRadioButton::toggled, this, [](bool on) { ImportWizard.Layout.Delimited = on; });
     connect(ImportRowEditBox, &QLineEdit::textChanged, this, [this] {
         if (!settingText_)
             ImportRowEditBoxChange();
     });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(ImportResultCancel); });
-    connect(BackBtn, &QPushButton::clicked, this, [this] { done(ImportResultBack); });
     connect(NextBtn, &QPushButton::clicked, this, [this] { done(ImportResultNext); });
 }
 
@@ -85,13 +63,6 @@ TImportForm1::~TImportForm1()
 {
     if (ImportForm1 == this)
         ImportForm1 = nullptr;
-}
-
-void TImportForm1::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TImportForm1::hideEvent(QHideEvent* event)

@@ -2,7 +2,7 @@
 // Step 1 of the text import wizard: the raw lines of the file, the start row
 // and the data type (delimited or fixed width).
 
-#include <QDialog>
+#include "ImportStepForm.h"
 
 class QGroupBox;
 class QLabel;
@@ -11,20 +11,17 @@ class QPushButton;
 class QRadioButton;
 class TImportPreviewGrid;
 
-class TImportForm1 : public QDialog {
+class TImportForm1 : public TImportStepForm {
     Q_OBJECT
 public:
     explicit TImportForm1(QWidget* parent = nullptr);
     ~TImportForm1() override;
 
-    QLabel* PreviewLabel;
-    TImportPreviewGrid* ImportFileStringGrid;
     QGroupBox* DataTypeGroupBox;
     QRadioButton *RB_Delimited, *RB_FixedWidth;
     QLineEdit* ImportRowEditBox;
-    QPushButton *CancelBtn, *BackBtn, *NextBtn;
 
-    void FormShow();
+    void FormShow() override;
     // The preview from the box's start row.
     void FillImportFileStringGrid();
     void ImportRowEditBoxEnter();
@@ -32,7 +29,6 @@ public:
     void FormHide();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

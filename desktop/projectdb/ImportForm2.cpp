@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 TImportForm2* ImportForm2 = nullptr;
@@ -30,16 +29,8 @@ QCheckBox* CheckBox(const char* name, const QString& caption)
 
 } // namespace
 
-TImportForm2::TImportForm2(QWidget* parent) : QDialog(parent)
+TImportForm2::TImportForm2(QWidget* parent) : TImportStepForm("ImportForm2", 2, "Next  -->", parent)
 {
-    setObjectName("ImportForm2");
-    setWindowTitle("Text Import Wizard - Step 2 of 4");
-    setModal(true);
-    resize(640, 480);
-
-    PreviewLabel = new QLabel;
-    PreviewLabel->setObjectName("PreviewLabel");
-    ImportFileStringGrid = new TImportPreviewGrid;
     ImportFileStringGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
 
     DelimitedGroupBox = new QGroupBox("Delimiters");
@@ -79,13 +70,6 @@ TImportForm2::TImportForm2(QWidget* parent) : QDialog(parent)
     fixed->addWidget(nColsEditBox);
     fixed->addStretch();
 
-    CancelBtn = new QPushButton("Cancel");
-    CancelBtn->setObjectName("CancelBtn");
-    BackBtn = new QPushButton("<--  Back");
-    BackBtn->setObjectName("BackBtn");
-    NextBtn = new QPushButton("Next  -->");
-    NextBtn->setObjectName("NextBtn");
-    NextBtn->setDefault(true);
 
     auto* settings = new QHBoxLayout;
     settings->addWidget(DelimitedGroupBox);
@@ -99,15 +83,11 @@ TImportForm2::TImportForm2(QWidget* parent) : QDialog(parent)
     right->addLayout(qual);
     right->addStretch();
     settings->addLayout(right, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton* b : {CancelBtn, BackBtn, NextBtn})
-        buttons->addWidget(b);
     auto* top = new QVBoxLayout(this);
     top->addLayout(settings);
     top->addWidget(PreviewLabel);
     top->addWidget(ImportFileStringGrid, 1);
-    top->addLayout(buttons);
+    top->addLayout(ButtonRow());
 
     for (QCheckBox* b : {TabCheckBox, SpaceCheckBox, SemiColonCheckBox, CommaCheckBox, ConsecutiveCheckBox})
         connect(b, &QCheckBox::toggled, this, [this] { ChangeDelimitProperties(); });
@@ -117,8 +97,6 @@ TImportForm2::TImportForm2(QWidget* parent) : QDialog(parent)
     });
     connect(OtherEditBox, &QLineEdit::textChanged, this, [this] { ChangeDelimitProperties(); });
     connect(TextQualifierComboBox, &QComboBox::currentIndexChanged, this, [this] { ChangeDelimitProperties(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(ImportResultCancel); });
-    connect(BackBtn, &QPushButton::clicked, this, [this] { done(ImportResultBack); });
     connect(NextBtn, &QPushButton::clicked, this, &TImportForm2::NextBtnClick);
     ShowLayout();
 }
@@ -127,13 +105,6 @@ TImportForm2::~TImportForm2()
 {
     if (ImportForm2 == this)
         ImportForm2 = nullptr;
-}
-
-void TImportForm2::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 // The controls take the settings of the wizard state.

@@ -3,7 +3,7 @@
 // delimiters, the consecutive-delimiter box and the text qualifier, or the
 // column count of a fixed-width file.
 
-#include <QDialog>
+#include "ImportStepForm.h"
 
 class QCheckBox;
 class QComboBox;
@@ -13,14 +13,12 @@ class QLineEdit;
 class QPushButton;
 class TImportPreviewGrid;
 
-class TImportForm2 : public QDialog {
+class TImportForm2 : public TImportStepForm {
     Q_OBJECT
 public:
     explicit TImportForm2(QWidget* parent = nullptr);
     ~TImportForm2() override;
 
-    QLabel* PreviewLabel;
-    TImportPreviewGrid* ImportFileStringGrid;
     QGroupBox* DelimitedGroupBox;
     QCheckBox *TabCheckBox, *SpaceCheckBox, *SemiColonCheckBox, *CommaCheckBox, *OtherCheckBox;
     QLineEdit* OtherEditBox;
@@ -29,9 +27,8 @@ public:
     QComboBox* TextQualifierComboBox;
     QGroupBox* FixedWidthGroupBox;
     QLineEdit* nColsEditBox;
-    QPushButton *CancelBtn, *BackBtn, *NextBtn;
 
-    void FormShow();
+    void FormShow() override;
     // Redraws the preview from the current settings.
     void DrawNewStringGrid();
     // A delimiter box, the Other text, the consecutive box or the qualifier changed.
@@ -40,9 +37,6 @@ public:
     // Ticks one delimiter box (0 Tab .. 4 Other) and clears the other four.
     void SetSingleDelimiterSelection(int delimiter);
     void NextBtnClick();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void ShowLayout();

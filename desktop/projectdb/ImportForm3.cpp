@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -43,16 +42,8 @@ int Chosen(const QComboBox* box)
 
 } // namespace
 
-TImportForm3::TImportForm3(QWidget* parent) : QDialog(parent)
+TImportForm3::TImportForm3(QWidget* parent) : TImportStepForm("ImportForm3", 3, "Next -->", parent)
 {
-    setObjectName("ImportForm3");
-    setWindowTitle("Text Import Wizard - Step 3 of 4");
-    setModal(true);
-    resize(640, 480);
-
-    PreviewLabel = new QLabel;
-    PreviewLabel->setObjectName("PreviewLabel");
-    ImportFileStringGrid = new TImportPreviewGrid;
     ImportFileStringGrid->setSelectionBehavior(QAbstractItemView::SelectColumns);
     ImportFileStringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
 
@@ -74,13 +65,6 @@ TImportForm3::TImportForm3(QWidget* parent) : QDialog(parent)
     for (QRadioButton* b : {RB_Stations, RB_Coords, RB_Conc, RB_Skip})
         options->addWidget(b);
 
-    CancelBtn = new QPushButton("Cancel");
-    CancelBtn->setObjectName("CancelBtn");
-    BackBtn = new QPushButton("<--  Back");
-    BackBtn->setObjectName("BackBtn");
-    NextBtn = new QPushButton("Next -->");
-    NextBtn->setObjectName("NextBtn");
-    NextBtn->setDefault(true);
 
     auto* desc = new QHBoxLayout;
     desc->addWidget(new QLabel("Selected Import Column:"));
@@ -92,15 +76,11 @@ TImportForm3::TImportForm3(QWidget* parent) : QDialog(parent)
     descBox->addLayout(desc);
     descBox->addStretch();
     upper->addLayout(descBox, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton* b : {CancelBtn, BackBtn, NextBtn})
-        buttons->addWidget(b);
     auto* top = new QVBoxLayout(this);
     top->addLayout(upper);
     top->addWidget(PreviewLabel);
     top->addWidget(ImportFileStringGrid, 1);
-    top->addLayout(buttons);
+    top->addLayout(ButtonRow());
 
     connect(ImportFileStringGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
@@ -114,8 +94,6 @@ TImportForm3::TImportForm3(QWidget* parent) : QDialog(parent)
     connect(RB_Coords, &QRadioButton::clicked, this, &TImportForm3::RB_CoordsClick);
     connect(RB_Conc, &QRadioButton::clicked, this, &TImportForm3::RB_ConcClick);
     connect(SB_EditDesc, &QToolButton::clicked, this, &TImportForm3::SB_EditDescClick);
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(ImportResultCancel); });
-    connect(BackBtn, &QPushButton::clicked, this, [this] { done(ImportResultBack); });
     connect(NextBtn, &QPushButton::clicked, this, &TImportForm3::NextBtnClick);
 }
 
@@ -123,13 +101,6 @@ TImportForm3::~TImportForm3()
 {
     if (ImportForm3 == this)
         ImportForm3 = nullptr;
-}
-
-void TImportForm3::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TImportForm3::FormShow()

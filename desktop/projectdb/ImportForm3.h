@@ -3,7 +3,7 @@
 // meaning (skipped, station names, a coordinate, or one chemical in one event
 // with one unit) in the column records of the wizard state.
 
-#include <QDialog>
+#include "ImportStepForm.h"
 
 class QGroupBox;
 class QLabel;
@@ -14,24 +14,21 @@ class QToolButton;
 struct TImportColumnSpec;
 class TImportPreviewGrid;
 
-class TImportForm3 : public QDialog {
+class TImportForm3 : public TImportStepForm {
     Q_OBJECT
 public:
     explicit TImportForm3(QWidget* parent = nullptr);
     ~TImportForm3() override;
 
-    QLabel* PreviewLabel;
-    TImportPreviewGrid* ImportFileStringGrid;
     QLineEdit* ColumnDescEditBox;
     QToolButton* SB_EditDesc;
     QGroupBox* ColumnOptionsGroupBox;
     QRadioButton *RB_Stations, *RB_Coords, *RB_Conc, *RB_Skip;
-    QPushButton *CancelBtn, *BackBtn, *NextBtn;
 
     // The current column, 1-based.
     int CurrentColumn() const { return currentColumn_; }
 
-    void FormShow();
+    void FormShow() override;
     void FillImportFileStringGrid();
     // Makes column n (1-based) current.
     void ChangeColumnIndex(int n);
@@ -47,9 +44,6 @@ public:
     void SetCoordsFormComboBoxIndices(const TImportColumnSpec& column);
     void SetConcFormComboBoxIndices(const TImportColumnSpec& column);
     void NextBtnClick();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void ColumnChanged(int n);
