@@ -189,7 +189,15 @@ bool DrawMassBalanceGridValues(QTableWidget* grid, int count)
         return false;
     }
     std::vector<double> values(static_cast<std::size_t>(count) + 1, 1e31);
+    // The fields after the time; a solute the line has none for has no value
+    // (the parser would repeat the last field).
+    const QStringList fields = last.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    double time = 0.0;
+    const int valueFields =
+        static_cast<int>(fields.size()) - (!fields.isEmpty() && TryStrToFloat(fields[0], time) ? 1 : 0);
     ParseBlankSeparatedReals(last, PrimarySpeciesCount, ProductSpeciesCount, values);
+    for (int k = valueFields + 1; k <= count; ++k)
+        values[static_cast<std::size_t>(k)] = 1e31;
     for (int k = 1; k <= count; ++k) {
         const double v = values[static_cast<std::size_t>(k)];
         SetGridCell(grid, 1, k, v >= 1e30 ? QStringLiteral("undefined") : FormatFloat(QStringLiteral("0.000E+00"), v));
@@ -498,6 +506,7 @@ void TQuorvantisOutputForm::InitializeComponents()
     OutputMapPanOffset = DefaultPanOffset;
     if (OutputMapPaintBox->ZoomWindowMode() || OutputMapPaintBox->Dragging())
         OutputMapPaintBox->SetZoomWindowMode(false);
+    OutputMapPaintBox->ResetMessages();
     MapPanel->ShowPanOffset(OutputMapPanOffset);
     FileNameEdit->setText(ModelInputFileName.trimmed());
 
@@ -671,6 +680,8 @@ void TQuorvantisOutputForm::TableTimeSaveComboBoxChange()
 
 void TQuorvantisOutputForm::PrintChart()
 {
+    // Printed before the Chart page was shown again: its values first.
+    RebuildOutdatedChartValues();
     HM_PrintChartClick();
 }
 
@@ -880,12 +891,21 @@ void TQuorvantisOutputForm::ChemicalComboBoxChange(int index)
 
 // ---- chart
 
-void TQuorvantisOutputForm::Pg_ChartShow()
+void TQuorvantisOutputForm::RebuildOutdatedChartValues()
 {
     if (OutputChartOutdated) {
         Regenerate = true;
         OutputChartOutdated = false;
     }
+    if (Regenerate) {
+        RegenerateAllChartParams();
+        Regenerate = false;
+    }
+}
+
+void TQuorvantisOutputForm::Pg_ChartShow()
+{
+    RebuildOutdatedChartValues();
     TChartWindowFrame::Pg_ChartShow();
 }
 
@@ -998,6 +1018,8 @@ void QuorvantisOutputFormOpen()
     auto* form = new TQuorvantisOutputForm;
     QuorvantisOutputForm = form;
     QuorvantisOutputFormExists = true;
+    // The first initialisation computes the map's extents.
+    OutputMapXMin = OutputMapXMax = OutputMapYMin = OutputMapYMax = 0;
     // The model is read after this: the first initialisation is the Output button's.
     if (MainForm) {
         QObject::connect(MainForm, &TMainForm::ChildActivated, form, [form](QWidget* w, TChildKind) {

@@ -81,6 +81,8 @@ public:
     // a pending contour run, shows the messages, then repaints. The streamtube
     // levels are not computed again.
     void PaintMap();
+    // Every message may be reported again (a new initialisation, maybe a new run).
+    void ResetMessages() { messages_.MarkChanged(); }
     const std::vector<double>& CellConcs() const { return concs_; }
     const QString& Title() const { return title_; }
     bool RenderMap(QPainter& p, int W, int H, TMapTransform& t, TMapFrame& f) override;
@@ -212,6 +214,8 @@ protected:
 
 private:
     void BuildOutputMapPopupMenu();
+    // The chart values rebuilt when a run or an edit made them outdated.
+    void RebuildOutdatedChartValues();
     // The Contours page's combos and the map's state, as showing the page does.
     void PrepareMapState();
     bool SeriesDefinedByRules(const TgChartSeriesSpec& s) const;

@@ -2,6 +2,7 @@
 
 #include "GeneralUtils.h"
 #include "QuorvantisMapUtils.h"
+#include "QuorvantisOutput.h"
 #include "QuorvantisStreamtubeState.h"
 
 #include <DialogSeam.h>
@@ -224,7 +225,7 @@ void TQuorvantisOutputMapForm::UpdateSimulatedCmax()
     // Without a save time or a solute there is no data file to read.
     if (time >= 0 && solute >= 0) {
         TDataFileReport report;
-        SimulatedCmax = GetSimulatedCmax(time + 1, solute + 1, ModelRunFolder, report);
+        SimulatedCmax = GetSimulatedCmax(time + 1, solute + 1, ReadableModelRunFolder(), report);
         for (const QString& message : report.Messages)
             ShowMessage(message);
     }

@@ -83,5 +83,8 @@ void CheckStreamtubeSpecs(int saveTimeIndex, int soluteIndex, const QString& fol
         return;
     TDataFileReport cells;
     GetStreamtubeCellConcs(saveTimeIndex, soluteIndex, folder, cellConcs, n, cells);
+    // So is a corrupt line.
+    if (report.Corrupt)
+        cells.Messages.removeAll(cells.CorruptMessage);
     messages += cells.Messages;
 }

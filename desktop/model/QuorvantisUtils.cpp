@@ -113,10 +113,16 @@ bool ParseDataLine(const QByteArray& line, double (&v)[3])
 
 // Reads the data file line by line, calling each(k, concentration) for line
 // k (1-based) until it returns false. Blank lines are passed over; a line
-// without three numbers stops the reading as a corrupt file.
+// without three numbers stops the reading as a corrupt file. Without a
+// folder (outputs that no longer belong to the inputs) every file is missing.
 template <class Each>
-void ReadDataFile(const QString& fileName, const QString& routine, TDataFileReport& report, Each each)
+void ReadDataFile(const QString& folder, const QString& fileName, const QString& routine, TDataFileReport& report,
+                  Each each)
 {
+    if (folder.isEmpty()) {
+        report.Missing = true;
+        return;
+    }
     QFile file(QString::fromStdString(pd::resolveFileNoCase(fileName.toStdString())));
     if (!file.open(QIODevice::ReadOnly)) {
         report.Missing = true;
@@ -130,9 +136,10 @@ void ReadDataFile(const QString& fileName, const QString& routine, TDataFileRepo
         double v[3];
         if (!ParseDataLine(line, v)) {
             report.Corrupt = true;
-            report.Messages << QStringLiteral("ERROR - ") + fileName + QStringLiteral(" is corrupt: line ")
-                                   + QString::number(k + 1) + QStringLiteral(" does not hold three numbers; ")
-                                   + routine + QLatin1Char('.');
+            report.CorruptMessage = QStringLiteral("ERROR - ") + fileName + QStringLiteral(" is corrupt: line ")
+                                    + QString::number(k + 1) + QStringLiteral(" does not hold three numbers; ")
+                                    + routine + QLatin1Char('.');
+            report.Messages << report.CorruptMessage;
             break;
         }
         ++k;
@@ -530,7 +537,7 @@ double GetSimulatedCmax(int saveTimeIndex, int speciesPosition, const QString& f
     const QString name = SimulatedDataFileName(folder, speciesPosition, saveTimeIndex);
     double cmax = 0.0;
     bool any = false;
-    ReadDataFile(name, QStringLiteral("QuorvantisUtils.GetSimulatedCmax"), report, [&](int, double c) {
+    ReadDataFile(folder, name, QStringLiteral("QuorvantisUtils.GetSimulatedCmax"), report, [&](int, double c) {
         cmax = any ? std::max(cmax, c) : c;
         any = true;
         return true;
@@ -552,7 +559,7 @@ void GetStreamtubeCellConcs(int saveTimeIndex, int speciesPosition, const QStrin
         concs[static_cast<std::size_t>(k)] = UndefinedReal;
     const QString name = SimulatedDataFileName(folder, speciesPosition, saveTimeIndex);
     bool surplus = false;
-    ReadDataFile(name, QStringLiteral("QuorvantisUtils.GetStreamtubeCellConcs"), report, [&](int k, double c) {
+    ReadDataFile(folder, name, QStringLiteral("QuorvantisUtils.GetStreamtubeCellConcs"), report, [&](int k, double c) {
         if (k <= n)
             concs[static_cast<std::size_t>(k - 1)] = c;
         else
@@ -573,7 +580,7 @@ void GetAssocStnConcStr(int saveTimeIndex, int cellBlock, int speciesPosition, Q
     report = {};
     text.clear();
     const QString name = SimulatedDataFileName(ModelRunFolder, speciesPosition, saveTimeIndex);
-    ReadDataFile(name, QStringLiteral("QuorvantisUtils.GetAssocStnConcStr"), report, [&](int k, double c) {
+    ReadDataFile(ModelRunFolder, name, QStringLiteral("QuorvantisUtils.GetAssocStnConcStr"), report, [&](int k, double c) {
         if (cellBlock < 1)
             return false;
         if (k < cellBlock)

@@ -101,7 +101,9 @@ void ReadTimeSaveList(const QListWidget* listBox, int& count, std::vector<double
 void FillTimeSaveListBox(QListWidget* listBox, int count, std::span<const double> times, double simulationTime);
 
 // ------------------------------------------------------------ simulated data files
-// S<jj>_<iiii>.DAT in `folder` (which ends in a separator).
+// S<jj>_<iiii>.DAT in `folder` (which ends in a separator). The readers take
+// an empty folder for outputs that no longer belong to the inputs: every file
+// then counts as missing.
 QString SimulatedDataFileName(const QString& folder, int speciesPosition, int saveTimeIndex);
 
 // What a data-file reader found, besides its values: the messages to show
@@ -111,6 +113,7 @@ struct TDataFileReport {
     bool Missing = false;
     int LineCount = 0;        // lines read (up to a corrupt one)
     bool Corrupt = false;     // a line without three numbers
+    QString CorruptMessage;   // its message (also in Messages)
     QStringList Messages;
 };
 

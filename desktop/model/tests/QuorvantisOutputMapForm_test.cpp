@@ -39,6 +39,7 @@ void MakeRun(const QString& name)
     ResetModel();
     const QString folder = ScratchFolder(name);
     ModelRunFolder = folder;
+    ModelOutputsStale = false;
     WriteText(folder + "S01_0002.DAT", DataFile({12.5, 8, 3, 0.5}));
     WriteText(folder + "S01_0001.DAT", DataFile({4, 1}));
     WriteText(folder + "S02_0002.DAT", DataFile({0.2, 0.1}));
@@ -289,4 +290,17 @@ TEST(OutputMapForm, WithoutTheEditorTheSaveTimesAreEmpty)
     dlg.expectMessage("ERROR: " + ModelRunFolder + "S02_0001.DAT file does not exist; QuorvantisUtils.GetSimulatedCmax");
     Show(form);
     EXPECT_EQ(form.SimulatedCmaxEditBox->text(), FloatToText4(0));
+}
+
+TEST(OutputMapForm, StaleOutputsGiveNoMaximum)
+{
+    pd::ScriptedDialogs unexpected;
+    MakeRun("stale");
+    ModelOutputsStale = true;
+    TQuorvantisOutputMapForm form;
+    pd::ScriptedDialogs dlg;
+    dlg.expectMessage("ERROR: S01_0002.DAT file does not exist; QuorvantisUtils.GetSimulatedCmax");
+    Show(form);
+    EXPECT_EQ(form.SimulatedCmaxEditBox->text(), FloatToText4(0));
+    EXPECT_EQ(StreamtubeIntervalCount, 0);
 }
