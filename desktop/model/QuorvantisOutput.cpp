@@ -741,8 +741,10 @@ void TQuorvantisOutputForm::SeriesNames(const TgChartSeriesSpec& s, QString& nam
 
 void TQuorvantisOutputForm::AddBtnClick()
 {
+    const int before = SeriesCount;
     TChartWindowFrame::AddBtnClick();
-    if (SeriesCount < 1 || CurrentSeries != SeriesCount)
+    // Refused (a full chart): no series was added.
+    if (SeriesCount == before || CurrentSeries != SeriesCount)
         return;
     TgChartSeriesSpec& s = Series[SeriesCount];
     s.Kind = 0;

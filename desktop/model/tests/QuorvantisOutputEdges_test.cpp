@@ -211,6 +211,24 @@ TEST_F(OutputEdges, PrintChartShowsTheValuesOfTheLatestRun)
     EXPECT_FALSE(OutputChartOutdated);
 }
 
+TEST_F(OutputEdges, AFullChartKeepsItsLastSeries)
+{
+    TQuorvantisOutputForm form;
+    form.InitializeComponents();
+    for (int n = 1; n <= MaxChartSeries; ++n)
+        form.AddBtnClick();
+    ASSERT_EQ(form.SeriesCount, MaxChartSeries);
+    form.SoluteComboBox->setCurrentIndex(0);
+    const QString title = form.Series[MaxChartSeries].Title;
+    ASSERT_TRUE(title.contains("[MODEL] TCE")) << title.toStdString();
+    Messages();
+    form.AddBtnClick();
+    EXPECT_EQ(Messages().size(), 1);
+    EXPECT_EQ(form.SeriesCount, MaxChartSeries);
+    EXPECT_EQ(form.Series[MaxChartSeries].ChemicalID, "00010");
+    EXPECT_EQ(form.Series[MaxChartSeries].Title, title);
+}
+
 TEST_F(OutputEdges, MapReportsAgainAfterANewInitialisation)
 {
     TQuorvantisOutputForm form;
