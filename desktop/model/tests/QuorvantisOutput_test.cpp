@@ -8,6 +8,7 @@
 
 #include "DataModules.h"
 #include "GeneralUtils.h"
+#include "MainForm.h"
 #include "ProjectUtils.h"
 #include "RefreshFlags.h"
 #include "ScriptedDialogs.h"
@@ -15,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
 #include <QComboBox>
 #include <QListWidget>
 #include <QRadioButton>
@@ -267,6 +269,42 @@ TEST_F(OutputViewer, SeriesTitlesKindsAndChartValues)
     form.InitializeComponents();
     EXPECT_EQ(form.SeriesCount, 0);
     EXPECT_EQ(form.SeriesListBox->count(), 0);
+}
+
+TEST_F(OutputViewer, ActivationSwitchesTheMenusAndConsumesItsSixFlags)
+{
+    TMainForm main;
+    TMainForm* saved = MainForm;
+    MainForm = &main;
+    TQuorvantisOutputForm form;
+    form.InitializeComponents();
+    for (const bool stale : {false, true}) {
+        SCOPED_TRACE(stale);
+        ModelOutputsStale = stale;
+        TMainForm::SetMenuVisible(main.QuorvantisMenu, false);
+        TMainForm::SetMenuVisible(main.PelkDozaRorMenu, true);
+        form.FormActivate();
+        EXPECT_TRUE(TMainForm::MenuVisible(main.QuorvantisMenu));
+        EXPECT_FALSE(TMainForm::MenuVisible(main.DiagramsMenu));
+        EXPECT_FALSE(TMainForm::MenuVisible(main.PelkDozaRorMenu));
+        EXPECT_TRUE(main.BMP_DomainMap->isVisible());
+        EXPECT_EQ(main.BMP_StreamtubeMap->isVisible(), !stale);
+        EXPECT_EQ(main.BMP_CvsXChart->isVisible(), !stale);
+        EXPECT_EQ(main.BM_Export->menuAction()->isVisible(), !stale);
+    }
+    MainForm = saved;
+
+    // The six watched categories of the model windows' column are consumed;
+    // the others are left for their readers.
+    for (int cat = 1; cat <= RefreshCategoryCount; ++cat)
+        RefreshFlags[cat][rwModelInput] = true;
+    form.FormActivate();
+    for (int cat = 1; cat <= RefreshCategoryCount; ++cat) {
+        const bool watched = cat == rcStations || cat == rcStationCoords || cat == rcChemicalTemplates
+                             || cat == rcFlowpathTemplates || cat == rcChemicals || cat == rcChemistryEvents;
+        EXPECT_EQ(RefreshFlags[cat][rwModelInput], !watched) << cat;
+        RefreshFlags[cat][rwModelInput] = false;
+    }
 }
 
 } // namespace
