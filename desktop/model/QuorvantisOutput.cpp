@@ -1359,7 +1359,7 @@ void TQuorvantisOutputForm::BuildOutputMapPopupMenu()
     connect(OMPM_Print, &QAction::triggered, this, [this] { RunAtCommandBoundary([this] { PrintMap(); }); });
     connect(OMPM_Export, &QAction::triggered, this,
             [this] { RunAtCommandBoundary([this] { ExportMapToDXF(); }); });
-    connect(SMPM_Close, &QAction::triggered, this, [this] { close(); });
+    connect(SMPM_Close, &QAction::triggered, this, [this] { HM_CloseClick(); });
     OutputMapPaintBox->OnPopup = [this](const QPoint& at) { OutputMapPopupMenu->popup(at); };
 }
 

@@ -3,6 +3,7 @@
 #include "QuorvantisOutput.h"
 #include "OutputViewerTestSupport.h"
 
+#include "MainForm.h"
 #include "MapUtils.h"
 
 #include <QCheckBox>
@@ -190,6 +191,22 @@ TEST_F(OutputEdges, ANewViewerComputesItsMapExtentsAgain)
     EXPECT_EQ(OutputMapYMax, 0.0);
     delete QuorvantisOutputForm;
     EXPECT_FALSE(QuorvantisOutputFormExists);
+}
+
+TEST_F(OutputEdges, ThePopupMenusCloseClosesTheViewersWindow)
+{
+    TMainForm main;
+    TMainForm* saved = MainForm;
+    MainForm = &main;
+    main.show();
+    QuorvantisOutputFormOpen();
+    ASSERT_NE(main.FindChild(TChildKind::ModelOutput), nullptr);
+    QuorvantisOutputForm->SMPM_Close->trigger();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(main.FindChild(TChildKind::ModelOutput), nullptr);
+    EXPECT_FALSE(QuorvantisOutputFormExists);
+    MainForm = saved;
 }
 
 TEST_F(OutputEdges, PrintChartShowsTheValuesOfTheLatestRun)
