@@ -580,7 +580,8 @@ void GetAssocStnConcStr(int saveTimeIndex, int cellBlock, int speciesPosition, Q
     report = {};
     text.clear();
     const QString name = SimulatedDataFileName(ModelRunFolder, speciesPosition, saveTimeIndex);
-    ReadDataFile(ModelRunFolder, name, QStringLiteral("QuorvantisUtils.GetAssocStnConcStr"), report, [&](int k, double c) {
+    const QString routine = QStringLiteral("QuorvantisUtils.GetAssocStnConcStr");
+    ReadDataFile(ModelRunFolder, name, routine, report, [&](int k, double c) {
         if (cellBlock < 1)
             return false;
         if (k < cellBlock)
