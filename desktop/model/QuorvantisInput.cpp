@@ -153,7 +153,7 @@ TQuorvantisInputForm::TQuorvantisInputForm(QWidget* parent) : QWidget(parent)
     connect(IMPM_PrinterSetup, &QAction::triggered, this, [this] { IMPM_PrinterSetupClick(); });
     connect(IMPM_Print, &QAction::triggered, this, [this] { RunAtCommandBoundary([this] { PrintMap(); }); });
     connect(IMPM_Export, &QAction::triggered, this, [this] { RunAtCommandBoundary([this] { ExportMapToDXF(); }); });
-    connect(IMPM_Close, &QAction::triggered, this, [this] { close(); });
+    connect(IMPM_Close, &QAction::triggered, this, [this] { RunAtCommandBoundary([this] { IMPM_CloseClick(); }); });
     Pg_Domain->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Pg_Domain, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { InputMapPopupMenu->popup(Pg_Domain->mapToGlobal(at)); });
@@ -1753,9 +1753,31 @@ void TQuorvantisInputForm::CreateNewModelInputFormSettings()
     DeleteBtn->setEnabled(ModelSpeciesCount > 0);
 }
 
+namespace {
+
+// The model file's name in the editor's box and in the output viewer's.
+void ShowModelFileName(QLineEdit* editorBox)
+{
+    editorBox->setText(ModelInputFileName.trimmed());
+    if (QuorvantisOutputForm)
+        QuorvantisOutputForm->FileNameEdit->setText(ModelInputFileName.trimmed());
+}
+
+} // namespace
+
+void TQuorvantisInputForm::IMPM_CloseClick()
+{
+    if (QuorvantisOutputFormExists && QuorvantisOutputForm)
+        QuorvantisOutputForm->HM_CloseClick();
+    else if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->close();
+    else
+        close();
+}
+
 void TQuorvantisInputForm::NewFile()
 {
-    FileEditBox->setText(ModelInputFileName.trimmed());
+    ShowModelFileName(FileEditBox);
     CreateNewModelInputFormSettings();
     PageControl->setCurrentWidget(Pg_Species);
     ModelModified = true;
@@ -1780,7 +1802,7 @@ void TQuorvantisInputForm::OpenFile()
         CreateNewModelInputFormSettings();
     } else {
         DeriveModelGlobals();
-        FileEditBox->setText(ModelInputFileName.trimmed());
+        ShowModelFileName(FileEditBox);
         // The template is chosen before the load check, which reads the
         // chemicals it offers.
         // An id the project does not list selects the first item.
@@ -1848,7 +1870,7 @@ void TQuorvantisInputForm::SaveFileAs()
     if (!ok)
         return;
     ModelInputFileName = name;
-    FileEditBox->setText(ModelInputFileName.trimmed());
+    ShowModelFileName(FileEditBox);
     SaveFile();
 }
 

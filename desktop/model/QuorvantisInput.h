@@ -124,6 +124,8 @@ public:
     QMenu* InputMapPopupMenu;
     QAction *IMPM_PrinterSetup, *IMPM_Print, *IMPM_Export, *IMPM_Close;
     void IMPM_PrinterSetupClick();
+    // Closes the output viewer, whose closing closes the editor too.
+    void IMPM_CloseClick();
     // The print dialog, then the domain map on the printer.
     void PrintMap();
     void ExportMapToDXF();

@@ -1000,6 +1000,45 @@ TEST_F(ModelEditor, ClosingTheViewerClosesTheEditorUnlessCancelled)
     MainForm = nullptr;
 }
 
+// New and Save As show the model file in both windows; the map's Close
+// closes the viewer and, with it, the editor.
+TEST_F(ModelEditor, ViewerShowsTheModelFileAndTheMapCloseClosesBoth)
+{
+    QDir().mkpath(folder + "settings");
+    pd::setRegistryFolder(folder + "settings");
+    auto main = std::make_unique<TMainForm>();
+    MainForm = main.get();
+    main->show();
+    main->SetMenuOptions(true);
+    RegisterQuorvantisOutputCommands();
+    guard->expectFile([&](const pd::FileDialogRequest&) {
+        return pd::FileDialogResult{true, folder + "first.QV", 1};
+    });
+    main->findChild<QAction*>("BM_New")->trigger();
+    guard->verifyAndClear();
+    ASSERT_TRUE(QuorvantisInputForm && QuorvantisOutputForm);
+    EXPECT_EQ(QuorvantisOutputForm->FileNameEdit->text(), folder + "first.QV");
+
+    guard->expectFile([&](const pd::FileDialogRequest&) {
+        return pd::FileDialogResult{true, folder + "second.QV", 1};
+    });
+    main->findChild<QAction*>("BM_SaveAs")->trigger();
+    guard->verifyAndClear();
+    EXPECT_EQ(QuorvantisInputForm->FileEditBox->text(), folder + "second.QV");
+    EXPECT_EQ(QuorvantisOutputForm->FileNameEdit->text(), folder + "second.QV");
+    ASSERT_TRUE(QFileInfo::exists(folder + "second.QV"));
+    ASSERT_FALSE(ModelModified);
+
+    QuorvantisInputForm->IMPM_Close->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(main->FindChild(TChildKind::ModelOutput), nullptr);
+    EXPECT_EQ(main->FindChild(TChildKind::ModelInput), nullptr);
+    EXPECT_FALSE(QuorvantisOutputFormExists);
+    EXPECT_FALSE(QuorvantisInputFormExists);
+    main.reset();
+    MainForm = nullptr;
+}
+
 namespace {
 
 // The station dialog answered with a station and an X.
