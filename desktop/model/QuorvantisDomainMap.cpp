@@ -128,7 +128,7 @@ void TInputMapPaintBox::StartDueRuns(bool needContours, bool needTrack)
     }
     if (needTrack) {
         if (!ModelFileExists(FlowpathGridFile)) {
-            ShowMessage(QStringLiteral("GW Contours file (") + FlowpathGridFile + QStringLiteral(") was not found."));
+            ShowMessage(MissingFlowpathGridMessage(FlowpathGridFile));
         } else if (FlowpathRunPending) {
             track_.clear();
             flowRun_ = RunQuorvantFlowpathProgram() ? TLineRunState::Running : TLineRunState::Failed;
@@ -144,14 +144,7 @@ void TInputMapPaintBox::PrepareLayers()
     if (!MapExtentsUsable(extents_))
         return;
     TPaintMessageScope scope(messages_);
-    if (ModelBaseMapDefined && baseMap_.FileName != ModelBaseMapMapFile) {
-        QString error;
-        if (!baseMap_.Load(ModelBaseMapMapFile, error))
-            ShowMessage(error);
-    }
-    stations_.clear();
-    if (ShowStnLabels || ShowStnSymbols)
-        stations_ = BuildModelStationList(ModelMapStnTemplateID);
+    LoadModelMapLayers(baseMap_, stations_);
     StartDueRuns(ContourLayerShown(), NeedsTrack());
 }
 

@@ -5,6 +5,7 @@
 #include "GeneralUtils.h"
 #include "MapExtentsForm.h"
 #include "MapUtils.h"
+#include "QuorvantisGlobals.h"
 
 #include <QFile>
 #include <QFontMetrics>
@@ -320,6 +321,23 @@ std::vector<TMapStation> BuildModelStationList(const QString& templateID)
     }
     members.close();
     return list;
+}
+
+void LoadModelMapLayers(TBaseMap& baseMap, std::vector<TMapStation>& stations)
+{
+    if (ModelBaseMapDefined && baseMap.FileName != ModelBaseMapMapFile) {
+        QString error;
+        if (!baseMap.Load(ModelBaseMapMapFile, error))
+            ShowMessage(error);
+    }
+    stations.clear();
+    if (ShowStnLabels || ShowStnSymbols)
+        stations = BuildModelStationList(ModelMapStnTemplateID);
+}
+
+QString MissingFlowpathGridMessage(const QString& gridFile)
+{
+    return QStringLiteral("GW Contours file (") + gridFile + QStringLiteral(") was not found.");
 }
 
 void DrawStationSymbolsAndLabels(QPainter& canvas, int symbolRadius, int labelOffset, bool showSymbols,

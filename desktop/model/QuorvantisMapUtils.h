@@ -65,6 +65,13 @@ std::vector<TMapPolyline> ReadContourLineFile(const QString& path);
 // the project's tables with the model map's messages.
 std::vector<TMapStation> BuildModelStationList(const QString& templateID);
 
+// The model maps' base map (loaded again when its file changed; a failed load
+// says why) and the stations they show, none when neither names nor symbols do.
+void LoadModelMapLayers(TBaseMap& baseMap, std::vector<TMapStation>& stations);
+
+// The message for a flowpath grid file that is not there.
+QString MissingFlowpathGridMessage(const QString& gridFile);
+
 // Navy one-pixel circles and the names above the stations.
 void DrawStationSymbolsAndLabels(QPainter& canvas, int symbolRadius, int labelOffset, bool showSymbols,
                                  bool showLabels, const TMapTransform& t, const std::vector<TMapStation>& stations,

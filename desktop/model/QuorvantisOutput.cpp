@@ -1090,11 +1090,6 @@ namespace {
 
 constexpr TColor kContourBlue = 0xFF0000;
 
-QString MissingFlowpathGridMessage()
-{
-    return QStringLiteral("GW Contours file (") + FlowpathGridFile.trimmed() + QStringLiteral(") was not found.");
-}
-
 } // namespace
 
 TOutputMapPaintBox::TOutputMapPaintBox(QWidget* parent) : TMapCanvas(parent)
@@ -1154,14 +1149,7 @@ void TOutputMapPaintBox::PrepareLayers()
     if (!MapExtentsUsable(extents_))
         return;
     TPaintMessageScope scope(messages_);
-    if (ModelBaseMapDefined && baseMap_.FileName != ModelBaseMapMapFile) {
-        QString error;
-        if (!baseMap_.Load(ModelBaseMapMapFile, error))
-            ShowMessage(error);
-    }
-    stations_.clear();
-    if (ShowStnLabels || ShowStnSymbols)
-        stations_ = BuildModelStationList(ModelMapStnTemplateID);
+    LoadModelMapLayers(baseMap_, stations_);
     // The contour lines present now; a pending run is started first (it
     // removes the old lines) and the lines are read again when it ends.
     contours_.clear();
@@ -1181,7 +1169,7 @@ void TOutputMapPaintBox::PrepareLayers()
     if (GridDefined && SourceDefined && FlowpathOption == 2) {
         flowpathGridFound_ = ModelFileExists(FlowpathGridFile);
         if (!flowpathGridFound_) {
-            ShowMessage(MissingFlowpathGridMessage());
+            ShowMessage(MissingFlowpathGridMessage(FlowpathGridFile.trimmed()));
         } else {
             const QString bln = ExistingFile(FlowpathRunFolder() + QStringLiteral("VESK.bln"));
             if (!bln.isEmpty())
