@@ -8,6 +8,28 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 
+QLineEdit* LayOutMapNavPanel(QWidget* panel, const TMapNavButtons& b)
+{
+    auto* box = new QLineEdit(panel);
+    box->setObjectName(QStringLiteral("PanOffsetEditBox"));
+    box->setReadOnly(true);
+    box->setFixedWidth(40);
+
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(b.ZoomFull, 0, 0);
+    grid->addWidget(b.MapExtents, 0, 1);
+    grid->addWidget(b.ZoomIn, 1, 0);
+    grid->addWidget(b.ZoomOut, 1, 1);
+    grid->addWidget(b.PanUp, 0, 3);
+    grid->addWidget(b.PanLeft, 1, 2);
+    grid->addWidget(b.PanRight, 1, 4);
+    grid->addWidget(b.PanDown, 2, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Pan Offset (%):"), panel), 3, 0, 1, 3);
+    grid->addWidget(box, 3, 3, 1, 2);
+    return box;
+}
+
 TMapNavPanel::TMapNavPanel(TMapCanvas* view, TMapNavHandlers handlers, QWidget* parent)
     : QWidget(parent), handlers_(std::move(handlers))
 {
@@ -26,23 +48,8 @@ TMapNavPanel::TMapNavPanel(TMapCanvas* view, TMapNavHandlers handlers, QWidget* 
     SB_PanRight = button("SB_PanRight", QString(), QStringLiteral("panright"), QStringLiteral(">"));
     SB_PanUp = button("SB_PanUp", QString(), QStringLiteral("panup"), QStringLiteral("^"));
     SB_PanDown = button("SB_PanDown", QString(), QStringLiteral("pandown"), QStringLiteral("v"));
-    PanOffsetEditBox = new QLineEdit(this);
-    PanOffsetEditBox->setObjectName(QStringLiteral("PanOffsetEditBox"));
-    PanOffsetEditBox->setReadOnly(true);
-    PanOffsetEditBox->setFixedWidth(40);
-
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(SB_ZoomFull, 0, 0);
-    grid->addWidget(SB_MapExtents, 0, 1);
-    grid->addWidget(SB_ZoomIn, 1, 0);
-    grid->addWidget(SB_ZoomOut, 1, 1);
-    grid->addWidget(SB_PanUp, 0, 3);
-    grid->addWidget(SB_PanLeft, 1, 2);
-    grid->addWidget(SB_PanRight, 1, 4);
-    grid->addWidget(SB_PanDown, 2, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Pan Offset (%):"), this), 3, 0, 1, 3);
-    grid->addWidget(PanOffsetEditBox, 3, 3, 1, 2);
+    PanOffsetEditBox = LayOutMapNavPanel(
+        this, {SB_ZoomFull, SB_MapExtents, SB_ZoomIn, SB_ZoomOut, SB_PanLeft, SB_PanRight, SB_PanUp, SB_PanDown});
 
     auto run = [this](QToolButton* b, std::function<void()> TMapNavHandlers::*fn) {
         connect(b, &QToolButton::clicked, this, [this, fn] {

@@ -19,6 +19,15 @@ struct TMapNavHandlers {
     std::function<void(TPanDirection)> Pan;
 };
 
+// The buttons of a navigation panel.
+struct TMapNavButtons {
+    QToolButton *ZoomFull, *MapExtents, *ZoomIn, *ZoomOut, *PanLeft, *PanRight, *PanUp, *PanDown;
+};
+
+// Lays the buttons out on the panel in their grid (the zoom buttons, right of
+// them the pan cross, below the pan step box) and returns the new read-only box.
+QLineEdit* LayOutMapNavPanel(QWidget* panel, const TMapNavButtons& b);
+
 class TMapNavPanel : public QWidget {
     Q_OBJECT
 public:

@@ -7,6 +7,7 @@
 #include "GeneralUtils.h"
 #include "Glyphs.h"
 #include "MainForm.h"
+#include "MapNavPanel.h"
 #include "MapExtentsForm.h"
 #include "NumberFormat.h"
 #include "WaitCursor.h"
@@ -16,7 +17,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -588,26 +588,11 @@ TSiteMapNavPanel::TSiteMapNavPanel(TSiteMapView* view, QWidget* parent) : QWidge
     SB_PanRight = button("SB_PanRight", "Pan Right", "panright", QStringLiteral(">"));
     SB_PanUp = button("SB_PanUp", "Pan Up", "panup", QStringLiteral("^"));
     SB_PanDown = button("SB_PanDown", "Pan Down", "pandown", QStringLiteral("v"));
-    PanOffsetEditBox = new QLineEdit(this);
-    PanOffsetEditBox->setObjectName("PanOffsetEditBox");
-    PanOffsetEditBox->setReadOnly(true);
-    PanOffsetEditBox->setFixedWidth(40);
+    PanOffsetEditBox = LayOutMapNavPanel(
+        this, {SB_ZoomFull, SB_MapExtents, SB_ZoomIn, SB_ZoomOut, SB_PanLeft, SB_PanRight, SB_PanUp, SB_PanDown});
     QPalette pal = PanOffsetEditBox->palette();
     pal.setColor(QPalette::Base, TColorToQColor(clBtnFace));
     PanOffsetEditBox->setPalette(pal);
-
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(SB_ZoomFull, 0, 0);
-    grid->addWidget(SB_MapExtents, 0, 1);
-    grid->addWidget(SB_ZoomIn, 1, 0);
-    grid->addWidget(SB_ZoomOut, 1, 1);
-    grid->addWidget(SB_PanUp, 0, 3);
-    grid->addWidget(SB_PanLeft, 1, 2);
-    grid->addWidget(SB_PanRight, 1, 4);
-    grid->addWidget(SB_PanDown, 2, 3);
-    grid->addWidget(new QLabel("Pan Offset (%):", this), 3, 0, 1, 3);
-    grid->addWidget(PanOffsetEditBox, 3, 3, 1, 2);
 
     view->AttachPanOffsetEditBox(PanOffsetEditBox);
     connect(SB_ZoomFull, &QToolButton::clicked, view, [view] { view->SB_ZoomFullClick(); });
