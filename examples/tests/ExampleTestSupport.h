@@ -9,14 +9,18 @@
 #include "ProgramFolder.h"
 #include "ProjectOpen.h"
 #include "ProjectUtils.h"
+#include "QuorvantisGlobals.h"
+#include "QuorvantisInput.h"
 #include "Registry.h"
 #include "SiteMapForm.h"
+#include "SiteMapView.h"
 #include "ScriptedDialogs.h"
 #include "Units.h"
 
 #include <DbfTable.h>
 #include <Scratch.h>
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -27,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace example_test {
 
@@ -129,6 +134,52 @@ protected:
         dlg.expectFile(proj + "/AttenuationSite.prj");
         PM_OpenClick(false);
         EXPECT_TRUE(dlg.texts().isEmpty()) << dlg.texts().join(" | ").toStdString();
+    }
+};
+
+// The example model's site in scratch folders (`project`, and a private
+// program folder `program` for the runs) with its arrays loaded and the model
+// editor's commands registered; the editor is closed unasked afterwards.
+class ExampleModelTest : public ::testing::Test {
+protected:
+    QString program, project;
+
+    // `prefix` names the scratch folders.
+    void SetUpModel(const std::string& prefix)
+    {
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        program = QString::fromStdString(pdtest::scratchFolder(prefix + "prog_" + name).string());
+        project = QString::fromStdString(pdtest::scratchFolder(prefix + "proj_" + name).string());
+        // The program folder: every entry linked, the run folders copied.
+        const QDir bin(qEnvironmentVariable("PD_BIN_DIR"));
+        ASSERT_TRUE(bin.exists());
+        ASSERT_NO_FATAL_FAILURE(LinkProgramFolder(bin, program));
+        for (const QFileInfo& f : QDir(QStringLiteral(PD_EXAMPLE_DIR)).entryInfoList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(f.filePath(), QDir(project).filePath(f.fileName())));
+        pd::setProgramFolderOverride(program);
+        if (!ProjBaseDM)
+            ProjBaseDM = new TProjBaseDM;
+        SetBuiltInDefaults();
+        // The project as Project > Open leaves it.
+        ASSERT_NO_FATAL_FAILURE(LoadProjectArrays(project));
+        SiteMapBaseMapFile = QStringLiteral("NONE");
+        RetardationIncluded = false;
+        RegisterQuorvantisInputCommands();
+    }
+    void TearDownModel()
+    {
+        if (QuorvantisInputForm) {
+            pd::ScriptedDialogs quiet(pd::ScriptedDialogs::Unscripted::Record);
+            ModelModified = false;
+            QuorvantisInputForm->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void TearDown() override
+    {
+        TearDownModel();
+        pd::setProgramFolderOverride(QString());
+        ChemicalListComboBox()->clear();
     }
 };
 

@@ -52,39 +52,12 @@ QByteArray ReadAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class ExampleModelEditorTest : public ::testing::Test {
+class ExampleModelEditorTest : public example_test::ExampleModelTest {
 protected:
-    QString program, project;
-
-    void SetUp() override
-    {
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        program = QString::fromStdString(pdtest::scratchFolder("example_editor_prog_" + name).string());
-        project = QString::fromStdString(pdtest::scratchFolder("example_editor_proj_" + name).string());
-        // The program folder: every entry linked, the run folders copied.
-        const QDir bin(qEnvironmentVariable("PD_BIN_DIR"));
-        ASSERT_TRUE(bin.exists());
-        ASSERT_NO_FATAL_FAILURE(example_test::LinkProgramFolder(bin, program));
-        for (const QFileInfo& f : QDir(QStringLiteral(PD_EXAMPLE_DIR)).entryInfoList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(f.filePath(), QDir(project).filePath(f.fileName())));
-        pd::setProgramFolderOverride(program);
-        if (!ProjBaseDM)
-            ProjBaseDM = new TProjBaseDM;
-        SetBuiltInDefaults();
-        // The project as Project > Open leaves it.
-        ASSERT_NO_FATAL_FAILURE(example_test::LoadProjectArrays(project));
-        SiteMapBaseMapFile = QStringLiteral("NONE");
-        RetardationIncluded = false;
-        RegisterQuorvantisInputCommands();
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(SetUpModel("example_editor_")); }
     void TearDown() override
     {
-        if (QuorvantisInputForm) {
-            pd::ScriptedDialogs quiet(pd::ScriptedDialogs::Unscripted::Record);
-            ModelModified = false;
-            QuorvantisInputForm->close();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TearDownModel();
         SetBatchHandler({});
         pd::setProgramFolderOverride(QString());
         ChemicalListComboBox()->clear();

@@ -74,40 +74,12 @@ void SaveScreenshot(QWidget* w, const QString& name)
     w->grab().save(dir + "/" + name + ".png");
 }
 
-class ExampleModelOutputTest : public ::testing::Test {
+class ExampleModelOutputTest : public example_test::ExampleModelTest {
 protected:
-    QString program, project;
-
     void SetUp() override
     {
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        program = QString::fromStdString(pdtest::scratchFolder("example_output_prog_" + name).string());
-        project = QString::fromStdString(pdtest::scratchFolder("example_output_proj_" + name).string());
-        const QDir bin(qEnvironmentVariable("PD_BIN_DIR"));
-        ASSERT_TRUE(bin.exists());
-        ASSERT_NO_FATAL_FAILURE(example_test::LinkProgramFolder(bin, program));
-        for (const QFileInfo& f : QDir(QStringLiteral(PD_EXAMPLE_DIR)).entryInfoList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(f.filePath(), QDir(project).filePath(f.fileName())));
-        pd::setProgramFolderOverride(program);
-        if (!ProjBaseDM)
-            ProjBaseDM = new TProjBaseDM;
-        SetBuiltInDefaults();
-        ASSERT_NO_FATAL_FAILURE(example_test::LoadProjectArrays(project));
-        SiteMapBaseMapFile = QStringLiteral("NONE");
-        RetardationIncluded = false;
-        RegisterQuorvantisInputCommands();
+        ASSERT_NO_FATAL_FAILURE(SetUpModel("example_output_"));
         RegisterQuorvantisOutputCommands();
-    }
-    void TearDown() override
-    {
-        if (QuorvantisInputForm) {
-            pd::ScriptedDialogs quiet(pd::ScriptedDialogs::Unscripted::Record);
-            ModelModified = false;
-            QuorvantisInputForm->close();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        pd::setProgramFolderOverride(QString());
-        ChemicalListComboBox()->clear();
     }
 };
 
