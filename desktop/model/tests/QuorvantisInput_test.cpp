@@ -114,6 +114,27 @@ protected:
         ASSERT_TRUE(QuorvantisInputForm);
         ASSERT_TRUE(RunCommand(isNew ? "QuorvantisInputForm.NewFile" : "QuorvantisInputForm.OpenFile"));
     }
+    // The main window shown with its project menus, its settings kept in the
+    // scratch folder.
+    std::unique_ptr<TMainForm> ShowMainWindow()
+    {
+        QDir().mkpath(folder + "settings");
+        pd::setRegistryFolder(folder + "settings");
+        auto main = std::make_unique<TMainForm>();
+        MainForm = main.get();
+        main->show();
+        main->SetMenuOptions(true);
+        return main;
+    }
+    // Model > New through the main window's menu, the file dialog answered
+    // with `name`.
+    void NewFromMenu(TMainForm& main, const QString& name)
+    {
+        const QString path = folder + name;
+        guard->expectFile([path](const pd::FileDialogRequest&) { return pd::FileDialogResult{true, path, 1}; });
+        main.findChild<QAction*>("BM_New")->trigger();
+        guard->verifyAndClear();
+    }
     // A small model of one solute and two save times, saved as `name`.
     QByteArray SavedModel(const QString& name)
     {
@@ -897,19 +918,10 @@ TEST_F(ModelEditor, ObservationNodesStayHidden)
 
 TEST_F(ModelEditor, MainWindowCancelKeepsTheModel)
 {
-    QDir().mkpath(folder + "settings");
-    pd::setRegistryFolder(folder + "settings");
-    auto main = std::make_unique<TMainForm>();
-    MainForm = main.get();
-    main->show();
-    main->SetMenuOptions(true);
+    auto main = ShowMainWindow();
     auto action = [&](const char* name) { return main->findChild<QAction*>(name); };
     // Model > New through the menu and its file dialog.
-    guard->expectFile([&](const pd::FileDialogRequest&) {
-        return pd::FileDialogResult{true, folder + "main.QV", 1};
-    });
-    action("BM_New")->trigger();
-    guard->verifyAndClear();
+    NewFromMenu(*main, "main.QV");
     ASSERT_TRUE(QuorvantisInputForm);
     ASSERT_TRUE(QuorvantisInputFormIsOpen);
     EXPECT_TRUE(action("BM_Run")->isEnabled());
@@ -956,18 +968,9 @@ TEST_F(ModelEditor, MainWindowCancelKeepsTheModel)
 // Cancel there keeps both windows.
 TEST_F(ModelEditor, ClosingTheViewerClosesTheEditorUnlessCancelled)
 {
-    QDir().mkpath(folder + "settings");
-    pd::setRegistryFolder(folder + "settings");
-    auto main = std::make_unique<TMainForm>();
-    MainForm = main.get();
-    main->show();
-    main->SetMenuOptions(true);
+    auto main = ShowMainWindow();
     RegisterQuorvantisOutputCommands();
-    guard->expectFile([&](const pd::FileDialogRequest&) {
-        return pd::FileDialogResult{true, folder + "pair.QV", 1};
-    });
-    main->findChild<QAction*>("BM_New")->trigger();
-    guard->verifyAndClear();
+    NewFromMenu(*main, "pair.QV");
     ASSERT_TRUE(QuorvantisInputForm);
     ASSERT_TRUE(QuorvantisOutputForm);
     ASSERT_NE(main->FindChild(TChildKind::ModelOutput), nullptr);
@@ -1004,18 +1007,9 @@ TEST_F(ModelEditor, ClosingTheViewerClosesTheEditorUnlessCancelled)
 // closes the viewer and, with it, the editor.
 TEST_F(ModelEditor, ViewerShowsTheModelFileAndTheMapCloseClosesBoth)
 {
-    QDir().mkpath(folder + "settings");
-    pd::setRegistryFolder(folder + "settings");
-    auto main = std::make_unique<TMainForm>();
-    MainForm = main.get();
-    main->show();
-    main->SetMenuOptions(true);
+    auto main = ShowMainWindow();
     RegisterQuorvantisOutputCommands();
-    guard->expectFile([&](const pd::FileDialogRequest&) {
-        return pd::FileDialogResult{true, folder + "first.QV", 1};
-    });
-    main->findChild<QAction*>("BM_New")->trigger();
-    guard->verifyAndClear();
+    NewFromMenu(*main, "first.QV");
     ASSERT_TRUE(QuorvantisInputForm && QuorvantisOutputForm);
     EXPECT_EQ(QuorvantisOutputForm->FileNameEdit->text(), folder + "first.QV");
 
