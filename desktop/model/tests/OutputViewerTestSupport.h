@@ -5,6 +5,7 @@
 
 #include "ModelTestSupport.h"
 #include "QuorvantisGlobals.h"
+#include "QuorvantisOutput.h"
 #include "QuorvantisStreamtubeState.h"
 #include "QuorvantisUtils.h"
 
@@ -144,6 +145,21 @@ protected:
         for (auto& a : CellStnAssocs)
             a = TCellStnAssocSpec{};
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // A straight streamtube, 20 wide, from the source (100, 250) along the x
+    // axis, on an output map of 0..1000 by 0..500.
+    static void SetStraightStreamtube()
+    {
+        GridDefined = SourceDefined = true;
+        FlowpathOption = 1;
+        GridWidth = 20;
+        FlowpathAngle = 0;
+        SourceX = 100;
+        SourceY = 250;
+        OutputMapXMin = 0;
+        OutputMapXMax = 1000;
+        OutputMapYMin = 0;
+        OutputMapYMax = 500;
     }
     QStringList Messages()
     {

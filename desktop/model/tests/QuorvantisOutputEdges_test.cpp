@@ -25,16 +25,7 @@ protected:
     void SetUp() override
     {
         OutputViewer::SetUp();
-        GridDefined = SourceDefined = true;
-        FlowpathOption = 1;
-        GridWidth = 20;
-        FlowpathAngle = 0;
-        SourceX = 100;
-        SourceY = 250;
-        OutputMapXMin = 0;
-        OutputMapXMax = 1000;
-        OutputMapYMin = 0;
-        OutputMapYMax = 500;
+        SetStraightStreamtube();
     }
     void TearDown() override
     {

@@ -38,13 +38,7 @@ protected:
     void SetUp() override
     {
         OutputViewer::SetUp();
-        GridDefined = SourceDefined = true;
-        FlowpathOption = 1;
-        GridWidth = 20;
-        FlowpathAngle = 0;
-        SourceX = 100;
-        SourceY = 250;
-        SetExtents({0, 1000, 0, 500});
+        SetStraightStreamtube();
         form = std::make_unique<TQuorvantisOutputForm>();
         form->InitializeComponents();
         form->resize(1000, 800);

@@ -354,17 +354,7 @@ TEST_F(OutputViewer, StreamtubeLevelsTitleAndCellConcs)
 
 TEST_F(OutputViewer, ContoursPageShowsTheLastSaveTimeWithItsTitle)
 {
-    GridDefined = true;
-    SourceDefined = true;
-    FlowpathOption = 1;
-    GridWidth = 20;
-    FlowpathAngle = 0;
-    SourceX = 100;
-    SourceY = 250;
-    OutputMapXMin = 0;
-    OutputMapXMax = 1000;
-    OutputMapYMin = 0;
-    OutputMapYMax = 500;
+    SetStraightStreamtube();
     TQuorvantisOutputForm form;
     form.InitializeComponents();
     const int page = form.PageControl->indexOf(form.Pg_Contours);
