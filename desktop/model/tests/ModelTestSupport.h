@@ -4,6 +4,7 @@
 
 #include "QuorvantisDialogChecks.h"
 #include "QuorvantisGlobals.h"
+#include "Units.h"
 
 #include <Scratch.h>
 
@@ -20,6 +21,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace model_test {
@@ -34,6 +36,29 @@ inline void WriteText(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
+}
+
+// The model's solutes, all primary and defined: {chemical ID, name} in order.
+inline void DefinePrimarySpecies(const std::vector<std::pair<QString, QString>>& chems)
+{
+    const int count = static_cast<int>(chems.size());
+    ModelSpeciesCount = PrimarySpeciesCount = count;
+    ProductSpeciesCount = 0;
+    for (int k = 1; k <= count; ++k) {
+        SpeciesIndexList[k] = k;
+        ModelSpecies[k].ChemID = chems[k - 1].first;
+        ModelSpecies[k].ChemName = chems[k - 1].second;
+        ModelSpecies[k].Defined = true;
+    }
+}
+
+// One time unit, days ("00103"), the model's too.
+inline void SetDaysTimeUnit()
+{
+    TimeUnitCount = 1;
+    TimeUnitID[1] = "00103";
+    TimeUnitName[1] = "days";
+    ModelTimeUnitID = "00103";
 }
 
 inline std::string Real(double v)

@@ -99,24 +99,11 @@ protected:
         LengthUnitCount = 1;
         LengthUnitID[1] = "00022";
         LengthUnitName[1] = "ft";
-        TimeUnitCount = 1;
-        TimeUnitID[1] = "00103";
-        TimeUnitName[1] = "days";
+        SetDaysTimeUnit();
         ModelConcUnitID = "00010";
         ModelLengthUnitID = "00022";
-        ModelTimeUnitID = "00103";
 
-        ModelSpeciesCount = 2;
-        PrimarySpeciesCount = 2;
-        ProductSpeciesCount = 0;
-        SpeciesIndexList[1] = 1;
-        SpeciesIndexList[2] = 2;
-        const char* chems[][2] = {{"00010", " TCE "}, {"00011", "DCE"}};
-        for (int k = 1; k <= 2; ++k) {
-            ModelSpecies[k].ChemID = chems[k - 1][0];
-            ModelSpecies[k].ChemName = chems[k - 1][1];
-            ModelSpecies[k].Defined = true;
-        }
+        DefinePrimarySpecies({{"00010", " TCE "}, {"00011", "DCE"}});
         GridCellCount = 4;
         GridLength = 100;
         GridCellLength = 25;

@@ -49,13 +49,10 @@ void MakeRun(const QString& name)
     SpeciesIndexList[2] = 2;
     ModelSpecies[1].Title = " TCE ";
     ModelSpecies[2].Title = "DCE";
-    TimeUnitCount = 1;
-    TimeUnitID[1] = "00103";
-    TimeUnitName[1] = "days";
+    SetDaysTimeUnit();
     ConcUnitCount = 1;
     ConcUnitID[1] = "00011";
     ConcUnitName[1] = "ug/L";
-    ModelTimeUnitID = "00103";
     ModelConcUnitID = "00011";
     QuorvantisInputFormExists = true;
     SetEditorTimeSaveLines([] { return QStringList{"Time =     100", "Time =     365.25"}; });

@@ -73,22 +73,13 @@ protected:
         QDir().mkpath(program + "Quorvant");
         pd::setProgramFolderOverride(program.chopped(1));
         maps_test::MakeProject(folder, {{"00001", "MW-1", "900", "50"}});
-        TimeUnitCount = 1;
-        TimeUnitID[1] = "00103";
-        TimeUnitName[1] = "days";
+        SetDaysTimeUnit();
         ConcUnitCount = 1;
         ConcUnitID[1] = "00010";
         ConcUnitName[1] = "ug/L";
-        ModelTimeUnitID = "00103";
         ModelConcUnitID = "00010";
 
-        ModelSpeciesCount = 1;
-        PrimarySpeciesCount = 1;
-        ProductSpeciesCount = 0;
-        SpeciesIndexList[1] = 1;
-        ModelSpecies[1].ChemID = "00010";
-        ModelSpecies[1].ChemName = "TCE";
-        ModelSpecies[1].Defined = true;
+        DefinePrimarySpecies({{"00010", "TCE"}});
 
         GridCellCount = 3;
         GridCellLength = 200;
