@@ -13,6 +13,8 @@
 #include "ScriptedDialogs.h"
 #include "Units.h"
 
+#include "../../desktop/maps/tests/MapsTestSupport.h"
+
 #include <Scratch.h>
 
 #include <QApplication>
@@ -88,13 +90,7 @@ protected:
 
     QImage Render()
     {
-        QImage img(800, 600, QImage::Format_RGB32);
-        img.fill(Qt::white);
-        QPainter p(&img);
-        TMapTransform t;
-        TMapFrame f;
-        view->RenderMap(p, 800, 600, t, f);
-        return img;
+        return maps_test::RenderCanvas(*view, 800, 600, Qt::white);
     }
 
     QString program;

@@ -4,6 +4,7 @@
 
 #include "Declare.h"
 #include "GeneralUtils.h"
+#include "MapCanvas.h"
 
 #include <DbfTable.h>
 #include <Scratch.h>
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -139,6 +141,23 @@ inline std::string CoordField(const QString& folder, const std::string& id, cons
             v = t.getString(field);
     t.close();
     return v;
+}
+
+// The canvas's map rendered into a W x H image filled with `fill` first;
+// `drawn` (if given) tells whether RenderMap drew it.
+template <class Canvas>
+QImage RenderCanvas(Canvas& canvas, int W, int H, const QColor& fill, bool* drawn = nullptr)
+{
+    QImage img(W, H, QImage::Format_RGB32);
+    img.fill(fill);
+    QPainter p(&img);
+    TMapTransform t;
+    TMapFrame f;
+    const bool ok = canvas.RenderMap(p, W, H, t, f);
+    p.end();
+    if (drawn)
+        *drawn = ok;
+    return img;
 }
 
 // True when the pixel differs from white.

@@ -143,12 +143,9 @@ protected:
     }
     QImage Render()
     {
-        QImage img(1000, 800, QImage::Format_RGB32);
-        img.fill(Qt::gray);
-        QPainter p(&img);
-        TMapTransform t;
-        TMapFrame f;
-        EXPECT_TRUE(form->OutputMapPaintBox->RenderMap(p, 1000, 800, t, f));
+        bool drawn = false;
+        const QImage img = maps_test::RenderCanvas(*form->OutputMapPaintBox, 1000, 800, Qt::gray, &drawn);
+        EXPECT_TRUE(drawn);
         return img;
     }
     // The colour the map gives a concentration.
