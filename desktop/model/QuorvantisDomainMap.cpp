@@ -359,36 +359,14 @@ QByteArray TInputMapPaintBox::MapDxf()
 {
     PrepareLayers();
     messages_.ShowPending();
-    QByteArray F;
-    if (!MapExtentsUsable(extents_))
-        return F;
-    WriteDxfHeader(F, extents_.XMin, extents_.XMax, extents_.YMin, extents_.YMax);
-    {
-        TPaintMessageScope scope(messages_);
-        DrawLayers(nullptr, TMapTransform{}, &F);
-    }
-    messages_.ShowPending();
-    WriteDxfEnd(F);
-    return F;
+    return ModelMapDxf(extents_, messages_, [this](QByteArray& F) { DrawLayers(nullptr, TMapTransform{}, &F); });
 }
 
 void TInputMapPaintBox::ExportMapToDXF()
 {
     if (!MapExtentsUsable(ModelExtents()))
         return;
-    pd::FileDialog dialog(pd::FileDialogRequest::Mode::Save);
-    bool ok = false;
-    SelectDxfExportFile(RV_LastQuorvantisInputFile, ok, dialog);
-    if (!ok)
-        return;
-    QByteArray F;
-    {
-        WaitCursor wait;
-        F = MapDxf();
-    }
-    QString error;
-    if (!SaveDxfFile(dialog.fileName(), F, error))
-        pd::showMessage(error);
+    ExportModelMapDxf([this] { return MapDxf(); });
 }
 
 // ------------------------------------------------------------ panel

@@ -2,10 +2,12 @@
 
 #include "DialogSeam.h"
 #include "DxfUtils.h"
+#include "FileDialogs.h"
 #include "GeneralUtils.h"
 #include "MapExtentsForm.h"
 #include "MapUtils.h"
 #include "QuorvantisGlobals.h"
+#include "WaitCursor.h"
 
 #include <QFile>
 #include <QFontMetrics>
@@ -333,6 +335,38 @@ void LoadModelMapLayers(TBaseMap& baseMap, std::vector<TMapStation>& stations)
     stations.clear();
     if (ShowStnLabels || ShowStnSymbols)
         stations = BuildModelStationList(ModelMapStnTemplateID);
+}
+
+QByteArray ModelMapDxf(const TMapExtents& e, TPaintMessages& messages, const std::function<void(QByteArray&)>& draw)
+{
+    QByteArray F;
+    if (!MapExtentsUsable(e))
+        return F;
+    WriteDxfHeader(F, e.XMin, e.XMax, e.YMin, e.YMax);
+    {
+        TPaintMessageScope scope(messages);
+        draw(F);
+    }
+    messages.ShowPending();
+    WriteDxfEnd(F);
+    return F;
+}
+
+void ExportModelMapDxf(const std::function<QByteArray()>& makeDxf)
+{
+    pd::FileDialog dialog(pd::FileDialogRequest::Mode::Save);
+    bool ok = false;
+    SelectDxfExportFile(RV_LastQuorvantisInputFile, ok, dialog);
+    if (!ok)
+        return;
+    QByteArray F;
+    {
+        WaitCursor wait;
+        F = makeDxf();
+    }
+    QString error;
+    if (!SaveDxfFile(dialog.fileName(), F, error))
+        pd::showMessage(error);
 }
 
 QString MissingFlowpathGridMessage(const QString& gridFile)

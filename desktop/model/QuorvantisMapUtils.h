@@ -5,12 +5,15 @@
 // contours, legend).
 
 #include "MapUtils.h"
+#include "PaintMessages.h"
 #include "QuorvantisUtils.h"
 #include "SiteMapStations.h"
 
+#include <QByteArray>
 #include <QPointF>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QPainter;
@@ -68,6 +71,14 @@ std::vector<TMapStation> BuildModelStationList(const QString& templateID);
 // The model maps' base map (loaded again when its file changed; a failed load
 // says why) and the stations they show, none when neither names nor symbols do.
 void LoadModelMapLayers(TBaseMap& baseMap, std::vector<TMapStation>& stations);
+
+// A model map as DXF: empty when the extents are unusable, else the header,
+// the layers `draw` writes (their messages collected) and the end.
+QByteArray ModelMapDxf(const TMapExtents& e, TPaintMessages& messages, const std::function<void(QByteArray&)>& draw);
+
+// Asks for the DXF file and saves the map `makeDxf` builds (under the wait
+// cursor) there; a failed save says why.
+void ExportModelMapDxf(const std::function<QByteArray()>& makeDxf);
 
 // The message for a flowpath grid file that is not there.
 QString MissingFlowpathGridMessage(const QString& gridFile);

@@ -1293,36 +1293,14 @@ bool TOutputMapPaintBox::PrintMap(QPrinter& printer)
 
 QByteArray TOutputMapPaintBox::MapDxf()
 {
-    QByteArray F;
-    if (!MapExtentsUsable(extents_))
-        return F;
-    WriteDxfHeader(F, extents_.XMin, extents_.XMax, extents_.YMin, extents_.YMax);
-    {
-        TPaintMessageScope scope(messages_);
-        DrawLayers(nullptr, TMapTransform{}, &F);
-    }
-    messages_.ShowPending();
-    WriteDxfEnd(F);
-    return F;
+    return ModelMapDxf(extents_, messages_, [this](QByteArray& F) { DrawLayers(nullptr, TMapTransform{}, &F); });
 }
 
 void TOutputMapPaintBox::ExportMapToDXF()
 {
     if (!MapExtentsUsable(extents_))
         return;
-    pd::FileDialog dialog(pd::FileDialogRequest::Mode::Save);
-    bool ok = false;
-    SelectDxfExportFile(RV_LastQuorvantisInputFile, ok, dialog);
-    if (!ok)
-        return;
-    QByteArray F;
-    {
-        WaitCursor wait;
-        F = MapDxf();
-    }
-    QString error;
-    if (!SaveDxfFile(dialog.fileName(), F, error))
-        pd::showMessage(error);
+    ExportModelMapDxf([this] { return MapDxf(); });
 }
 
 void TOutputMapPaintBox::ShowPopupMenu(const QPoint& globalPos)
