@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +38,21 @@ inline void WriteText(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
+}
+
+// A streamtube data file: a line per cell with its x (from `x0`, `dx` apart),
+// y 0, the concentration and the electron-acceptor note.
+inline QByteArray StreamtubeDataFile(std::initializer_list<double> concs, double x0, double dx)
+{
+    QByteArray b;
+    double x = x0;
+    for (double c : concs) {
+        char buf[120];
+        std::snprintf(buf, sizeof buf, "%10.2f%10.2f%15.6E    Insufficient EAs\r\n", x, 0.0, c);
+        b += buf;
+        x += dx;
+    }
+    return b;
 }
 
 // The model's solutes, all primary and defined: {chemical ID, name} in order.

@@ -33,15 +33,7 @@ using maps_test::C;
 
 inline QByteArray DataFile(std::initializer_list<double> concs)
 {
-    QByteArray b;
-    double x = 12.5;
-    for (double c : concs) {
-        char buf[120];
-        std::snprintf(buf, sizeof buf, "%10.2f%10.2f%15.6E    Insufficient EAs\r\n", x, 0.0, c);
-        b += buf;
-        x += 25;
-    }
-    return b;
+    return StreamtubeDataFile(concs, 12.5, 25);
 }
 
 inline QString Cell(const QTableWidget* grid, int col, int row)

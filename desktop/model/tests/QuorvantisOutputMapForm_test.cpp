@@ -22,15 +22,7 @@ namespace {
 
 QByteArray DataFile(std::initializer_list<double> concs)
 {
-    QByteArray b;
-    double x = 5;
-    for (double c : concs) {
-        char buf[120];
-        std::snprintf(buf, sizeof buf, "%10.2f%10.2f%15.6E    Insufficient EAs\r\n", x, 0.0, c);
-        b += buf;
-        x += 10;
-    }
-    return b;
+    return StreamtubeDataFile(concs, 5, 10);
 }
 
 // A run of two solutes at two save times; the editor open with those times.

@@ -30,15 +30,7 @@ namespace {
 
 QByteArray DataFile(std::initializer_list<double> concs)
 {
-    QByteArray b;
-    double x = 100;
-    for (double c : concs) {
-        char buf[120];
-        std::snprintf(buf, sizeof buf, "%10.2f%10.2f%15.6E    Insufficient EAs\r\n", x, 0.0, c);
-        b += buf;
-        x += 200;
-    }
-    return b;
+    return StreamtubeDataFile(concs, 100, 200);
 }
 
 QColor Qc(TColor c)
