@@ -1,7 +1,10 @@
 #pragma once
-// Test helpers of the model: a scratch folder, the model globals as text for
-// comparison, and line edits of a model file's text.
+// Test helpers of the model: a scratch folder, streamtube data files, the
+// project chemicals, solutes and time unit a model test starts from, the
+// model globals as text for comparison, and line edits of a model file's text.
 
+#include "GeneralUtils.h"
+#include "ProjectUtils.h"
 #include "QuorvantisDialogChecks.h"
 #include "QuorvantisGlobals.h"
 #include "Units.h"
@@ -10,6 +13,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
@@ -53,6 +57,22 @@ inline QByteArray StreamtubeDataFile(std::initializer_list<double> concs, double
         x += dx;
     }
     return b;
+}
+
+// The project chemicals as the project arrays hold them ({ID, name} in
+// order, none halogenated), with `unitID` as their unit unless it is empty.
+inline void SetProjectChemicals(const std::vector<std::pair<QString, QString>>& chems, const QString& unitID = {})
+{
+    ChemicalCount = static_cast<int>(chems.size());
+    ChemicalListComboBox()->clear();
+    for (int i = 1; i <= ChemicalCount; ++i) {
+        ProjChemID[i] = chems[i - 1].first;
+        ProjChemName[i] = chems[i - 1].second;
+        if (!unitID.isEmpty())
+            ProjChemUnitID[i] = unitID;
+        ProjChemHaloID[i] = "00000";
+        ChemicalListComboBox()->addItem(chems[i - 1].second);
+    }
 }
 
 // The model's solutes, all primary and defined: {chemical ID, name} in order.

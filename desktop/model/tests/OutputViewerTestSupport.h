@@ -78,16 +78,7 @@ protected:
         ConcUnitBase[1] = "00010";
         ConcUnitConv[1] = "1";
         // The project chemicals as the project arrays hold them.
-        ChemicalCount = 2;
-        ChemicalListComboBox()->clear();
-        const char* projChems[][2] = {{"00011", "DCE"}, {"00010", "TCE"}};
-        for (int i = 1; i <= 2; ++i) {
-            ProjChemID[i] = projChems[i - 1][0];
-            ProjChemName[i] = projChems[i - 1][1];
-            ProjChemUnitID[i] = "00010";
-            ProjChemHaloID[i] = "00000";
-            ChemicalListComboBox()->addItem(projChems[i - 1][1]);
-        }
+        SetProjectChemicals({{"00011", "DCE"}, {"00010", "TCE"}}, "00010");
         LengthUnitCount = 1;
         LengthUnitID[1] = "00022";
         LengthUnitName[1] = "ft";

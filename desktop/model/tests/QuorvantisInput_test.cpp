@@ -82,15 +82,7 @@ protected:
                              {{"00003", "00001"}});
         guard = std::make_unique<pd::ScriptedDialogs>();
         // The project chemicals as the project arrays hold them.
-        ChemicalCount = 2;
-        ChemicalListComboBox()->clear();
-        const char* chems[][2] = {{"00003", "Benzene"}, {"00001", "Toluene"}};
-        for (int i = 1; i <= 2; ++i) {
-            ProjChemID[i] = chems[i - 1][0];
-            ProjChemName[i] = chems[i - 1][1];
-            ProjChemHaloID[i] = "00000";
-            ChemicalListComboBox()->addItem(chems[i - 1][1]);
-        }
+        SetProjectChemicals({{"00003", "Benzene"}, {"00001", "Toluene"}});
         ProjectFileName = folder + "site.prj";
         SiteMapBaseMapFile = "NONE";
         ProjectCoordUnitID = "00031";
