@@ -37,6 +37,12 @@ inline QString ScratchFolder(const QString& name)
     return QString::fromStdString(pdtest::scratchFolder("model_" + name.toStdString()).string()) + QLatin1Char('/');
 }
 
+// The scratch folder of the running test, named as the test.
+inline QString TestScratchFolder()
+{
+    return ScratchFolder(QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+}
+
 inline void WriteText(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);

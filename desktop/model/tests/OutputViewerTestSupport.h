@@ -56,8 +56,7 @@ protected:
         if (!ProjBaseDM)
             ProjBaseDM = new TProjBaseDM;
         ResetModel();
-        folder = ScratchFolder(
-            QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder = TestScratchFolder();
         run = folder + "run/";
         QDir().mkpath(run);
         maps_test::MakeProject(folder, {{"00001", "MW-1", "0", "0"}, {"00002", "MW-2", "0", "0"}});

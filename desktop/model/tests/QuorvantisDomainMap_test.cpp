@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         ResetModel();
-        folder = ScratchFolder(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder = TestScratchFolder();
         maps_test::MakeProject(folder, {{"00001", "MW-1", "500", "250"}, {"00002", "MW-2", "100", "400"}});
         ModelMapXMin = 0;
         ModelMapXMax = 1000;

@@ -57,8 +57,7 @@ protected:
         if (!ProjBaseDM)
             ProjBaseDM = new TProjBaseDM;
         ResetModel();
-        folder = ScratchFolder(QString::fromStdString(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder = TestScratchFolder();
         maps_test::MakeTable(folder, "CHEMLIST.dbf", {C("CHEM_ID", 5), C("CHEM_SNAME", 30), C("ALPH_ORD", 100)},
                              {{"ByChemID", "CHEM_ID"}, {"ByChemAN", "ALPH_ORD"}},
                              {{"00001", "Toluene", "TOLUENE"}, {"00003", "Benzene", "BENZENE"}});

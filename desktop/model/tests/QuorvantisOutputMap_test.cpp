@@ -56,8 +56,7 @@ protected:
         if (!ProjBaseDM)
             ProjBaseDM = new TProjBaseDM;
         ResetModel();
-        folder = ScratchFolder(
-            QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder = TestScratchFolder();
         run = folder + "run/";
         program = folder + "prog/";
         QDir().mkpath(run);

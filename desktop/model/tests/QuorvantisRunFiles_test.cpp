@@ -22,7 +22,6 @@
 #include <functional>
 #include <map>
 
-using model_test::ScratchFolder;
 
 namespace {
 
@@ -117,7 +116,7 @@ class RunFilesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        program = ScratchFolder(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        program = model_test::TestScratchFolder();
         for (const char* f : {"FENMAR", "Quorvant", "Contour"})
             QDir(program).mkdir(QLatin1String(f));
         pd::setProgramFolderOverride(program.chopped(1));
