@@ -2,12 +2,12 @@
 # Builds a fuzz target with libFuzzer (clang, ASan, UBSan) and runs it for a
 # bounded time, starting from its committed corpus. Not part of the default
 # build (which only replays the corpora in ctest).
-#   fuzz/run.sh <dbf|basemap|import|dxf> [seconds] [libFuzzer options...]   (default 600 s)
+#   fuzz/run.sh <dbf|basemap|import|model|chartfile|dxf> [seconds] [libFuzzer options...]   (default 600 s)
 # The build lies in $FUZZ_OUT/build-<target>; new corpus entries and crash
 # files go to $FUZZ_OUT/<target> (default FUZZ_OUT=/tmp/pd-fuzz).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-target=${1:?usage: fuzz/run.sh <dbf|basemap|import|dxf> [seconds] [libFuzzer options...]}
+target=${1:?usage: fuzz/run.sh <dbf|basemap|import|model|chartfile|dxf> [seconds] [libFuzzer options...]}
 shift
 seconds=${1:-600}
 [ $# -gt 0 ] && shift
@@ -17,7 +17,9 @@ case $target in
   dbf) name=fuzz_dbf; corpus=$root/platform/dbf/fuzz/corpus; components="platform" ;;
   basemap) name=fuzz_basemap; corpus=$root/desktop/maps/fuzz/corpus; components="platform;dxflib;desktop" ;;
   import) name=fuzz_import; corpus=$root/desktop/projectdb/fuzz/corpus; components="platform;dxflib;desktop" ;;
-  *) echo "unknown fuzz target $target (dbf, basemap, import, dxf)" >&2; exit 2 ;;
+  model) name=fuzz_model; corpus=$root/desktop/model/fuzz/corpus; components="platform;dxflib;desktop" ;;
+  chartfile) name=fuzz_chartfile; corpus=$root/desktop/charts/fuzz/corpus; components="platform;dxflib;desktop" ;;
+  *) echo "unknown fuzz target $target (dbf, basemap, import, model, chartfile, dxf)" >&2; exit 2 ;;
 esac
 out=${FUZZ_OUT:-/tmp/pd-fuzz}
 build=$out/build-$target
