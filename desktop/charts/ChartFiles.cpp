@@ -396,10 +396,12 @@ void ReadChartHead(TChartReader& r, const QString& tag, int format, const QStrin
     r.Tag = tag + QStringLiteral("1");
     TLineScan s = r.Scan();
     const int fileFormat = s.Int();
-    n = s.Int();
-    if (n < 0 || n > SeriesCapacity(Series))
+    // A refused count is not kept: the series sections are read up to n.
+    const int count = s.Int();
+    if (count < 0 || count > SeriesCapacity(Series))
         throw EGeneral{};
-    Count = n;
+    n = count;
+    Count = count;
     if (fileFormat != format) {
         ShowMessage(message);
         TableOpenError = true;

@@ -142,7 +142,8 @@ bool ReadChartKind(const QByteArray& bytes, int kind, std::size_t seriesSize, QB
     ReadChart(F, c, cvsT);
     if (kind >= 2)
         ReadRate(F, t, kind == 2);
-    Check(TableOpenError == (Dialogs->Messages == before + 1), "an error without its one message");
+    // A refused format is told, and so may be the record that follows it.
+    Check(TableOpenError == (Dialogs->Messages > before), "an error without a message, or a message without one");
     if (TableOpenError)
         return false;
     Check(c.Count >= 0 && c.Count <= MaxChartSeries && c.Count < static_cast<int>(seriesSize), "series count");

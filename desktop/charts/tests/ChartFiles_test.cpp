@@ -559,6 +559,28 @@ TEST_F(ChartFileTest, CountsBeyondTheArrays)
     EXPECT_EQ(c.EventCount, 201);
 }
 
+// A refused series count is not used for the series sections: a huge count
+// ends the reading at once, with the head's one message.
+TEST_F(ChartFileTest, HugeSeriesCountIsRefusedAtOnce)
+{
+    for (const bool cvsT : {false, true}) {
+        SCOPED_TRACE(cvsT ? "C vs T" : "C vs X");
+        QStringList lines = Lines(cvsT ? WriteCt(FixtureChart()) : WriteCx(FixtureChart()));
+        lines[1] = cvsT ? "    2 2147483647" : "    1 2147483647";
+        pd::ScriptedDialogs dlg;
+        dlg.expectMessage(cvsT ? "ERROR IN C vs. T CHART SETTINGS: Record CT-1."
+                               : "ERROR IN C vs. X CHART SETTINGS: Record CX-1.");
+        TFileChart c;
+        c.Count = 7;
+        if (cvsT)
+            ReadCt(FromLines(lines), c);
+        else
+            ReadCx(FromLines(lines), c);
+        EXPECT_TRUE(TableOpenError);
+        EXPECT_EQ(c.Count, 7);
+    }
+}
+
 TEST_F(ChartFileTest, DamagedRateSettings)
 {
     struct Case {
