@@ -66,7 +66,7 @@ TMapNavPanel::TMapNavPanel(TMapCanvas* view, TMapNavHandlers handlers, QWidget* 
                                                            {SB_PanUp, TPanDirection::Up},
                                                            {SB_PanDown, TPanDirection::Down}};
     for (const auto& [b, direction] : pans)
-        connect(b, &QToolButton::clicked, this, [this, direction] {
+        connect(b, &QToolButton::clicked, this, [this, direction = direction] {
             if (handlers_.Pan)
                 handlers_.Pan(direction);
         });
