@@ -14,7 +14,7 @@
 #include "ReadTXT.h"
 #include "Units.h"
 
-#include <DialogSeam.h>
+#include <SilentDialogs.h>
 
 #include <QGuiApplication>
 
@@ -33,28 +33,7 @@ void Check(bool ok, const char* what)
     }
 }
 
-// Counts the messages and answers every question with No or Cancel.
-class TSilentDialogs : public pd::DialogSeam {
-public:
-    int Messages = 0;
-    void message(pd::MessageKind, const QString&, const QString&) override { ++Messages; }
-    pd::Answer question(pd::MessageKind, const QString&, pd::Buttons buttons, const QString&) override
-    {
-        return buttons == pd::Buttons::Ok ? pd::Answer::Ok
-               : buttons == pd::Buttons::OkCancel ? pd::Answer::Cancel
-                                                  : pd::Answer::No;
-    }
-    bool input(const QString&, const QString&, QString&) override { return false; }
-    pd::FileDialogResult file(const pd::FileDialogRequest&) override { return {}; }
-    bool folder(const QString&, QString&) override { return false; }
-    bool font(const QString&, QFont&, QColor*) override { return false; }
-    bool color(const QString&, QColor&) override { return false; }
-    bool print(QPrinter*) override { return false; }
-    bool printerSetup(QPrinter*) override { return false; }
-    void refusedDuringPaint(pd::DialogKind, const QString&) override { ++Messages; }
-};
-
-TSilentDialogs* Dialogs = nullptr;
+pd::SilentDialogs* Dialogs = nullptr;
 
 // A chart window's file contents.
 struct TFileChart {
@@ -212,7 +191,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     static char name[] = "fuzz_chartfile";
     static char* argv[] = {name, nullptr};
     new QGuiApplication(argc, argv); // lives as long as the process
-    Dialogs = new TSilentDialogs;
+    Dialogs = new pd::SilentDialogs;
     pd::installDialogs(Dialogs);
     return 0;
 }
