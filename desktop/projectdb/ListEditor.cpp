@@ -513,20 +513,36 @@ void TListEditor::RestoreBtnClick()
     s.setUpdateRecordTypes(pd::DbfDeleted);
     for (s.first(); !s.eof(); s.next())
         deleted.emplace_back(FieldTextTrimmed(s, cfg_.IDField), FieldTextTrimmed(s, cfg_.NameField));
+    const auto nameTaken = [&](const QString& name, const QString& id) {
+        if (!IsDuplicateListName(name, id, EditListIDs, EditListNames, EditListStates, EditListCount))
+            return false;
+        ShowMessage(QStringLiteral("A new record with the name \"%1\" has been added to the project "
+                                   "database.  It is recommended that you CANCEL this edit session to "
+                                   "preserve the original monitoring station data.")
+                        .arg(name));
+        return true;
+    };
+    const auto allRows = pd::DbfUnmodified | pd::DbfModified | pd::DbfInserted;
     for (const auto& [id, name] : deleted) {
         s.setUpdateRecordTypes(pd::DbfDeleted);
         if (!LocateField(s, cfg_.IDField, id, true))
             continue;
         if (pd::askYesNo(cfg_.RestoreQuestion.arg(name)) == pd::Answer::Yes) {
-            if (IsDuplicateListName(name, id, EditListIDs, EditListNames, EditListStates, EditListCount)) {
-                ShowMessage(QStringLiteral("A new record with the name \"%1\" has been added to the project "
-                                           "database.  It is recommended that you CANCEL this edit session to "
-                                           "preserve the original monitoring station data.")
-                                .arg(name));
-            } else {
-                MultiplyEditListState(id, EditListIDs, EditListCount, -1, EditListStates);
-                s.revertRecord();
+            if (nameTaken(name, id))
+                continue;
+            // Reverting also drops a rename made before the deletion: the
+            // row comes back with its earlier name.
+            s.revertRecord();
+            s.setUpdateRecordTypes(allRows);
+            if (!LocateField(s, cfg_.IDField, id, true))
+                continue;
+            const QString restored = FieldTextTrimmed(s, cfg_.NameField);
+            if (restored.compare(name, Qt::CaseInsensitive) != 0 && nameTaken(restored, id)) {
+                s.deleteRecord();
+                continue;
             }
+            MultiplyEditListState(id, EditListIDs, EditListCount, -1, EditListStates);
+            SetEditListName(restored, id, EditListIDs, EditListCount, EditListNames);
         } else {
             restoreEnabled_ = true;
         }

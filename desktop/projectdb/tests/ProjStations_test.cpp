@@ -431,3 +431,34 @@ TEST_F(StationEditorExampleTest, DeletingAWellRemovesItsValuesFromEveryEvent)
     EXPECT_EQ(RowsWith("CRD00001.dbf", 0, id.toStdString()), 0);
     EXPECT_EQ(RowsWith("StnA_RNC.dbf", 0, id.toStdString()), 0);
 }
+
+TEST_F(StationEditorTest, ARowRenamedThenDeletedIsRestoredUnderItsEarlierNameOnlyWhileThatIsFree)
+{
+    AddStations({"MW-1", "MW-2"});
+    TListEditor e(StationListEditorConfig());
+    ASSERT_TRUE(e.FormShow());
+    // Restored: it reads MW-1 again, and that name may not be given twice.
+    ASSERT_TRUE(e.GoToName("MW-1"));
+    ASSERT_TRUE(e.SetCurrentName("MW-1A"));
+    e.DeleteBtnClick();
+    dlg->expectQuestion("Restore MW-1A?", pd::Answer::Yes);
+    e.RestoreBtnClick();
+    ASSERT_TRUE(e.AppendBtnClick());
+    dlg->expectMessage("mw-1 has already been entered into this list.");
+    EXPECT_FALSE(e.SetCurrentName("mw-1"));
+    // Refused: its earlier name MW-2 has meanwhile been given to a new row.
+    ASSERT_TRUE(e.GoToName("MW-2"));
+    ASSERT_TRUE(e.SetCurrentName("MW-2A"));
+    e.DeleteBtnClick();
+    ASSERT_TRUE(e.AppendBtnClick());
+    ASSERT_TRUE(e.SetCurrentName("MW-2"));
+    dlg->expectQuestion("Restore MW-2A?", pd::Answer::Yes)
+        .expectMessage("A new record with the name \"MW-2\" has been added to the project database.  It is "
+                       "recommended that you CANCEL this edit session to preserve the original monitoring station "
+                       "data.");
+    e.RestoreBtnClick();
+    ASSERT_TRUE(e.OKBtnClick());
+    e.FormClose();
+    EXPECT_EQ(StationRows(), (std::vector<std::string>{"00001|MW-1|MW0000001|False|False",
+                                                       "00003|MW-2|MW0000002|False|False"}));
+}
