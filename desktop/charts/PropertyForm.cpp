@@ -531,7 +531,11 @@ QWidget* TPropertyForm::BuildTickMarksPage()
             return QString();
         });
         auto* length = NumberBox(major ? "MajorLengthEditBox" : "MinorLengthEditBox", false, [this, major](double p) {
-            (major ? Axis().MajorTickLength : Axis().MinorTickLength) = p / 100 * RefLength();
+            // The sign tells whether the ticks are shown: hidden ones keep a negative length.
+            TAxisSpec& a = Axis();
+            const double length = std::fabs(p / 100 * RefLength());
+            const bool shown = major ? a.ShowMajorTicks : a.ShowMinorTicks;
+            (major ? a.MajorTickLength : a.MinorTickLength) = shown ? length : -length;
             Modified();
             return QString();
         });

@@ -278,6 +278,15 @@ TEST_F(PropertyFormTest, TickUnitsMustBePositive)
     EXPECT_FALSE(a.ShowMajorTicks);
     EXPECT_DOUBLE_EQ(a.MajorTickLength, -20.0);
     EXPECT_TRUE(W()->MajorUnitEditBox->isReadOnly());
+    // A new length for hidden ticks keeps them hidden (the file tells hidden
+    // ticks by the sign); a negative percentage of shown ticks keeps them shown.
+    EXPECT_TRUE(Type(W()->MajorLengthEditBox, "30"));
+    EXPECT_FALSE(a.ShowMajorTicks);
+    EXPECT_DOUBLE_EQ(a.MajorTickLength, -30.0);
+    W()->MajorTicksCheckBox->click();
+    EXPECT_DOUBLE_EQ(a.MajorTickLength, 30.0);
+    EXPECT_TRUE(Type(W()->MajorLengthEditBox, "-10"));
+    EXPECT_DOUBLE_EQ(a.MajorTickLength, 10.0);
 }
 
 TEST_F(PropertyFormTest, SymbolShapesAndColours)
@@ -462,7 +471,9 @@ TEST_F(PropertyFormTest, CommitCommandFailsWhileABoxRefusesItsText)
     dlg->verifyAndClear();
     W()->MinorLengthEditBox->setText("7");
     EXPECT_TRUE(CommitPropertyFormPages());
-    EXPECT_DOUBLE_EQ(AxisSpecs[1].MinorTickLength, 7.0);
+    // The minor ticks are hidden: their length stays negative.
+    ASSERT_FALSE(AxisSpecs[1].ShowMinorTicks);
+    EXPECT_DOUBLE_EQ(AxisSpecs[1].MinorTickLength, -7.0);
     EXPECT_TRUE(RunCommand("CommitPropertyFormPagesForMap"));
 }
 
