@@ -258,6 +258,9 @@ void TAxesListForm::NewAxis(int slot)
     a.MinorUnit = a.MajorUnit / 2;
     a.ShowMinorTicks = false;
     a.ShowMajorTicks = true;
+    // The copied tick lengths take the sign of the new flags (negative = hidden).
+    a.MinorTickLength = -std::fabs(a.MinorTickLength);
+    a.MajorTickLength = std::fabs(a.MajorTickLength);
     a.Direction = 1.0;
     a.ChemChanged = true;
     ++TempAxisCount;

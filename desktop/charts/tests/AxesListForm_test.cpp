@@ -73,6 +73,24 @@ TEST_F(AxesListTest, InsertAfterRespreadsFromTheFirstAngle)
     EXPECT_DOUBLE_EQ(Degrees(AxisSpecs[2].Angle), 90);
 }
 
+TEST_F(AxesListTest, NewAxisTicksFollowItsShowFlags)
+{
+    FourAxes();
+    // The last axis: major ticks hidden, minor ticks shown.
+    AxisSpecs[4].ShowMajorTicks = false;
+    AxisSpecs[4].MajorTickLength = -10;
+    AxisSpecs[4].ShowMinorTicks = true;
+    AxisSpecs[4].MinorTickLength = 5;
+    D->FormShow(W()->NewChemComboBox);
+    D->AppendClick();
+    const TAxisSpec& n = TempAxisSpecs[5];
+    EXPECT_TRUE(n.ShowMajorTicks);
+    EXPECT_DOUBLE_EQ(n.MajorTickLength, 10);
+    EXPECT_FALSE(n.ShowMinorTicks);
+    EXPECT_DOUBLE_EQ(n.MinorTickLength, -5);
+    D->reject();
+}
+
 TEST_F(AxesListTest, DeleteKeepsAtLeastOneAxisAndMovesTheReference)
 {
     FourAxes();
