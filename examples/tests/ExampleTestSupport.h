@@ -49,13 +49,18 @@ inline bool CopyFolder(const QString& from, const QString& to)
 }
 
 // A private program folder: every entry of the build's program folder linked,
-// the run folders `copied` copied (the runs write into them).
+// the run folders `copied` copied (the runs write into them). The global
+// tables are copied too: an open table is locked, and tests running at the
+// same time would otherwise lock the same files.
 inline void LinkProgramFolder(const QDir& bin, const QString& program,
                               const QStringList& copied = {"FENMAR", "Quorvant", "Contour"})
 {
     for (const QFileInfo& e : bin.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
         const QString target = QDir(program).filePath(e.fileName());
-        if (e.isDir() && copied.contains(e.fileName(), Qt::CaseInsensitive)) {
+        const QString suffix = e.suffix().toLower();
+        if (e.isFile() && (suffix == QLatin1String("dbf") || suffix == QLatin1String("pdx"))) {
+            ASSERT_TRUE(QFile::copy(e.filePath(), target)) << target.toStdString();
+        } else if (e.isDir() && copied.contains(e.fileName(), Qt::CaseInsensitive)) {
             QDir().mkpath(target);
             for (const QFileInfo& f : QDir(e.filePath()).entryInfoList(QDir::Files))
                 ASSERT_TRUE(QFile::copy(f.filePath(), QDir(target).filePath(f.fileName())));
