@@ -364,17 +364,17 @@ void SetYAxisTitleText(TgChart& Chart, const QLineEdit* Edit)
     Chart.LeftAxis.Title.Text = Edit->text().trimmed();
 }
 
-namespace {
-
-bool ChooseFont(TFontSpec& spec)
+bool ChooseFont(TFontSpec& fontRec)
 {
-    QFont font = spec.ToQFont();
-    QColor color = spec.ToQColor();
+    QFont font = fontRec.ToQFont();
+    QColor color = fontRec.ToQColor();
     if (!pd::fontDialog(font, &color))
         return false;
-    spec = TFontSpec::FromQFont(font, color);
+    fontRec = TFontSpec::FromQFont(font, color);
     return true;
 }
+
+namespace {
 
 } // namespace
 

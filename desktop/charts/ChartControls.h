@@ -29,6 +29,8 @@ int GetSeriesNumberFromItem(const QString& Text);
 void GetSelectedAxis(const TgChart& Chart, const QComboBox* AxisCombo, TgChartAxis& Axis);
 TgChartAxis& SelectedAxis(TgChart& Chart, const QComboBox* AxisCombo);
 void SetCheckBoxSilently(QCheckBox* CheckBox, bool Checked);
+// The font dialog at the font and colour of `fontRec`; on OK both are taken.
+bool ChooseFont(TFontSpec& fontRec);
 
 // ------------------------------------------------------------ filling and showing
 // The placement names, "X-axis"/"Y-axis" (Y chosen), the defined series'

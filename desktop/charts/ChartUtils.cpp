@@ -70,9 +70,9 @@ QRect DeviceRect(int x1, int y1, int x2, int y2)
     return QRect(left, top, std::max(0, right - left - 1), std::max(0, bottom - top - 1));
 }
 
-QFont FontOf(const TFontSpec& spec)
+QFont FontOf(const TFontSpec& fontRec)
 {
-    return spec.ToQFont();
+    return fontRec.ToQFont();
 }
 
 int TextHeightOf(const QFont& font, QPaintDevice* device)
@@ -86,14 +86,14 @@ int TextWidthOf(const QFont& font, QPaintDevice* device, const QString& text)
 }
 
 // Writes a text whose unrotated box (w x h) has its centre at (cx, cy), turned by Angle.
-void DrawCentredText(QPainter& canvas, const TFontSpec& spec, const QString& text, double cx, double cy,
+void DrawCentredText(QPainter& canvas, const TFontSpec& fontRec, const QString& text, double cx, double cy,
                      double angle)
 {
     if (text.isEmpty())
         return;
-    const QFont font = FontOf(spec);
+    const QFont font = FontOf(fontRec);
     canvas.setFont(font);
-    canvas.setPen(TColorToQColor(spec.Color));
+    canvas.setPen(TColorToQColor(fontRec.Color));
     const QFontMetrics fm(font, canvas.device());
     const double w = fm.horizontalAdvance(text), h = fm.height();
     const int esc = AngleToEscapement(angle);

@@ -1670,12 +1670,8 @@ void TPropertyForm::FontClick(int k)
     static const TRDFont fonts[7] = {rdfLegendStnLabel, rdfLegendAxisNameLabel, rdfLegendAxisRangeLabel,
                                      rdfRDMapTitleLabel, rdfRDMapStnLabel,      rdfRDMapAxisNameLabel,
                                      rdfRDMapAxisRangeLabel};
-    TFontSpec& spec = RDFonts[std::size_t(fonts[k])];
-    QFont font = spec.ToQFont();
-    QColor color = spec.ToQColor();
-    if (!pd::fontDialog(font, &color))
+    if (!ChooseFont(RDFonts[std::size_t(fonts[k])]))
         return;
-    spec = TFontSpec::FromQFont(font, color);
     Modified(k < 3);
 }
 

@@ -81,15 +81,15 @@ TQuorvantisOutputMapForm::TQuorvantisOutputMapForm(QWidget* parent) : TModelDial
     w->addRow(new QLabel(QStringLiteral("Solute:")), SoluteComboBox);
     w->addRow(new QLabel(QStringLiteral("Modeled Cmax (mg/L):")), SimulatedCmaxEditBox);
 
-    auto* specs = new QGroupBox(QStringLiteral("Streamtube contour specifications"), this);
+    auto* levelsBox = new QGroupBox(QStringLiteral("Streamtube contour specifications"), this);
     MinConcEditBox = Box(this, "MinConcEditBox");
     MaxConcEditBox = Box(this, "MaxConcEditBox");
     IntervalEditBox = Box(this, "IntervalEditBox");
-    MinColorPanelBox = new TColorPanel(specs);
+    MinColorPanelBox = new TColorPanel(levelsBox);
     MinColorPanelBox->setObjectName(QStringLiteral("MinColorPanelBox"));
-    MaxColorPanelBox = new TColorPanel(specs);
+    MaxColorPanelBox = new TColorPanel(levelsBox);
     MaxColorPanelBox->setObjectName(QStringLiteral("MaxColorPanelBox"));
-    auto* sg = new QGridLayout(specs);
+    auto* sg = new QGridLayout(levelsBox);
     sg->addWidget(MinConcLabel = new QLabel(QStringLiteral("Cmin:")), 0, 0);
     sg->addWidget(MinConcEditBox, 0, 1);
     sg->addWidget(new QLabel(QStringLiteral("Cmin contour color:")), 0, 2);
@@ -100,7 +100,7 @@ TQuorvantisOutputMapForm::TQuorvantisOutputMapForm(QWidget* parent) : TModelDial
     sg->addWidget(MaxColorPanelBox, 1, 3);
     sg->addWidget(IntervalLabel = new QLabel(QStringLiteral("Interval:")), 2, 0);
     sg->addWidget(IntervalEditBox, 2, 1);
-    auto* manual = new QGroupBox(QStringLiteral("Specify colors manually for each contour interval"), specs);
+    auto* manual = new QGroupBox(QStringLiteral("Specify colors manually for each contour interval"), levelsBox);
     ContourIntervalsComboBox = new QComboBox(manual);
     ContourIntervalsComboBox->setObjectName(QStringLiteral("ContourIntervalsComboBox"));
     ContourColorPanel = new TColorPanel(manual);
@@ -119,7 +119,7 @@ TQuorvantisOutputMapForm::TQuorvantisOutputMapForm(QWidget* parent) : TModelDial
 
     auto* main = new QVBoxLayout(this);
     main->addWidget(what);
-    main->addWidget(specs);
+    main->addWidget(levelsBox);
     main->addWidget(titleGroup);
     main->addWidget(ButtonRow());
     setMinimumWidth(520);

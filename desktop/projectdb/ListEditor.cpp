@@ -684,15 +684,15 @@ bool TListEditor::CommitStored()
         return false;
     std::vector<std::pair<const TAssocTableSpec*, pd::DbfTable*>> insTables, delTables;
     if (!insIDs.isEmpty() || !dels.empty()) {
-        auto openAll = [&](const std::vector<TAssocTableSpec>& specs, auto& out) {
-            for (const TAssocTableSpec& spec : specs) {
+        auto openAll = [&](const std::vector<TAssocTableSpec>& tables, auto& out) {
+            for (const TAssocTableSpec& assoc : tables) {
                 pd::DbfTable* t = nullptr;
                 for (auto& [sp, tb] : insTables)
-                    if (sp->Name == spec.Name)
+                    if (sp->Name == assoc.Name)
                         t = tb;
-                if (!t && !(t = opened.Open(spec.Name)))
+                if (!t && !(t = opened.Open(assoc.Name)))
                     return false;
-                out.emplace_back(&spec, t);
+                out.emplace_back(&assoc, t);
             }
             return true;
         };
@@ -716,22 +716,22 @@ bool TListEditor::CommitStored()
     }
 
     TAssociationDeletions perID;
-    for (auto& [spec, t] : insTables)
+    for (auto& [assoc, t] : insTables)
         for (const QString& id : insIDs) {
             t->append();
-            SetFieldText(*t, spec->KeyField, id);
+            SetFieldText(*t, assoc->KeyField, id);
             t->post();
         }
-    for (auto& [spec, t] : delTables)
+    for (auto& [assoc, t] : delTables)
         for (const auto& [id, name] : dels) {
-            if (!LocateField(*t, spec->KeyField, id, true)) {
-                ShowMessage(cfg_.NotFoundMessage.arg(spec->Name, name, id));
+            if (!LocateField(*t, assoc->KeyField, id, true)) {
+                ShowMessage(cfg_.NotFoundMessage.arg(assoc->Name, name, id));
                 continue;
             }
-            if (!spec->Prefix.isEmpty() && t->hasField("ASSOC_ID")) {
+            if (!assoc->Prefix.isEmpty() && t->hasField("ASSOC_ID")) {
                 const QString list = FieldTextTrimmed(*t, QStringLiteral("ASSOC_ID"));
                 if (!list.isEmpty())
-                    perID.Add(id, list, cfg_.PerIDKeyField, spec->Prefix, cfg_.PerIDTag, spec->EveryRow);
+                    perID.Add(id, list, cfg_.PerIDKeyField, assoc->Prefix, cfg_.PerIDTag, assoc->EveryRow);
             }
             t->deleteRecord();
         }
