@@ -1047,23 +1047,32 @@ void TChartWindowFrame::UpdateSeriesTitle()
         s.Title = QString::number(n) + QStringLiteral(".  undefined");
         s.Defined = false;
     }
-    if (QListWidgetItem* it = SeriesListBox->item(n - 1)) {
-        const QSignalBlocker block(SeriesListBox);
-        it->setText(s.Title);
-    }
-    SeriesNameEdit->setText(s.Title);
+    ShowSeriesTitle(n);
 }
 
-void TChartWindowFrame::UpdateSeriesShowCheckBox()
+void TChartWindowFrame::ShowSeriesTitle(int n)
 {
-    const bool chosen = ChemicalComboBox->currentIndex() >= 0 &&
-                        (!Elements.SeriesEvent || EventComboBox->currentIndex() >= 0);
+    if (QListWidgetItem* it = SeriesListBox->item(n - 1)) {
+        const QSignalBlocker block(SeriesListBox);
+        it->setText(Series[n].Title);
+    }
+    SeriesNameEdit->setText(Series[n].Title);
+}
+
+void TChartWindowFrame::EnableSeriesShowCheckBox(bool chosen)
+{
     if (!chosen) {
         SeriesShowCheckBox->setEnabled(false);
     } else if (!SeriesShowCheckBox->isEnabled()) {
         SetCheckBoxSilently(SeriesShowCheckBox, true);
         SeriesShowCheckBox->setEnabled(true);
     }
+}
+
+void TChartWindowFrame::UpdateSeriesShowCheckBox()
+{
+    EnableSeriesShowCheckBox(ChemicalComboBox->currentIndex() >= 0 &&
+                             (!Elements.SeriesEvent || EventComboBox->currentIndex() >= 0));
 }
 
 void TChartWindowFrame::SB_LineWeightUpClick()

@@ -325,6 +325,11 @@ public:
     static QString ConcUnitText(const QString& id);
 
 protected:
+    // Series n's title in the series list (signals held) and the name box.
+    void ShowSeriesTitle(int n);
+    // The Show box: disabled while the series is not chosen; checked again
+    // when it becomes chosen.
+    void EnableSeriesShowCheckBox(bool chosen);
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void FormResize();

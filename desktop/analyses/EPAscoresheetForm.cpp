@@ -50,11 +50,6 @@ const QString kNoID = QStringLiteral("00000");
 const QString kMgL = QStringLiteral("00010");
 const QString kNotMeasured = QStringLiteral("not measured");
 
-struct Closer {
-    pd::DbfTable& table;
-    ~Closer() { CloseAndClearIndex(table); }
-};
-
 double ToMgL(double value, const QString& fromUnitID)
 {
     if (fromUnitID.trimmed() == kMgL)
@@ -181,7 +176,7 @@ TScoreSearchResult SearchForChemTargetConcentration(const QString& chemID, const
         OpenTable(ev, TableOpenError);
         if (TableOpenError)
             throw SilentAbort();
-        Closer closeEv{ev};
+        TableCloser closeEv{ev};
         ev.setRange({ToTableText(chemID.trimmed())}, {ToTableText(chemID.trimmed())});
         if (withTemplate) {
             pd::DbfTable tms;
@@ -191,7 +186,7 @@ TScoreSearchResult SearchForChemTargetConcentration(const QString& chemID, const
             OpenTable(tms, TableOpenError);
             if (TableOpenError)
                 throw SilentAbort();
-            Closer closeTms{tms};
+            TableCloser closeTms{tms};
             for (tms.first(); !tms.eof(); tms.next())
                 if (LocateField(ev, QStringLiteral("STN_ID"), FieldTextTrimmed(tms, QStringLiteral("STN_ID")), true))
                     evaluate(ev, eventDescs[i]);
@@ -212,7 +207,7 @@ void CreateEventIDlist(const QListWidget* list, std::vector<QString>& ids, std::
     OpenTable(table, TableOpenError);
     if (TableOpenError)
         throw SilentAbort();
-    Closer closer{table};
+    TableCloser closer{table};
     const int count = std::min(list->count(), MaxScoreEvents);
     for (int i = 0; i < count; ++i) {
         if (LocateListedEvent(table, list->item(i), QStringLiteral("EPAscoresheet.CreateEventIDlist"))) {
@@ -255,7 +250,7 @@ void SpecifyBackgroundConcentrations(TScoresheetCriteria& c)
     OpenTable(grr, TableOpenError);
     if (TableOpenError)
         throw SilentAbort();
-    Closer closer{grr};
+    TableCloser closer{grr};
     for (size_t i = 0; i < gids.size(); ++i) {
         TScoreBackground& b = c.Backgrounds[i];
         const QString chem = GetProjectChemIDFromGlobalID(gids[i]);

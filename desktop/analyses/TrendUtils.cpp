@@ -16,11 +16,6 @@ namespace {
 
 const QString kNoID = QStringLiteral("00000");
 
-struct TableCloser {
-    pd::DbfTable& table;
-    ~TableCloser() { CloseAndClearIndex(table); }
-};
-
 // Entries 1..count of a 1-based span, within the span and the limit.
 int Bound(int count, std::size_t size, int limit)
 {

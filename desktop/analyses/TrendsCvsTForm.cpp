@@ -509,13 +509,7 @@ void TTrendsCvsTForm::UpdateSeriesTitle()
 
 void TTrendsCvsTForm::UpdateSeriesShowCheckBox()
 {
-    const bool chosen = ChemicalComboBox->currentIndex() >= 0 && StationComboBox->currentIndex() >= 0;
-    if (!chosen) {
-        SeriesShowCheckBox->setEnabled(false);
-    } else if (!SeriesShowCheckBox->isEnabled()) {
-        SetCheckBoxSilently(SeriesShowCheckBox, true);
-        SeriesShowCheckBox->setEnabled(true);
-    }
+    EnableSeriesShowCheckBox(ChemicalComboBox->currentIndex() >= 0 && StationComboBox->currentIndex() >= 0);
 }
 
 void TTrendsCvsTForm::SetItemIndexForChemicalComboBox()

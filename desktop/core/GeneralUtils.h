@@ -86,6 +86,17 @@ bool IsNoID(const QString& id);
 
 // Closes the table and clears its index tag (the end of every use).
 void CloseAndClearIndex(pd::DbfTable& table);
+// Closes the table and clears its tag when the scope ends.
+struct TableCloser {
+    pd::DbfTable& table;
+    ~TableCloser()
+    {
+        try {
+            CloseAndClearIndex(table);
+        } catch (...) {
+        }
+    }
+};
 
 // The folder of the open project (folder of ProjectFileName).
 QString ProjectFolder();

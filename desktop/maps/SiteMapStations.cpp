@@ -9,16 +9,6 @@
 
 namespace {
 
-struct TableCloser {
-    pd::DbfTable& table;
-    ~TableCloser()
-    {
-        if (table.active())
-            table.close();
-        table.setIndexName(std::string());
-    }
-};
-
 bool OpenProjectTable(pd::DbfTable& table, const QString& name, const QString& tag)
 {
     SetTableProperties(table, ProjectFolder(), name, tag);

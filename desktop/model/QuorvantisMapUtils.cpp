@@ -267,15 +267,7 @@ std::vector<TMapStation> BuildModelStationList(const QString& templateID)
 {
     std::vector<TMapStation> list;
     pd::DbfTable stations, coords;
-    struct Closer {
-        pd::DbfTable& a;
-        pd::DbfTable& b;
-        ~Closer()
-        {
-            a.close();
-            b.close();
-        }
-    } closer{stations, coords};
+    TableCloser closeStations{stations}, closeCoords{coords};
     if (!OpenTableInProject(stations, QStringLiteral("STATIONS.dbf"), QStringLiteral("ByStnID"))
         || !OpenTableInProject(coords, QStringLiteral("CRD00001.dbf"), QStringLiteral("ByStnID")))
         return list;

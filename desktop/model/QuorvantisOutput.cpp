@@ -60,7 +60,6 @@ TQuorvantisOutputForm* QuorvantisOutputForm = nullptr;
 namespace {
 
 const QString kNoID = QStringLiteral("00000");
-constexpr double kHalfPi = 1.57079632679;
 const int kWatchedFlags[] = {rcStations, rcStationCoords, rcChemicalTemplates, rcFlowpathTemplates, rcChemicals,
                              rcChemistryEvents};
 
@@ -772,23 +771,14 @@ void TQuorvantisOutputForm::UpdateSeriesTitle()
         s.Title = QString::number(n) + QStringLiteral(".  undefined");
         s.Defined = false;
     }
-    if (QListWidgetItem* it = SeriesListBox->item(n - 1)) {
-        const QSignalBlocker block(SeriesListBox);
-        it->setText(s.Title);
-    }
-    SeriesNameEdit->setText(s.Title);
+    ShowSeriesTitle(n);
 }
 
 void TQuorvantisOutputForm::UpdateSeriesShowCheckBox()
 {
     if (CurrentSeries < 1 || CurrentSeries > SeriesCount)
         return;
-    if (!SeriesDefinedByRules(Series[CurrentSeries])) {
-        SeriesShowCheckBox->setEnabled(false);
-    } else if (!SeriesShowCheckBox->isEnabled()) {
-        SetCheckBoxSilently(SeriesShowCheckBox, true);
-        SeriesShowCheckBox->setEnabled(true);
-    }
+    EnableSeriesShowCheckBox(SeriesDefinedByRules(Series[CurrentSeries]));
 }
 
 void TQuorvantisOutputForm::UpdateSeriesDefinitionComponents()
@@ -913,29 +903,12 @@ void TQuorvantisOutputForm::Pg_ChartShow()
 
 void TQuorvantisOutputForm::SetDefaultChartParams()
 {
+    SetDefaultTrendChartParams(
+        QStringLiteral("Concentration (") + ConcUnitText(ChartConcUnitID) + QStringLiteral(")"),
+        QStringLiteral("Distance (")
+            + GetUnitNameFromID(LengthUnitName, LengthUnitID, LengthUnitCount, ChartLengthUnitID).trimmed()
+            + QStringLiteral(")"));
     Chart.Title.Text = QStringLiteral("Quorvantis Concentration vs. Distance");
-    TgChartAxis& y = Chart.LeftAxis;
-    y.Angle = kHalfPi;
-    y.NonDetectValues = true;
-    y.ShowMajorGrid = false;
-    y.LogScale = true;
-    y.TickLabels.Angle = 0;
-    y.Title.Angle = kHalfPi;
-    y.Title.Text = QStringLiteral("Concentration (")
-                   + GetUnitNameFromID(ConcUnitName, ConcUnitID, ConcUnitCount, ChartConcUnitID).trimmed()
-                   + QStringLiteral(")");
-    TgChartAxis& x = Chart.BottomAxis;
-    x.Angle = 0;
-    x.NonDetectValues = false;
-    x.ShowMajorGrid = false;
-    x.TickLabels.Angle = 0;
-    x.Title.Angle = 0;
-    x.Title.Text = QStringLiteral("Distance (")
-                   + GetUnitNameFromID(LengthUnitName, LengthUnitID, LengthUnitCount, ChartLengthUnitID).trimmed()
-                   + QStringLiteral(")");
-    Chart.TopAxis.Angle = kHalfPi;
-    Chart.TopAxis.Visible = false;
-    Chart.RightAxis.Visible = false;
 }
 
 void TQuorvantisOutputForm::ComputeSeriesValues()

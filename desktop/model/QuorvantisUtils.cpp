@@ -33,17 +33,6 @@ namespace {
 
 const QString NoID = QStringLiteral("00000");
 
-struct TableCloser {
-    pd::DbfTable& table;
-    ~TableCloser()
-    {
-        try {
-            CloseAndClearIndex(table);
-        } catch (...) {
-        }
-    }
-};
-
 // Fills the combo from the list table, or from a template's rows in order.
 void FillComboBasedOnTemplate(QComboBox* comboBox, std::vector<QString>& ids, std::vector<QString>& names,
                               const QString& templateID, pd::DbfTable& listTable, const QString& listName,
