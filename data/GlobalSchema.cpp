@@ -1,5 +1,6 @@
 #include "GlobalSchema.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -123,6 +124,7 @@ CsvTable readCsv(const std::string& file)
     if (!in)
         throw std::runtime_error("cannot read " + file);
     CsvTable t;
+    t.file = file;
     std::string line;
     int lineNo = 0;
     while (std::getline(in, line)) {
@@ -141,10 +143,31 @@ CsvTable readCsv(const std::string& file)
             throw std::runtime_error(where + ": " + std::to_string(fields.size()) + " fields, the header has " +
                                      std::to_string(t.header.size()));
         t.rows.push_back(fields);
+        t.lines.push_back(lineNo);
     }
     if (t.header.empty())
         throw std::runtime_error(file + ": no header line");
     return t;
+}
+
+std::string CsvTable::where(size_t row) const { return file + ":" + std::to_string(lines.at(row)); }
+
+void checkFieldWidths(const GlobalTableSchema& schema, const CsvTable& csv)
+{
+    for (const DbfFieldDef& f : schema.fields) {
+        if (f.type != DbfFieldType::Character)
+            continue;
+        auto c = std::find(csv.header.begin(), csv.header.end(), f.name);
+        if (c == csv.header.end())
+            continue;
+        const size_t col = size_t(c - csv.header.begin());
+        for (size_t r = 0; r < csv.rows.size(); ++r) {
+            const std::string& v = csv.rows[r][col];
+            if (v.size() > size_t(f.width))
+                throw std::runtime_error(csv.where(r) + ": " + f.name + " is " + std::to_string(v.size()) +
+                                         " characters long, its field holds " + std::to_string(f.width));
+        }
+    }
 }
 
 } // namespace pd

@@ -23,9 +23,17 @@ std::vector<GlobalTableSchema> readGlobalSchema(const std::string& schemaFile);
 // A CSV source: the header's column names and the rows. Lines starting with '#' are
 // comments; fields may be quoted with '"' (a doubled quote inside stands for one).
 struct CsvTable {
+    std::string file;
     std::vector<std::string> header;
     std::vector<std::vector<std::string>> rows;
+    std::vector<int> lines;  // the line number of each row in the file
+    // "<file>:<line>" of a row, for messages.
+    std::string where(size_t row) const;
 };
 CsvTable readCsv(const std::string& file);
+
+// Throws std::runtime_error naming the file and line of the first row with a
+// text longer than its C field (the table would keep it cut).
+void checkFieldWidths(const GlobalTableSchema& schema, const CsvTable& csv);
 
 } // namespace pd

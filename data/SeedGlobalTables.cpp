@@ -34,6 +34,7 @@ void writeTable(const pd::GlobalTableSchema& schema, const std::string& dataFold
         if (!derived && !column.count(f.name))
             throw std::runtime_error(schema.source + ": no column " + f.name);
     }
+    pd::checkFieldWidths(schema, csv);
 
     // Written under a scratch name and renamed, so a failed run leaves no half table.
     const std::string scratch = schema.file + ".new";
@@ -42,18 +43,26 @@ void writeTable(const pd::GlobalTableSchema& schema, const std::string& dataFold
     t.setTableName(scratch);
     t.createTable(schema.fields, schema.tags);
     t.open();
-    for (const auto& row : csv.rows) {
-        t.append();
-        for (const pd::DbfFieldDef& f : schema.fields) {
-            auto c = column.find(f.name);
-            if (c != column.end())
-                t.setString(f.name, row[c->second]);
+    for (size_t r = 0; r < csv.rows.size(); ++r) {
+        const std::vector<std::string>& row = csv.rows[r];
+        try {
+            t.append();
+            for (const pd::DbfFieldDef& f : schema.fields) {
+                auto c = column.find(f.name);
+                if (c != column.end())
+                    t.setString(f.name, row[c->second]);
+            }
+            for (const auto& [field, from] : schema.derived) {
+                std::string source = row[column.at(from)];
+                t.setString(field, source.empty() ? std::string() : alphaOrder(source));
+            }
+            t.post();
+        } catch (const pd::DbfError& e) {
+            // A number that does not fit its field: no table, and the line named.
+            t.close();
+            pd::dbfRemoveTableFiles((fs::path(programFolder) / scratch).string());
+            throw std::runtime_error(csv.where(r) + ": " + e.what());
         }
-        for (const auto& [field, from] : schema.derived) {
-            std::string source = row[column.at(from)];
-            t.setString(field, source.empty() ? std::string() : alphaOrder(source));
-        }
-        t.post();
     }
     t.close();
     pd::dbfRemoveTableFiles((fs::path(programFolder) / schema.file).string());

@@ -5,15 +5,21 @@
 #   fuzz/run.sh <dbf|basemap|import|model|chartfile|dxf> [seconds] [libFuzzer options...]   (default 600 s)
 # The build lies in $FUZZ_OUT/build-<target>; new corpus entries and crash
 # files go to $FUZZ_OUT/<target> (default FUZZ_OUT=/tmp/pd-fuzz).
+# Every target is built as the CMake target of its component, from that
+# component's own source lists.
+#   fuzz/run.sh --plan <target>   prints the CMake target, corpus and components, builds nothing
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+plan=""
+if [ "${1:-}" = "--plan" ]; then plan=1; shift; fi
 target=${1:?usage: fuzz/run.sh <dbf|basemap|import|model|chartfile|dxf> [seconds] [libFuzzer options...]}
 shift
 seconds=${1:-600}
 [ $# -gt 0 ] && shift
 
+dict=""
 case $target in
-  dxf) FUZZ_OUT=${FUZZ_OUT:-/tmp/pd-fuzz}/dxf exec "$root/dxflib/fuzz/run.sh" "$seconds" "$@" ;;
+  dxf) name=fuzz_dxf; corpus=$root/dxflib/fuzz/corpus; components="platform;dxflib"; dict=$root/dxflib/fuzz/dxf.dict ;;
   dbf) name=fuzz_dbf; corpus=$root/platform/dbf/fuzz/corpus; components="platform" ;;
   basemap) name=fuzz_basemap; corpus=$root/desktop/maps/fuzz/corpus; components="platform;dxflib;desktop" ;;
   import) name=fuzz_import; corpus=$root/desktop/projectdb/fuzz/corpus; components="platform;dxflib;desktop" ;;
@@ -21,6 +27,10 @@ case $target in
   chartfile) name=fuzz_chartfile; corpus=$root/desktop/charts/fuzz/corpus; components="platform;dxflib;desktop" ;;
   *) echo "unknown fuzz target $target (dbf, basemap, import, model, chartfile, dxf)" >&2; exit 2 ;;
 esac
+if [ -n "$plan" ]; then
+  printf 'target %s\ncorpus %s\ncomponents %s\n' "$name" "$corpus" "$components"
+  exit 0
+fi
 out=${FUZZ_OUT:-/tmp/pd-fuzz}
 build=$out/build-$target
 mkdir -p "$out/$target/corpus"
@@ -46,6 +56,8 @@ cd "$out/$target"
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$out/runtime
 export LSAN_OPTIONS=suppressions=$root/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-exec "$build/fuzz/$name" corpus "$corpus" \
+options=()
+[ -n "$dict" ] && options=("-dict=$dict")
+exec "$build/fuzz/$name" corpus "$corpus" "${options[@]}" \
   -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
   -print_final_stats=1 "$@"

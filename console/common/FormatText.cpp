@@ -483,7 +483,7 @@ namespace detail {
 namespace {
 
 // Builds a decimal text from-chars can read ("-123.45e6"). False when the
-// field is not a number. inf/nan spelled out are kept as they are.
+// field is not a number ("nan" and "inf" are not).
 bool normalizeReal(std::string_view field, int d, std::string& norm, long& approxExp)
 {
     std::string s;
@@ -495,14 +495,6 @@ bool normalizeReal(std::string_view field, int d, std::string& norm, long& appro
     std::size_t i = 0;
     bool neg = false;
     if (s[0] == '+' || s[0] == '-') { neg = s[0] == '-'; i = 1; }
-    {
-        std::string rest;
-        for (std::size_t j = i; j < s.size(); ++j) rest += char(std::tolower(static_cast<unsigned char>(s[j])));
-        if (rest == "inf" || rest == "infinity" || rest == "nan") {
-            norm = (neg ? "-" : "") + rest;
-            return true;
-        }
-    }
     std::string intDigits, fracDigits;
     bool point = false;
     for (; i < s.size(); ++i) {
@@ -643,7 +635,9 @@ bool fastReal(std::string_view t, int d, T& out)
     return true;
 }
 
-bool parseRealField(std::string_view field, int d, float& out)
+// The value of a number field, infinite when it lies beyond the range of T.
+template <class T>
+bool parseRealText(std::string_view field, int d, T& out)
 {
     if (fastReal(field, d, out))
         return true;
@@ -652,14 +646,29 @@ bool parseRealField(std::string_view field, int d, float& out)
     return normalizeReal(field, d, norm, ax) && convert(norm, ax, out);
 }
 
-bool parseRealField(std::string_view field, int d, double& out)
+template <class T>
+bool parseFiniteReal(std::string_view field, int d, T& out)
 {
-    if (fastReal(field, d, out))
-        return true;
-    std::string norm;
-    long ax;
-    return normalizeReal(field, d, norm, ax) && convert(norm, ax, out);
+    T v{};
+    if (!parseRealText(field, d, v) || !std::isfinite(v))
+        return false;
+    out = v;
+    return true;
 }
+
+template <class T>
+bool storeReal(T& dst, std::string_view text, int d, std::string& err)
+{
+    if (parseFiniteReal(text, d, dst))
+        return true;
+    T v{};
+    err = (parseRealText(text, d, v) ? "real number out of range \"" : "bad real number \"") + std::string(text) + "\"";
+    return false;
+}
+
+bool parseRealField(std::string_view field, int d, float& out) { return parseFiniteReal(field, d, out); }
+
+bool parseRealField(std::string_view field, int d, double& out) { return parseFiniteReal(field, d, out); }
 
 bool storeValue(const InList::Slot& s, std::size_t idx, std::string_view text, int d,
                 bool realEdit, std::string& err)
@@ -689,17 +698,9 @@ bool storeValue(const InList::Slot& s, std::size_t idx, std::string_view text, i
         return true;
     }
     case InList::Slot::Float:
-        if (!parseRealField(text, d, static_cast<float*>(s.p)[idx])) {
-            err = "bad real number \"" + std::string(text) + "\"";
-            return false;
-        }
-        return true;
+        return storeReal(static_cast<float*>(s.p)[idx], text, d, err);
     case InList::Slot::Double:
-        if (!parseRealField(text, d, static_cast<double*>(s.p)[idx])) {
-            err = "bad real number \"" + std::string(text) + "\"";
-            return false;
-        }
-        return true;
+        return storeReal(static_cast<double*>(s.p)[idx], text, d, err);
     case InList::Slot::Str: {
         std::string& dst = static_cast<std::string*>(s.p)[idx];
         dst.assign(text.substr(0, std::min(text.size(), s.maxLen)));

@@ -170,6 +170,8 @@ TEST(Driver, SourceFileFaults)
         {"drv-noin", nullptr, 2, ""},
         {"drv-shortin", "15 25\n100 1\n", 2, ""},
         {"drv-textin", "15 x\n100 1\n1\n", 2, ""},
+        {"drv-nanin", "nan nan\n100 1\n1\n", 2, ""},
+        {"drv-infin", "15 25\n1e39 1\n1\n", 2, ""},
     };
     for (const auto& c : cases) {
         DriverRun r(c.name);

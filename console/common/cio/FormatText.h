@@ -164,7 +164,8 @@ inline CharsRef chars(std::string& s, std::size_t maxLen) { return {s, maxLen}; 
 std::string fixedField(std::string_view line, int pos, int width);
 
 // Parses a numeric field by the fixed-field rules (blanks ignored, all blank is
-// 0). False when the field holds anything else than a number.
+// 0). False when the field holds anything else than a number, or a real beyond
+// the range of a double.
 bool parseFixedInt(std::string_view field, std::int64_t& out);
 bool parseFixedReal(std::string_view field, int d, double& out);
 

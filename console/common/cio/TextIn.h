@@ -12,7 +12,9 @@
 //   - r*value repeats a value r times; r* and an empty value between two commas
 //     (a null value) leave the destination unchanged;
 //   - integers: optional sign and digits only ("100.0" is an error);
-//   - reals: Fortran notation (1, -2.5, .5, 5., 1.5E3, 1.5d-3, 1.5+3);
+//   - reals: Fortran notation (1, -2.5, .5, 5., 1.5E3, 1.5d-3, 1.5+3); "nan",
+//     "inf" and a value beyond the destination's range (1e39 for a float) are
+//     errors, so no program carries a non-finite input into its output;
 //   - character values end at the first blank, comma or slash unless enclosed
 //     in apostrophes or quotation marks (a doubled quote inside stands for one);
 //     a value longer than its destination's limit is cut.

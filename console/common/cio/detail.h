@@ -10,7 +10,8 @@
 namespace cio::detail {
 
 // Numeric fields by the fixed-field rules (blanks ignored, all blank is 0;
-// without a point the last d digits are decimals). False when not a number.
+// without a point the last d digits are decimals). False when not a number or
+// beyond the type's range.
 bool parseRealField(std::string_view field, int d, float& out);
 bool parseRealField(std::string_view field, int d, double& out);
 

@@ -118,7 +118,7 @@ TEST(FormatText, FixedFieldInputRules)
         EXPECT_DOUBLE_EQ(v, c.want) << c.field << " d=" << c.d;
     }
     double v;
-    for (const char* bad : {"  1.2.3", " abc", " 1.5E", "1-", " - "})
+    for (const char* bad : {"  1.2.3", " abc", " 1.5E", "1-", " - ", "  nan", " -inf", "Infinity", " 1e309"})
         EXPECT_FALSE(parseFixedReal(bad, 0, v)) << bad;
 
     std::int64_t i = -1;

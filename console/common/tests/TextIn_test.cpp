@@ -134,6 +134,64 @@ TEST(FreeForm, ErrorsAndEndOfFile)
     EXPECT_EQ(n, 5);
 }
 
+TEST(FreeForm, NonFiniteRealsAreInputErrors)
+{
+    // Reals a program could only carry on as NaN or infinity are errors, in
+    // free-form and in formatted reads, for float and double destinations.
+    struct Case {
+        const char* text;
+        bool asDouble;
+        const char* error;  // nullptr: read
+        double want;
+    };
+    const Case cases[] = {
+        {"nan", false, "bad real number \"nan\"", 0},
+        {"-NaN", true, "bad real number \"-NaN\"", 0},
+        {"inf", false, "bad real number \"inf\"", 0},
+        {"-Infinity", true, "bad real number \"-Infinity\"", 0},
+        {"1e39", false, "real number out of range \"1e39\"", 0},
+        {"-1.5D39", false, "real number out of range \"-1.5D39\"", 0},
+        {"1e309", true, "real number out of range \"1e309\"", 0},
+        {"1e39", true, nullptr, 1e39},
+        {"1.70141e38", false, nullptr, double(1.70141e38f)},
+        {"3.4028234e38", false, nullptr, double(3.4028234e38f)},
+        {"1e-50", false, nullptr, 0.0},  // underflow reads as zero
+    };
+    for (const Case& c : cases) {
+        for (bool formatted : {false, true}) {
+            TextIn in;
+            in.attachText(std::string(" 1 ") + c.text + "\n", "grid.grd");
+            float f1 = 0, f2 = -7;
+            double d2 = -7;
+            IoStat st;
+            if (formatted)
+                st = c.asDouble ? in.formatted(Format("(F2.0,F20.0)"), f1, d2) : in.formatted(Format("(F2.0,F20.0)"), f1, f2);
+            else
+                st = c.asDouble ? in.list(f1, d2) : in.list(f1, f2);
+            const std::string what = std::string(c.text) + (formatted ? " formatted" : " free-form");
+            if (!c.error) {
+                ASSERT_EQ(st, IoStat::Ok) << what << ": " << in.describe(st);
+                EXPECT_EQ(c.asDouble ? d2 : double(f2), c.want) << what;
+                continue;
+            }
+            ASSERT_EQ(st, IoStat::Error) << what;
+            const std::string message = in.describe(st);
+            EXPECT_NE(message.find("\"grid.grd\", line 1"), std::string::npos) << message;
+            // Formatted fields keep their blanks in the message.
+            if (!formatted) {
+                EXPECT_NE(message.find(c.error), std::string::npos) << message;
+            }
+            EXPECT_EQ(c.asDouble ? d2 : double(f2), -7.0) << what << ": the destination is kept";
+        }
+    }
+    // A real field read into an integer takes the same rule.
+    TextIn in;
+    in.attachText("       nan\n");
+    std::int32_t n = 5;
+    EXPECT_EQ(in.formatted(Format("(F10.0)"), n), IoStat::Error);
+    EXPECT_EQ(n, 5);
+}
+
 TEST(TextFiles, LinesCaseInsensitiveNamesAndLongLines)
 {
     fs::path dir = scratch("files");

@@ -278,6 +278,11 @@ TEST_F(ContourRun, InputErrorsStopWithAnEmptyBlankingFile)
         {"grid ends inside a row", "CONTOUR.grd", "DSAA\n3 2\n0 2\n0 1\n0 1\n1 2 3\n3 4\n", "CONTOUR.in", "1\n2.5\n"},
         {"NX as a real", "CONTOUR.grd", "DSAA\n3.0 2\n0 2\n0 1\n0 1\n1 2 3\n3 4 5\n", "CONTOUR.in", "1\n2.5\n"},
         {"too few levels", "CONTOUR.grd", coneGrid(9, 7), "CONTOUR.in", "3\n1.5\n2.5\n"},
+        {"nan in a row", "CONTOUR.grd", "DSAA\n3 2\n0 2\n0 1\n0 1\n1 2 nan\n3 4 5\n", "CONTOUR.in", "1\n2.5\n"},
+        {"a value beyond the reals", "CONTOUR.grd", "DSAA\n3 2\n0 2\n0 1\n0 1\n1 2 3\n3 1e39 5\n", "CONTOUR.in",
+         "1\n2.5\n"},
+        {"infinite XMAX", "CONTOUR.grd", "DSAA\n3 2\n0 inf\n0 1\n0 1\n1 2 3\n3 4 5\n", "CONTOUR.in", "1\n2.5\n"},
+        {"nan level", "CONTOUR.grd", coneGrid(9, 7), "CONTOUR.in", "2\n1.5\nnan\n"},
     };
     for (const Case& c : cases) {
         fs::remove(dir_ / "CONTOUR.grd");

@@ -86,6 +86,9 @@ TEST(Morvik, ErrorStopsFailTheRun)
          "  ERROR - number of cols or rows was greater than the maximum number allowed.\n", "1 2 3\n", 2},
         {"VESK.dat missing", kEcho, nullptr, 2},
         {"text in the track", kEcho, "1 2 3\n4 five 6\n", 2},
+        {"track point not a number", kEcho, "         nan         nan            0.0\n", 2},
+        {"track time beyond the reals", kEcho, "1 2 3\n4 5 1e39\n", 2},
+        {"corner not a number", "        11        11\n nan 200\n 50 150\n", "1 2 3\n", 2},
         {"one-column grid", "         1        11\n 100 100\n 50 150\n", "1 2 3\n", 1},
     };
     for (const auto& c : cases) {

@@ -214,8 +214,17 @@ TEST(Zendril, InputErrorsFailTheRun)
     EXPECT_EQ(readText(dir / "ZENDRIL.out").substr(0, 21), "         3         2\n");
     EXPECT_FALSE(fs::exists(dir / "link.ftl"));
 
-    // text where a number is expected
-    writeText(dir / "GWELEVS.grd", "DSAA\n3 2\n0 2\n0 1\n0 1\n1 x 3\n\n4 5 6\n");
+    // text where a number is expected, and numbers no real holds
+    for (const char* grid : {"DSAA\n3 2\n0 2\n0 1\n0 1\n1 x 3\n\n4 5 6\n", "DSAA\n3 2\n0 2\n0 1\n0 1\n1 2 3\n\n4 1e39 6\n",
+                             "DSAA\n3 2\n0 2\n0 1\n0 1\nnan 2 3\n\n4 5 6\n", "DSAA\n3 2\n0 2\n-inf 1\n0 1\n1 2 3\n\n4 5 6\n"}) {
+        writeText(dir / "GWELEVS.grd", grid);
+        EXPECT_EQ(runZendril(dir), 2) << grid;
+        EXPECT_FALSE(fs::exists(dir / "link.ftl")) << grid;
+        EXPECT_NE(readText(dir / "stderr.txt").find("GWELEVS.grd"), std::string::npos) << grid;
+    }
+    // a conductivity that is not a number: the earlier echo file stays
+    writeText(dir / "ZENDRIL.out", "earlier");
+    writeText(dir / "ZENDRIL.in", "nan\n1\n0 1\nGWELEVS.grd\nlink.ftl\n");
     EXPECT_EQ(runZendril(dir), 2);
-    EXPECT_FALSE(fs::exists(dir / "link.ftl"));
+    EXPECT_EQ(readText(dir / "ZENDRIL.out"), "earlier");
 }
