@@ -2,11 +2,12 @@
 // Memory for the engine's large arrays: a table's records and row list, the
 // keys and orders of a tag sort. Internal to the engine.
 //
-// Fresh memory costs a page fault per page when first touched (on these
-// virtual machines some microseconds each), so a table of a million rows read
-// into fresh memory on every open opened ever slower per row. Large arrays
-// therefore come from whole mappings in large pages, and freed ones are kept
-// (a few, up to a bound) for the next large arrays.
+// Fresh memory costs a page fault per page when first touched (some
+// microseconds each on a virtual machine): a table of a million rows read into
+// fresh memory on every open took longer per row than a small one, whose
+// arrays the allocator hands back without faults. Large arrays therefore come
+// from whole mappings in large pages, and freed ones are kept (a few, up to
+// 512 MB in all) for the next large arrays; kept memory stays with the process.
 
 #include <cstddef>
 #include <memory>
