@@ -1,5 +1,7 @@
 #include "ADV.h"
 
+#include "Quotient.h"
+
 #include "cio/FastForms.h"
 #include "cio/FloatMath.h"
 #include "cio/NumberForms.h"
@@ -220,16 +222,20 @@ void adv3rp(Io& io, int in, int iout, int ncol, int nrow, int nlay, int mcomp, i
 
 namespace {
 
+// The step's small routines are written into their callers: each trial point
+// waits on the one before, and a call costs as much as the work it does.
+#define VESK_STEP_INLINE [[gnu::always_inline]] inline
+
 // Cell index from a uniform spacing: truncation toward zero plus one, kept in 1..n.
-int uniformIndex(double pos, double width, int n)
+VESK_STEP_INLINE int uniformIndex(double pos, double width, int n)
 {
-    const std::int64_t c = cio::truncToInt64(pos / width) + 1;
+    const std::int64_t c = truncQuotient(pos, width, 1.0 / width) + 1;
     return static_cast<int>(std::clamp<std::int64_t>(c, 1, n));
 }
 
 // Cell of a trial point: the first cell whose high face lies beyond it. A
 // direction of one cell gives that cell by either method.
-void locate(const float pt[3], const TrackGrid& g, const PD& pd, int& jp, int& ip, int& kp)
+VESK_STEP_INLINE void locate(const float pt[3], const TrackGrid& g, const PD& pd, int& jp, int& ip, int& kp)
 {
     if (g.ncol == 1) {
         jp = 1;
@@ -273,23 +279,27 @@ void locate(const float pt[3], const TrackGrid& g, const PD& pd, int& jp, int& i
 
 // Velocity at pt in cell (j, i, k), by linear interpolation between the faces;
 // only directions with more than one cell are set.
-void velocityAt(const float pt[3], int j, int i, int k, const TrackGrid& g, const float* reta, float v[3])
+VESK_STEP_INLINE void velocityAt(const float pt[3], int j, int i, int k, const TrackGrid& g, const float* reta,
+                                  float v[3])
 {
     const std::int64_t c = g.at(j, i, k);
     const double d = double(g.prsity[c]) * reta[c];
+    const double dRecip = 1.0 / d;
     if (g.ncol > 1) {
-        const float alpha = cio::toFloat((double(pt[0]) - g.xbc[j - 1] + 0.5 * g.delr[j - 1]) / g.delr[j - 1]);
+        const double w = g.delr[j - 1];
+        const float alpha = narrowQuotient(double(pt[0]) - g.xbc[j - 1] + 0.5 * w, w, 1.0 / w);
         double flow = double(alpha) * g.qx[c];
         if (j > 1)
             flow += (1.0 - alpha) * g.qx[c - 1];
-        v[0] = cio::toFloat(flow / d);
+        v[0] = narrowQuotient(flow, d, dRecip);
     }
     if (g.nrow > 1) {
-        const float alpha = cio::toFloat((double(pt[1]) - g.ybc[i - 1] + 0.5 * g.delc[i - 1]) / g.delc[i - 1]);
+        const double w = g.delc[i - 1];
+        const float alpha = narrowQuotient(double(pt[1]) - g.ybc[i - 1] + 0.5 * w, w, 1.0 / w);
         double flow = double(alpha) * g.qy[c];
         if (i > 1)
             flow += (1.0 - alpha) * g.qy[c - g.ncol];
-        v[1] = cio::toFloat(flow / d);
+        v[1] = narrowQuotient(flow, d, dRecip);
     }
     if (g.nlay > 1) {
         const float upface = cio::toFloat(double(g.zbc[c]) + 0.5 * g.dz[c] - g.dh[c]);
@@ -299,11 +309,11 @@ void velocityAt(const float pt[3], int j, int i, int k, const TrackGrid& g, cons
         double flow = double(alpha) * g.qz[c];
         if (k > 1)
             flow += (1.0 - alpha) * g.qz[c - static_cast<std::int64_t>(g.ncol) * g.nrow];
-        v[2] = cio::toFloat(flow / d);
+        v[2] = narrowQuotient(flow, d, dRecip);
     }
 }
 
-bool activeAt(const TrackGrid& g, int j, int i, int k)
+VESK_STEP_INLINE bool activeAt(const TrackGrid& g, int j, int i, int k)
 {
     return g.icbund[g.at(j, i, k)] != 0;
 }
@@ -338,7 +348,7 @@ void vrk4(float p[3], float v[3], float dt, int /*j0*/, int /*i0*/, int /*k0*/, 
         velocityAt(pt, jp, ip, kp, g, reta, vt);
 
     for (int c = 0; c < 3; ++c)
-        v[c] = cio::toFloat((double(v[c]) + vt[c] + 2.0 * vm[c]) / 6.0);
+        v[c] = narrowQuotient(double(v[c]) + vt[c] + 2.0 * vm[c], 6.0, 1.0 / 6.0);
 }
 
 namespace {

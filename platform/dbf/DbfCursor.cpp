@@ -80,9 +80,9 @@ void DbfTable::Impl::rebuild(int keepRow)
         size_t width = 0;
         for (int fi : t.fields)
             width += keyPartWidth(st->fields[size_t(fi)]);
-        std::string keys, k;
-        keys.reserve(st->rows.size() * width);
-        std::vector<int> ids;
+        LargeBytes keys = takeLargeBytes(std::max<size_t>(1, st->rows.size() * width));
+        std::string k;
+        std::vector<int, LargeAllocator<int>> ids;
         ids.reserve(st->rows.size());
         for (size_t i = 0; i < st->rows.size(); ++i) {
             const Row& r = st->rows[size_t(i)];
@@ -95,13 +95,13 @@ void DbfTable::Impl::rebuild(int keepRow)
             }
             if (rangeOn && (k.compare(0, rangeLo.size(), rangeLo) < 0 || k.compare(0, rangeHi.size(), rangeHi) > 0))
                 continue;
-            keys += k;
+            std::memcpy(keys.get() + ids.size() * width, k.data(), width);
             ids.push_back(int(i));
         }
-        std::vector<int> slots = sortFixedKeys(keys.data(), width, ids.size());
-        order.resize(slots.size());
-        for (size_t i = 0; i < slots.size(); ++i)
-            order[i] = ids[size_t(slots[i])];
+        order.resize(ids.size());
+        sortFixedKeys(keys.get(), width, ids.size(), order.data());
+        for (int& slot : order)
+            slot = ids[size_t(slot)];
     }
     seen = st->version;
     pos = -1;

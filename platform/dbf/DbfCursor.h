@@ -32,7 +32,7 @@ struct DbfTable::Impl {
     int tag = -1;
     bool rangeOn = false;
     std::string rangeLo, rangeHi;
-    std::vector<int> order;
+    std::vector<int, LargeAllocator<int>> order; // row numbers in view order
     uint64_t seen = 0;
     int pos = -1;
     bool bofF = true, eofF = true;

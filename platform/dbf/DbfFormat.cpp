@@ -9,7 +9,6 @@
 #include <ctime>
 #include <random>
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace pd::dbf {
@@ -20,22 +19,6 @@ uint32_t le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16)
 uint16_t le16(const unsigned char* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
 constexpr size_t kStampAt = 16;
-
-// Asks for large pages for a big array not touched yet, so that visits all
-// over it (a walk in tag order) miss the address cache less often.
-void adviseLargePages(void* p, size_t bytes)
-{
-    constexpr uintptr_t kLarge = uintptr_t(2) << 20;
-    const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + kLarge - 1) & ~(kLarge - 1);
-    const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kLarge - 1);
-#ifdef MADV_HUGEPAGE
-    if (to > from)
-        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE); // a hint: failure is harmless
-#else
-    (void)from;
-    (void)to;
-#endif
-}
 
 } // namespace
 
@@ -255,14 +238,12 @@ ParsedTable parseTable(const std::string& t, uint64_t size, const ReadAt& read)
     }
     out.recLen = int(rlen);
     out.rows.reserve(size_t(nrec));
-    adviseLargePages(out.rows.data(), out.rows.capacity() * sizeof(Row));
     // The records are read whole into one block, a large piece at a time; the
     // rows point into it.
     const size_t total = size_t(nrec * rlen);
     if (total > 0) {
-        out.block.bytes = std::make_unique_for_overwrite<char[]>(total);
+        out.block.bytes = takeLargeBytes(total);
         out.block.size = total;
-        adviseLargePages(out.block.bytes.get(), total);
     }
     const uint64_t perPiece = std::max<uint64_t>(1, (1u << 20) / rlen);
     for (uint64_t r0 = 0; r0 < nrec; r0 += perPiece) {

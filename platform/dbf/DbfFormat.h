@@ -5,6 +5,7 @@
 // readers) carry the table's stamp: a number given anew each time the table is
 // created, which its sidecar repeats (see DbfSidecar.h). 0: no stamp.
 
+#include "DbfMemory.h"
 #include "DbfTable.h"
 
 #include <cstdint>
@@ -128,11 +129,14 @@ struct Row {
     uint8_t kind = Unmod;
 };
 
+// The rows of a table (a large array: see DbfMemory.h).
+using RowList = std::vector<Row, LargeAllocator<Row>>;
+
 // The records of a table as read from its file, whole and in one block, in
 // large pages where the system offers them: a walk in any order over the rows
 // then misses the address cache seldom. Rows point into it until changed.
 struct RecordBlock {
-    std::unique_ptr<char[]> bytes;
+    LargeBytes bytes;
     size_t size = 0;
 };
 
@@ -141,7 +145,7 @@ struct ParsedTable {
     int recLen = 1; // with the deletion flag
     uint64_t stamp = 0;
     RecordBlock block; // what the rows point into
-    std::vector<Row> rows;
+    RowList rows;
 };
 
 // Field index by name without case; -1 when absent.

@@ -28,7 +28,7 @@ struct Store {
     uint64_t stamp = 0;
     std::vector<Tag> tags;
     RecordBlock block; // the records as read; unchanged rows point into it
-    std::vector<Row> rows;
+    RowList rows;
     uint64_t version = 1;
     // Bumped when every row goes at once: row numbers are then given again.
     uint64_t generation = 0;

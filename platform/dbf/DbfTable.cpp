@@ -127,7 +127,7 @@ void DbfTable::next()
         // drops it as having no effect.)
         constexpr size_t kRowAhead = 16, kDataAhead = 8;
         const size_t p = size_t(d->pos);
-        const std::vector<int>& order = d->order;
+        const auto& order = d->order;
         if (p + kRowAhead < order.size())
             __builtin_prefetch(&d->st->rows[size_t(order[p + kRowAhead])]);
         if (p + kDataAhead < order.size()) {

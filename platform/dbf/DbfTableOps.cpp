@@ -107,7 +107,7 @@ void DbfTable::emptyTable()
         if (s.readOnly)
             d->fail("the table is read-only");
         std::lock_guard<std::recursive_mutex> g(s.mu);
-        std::vector<Row> keep;
+        RowList keep;
         keep.swap(s.rows);
         try {
             s.dirty = true;

@@ -189,9 +189,12 @@ struct KeyEntry {
 // Sorts entries by word, keeping the order of equal words (a radix sort on
 // sixteen bits at a time, passing over digits all words share).
 template <class E>
-void radixSortByFirstWord(std::vector<E>& e)
+using Entries = std::vector<E, LargeAllocator<E>>;
+
+template <class E>
+void radixSortByFirstWord(Entries<E>& e)
 {
-    std::vector<E> tmp(e.size());
+    Entries<E> tmp(e.size());
     std::vector<uint32_t> count(65536);
     for (int shift = 0; shift < 64; shift += 16) {
         std::fill(count.begin(), count.end(), 0);
@@ -212,17 +215,15 @@ void radixSortByFirstWord(std::vector<E>& e)
 }
 
 template <class E>
-std::vector<int> slotsOf(const std::vector<E>& e)
+void slotsOf(const Entries<E>& e, int* out)
 {
-    std::vector<int> out(e.size());
     for (size_t i = 0; i < e.size(); ++i)
         out[i] = int(e[i].slot);
-    return out;
 }
 
 } // namespace
 
-std::vector<int> sortFixedKeys(const char* keys, size_t width, size_t n)
+void sortFixedKeys(const char* keys, size_t width, size_t n, int* out)
 {
     // Bytes every key shares at its start and at its end decide nothing: only
     // the bytes between them are compared.
@@ -240,7 +241,7 @@ std::vector<int> sortFixedKeys(const char* keys, size_t width, size_t n)
     }
     const size_t from = lead, to = lead < width ? width - tail : width;
     if (to - from <= 8) {
-        std::vector<ShortEntry> e(n);
+        Entries<ShortEntry> e(n);
         for (size_t i = 0; i < n; ++i)
             e[i] = {keyWord(keys + i * width, to, from), uint32_t(i)};
         if (n >= kRadixFrom)
@@ -249,9 +250,10 @@ std::vector<int> sortFixedKeys(const char* keys, size_t width, size_t n)
             std::sort(e.begin(), e.end(), [](const ShortEntry& a, const ShortEntry& b) {
                 return a.w0 != b.w0 ? a.w0 < b.w0 : a.slot < b.slot;
             });
-        return slotsOf(e);
+        slotsOf(e, out);
+        return;
     }
-    std::vector<KeyEntry> e(n);
+    Entries<KeyEntry> e(n);
     for (size_t i = 0; i < n; ++i) {
         const char* k = keys + i * width;
         e[i] = {keyWord(k, to, from), keyWord(k, to, from + 8), uint32_t(i)};
@@ -272,7 +274,8 @@ std::vector<int> sortFixedKeys(const char* keys, size_t width, size_t n)
     };
     if (n < kRadixFrom) {
         std::sort(e.begin(), e.end(), less);
-        return slotsOf(e);
+        slotsOf(e, out);
+        return;
     }
     // By the first word, then each run of equal first words by the rest.
     radixSortByFirstWord(e);
@@ -284,7 +287,7 @@ std::vector<int> sortFixedKeys(const char* keys, size_t width, size_t n)
             std::sort(e.begin() + long(i), e.begin() + long(j), less);
         i = j;
     }
-    return slotsOf(e);
+    slotsOf(e, out);
 }
 
 } // namespace pd::dbf

@@ -46,8 +46,8 @@ void appendKeyPart(std::string& key, const Field& f, std::string_view raw);
 size_t keyPartWidth(const Field& f);
 
 // The order of n keys of `width` bytes each, laid end to end in `keys`: their
-// slots sorted by the keys as bytes, equal keys by slot. The same order as
-// sorting (key, slot) pairs as strings and numbers.
-std::vector<int> sortFixedKeys(const char* keys, size_t width, size_t n);
+// slots sorted by the keys as bytes, equal keys by slot, into out[0..n). The
+// same order as sorting (key, slot) pairs as strings and numbers.
+void sortFixedKeys(const char* keys, size_t width, size_t n, int* out);
 
 } // namespace pd::dbf

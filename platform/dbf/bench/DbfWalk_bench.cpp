@@ -113,20 +113,30 @@ void BM_LibshpSequentialRead(benchmark::State& state)
     state.counters["rows"] = f.rows;
 }
 
+size_t openAndWalk(const Fixture& f)
+{
+    pd::DbfTable t;
+    t.setDatabaseName(f.dir);
+    t.setTableName("STATIONS.dbf");
+    t.setIndexName("ByStnNM");
+    t.open();
+    const size_t sum = walk(t);
+    t.close();
+    return sum;
+}
+
 // Open (lock, read, sort by the tag), walk the whole table in tag order, close.
+// One pass first, untimed, as libshp's baseline is the best of several reads:
+// at 10^6 rows a single pass may fill the minimum time, and that pass would
+// then be timed alone, with the process's fresh memory faulted in page by page.
 void BM_OpenAndWalkByTag(benchmark::State& state)
 {
     Fixture& f = fixture(int(state.range(0)));
+    benchmark::DoNotOptimize(openAndWalk(f));
     double total = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        pd::DbfTable t;
-        t.setDatabaseName(f.dir);
-        t.setTableName("STATIONS.dbf");
-        t.setIndexName("ByStnNM");
-        t.open();
-        benchmark::DoNotOptimize(walk(t));
-        t.close();
+        benchmark::DoNotOptimize(openAndWalk(f));
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     state.counters["x_libshp"] = total / double(state.iterations()) / f.libshpSeconds;

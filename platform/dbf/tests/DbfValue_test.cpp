@@ -33,7 +33,9 @@ std::vector<int> fixedOrder(const std::vector<std::string>& keys, size_t width)
         EXPECT_EQ(k.size(), width);
         flat += k;
     }
-    return sortFixedKeys(flat.data(), width, keys.size());
+    std::vector<int> out(keys.size());
+    sortFixedKeys(flat.data(), width, keys.size(), out.data());
+    return out;
 }
 
 Field makeField(char disk, int width, int decimals, int offset)
