@@ -89,6 +89,77 @@ TEST_F(EditorWindowsTest, AStationTypedInAndPlacedMovesTheMapExtents)
     EXPECT_TRUE(OnlyEmptyScratchLeft());
 }
 
+// Cancel with "Save Posted Updates?" answered Yes stores the changes as OK
+// does, and the map shows them at once.
+TEST_F(EditorWindowsTest, UpdatesSavedOnCancelRepaintTheMap)
+{
+    if (!OpenExample())
+        GTEST_SKIP() << "the build has not written the example project";
+    auto mapped = [](const QString& name) -> const TMapStation* {
+        for (const TMapStation& s : SiteMapForm->MapView->Stations())
+            if (s.Name.trimmed() == name)
+                return &s;
+        return nullptr;
+    };
+    ASSERT_NE(mapped("MW-1"), nullptr);
+    const double xMax = SiteMapXMax;
+    ModalDriver modal;
+    modal.Expect("ProjStationsForm", [&](QWidget* w) {
+        auto* f = static_cast<TProjStationsForm*>(w);
+        TDbfGrid* grid = f->StationsDBGrid;
+        int row = -1;
+        for (int r = 0; r < grid->RowCount(); ++r)
+            if (grid->CellText(r, "STN_NAME").trimmed() == "MW-1")
+                row = r;
+        ASSERT_GE(row, 0);
+        EXPECT_TRUE(grid->model()->setData(grid->model()->index(row, 0), "MW-1A"));
+        f->PostBtn->click();
+        dlg->expectQuestion("Save Posted Updates?", pd::Answer::Yes);
+        f->CancelBtn->click();
+    });
+    SiteMapForm->SB_Stations->click();
+    EXPECT_EQ(modal.Pending(), 0u);
+    EXPECT_EQ(mapped("MW-1"), nullptr);
+    EXPECT_NE(mapped("MW-1A"), nullptr);
+
+    modal.Expect("ProjCoordsForm", [&](QWidget* w) {
+        auto* f = static_cast<TProjCoordsForm*>(w);
+        TDbfGrid* grid = f->CoordsDBGrid;
+        int row = -1;
+        for (int r = 0; r < grid->RowCount(); ++r)
+            if (grid->CellText(r, "STN_NAME").trimmed() == "MW-1A")
+                row = r;
+        ASSERT_GE(row, 0);
+        EXPECT_TRUE(grid->model()->setData(grid->model()->index(row, 1), QString::number(xMax + 5000, 'f', 1)));
+        f->PostBtn->click();
+        dlg->expectQuestion("Save Posted Updates?", pd::Answer::Yes);
+        f->CancelBtn->click();
+    });
+    SiteMapForm->SB_Coords->click();
+    EXPECT_EQ(modal.Pending(), 0u);
+    ASSERT_NE(mapped("MW-1A"), nullptr);
+    EXPECT_DOUBLE_EQ(mapped("MW-1A")->X, xMax + 5000);
+    EXPECT_GT(SiteMapXMax, xMax + 5000);
+
+    // Answered No: nothing stored, the map as it was.
+    modal.Expect("ProjStationsForm", [&](QWidget* w) {
+        auto* f = static_cast<TProjStationsForm*>(w);
+        TDbfGrid* grid = f->StationsDBGrid;
+        for (int r = 0; r < grid->RowCount(); ++r) {
+            if (grid->CellText(r, "STN_NAME").trimmed() == "MW-1A") {
+                EXPECT_TRUE(grid->model()->setData(grid->model()->index(r, 0), "MW-1B"));
+            }
+        }
+        f->PostBtn->click();
+        dlg->expectQuestion("Save Posted Updates?", pd::Answer::No);
+        f->CancelBtn->click();
+    });
+    SiteMapForm->SB_Stations->click();
+    EXPECT_EQ(modal.Pending(), 0u);
+    EXPECT_NE(mapped("MW-1A"), nullptr);
+    EXPECT_TRUE(OnlyEmptyScratchLeft());
+}
+
 TEST_F(EditorWindowsTest, AChemicalLinkedThroughTheChemistryMenu)
 {
     if (!OpenExample())
