@@ -53,6 +53,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 TQuorvantisOutputForm* QuorvantisOutputForm = nullptr;
@@ -458,22 +459,17 @@ TQuorvantisOutputForm::TQuorvantisOutputForm(QWidget* parent)
         else if (PageControl->currentWidget() == Pg_Contours)
             RunAtCommandBoundary([this] { Pg_ContoursShow(); });
     });
-    connect(ContoursTimeSaveComboBox, &QComboBox::activated, this, [this](int i) {
-        RunAtCommandBoundary([this, i] {
-            if (KeepShownOutputs())
-                return;
-            OutputTimeSaveIndex = i + 1;
-            RefreshMap();
+    // The map's save time or solute chosen (while the outputs are current).
+    for (auto [combo, index] : {std::pair{ContoursTimeSaveComboBox, &OutputTimeSaveIndex},
+                                std::pair{ContoursSoluteComboBox, &OutputSoluteIndex}})
+        connect(combo, &QComboBox::activated, this, [this, index](int i) {
+            RunAtCommandBoundary([this, index, i] {
+                if (KeepShownOutputs())
+                    return;
+                *index = i + 1;
+                RefreshMap();
+            });
         });
-    });
-    connect(ContoursSoluteComboBox, &QComboBox::activated, this, [this](int i) {
-        RunAtCommandBoundary([this, i] {
-            if (KeepShownOutputs())
-                return;
-            OutputSoluteIndex = i + 1;
-            RefreshMap();
-        });
-    });
     connect(TableTimeSaveComboBox, &QComboBox::currentIndexChanged, this,
             [this] { RunAtCommandBoundary([this] { TableTimeSaveComboBoxChange(); }); });
     connect(ModelRadioButton, &QRadioButton::clicked, this,

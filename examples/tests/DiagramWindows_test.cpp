@@ -37,11 +37,8 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using example_test::ProcessUntil;
+using example_test::ReadAll;
 
 // The example site opened through Project > Open with the main window, the
 // diagram menu and the model editor's commands registered, and a private
@@ -90,19 +87,6 @@ protected:
 QString SaveTimeText(const QString& line)
 {
     return (line.contains('=') ? line.section('=', 1) : line).trimmed();
-}
-
-// Events processed until `done` holds or `ms` have passed.
-template <class Done>
-bool ProcessUntil(Done done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(20);
-    }
-    return done();
 }
 
 } // namespace
@@ -215,8 +199,8 @@ TEST_F(ExampleDiagramTest, ModelSeriesShowTheLineOfEachWellsCellBlock)
         shown[DiagramSpecs[std::size_t(k)].StationName.trimmed()] = value;
     }
     ASSERT_TRUE(shown.count("MW-3") && shown.count("MW-7"));
-    // MW-7 lies far down the plume: about 180 ug/L of PCE, not the source's
-    // thousands of cell 6.
+    // MW-7 lies far down the plume: not the source's PCE of cell 6, nor
+    // MW-3 that of cell 2.
     EXPECT_NE(shown["MW-7"], lineValue(6));
     EXPECT_NE(shown["MW-3"], lineValue(2));
     EXPECT_LT(shown["MW-7"], shown["MW-3"]);

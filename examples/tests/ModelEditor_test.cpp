@@ -47,11 +47,7 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using example_test::ReadAll;
 
 class ExampleModelEditorTest : public example_test::ExampleModelTest {
 protected:

@@ -17,6 +17,15 @@
 
 using namespace projdb_test;
 
+// The grid row of the station named `name` (STN_NAME trimmed); -1 when none.
+int StationRow(TDbfGrid* grid, const QString& name)
+{
+    for (int r = 0; r < grid->RowCount(); ++r)
+        if (grid->CellText(r, "STN_NAME").trimmed() == name)
+            return r;
+    return -1;
+}
+
 class EditorWindowsTest : public WithProjectDbCommands<EditorTest> {
 protected:
     // The project window leaves an empty scratch table (TEMP_FLD alone) and no id tables.
@@ -107,10 +116,7 @@ TEST_F(EditorWindowsTest, UpdatesSavedOnCancelRepaintTheMap)
     modal.Expect("ProjStationsForm", [&](QWidget* w) {
         auto* f = static_cast<TProjStationsForm*>(w);
         TDbfGrid* grid = f->StationsDBGrid;
-        int row = -1;
-        for (int r = 0; r < grid->RowCount(); ++r)
-            if (grid->CellText(r, "STN_NAME").trimmed() == "MW-1")
-                row = r;
+        const int row = StationRow(grid, "MW-1");
         ASSERT_GE(row, 0);
         EXPECT_TRUE(grid->model()->setData(grid->model()->index(row, 0), "MW-1A"));
         f->PostBtn->click();
@@ -125,10 +131,7 @@ TEST_F(EditorWindowsTest, UpdatesSavedOnCancelRepaintTheMap)
     modal.Expect("ProjCoordsForm", [&](QWidget* w) {
         auto* f = static_cast<TProjCoordsForm*>(w);
         TDbfGrid* grid = f->CoordsDBGrid;
-        int row = -1;
-        for (int r = 0; r < grid->RowCount(); ++r)
-            if (grid->CellText(r, "STN_NAME").trimmed() == "MW-1A")
-                row = r;
+        const int row = StationRow(grid, "MW-1A");
         ASSERT_GE(row, 0);
         EXPECT_TRUE(grid->model()->setData(grid->model()->index(row, 1), QString::number(xMax + 5000, 'f', 1)));
         f->PostBtn->click();
@@ -145,11 +148,9 @@ TEST_F(EditorWindowsTest, UpdatesSavedOnCancelRepaintTheMap)
     modal.Expect("ProjStationsForm", [&](QWidget* w) {
         auto* f = static_cast<TProjStationsForm*>(w);
         TDbfGrid* grid = f->StationsDBGrid;
-        for (int r = 0; r < grid->RowCount(); ++r) {
-            if (grid->CellText(r, "STN_NAME").trimmed() == "MW-1A") {
-                EXPECT_TRUE(grid->model()->setData(grid->model()->index(r, 0), "MW-1B"));
-            }
-        }
+        const int row = StationRow(grid, "MW-1A");
+        ASSERT_GE(row, 0);
+        EXPECT_TRUE(grid->model()->setData(grid->model()->index(row, 0), "MW-1B"));
         f->PostBtn->click();
         dlg->expectQuestion("Save Posted Updates?", pd::Answer::No);
         f->CancelBtn->click();
