@@ -202,7 +202,7 @@ int FindStationAssociation(const QString& stationID)
     for (int i = 1; i <= count; ++i) {
         const int c = StnAssocListIndex[std::size_t(i)];
         if (c >= 1 && c <= MaxCellStnAssocs && CellStnAssocs[std::size_t(c)].StnID.trimmed() == id)
-            return i;
+            return c;
     }
     return 0;
 }
@@ -224,19 +224,19 @@ void UpdateModelSeriesValues()
     QStringList shown;
     for (int k = 1; k <= std::clamp(RDStationIDCount, 0, MaxDiagrams); ++k) {
         auto& values = DiagramSpecs[std::size_t(k)].Values;
-        const int assoc = FindStationAssociation(RDStationIDs[std::size_t(k)]);
+        const int block = FindStationAssociation(RDStationIDs[std::size_t(k)]);
         for (int m = 1; m <= count; ++m) {
             const int j = first + m;
             const int time = RDModelSeriesTimes[std::size_t(m)].TimeSaveNo;
             for (int a = 1; a <= axes; ++a) {
                 const int p = species[std::size_t(a)];
-                if (assoc == 0 || p < 1) {
+                if (block == 0 || p < 1) {
                     values[std::size_t(j)][std::size_t(a)] = NMConcValue;
                     continue;
                 }
                 QString text;
                 QStringList messages;
-                hooks.GetAssocStnConcStr(time, assoc, p, text, messages);
+                hooks.GetAssocStnConcStr(time, block, p, text, messages);
                 for (const QString& msg : messages)
                     if (!shown.contains(msg)) {
                         shown << msg;

@@ -12,8 +12,9 @@ namespace PropertyUtils {
 void UpdateDiagramConcentrations();
 // The model series of every diagram (called by UpdateDiagramConcentrations).
 void UpdateModelSeriesValues();
-// Position (1-based) of the first listed model association of the station;
-// 0 when there is none or no model is registered.
+// Cell block of the first listed model association of the station (the line
+// of the model's data files that holds its concentrations); 0 when there is
+// none or no model is registered.
 int FindStationAssociation(const QString& stationID);
 // X, Y of every diagram from the first coordinate system; clears DiagramCoordsOutdated.
 void UpdateDiagramCoordinates();

@@ -80,7 +80,8 @@ bool TCachedEditor::DropUnpostedAndAskToSave()
         s.cancelUpdates();
         Reload();
     }
-    return posted_ && pd::askYesNo(QStringLiteral("Save Posted Updates?")) == pd::Answer::Yes;
+    savedOnCancel_ = posted_ && pd::askYesNo(QStringLiteral("Save Posted Updates?")) == pd::Answer::Yes;
+    return savedOnCancel_;
 }
 
 void TCachedEditor::CloseTempTableForEditing()
@@ -137,6 +138,7 @@ void TCachedEditorForm::OKBtnClick()
     if (!e || !e->OKBtnClick())
         return;
     leaving_ = true;
+    stored_ = true;
     done(QDialog::Accepted);
 }
 
@@ -146,6 +148,7 @@ void TCachedEditorForm::CancelBtnClick()
     if (!e || !e->CancelBtnClick())
         return;
     leaving_ = true;
+    stored_ = e->SavedOnCancel();
     done(QDialog::Rejected);
 }
 

@@ -35,6 +35,8 @@ public:
     virtual bool CancelBtnClick() = 0;
 
     bool Posted() const { return posted_; }
+    // The last Cancel stored the posted updates ("Save Posted Updates?" Yes).
+    bool SavedOnCancel() const { return savedOnCancel_; }
     bool Modified() const { return modified_; }
     QString Panel0() const { return modified_ ? modifiedText_ : QString(); }
     QString Panel1() const { return posted_ ? postedText_ : QString(); }
@@ -66,6 +68,7 @@ protected:
     bool posted_ = false, modified_ = false;
 
 private:
+    bool savedOnCancel_ = false;
     QString modifiedText_, postedText_;
 };
 
@@ -78,6 +81,9 @@ public:
 
     void OKBtnClick();
     void CancelBtnClick();
+    // The showing stored its changes: it ended with OK, or with Cancel and
+    // "Save Posted Updates?" answered Yes.
+    bool Stored() const { return stored_; }
 
 protected:
     explicit TCachedEditorForm(QWidget* parent = nullptr);
@@ -90,4 +96,5 @@ protected:
     void UpdateStatusPanels();
 
     bool leaving_ = false;
+    bool stored_ = false;
 };

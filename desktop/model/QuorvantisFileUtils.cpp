@@ -1050,7 +1050,7 @@ void DeleteOldRunOutputs(const QString& runFolder)
 bool StartModelRun(const QString& batchPath, const QString& runFolder)
 {
     DeleteOldRunOutputs(runFolder);
-    DeleteMatching(runFolder, {QLatin1String(pd::kBatchStatusName)});
+    DeleteMatching(runFolder, {QLatin1String(pd::kBatchStatusName), QLatin1String(pd::kBatchLockName)});
     if (!StartBatch(batchPath, runFolder, QStringLiteral("ERROR running Quorvantis model simulation."))) {
         TableOpenError = true;
         return false;
@@ -1168,7 +1168,8 @@ bool WriteFlowpathBtnFile(int NX, int NY, double XMIN, double XMAX, double YMIN,
 bool StartFlowpathRun()
 {
     const QString folder = FlowpathRunFolder();
-    DeleteMatching(folder, {QLatin1String(pd::kBatchStatusName), QStringLiteral("VESK.bln"), QStringLiteral("vesk.dat")});
+    DeleteMatching(folder, {QLatin1String(pd::kBatchStatusName), QLatin1String(pd::kBatchLockName),
+                            QStringLiteral("VESK.bln"), QStringLiteral("vesk.dat")});
     return StartBatch(folder + QStringLiteral("RUN.bat"), folder, QStringLiteral("ERROR running Flowpath QUORVANT simulation."));
 }
 
@@ -1214,7 +1215,8 @@ bool WriteContourLevelsFile(double interval, double max, double min)
 bool StartContourRun()
 {
     const QString folder = ContourRunFolder();
-    DeleteMatching(folder, {QLatin1String(pd::kBatchStatusName), QStringLiteral("CONTOUR.bln")});
+    DeleteMatching(folder, {QLatin1String(pd::kBatchStatusName), QLatin1String(pd::kBatchLockName),
+                            QStringLiteral("CONTOUR.bln")});
     return StartBatch(folder + QStringLiteral("RUN.bat"), folder, QStringLiteral("ERROR running CONTOUR program."));
 }
 
@@ -1230,8 +1232,19 @@ bool RunContourProgram(const QString& gridPath, double min, double max, double i
 
 TRunState ReadRunFolderState(const QString& runFolder, QString* message)
 {
+    const std::string folder = runFolder.toStdString();
     std::string text;
-    const int s = pd::readBatchStatus(runFolder.toStdString(), &text);
+    int s = pd::readBatchStatus(folder, &text);
+    // A runner that ended writes its status first: read it once more.
+    if (s == 0 && pd::batchRunnerEnded(folder)) {
+        s = pd::readBatchStatus(folder, &text);
+        if (s == 0) {
+            s = 2;
+            text = QStringLiteral("the batch runner ended without reporting how the run went (run folder %1).")
+                       .arg(QDir::toNativeSeparators(runFolder))
+                       .toStdString();
+        }
+    }
     if (message)
         *message = QString::fromStdString(text);
     return s == 0 ? TRunState::NoStatus : s == 1 ? TRunState::Ended : TRunState::Failed;

@@ -236,5 +236,7 @@ bool RunContourProgram(const QString& gridPath, double min, double max, double i
 // ------------------------------------------------------------ run state
 enum class TRunState { NoStatus, Ended, Failed };
 // The state of a run folder from its BATCHRUN.STS: no status yet (running, or
-// never run), ended well, or failed with the runner's text in `message`.
+// never run), ended well, or failed with the runner's text in `message`. A
+// runner that ended without writing the status (killed, crashed) makes the run
+// failed, with a text naming the run folder.
 TRunState ReadRunFolderState(const QString& runFolder, QString* message = nullptr);

@@ -53,6 +53,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 TQuorvantisOutputForm* QuorvantisOutputForm = nullptr;
@@ -458,10 +459,17 @@ TQuorvantisOutputForm::TQuorvantisOutputForm(QWidget* parent)
         else if (PageControl->currentWidget() == Pg_Contours)
             RunAtCommandBoundary([this] { Pg_ContoursShow(); });
     });
-    connect(ContoursTimeSaveComboBox, &QComboBox::activated, this,
-            [this](int i) { RunAtCommandBoundary([this, i] { OutputTimeSaveIndex = i + 1; RefreshMap(); }); });
-    connect(ContoursSoluteComboBox, &QComboBox::activated, this,
-            [this](int i) { RunAtCommandBoundary([this, i] { OutputSoluteIndex = i + 1; RefreshMap(); }); });
+    // The map's save time or solute chosen (while the outputs are current).
+    for (auto [combo, index] : {std::pair{ContoursTimeSaveComboBox, &OutputTimeSaveIndex},
+                                std::pair{ContoursSoluteComboBox, &OutputSoluteIndex}})
+        connect(combo, &QComboBox::activated, this, [this, index](int i) {
+            RunAtCommandBoundary([this, index, i] {
+                if (KeepShownOutputs())
+                    return;
+                *index = i + 1;
+                RefreshMap();
+            });
+        });
     connect(TableTimeSaveComboBox, &QComboBox::currentIndexChanged, this,
             [this] { RunAtCommandBoundary([this] { TableTimeSaveComboBoxChange(); }); });
     connect(ModelRadioButton, &QRadioButton::clicked, this,
@@ -546,17 +554,43 @@ void TQuorvantisOutputForm::InputBtnClick()
         MainForm->BringForward(TChildKind::ModelInput);
 }
 
-void TQuorvantisOutputForm::Pg_TableShow()
+bool TQuorvantisOutputForm::KeepShownOutputs()
+{
+    if (!ModelOutputsStale)
+        return false;
+    // A choice made meanwhile goes back to what the pages show.
+    const auto back = [](QComboBox* combo, int index) {
+        if (index >= 0 && index < combo->count() && combo->currentIndex() != index) {
+            const QSignalBlocker block(combo);
+            combo->setCurrentIndex(index);
+        }
+    };
+    back(TableTimeSaveComboBox, tableShownIndex_);
+    back(ContoursTimeSaveComboBox, OutputTimeSaveIndex - 1);
+    back(ContoursSoluteComboBox, OutputSoluteIndex - 1);
+    return true;
+}
+
+void TQuorvantisOutputForm::DrawTable()
 {
     WaitCursor wait;
+    tableShownIndex_ = TableTimeSaveComboBox->currentIndex();
+    DrawOutputDataGrid(OutputDataGrid, tableShownIndex_, EditorLengthUnitItem(), EditorConcUnitItem());
+}
+
+void TQuorvantisOutputForm::Pg_TableShow()
+{
+    if (KeepShownOutputs())
+        return;
     TableTimeLabel->setText(QStringLiteral("Simulation time (") + EditorTimeUnitItem() + QStringLiteral("):"));
     FillTimeSaveComboBox(TableTimeSaveComboBox, OutputTimeSaveIndex);
-    DrawOutputDataGrid(OutputDataGrid, TableTimeSaveComboBox->currentIndex(), EditorLengthUnitItem(),
-                       EditorConcUnitItem());
+    DrawTable();
 }
 
 void TQuorvantisOutputForm::Pg_ContoursShow()
 {
+    if (KeepShownOutputs())
+        return;
     WaitCursor wait;
     if (!MapExtentsUsable(OutputMapXMin, OutputMapXMax, OutputMapYMin, OutputMapYMax)) {
         CheckModelBaseMapFiles(ModelBaseMapFile, ModelBaseMapExtFile, ModelBaseMapMapFile, ModelBaseMapDefined,
@@ -574,6 +608,11 @@ void TQuorvantisOutputForm::Pg_ContoursShow()
 void TQuorvantisOutputForm::RefreshMap()
 {
     OutputMapPaintBox->SetExtents({OutputMapXMin, OutputMapXMax, OutputMapYMin, OutputMapYMax});
+    // Stale outputs: the levels and concentrations shown stay; only the view changes.
+    if (ModelOutputsStale) {
+        OutputMapPaintBox->PaintMap();
+        return;
+    }
     const QString title =
         StreamtubeMapTitle(OutputMapTitle, ContoursSoluteComboBox->currentText(),
                            ContoursTimeSaveComboBox->currentText(), EditorTimeUnitItem());
@@ -672,9 +711,9 @@ void TQuorvantisOutputForm::ContoursClick()
 
 void TQuorvantisOutputForm::TableTimeSaveComboBoxChange()
 {
-    WaitCursor wait;
-    DrawOutputDataGrid(OutputDataGrid, TableTimeSaveComboBox->currentIndex(), EditorLengthUnitItem(),
-                       EditorConcUnitItem());
+    if (KeepShownOutputs())
+        return;
+    DrawTable();
 }
 
 void TQuorvantisOutputForm::PrintChart()
@@ -697,8 +736,9 @@ bool TQuorvantisOutputForm::ExportDataTable()
     // A table never shown has no save time: nothing is written.
     if (TableTimeSaveComboBox->currentIndex() < 0)
         return false;
-    DrawOutputDataGrid(OutputDataGrid, TableTimeSaveComboBox->currentIndex(), EditorLengthUnitItem(),
-                       EditorConcUnitItem());
+    // Stale outputs: the table as shown.
+    if (!KeepShownOutputs())
+        DrawTable();
     return ExportStringGrid(name, OutputDataGrid);
 }
 
@@ -885,6 +925,9 @@ void TQuorvantisOutputForm::ChemicalComboBoxChange(int index)
 
 void TQuorvantisOutputForm::RebuildOutdatedChartValues()
 {
+    // Stale outputs: the values shown stay until a run completes.
+    if (ModelOutputsStale)
+        return;
     if (OutputChartOutdated) {
         Regenerate = true;
         OutputChartOutdated = false;
@@ -897,6 +940,10 @@ void TQuorvantisOutputForm::RebuildOutdatedChartValues()
 
 void TQuorvantisOutputForm::Pg_ChartShow()
 {
+    if (ModelOutputsStale) {
+        RefreshChart();
+        return;
+    }
     RebuildOutdatedChartValues();
     TChartWindowFrame::Pg_ChartShow();
 }
@@ -913,6 +960,8 @@ void TQuorvantisOutputForm::SetDefaultChartParams()
 
 void TQuorvantisOutputForm::ComputeSeriesValues()
 {
+    if (ModelOutputsStale)
+        return;
     SelectDataTableColumns(200, GridCellCount, CellStnAssocs, AbscissaValues, Stations, AbscissaCount,
                            GridCellLength);
     StationCount = AbscissaCount;
@@ -956,8 +1005,10 @@ void TQuorvantisOutputForm::FormActivate()
     FillSeriesListBox();
     TurnSeriesComponentEventsOn();
     UpdateSeriesComponents();
-    RegenerateAllChartParams();
-    Regenerate = false;
+    // Stale outputs: the values are read again once a run has completed.
+    Regenerate = ModelOutputsStale;
+    if (!ModelOutputsStale)
+        RegenerateAllChartParams();
     if (PageControl->currentWidget() == Pg_Chart)
         RefreshChart();
 }

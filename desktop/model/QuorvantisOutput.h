@@ -173,7 +173,8 @@ public:
     void SB_PanUpClick();
     void SB_PanDownClick();
     // "Options": the map options dialog; after OK the title, save time,
-    // solute and levels it gives. The map is read again either way.
+    // solute and levels it gives. The map is read again either way (not
+    // while the outputs are stale).
     void ContoursClick();
     void PrintChart();
     // False when nothing was written.
@@ -218,6 +219,12 @@ private:
     void RebuildOutdatedChartValues();
     // The Contours page's combos and the map's state, as showing the page does.
     void PrepareMapState();
+    // While the outputs are stale the pages keep what they show: true then,
+    // with the save-time and solute choices put back to those shown.
+    bool KeepShownOutputs();
+    // The Table page's grid at its save-time combo's choice.
+    void DrawTable();
+    int tableShownIndex_ = -1;
     bool SeriesDefinedByRules(const TgChartSeriesSpec& s) const;
     void PanMap(TPanDirection direction);
     void SeriesNames(const TgChartSeriesSpec& s, QString& name, QString& second) const;

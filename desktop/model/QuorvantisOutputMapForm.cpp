@@ -219,6 +219,11 @@ void TQuorvantisOutputMapForm::FormShow()
 
 void TQuorvantisOutputMapForm::UpdateSimulatedCmax()
 {
+    // Stale outputs: the viewer keeps what it showed; nothing is read.
+    if (ModelOutputsStale) {
+        SimulatedCmaxEditBox->setText(FloatToText4(SimulatedCmax));
+        return;
+    }
     SimulatedCmax = 0.0;
     const int time = TimeSaveComboBox->currentIndex();
     const int solute = SoluteComboBox->currentIndex();

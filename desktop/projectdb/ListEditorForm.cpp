@@ -90,11 +90,11 @@ bool TListEditorForm::Execute()
     UpdateState();
     AfterFormShow();
     Grid->setFocus();
-    leaving_ = false;
-    const bool ok = exec() == QDialog::Accepted;
+    leaving_ = stored_ = false;
+    exec();
     editor_->FormClose();
     Grid->SetDefaultColumns();
-    return ok;
+    return Stored();
 }
 
 QLabel* TListEditorForm::UseDescriptionLayout(bool dateHint)

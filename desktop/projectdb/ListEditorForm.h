@@ -30,7 +30,8 @@ public:
     TListEditor& Editor() { return *editor_; }
 
     // FormShow, the modal showing, FormClose. False when the window did not
-    // open; otherwise whether it closed with OK.
+    // open; otherwise whether the showing stored its changes (OK, or Cancel
+    // with the posted updates saved).
     bool Execute();
 
 protected:

@@ -505,12 +505,12 @@ bool TProjCoordsForm::Execute()
     UpdateStatusPanels();
     CoordsDBGrid->setFocus();
     AttachNameChangeHandlers();
-    leaving_ = false;
-    const bool ok = exec() == QDialog::Accepted;
+    leaving_ = stored_ = false;
+    exec();
     editor_.FormClose();
     DetachNameChangeHandlers();
     CoordsDBGrid->SetDefaultColumns();
-    return ok;
+    return Stored();
 }
 
 TProjCoordsForm* GetProjCoordsForm()

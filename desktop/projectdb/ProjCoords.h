@@ -74,7 +74,8 @@ public:
     QPushButton *PostBtn, *OKBtn, *CancelBtn;
 
     TCoordsEditor& Editor() { return editor_; }
-    // FormShow, the modal showing, FormClose; true on OK.
+    // FormShow, the modal showing, FormClose; true when the showing stored its
+    // changes (OK, or Cancel with the posted updates saved).
     bool Execute();
     // The name boxes' change handlers (the project window detaches them again
     // after every showing).

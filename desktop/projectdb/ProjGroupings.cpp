@@ -10,6 +10,7 @@
 #include "ProjectSchema.h"
 #include "ProjectUtils.h"
 #include "RefreshFlags.h"
+#include "SiteMapForm.h"
 
 #include <DialogSeam.h>
 
@@ -555,5 +556,11 @@ void RegisterGroupingsCommands()
     GetProjTemplateItemsForm();
     GetProjGroupingItemsForm();
     CommandHooks().SetGroupingsType = [](int itemIndex) { GetProjGroupingsForm()->SetGroupType(itemIndex); };
-    RegisterCommand("ProjGroupingsForm.ShowModal", [] { ShowGroupingsManager(GroupingsFormMode); });
+    RegisterCommand("ProjGroupingsForm.ShowModal", [] {
+        const QString mode = GroupingsFormMode;
+        ShowGroupingsManager(mode);
+        // The project window's map shows the members of a station template.
+        if (mode == QLatin1String("TEMPLATE") && SiteMapForm)
+            SiteMapForm->StationTemplatesChanged();
+    });
 }

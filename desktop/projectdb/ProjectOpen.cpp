@@ -283,18 +283,18 @@ bool LoadProjectArrays()
 
 // ---- Commands --------------------------------------------------------------------------------
 
-void CloseProjectWindow()
+bool CloseProjectWindow()
 {
     if (!SiteMapForm)
-        return;
-    if (MainForm && MainForm->FindChild(TChildKind::SiteMap)) {
-        MainForm->CloseChild(TChildKind::SiteMap);
-    } else {
-        TSiteMapForm* form = SiteMapForm;
-        form->close();
-        SiteMapForm = nullptr;
-        form->deleteLater();
-    }
+        return true;
+    if (MainForm && MainForm->FindChild(TChildKind::SiteMap))
+        return MainForm->CloseChild(TChildKind::SiteMap);
+    TSiteMapForm* form = SiteMapForm;
+    if (!form->close())
+        return false;
+    SiteMapForm = nullptr;
+    form->deleteLater();
+    return true;
 }
 
 void PM_OpenClick(bool isNew)
@@ -303,7 +303,10 @@ void PM_OpenClick(bool isNew)
     if (!ChooseProjectFile(isNew, path))
         return;
     WriteRegistryString(RV_LastProject, path);
-    CloseProjectWindow();
+    // A refused close (a save question cancelled, a page that fails its
+    // check) keeps the open project whole.
+    if (!CloseProjectWindow())
+        return;
     ProjectFileName = path.left(MaxProjectFileNameLength);
     try {
         if (isNew)

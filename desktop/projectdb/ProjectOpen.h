@@ -8,8 +8,9 @@
 void PM_OpenClick(bool isNew);
 // Project > Close: closes the project window, which ends the project.
 void PM_CloseClick();
-// Closes an open project window (as Project > Close does).
-void CloseProjectWindow();
+// Closes an open project window (as Project > Close does); false when the
+// window refused to close and the project stays open.
+bool CloseProjectWindow();
 
 // The common load steps of New and Open: refresh marks cleared, version
 // upgrade, coordinate unit, unit, HALObase, REFbase and chemical arrays.

@@ -439,11 +439,18 @@ void TSiteMapForm::SB_TemplatesClick()
         return;
     }
     CreateGeneralTempTable();
+    // The manager's command refills the template list and repaints the map.
     ShowProjGroupingsForm(QStringLiteral("TEMPLATE"));
     CreateGeneralTempTable();
+}
+
+void TSiteMapForm::StationTemplatesChanged()
+{
     FillStnGrpComboBox(StnGrpComboBox);
     SiteMapTitle = Panel0().trimmed() + QStringLiteral("  (") + StnGrpComboBox->currentText().trimmed() +
                    QStringLiteral(")");
+    PaintSiteMap();
+    SiteMapSkipPaint = true;
 }
 
 void TSiteMapForm::SB_GroupingsClick()

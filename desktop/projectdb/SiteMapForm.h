@@ -68,6 +68,10 @@ public:
     // ---- Map ------------------------------------------------------------------------
     // SiteMapTitle from status panel 0 and the chosen station template.
     void RebuildSiteMapTitle();
+    // After the templates manager (from any window): the template list filled
+    // again (a deleted template falls back to "All Stations"), the title
+    // rebuilt and the map painted with the template's stations.
+    void StationTemplatesChanged();
     // Write SiteMap.set and paint the map.
     void SaveSiteBaseMapSpecs();
     void PaintSiteMap();

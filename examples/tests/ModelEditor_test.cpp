@@ -42,15 +42,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <signal.h>
 #include <vector>
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using example_test::ReadAll;
 
 class ExampleModelEditorTest : public example_test::ExampleModelTest {
 protected:
@@ -216,6 +213,51 @@ TEST_F(ExampleModelEditorTest, FailingBatchAndFailedStart)
     RunWithContinue(f);
     dlg.verifyAndClear();
     EXPECT_FALSE(f->RunPending());
+    EXPECT_TRUE(ModelOutputsStale);
+    EXPECT_TRUE(f->RunBtn->isEnabled());
+    EXPECT_FALSE(f->OutputBtn->isEnabled());
+}
+
+// The batch runner killed while the model program runs: the run counts as
+// failed, the message names the run folder, and Run is offered again.
+TEST_F(ExampleModelEditorTest, KilledBatchRunnerFailsTheRunAndRunIsOfferedAgain)
+{
+    TQuorvantisInputForm* f = Open("AttenuationSite.QV");
+    // A model program that waits, noting its process id.
+    const QString fenmar = program + "/FENMAR.exe";
+    ASSERT_TRUE(QFile::remove(fenmar));
+    {
+        QFile script(fenmar);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho $$ > FENMAR.PID\nexec sleep 60\n");
+    }
+    QFile(fenmar).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    pd::ScriptedDialogs dlg(pd::ScriptedDialogs::Unscripted::Record);
+    RunWithContinue(f);
+    ASSERT_TRUE(f->RunPending());
+    EXPECT_FALSE(f->RunBtn->isEnabled());
+    // The runner names itself in its lock file; the program is running once
+    // it has written its id.
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFileInfo::exists(ModelRunFolder + "FENMAR.PID") && timer.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+    }
+    const qint64 runner = ReadAll(ModelRunFolder + "BATCHRUN.LCK").trimmed().toLongLong();
+    const qint64 model = ReadAll(ModelRunFolder + "FENMAR.PID").trimmed().toLongLong();
+    ASSERT_GT(runner, 1);
+    ASSERT_GT(model, 1);
+    ASSERT_TRUE(f->RunPending());
+    ASSERT_EQ(::kill(pid_t(runner), SIGKILL), 0);
+    ::kill(pid_t(model), SIGKILL);
+
+    ASSERT_TRUE(AwaitRun(f));
+    ASSERT_EQ(dlg.calls().size(), 1u);
+    const QString text = dlg.calls()[0].text;
+    EXPECT_TRUE(text.startsWith("The Quorvantis model run failed: ")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(ModelRunFolder))) << text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(ModelRunFolder + "BATCHRUN.STS"));
     EXPECT_TRUE(ModelOutputsStale);
     EXPECT_TRUE(f->RunBtn->isEnabled());
     EXPECT_FALSE(f->OutputBtn->isEnabled());

@@ -44,24 +44,8 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Events processed for `ms` milliseconds, or until `done` holds.
-template <class Done>
-bool ProcessUntil(Done done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(20);
-    }
-    return done();
-}
+using example_test::ProcessUntil;
+using example_test::ReadAll;
 
 // With PD_SCREENSHOT_DIR set, the window is saved there as <name>.png.
 void SaveScreenshot(QWidget* w, const QString& name)

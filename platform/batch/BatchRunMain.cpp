@@ -12,6 +12,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: BATCHRUN <batch file> [program folder]\n");
         return 2;
     }
+    // The programs of the batch do not inherit the lock the runner holds.
+    pd::closeInheritedDescriptorsOnExec();
     std::string programFolder = argc == 3 ? argv[2] : pd::programFolder();
     pd::BatchResult r = pd::runBatch(argv[1], std::filesystem::current_path().string(), programFolder);
     if (!r.ok)

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -291,6 +293,37 @@ int readBatchStatus(const std::string& runFolder, std::string* message)
     return trim(first) == "OK" ? 1 : 2;
 }
 
+bool batchRunnerEnded(const std::string& runFolder)
+{
+    const std::string lockName = findFileNoCase((fs::path(runFolder) / kBatchLockName).string());
+    if (lockName.empty())
+        return false;
+    int fd = ::open(lockName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool free = ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
+void closeInheritedDescriptorsOnExec()
+{
+    std::error_code ec;
+    std::vector<int> fds;
+    for (fs::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        char* rest = nullptr;
+        const long fd = std::strtol(name.c_str(), &rest, 10);
+        if (rest && *rest == '\0' && fd > 2)
+            fds.push_back(static_cast<int>(fd));
+    }
+    for (int fd : fds) {
+        const int flags = ::fcntl(fd, F_GETFD);
+        if (flags >= 0)
+            ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    }
+}
+
 int startBatchDetached(const std::string& batchFile, const std::string& runFolder,
                        const std::string& programFolder)
 {
@@ -320,6 +353,20 @@ int startBatchDetached(const std::string& batchFile, const std::string& runFolde
             char c = 'd';
             (void)!::write(fds[1], &c, 1);
             _exit(1);
+        }
+        // The lock is taken on a file of its own name and then renamed into
+        // place, so BATCHRUN.LCK is never seen unlocked while the runner lives.
+        // The descriptor stays open through exec: the runner holds it.
+        const std::string lockName = (fs::path(runFolder) / kBatchLockName).string();
+        const std::string lockTemp = lockName + "." + std::to_string(::getpid());
+        int lockFd = ::open(lockTemp.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+        if (lockFd >= 0) {
+            const std::string pidText = std::to_string(::getpid()) + "\n";
+            if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0 || ::write(lockFd, pidText.data(), pidText.size()) < 0
+                || ::rename(lockTemp.c_str(), lockName.c_str()) != 0) {
+                ::close(lockFd);
+                ::unlink(lockTemp.c_str());
+            }
         }
         int devnull = ::open("/dev/null", O_RDWR);
         if (devnull >= 0) {

@@ -8,7 +8,10 @@
 // is started directly, with no shell. The run stops at the first program that
 // fails. The programs' console output goes to BATCHRUN.LOG in the run folder;
 // the end status goes to BATCHRUN.STS, which is removed when a run starts, so a
-// run folder without it has a run going (or none started).
+// run folder without it has a run going (or none started). A runner started by
+// startBatchDetached holds a lock on BATCHRUN.LCK (which names its process id)
+// while it lives, so a runner that died without writing its status is told
+// from one still running.
 
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@ namespace pd {
 inline constexpr const char* kBatchLogName = "BATCHRUN.LOG";
 inline constexpr const char* kBatchStatusName = "BATCHRUN.STS";
 inline constexpr const char* kBatchRunnerName = "BATCHRUN";
+inline constexpr const char* kBatchLockName = "BATCHRUN.LCK";
 
 struct BatchCall {
     int line = 0;          // 1-based line of the batch file
@@ -60,8 +64,18 @@ BatchResult runBatch(const std::string& batchFile, const std::string& runFolder,
 // 1 finished well, 2 failed. `message` gets the status text.
 int readBatchStatus(const std::string& runFolder, std::string* message = nullptr);
 
+// True when the runner started in `runFolder` by startBatchDetached has ended:
+// its BATCHRUN.LCK is there and nobody holds its lock. False while it runs, and
+// when the folder has no lock file (no runner started that way).
+bool batchRunnerEnded(const std::string& runFolder);
+
+// Marks every open descriptor above standard error close-on-exec, so that the
+// programs a runner starts do not hold its lock.
+void closeInheritedDescriptorsOnExec();
+
 // Starts BATCHRUN from `programFolder` on `batchFile` in `runFolder`, detached:
-// nothing waits for it. Returns a shell-style result: above 32 when the runner
+// nothing waits for it. The runner holds the lock of BATCHRUN.LCK from before it
+// starts until it ends. Returns a shell-style result: above 32 when the runner
 // started, 2 when the batch file or the runner is missing, 0 when it could not
 // be started.
 int startBatchDetached(const std::string& batchFile, const std::string& runFolder,

@@ -269,13 +269,20 @@ protected:
             return;
         ModelRunFolder = root + "/run/";
         QDir().mkpath(ModelRunFolder);
-        // Species 1 is PCE; save time 2 has a data file, save time 3 has none.
-        WriteFile("S01_0002.DAT", "0.0 0.0 1500.0 a\n10.0 0.0 <0.5\n");
+        // Species 1 is PCE; save time 2 has a data file (one line per cell
+        // block, block b holding 100 x b), save time 3 has none. Block 5
+        // holds 1500, block 9 a non-detect.
+        QByteArray lines;
+        for (int b = 1; b <= 10; ++b)
+            lines += b == 5   ? "50.0 0.0 1500.0 a\n"
+                     : b == 9 ? "90.0 0.0 <0.5\n"
+                              : QByteArray::number(b * 10) + ".0 0.0 " + QByteArray::number(b * 100) + ".0\n";
+        WriteFile("S01_0002.DAT", lines);
         ModelConcUnitID = "00011";
         TModelHooks& h = ModelHooks();
         h.GetSpeciesListPosition = [](const QString& chemID, std::span<const TModelSpeciesSpec>, std::span<const int>,
                                       int) { return chemID.trimmed() == "00001" ? 1 : -1; };
-        h.GetAssocStnConcStr = [this](int time, int assoc, int species, QString& text, QStringList& messages) {
+        h.GetAssocStnConcStr = [this](int time, int block, int species, QString& text, QStringList& messages) {
             ++lookups;
             text.clear();
             const QString file =
@@ -286,10 +293,12 @@ protected:
                 return;
             }
             const QStringList lines = QString::fromLatin1(f.readAll()).split('\n');
-            if (assoc <= lines.size())
-                text = lines[assoc - 1].split(' ', Qt::SkipEmptyParts).value(2);
+            if (block <= lines.size())
+                text = lines[block - 1].split(' ', Qt::SkipEmptyParts).value(2);
         };
-        // MW-2 is association 1, MW-1 association 2, MW-20 none.
+        // MW-2 is association 1 at block 5, MW-1 association 2 at block 9,
+        // MW-20 none: the diagrams read the lines of the blocks, not of the
+        // list positions.
         StnAssocCount = 2;
         StnAssocListIndex[1] = 5;
         StnAssocListIndex[2] = 9;
@@ -317,8 +326,8 @@ protected:
 
 TEST_F(ModelSeriesTest, ValuesOfAssociatedStations)
 {
-    EXPECT_EQ(FindStationAssociation("00002"), 1);
-    EXPECT_EQ(FindStationAssociation("00001 "), 2);
+    EXPECT_EQ(FindStationAssociation("00002"), 5);
+    EXPECT_EQ(FindStationAssociation("00001 "), 9);
     EXPECT_EQ(FindStationAssociation("00020"), 0);
     UpdateDiagramConcentrations();
     EXPECT_DOUBLE_EQ(DiagramSpecs[2].Values[4][1], Conc("1500.0", "00011"));

@@ -281,15 +281,18 @@ TEST(OutputMapForm, WithoutTheEditorTheSaveTimesAreEmpty)
     EXPECT_EQ(form.SimulatedCmaxEditBox->text(), FloatToText4(0));
 }
 
-TEST(OutputMapForm, StaleOutputsGiveNoMaximum)
+TEST(OutputMapForm, StaleOutputsKeepTheLastMaximumAndReadNothing)
 {
     pd::ScriptedDialogs unexpected;
     MakeRun("stale");
-    ModelOutputsStale = true;
     TQuorvantisOutputMapForm form;
-    pd::ScriptedDialogs dlg;
-    dlg.expectMessage("ERROR: S01_0002.DAT file does not exist; QuorvantisUtils.GetSimulatedCmax");
     Show(form);
-    EXPECT_EQ(form.SimulatedCmaxEditBox->text(), FloatToText4(0));
-    EXPECT_EQ(StreamtubeIntervalCount, 0);
+    ASSERT_EQ(form.SimulatedCmaxEditBox->text(), FloatToText4(12.5));
+    // Outputs made stale by an input edit: the viewer keeps what it showed,
+    // whatever save time or solute is chosen in the dialog.
+    ModelOutputsStale = true;
+    Show(form);
+    form.TimeSaveComboBox->setCurrentIndex(0);
+    emit form.TimeSaveComboBox->activated(0);
+    EXPECT_EQ(form.SimulatedCmaxEditBox->text(), FloatToText4(12.5));
 }

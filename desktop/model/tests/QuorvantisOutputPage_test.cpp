@@ -3,6 +3,7 @@
 #include "QuorvantisOutput.h"
 #include "QuorvantisOutputMapForm.h"
 #include "OutputViewerTestSupport.h"
+#include "RefreshFlags.h"
 
 #include "Declare.h"
 #include "DxfUtils.h"
@@ -351,4 +352,64 @@ TEST_F(OutputPage, ChosenSaveTimeIsKeptForTheNextVisitAndFirstShownOnTheTablePag
     ShowContours();
     EXPECT_EQ(form->ContoursTimeSaveComboBox->currentIndex(), 2);
     EXPECT_EQ(form->ContoursSoluteComboBox->currentIndex(), 0);
+}
+
+// An input edit makes the outputs stale while the last run's files are still
+// there: every page keeps what it showed, nothing is read, no message.
+TEST_F(OutputPage, StaleOutputsKeepEveryPageWithoutAMessage)
+{
+    // What the pages show: the map at the first save time, the table, a chart
+    // of TCE at the last save time.
+    Choose(form->ContoursTimeSaveComboBox, 0);
+    const std::vector<double> map{4, 3, 2, 1};
+    ASSERT_EQ(Box()->CellConcs(), map);
+    const QString title = Box()->Title();
+    form->PageControl->setCurrentWidget(form->Pg_Table);
+    ASSERT_EQ(Cell(form->OutputDataGrid, 2, 2), FloatToText4(4).trimmed());
+    form->PageControl->setCurrentWidget(form->Pg_Series);
+    form->AddBtnClick();
+    form->SoluteComboBox->setCurrentIndex(0);
+    form->PageControl->setCurrentWidget(form->Pg_Chart);
+    ASSERT_EQ(form->Series[1].ConcTexts[1], "12.5");
+    Messages();
+
+    QString cmax;
+    RunOptions([&cmax](TQuorvantisOutputMapForm* d) { cmax = d->SimulatedCmaxEditBox->text(); }, false);
+    ASSERT_EQ(cmax, FloatToText4(4));
+    ModelOutputsStale = true;
+    OutputChartOutdated = true;
+    // The pages visited again, their choices changed, the map's options and
+    // zoom, the viewer activated after a project edit.
+    form->PageControl->setCurrentWidget(form->Pg_Table);
+    EXPECT_EQ(Cell(form->OutputDataGrid, 2, 2), FloatToText4(4).trimmed());
+    form->TableTimeSaveComboBox->setCurrentIndex(2);
+    EXPECT_EQ(form->TableTimeSaveComboBox->currentIndex(), 0);
+    EXPECT_EQ(Cell(form->OutputDataGrid, 2, 2), FloatToText4(4).trimmed());
+    ShowContours();
+    Choose(form->ContoursTimeSaveComboBox, 2);
+    Choose(form->ContoursSoluteComboBox, 1);
+    EXPECT_EQ(form->ContoursTimeSaveComboBox->currentIndex(), 0);
+    EXPECT_EQ(form->ContoursSoluteComboBox->currentIndex(), 0);
+    form->MapPanel->SB_ZoomFull->click();
+    RunOptions([&cmax](TQuorvantisOutputMapForm* d) { EXPECT_EQ(d->SimulatedCmaxEditBox->text(), cmax); }, false);
+    Paint();
+    EXPECT_EQ(Box()->CellConcs(), map);
+    EXPECT_EQ(Box()->Title(), title);
+    form->PageControl->setCurrentWidget(form->Pg_Chart);
+    RefreshFlags[rcChemicals][rwModelInput] = true;
+    form->FormActivate();
+    EXPECT_EQ(form->Series[1].ConcTexts[1], "12.5");
+    EXPECT_TRUE(form->Stored.Valid);
+    {
+        const QStringList m = Messages();
+        EXPECT_TRUE(m.isEmpty()) << m.join(" | ").toStdString();
+    }
+
+    // A completed run: the pages read the run folder again.
+    ModelOutputsStale = false;
+    WriteText(run + "S01_0001.DAT", DataFile({40, 30, 20, 10}));
+    form->PageControl->setCurrentWidget(form->Pg_Table);
+    EXPECT_EQ(Cell(form->OutputDataGrid, 2, 2), FloatToText4(40).trimmed());
+    form->PageControl->setCurrentWidget(form->Pg_Chart);
+    EXPECT_EQ(form->Series[1].ConcTexts[1], "12.5");
 }

@@ -17,6 +17,15 @@
 
 using namespace projdb_test;
 
+// The grid row of the station named `name` (STN_NAME trimmed); -1 when none.
+int StationRow(TDbfGrid* grid, const QString& name)
+{
+    for (int r = 0; r < grid->RowCount(); ++r)
+        if (grid->CellText(r, "STN_NAME").trimmed() == name)
+            return r;
+    return -1;
+}
+
 class EditorWindowsTest : public WithProjectDbCommands<EditorTest> {
 protected:
     // The project window leaves an empty scratch table (TEMP_FLD alone) and no id tables.
@@ -86,6 +95,69 @@ TEST_F(EditorWindowsTest, AStationTypedInAndPlacedMovesTheMapExtents)
     EXPECT_EQ(StoredField("CRD00001.dbf", "STN_ID", id, "CRD_FIELD2"), "100");
     EXPECT_EQ(StoredField("COORDSYS.dbf", "CRD_FIELD1", "Easting", "UNIT_ID"), "00022");
     EXPECT_GT(SiteMapXMax, xMax + 5000);
+    EXPECT_TRUE(OnlyEmptyScratchLeft());
+}
+
+// Cancel with "Save Posted Updates?" answered Yes stores the changes as OK
+// does, and the map shows them at once.
+TEST_F(EditorWindowsTest, UpdatesSavedOnCancelRepaintTheMap)
+{
+    if (!OpenExample())
+        GTEST_SKIP() << "the build has not written the example project";
+    auto mapped = [](const QString& name) -> const TMapStation* {
+        for (const TMapStation& s : SiteMapForm->MapView->Stations())
+            if (s.Name.trimmed() == name)
+                return &s;
+        return nullptr;
+    };
+    ASSERT_NE(mapped("MW-1"), nullptr);
+    const double xMax = SiteMapXMax;
+    ModalDriver modal;
+    modal.Expect("ProjStationsForm", [&](QWidget* w) {
+        auto* f = static_cast<TProjStationsForm*>(w);
+        TDbfGrid* grid = f->StationsDBGrid;
+        const int row = StationRow(grid, "MW-1");
+        ASSERT_GE(row, 0);
+        EXPECT_TRUE(grid->model()->setData(grid->model()->index(row, 0), "MW-1A"));
+        f->PostBtn->click();
+        dlg->expectQuestion("Save Posted Updates?", pd::Answer::Yes);
+        f->CancelBtn->click();
+    });
+    SiteMapForm->SB_Stations->click();
+    EXPECT_EQ(modal.Pending(), 0u);
+    EXPECT_EQ(mapped("MW-1"), nullptr);
+    EXPECT_NE(mapped("MW-1A"), nullptr);
+
+    modal.Expect("ProjCoordsForm", [&](QWidget* w) {
+        auto* f = static_cast<TProjCoordsForm*>(w);
+        TDbfGrid* grid = f->CoordsDBGrid;
+        const int row = StationRow(grid, "MW-1A");
+        ASSERT_GE(row, 0);
+        EXPECT_TRUE(grid->model()->setData(grid->model()->index(row, 1), QString::number(xMax + 5000, 'f', 1)));
+        f->PostBtn->click();
+        dlg->expectQuestion("Save Posted Updates?", pd::Answer::Yes);
+        f->CancelBtn->click();
+    });
+    SiteMapForm->SB_Coords->click();
+    EXPECT_EQ(modal.Pending(), 0u);
+    ASSERT_NE(mapped("MW-1A"), nullptr);
+    EXPECT_DOUBLE_EQ(mapped("MW-1A")->X, xMax + 5000);
+    EXPECT_GT(SiteMapXMax, xMax + 5000);
+
+    // Answered No: nothing stored, the map as it was.
+    modal.Expect("ProjStationsForm", [&](QWidget* w) {
+        auto* f = static_cast<TProjStationsForm*>(w);
+        TDbfGrid* grid = f->StationsDBGrid;
+        const int row = StationRow(grid, "MW-1A");
+        ASSERT_GE(row, 0);
+        EXPECT_TRUE(grid->model()->setData(grid->model()->index(row, 0), "MW-1B"));
+        f->PostBtn->click();
+        dlg->expectQuestion("Save Posted Updates?", pd::Answer::No);
+        f->CancelBtn->click();
+    });
+    SiteMapForm->SB_Stations->click();
+    EXPECT_EQ(modal.Pending(), 0u);
+    EXPECT_NE(mapped("MW-1A"), nullptr);
     EXPECT_TRUE(OnlyEmptyScratchLeft());
 }
 

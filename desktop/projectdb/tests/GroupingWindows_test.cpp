@@ -9,6 +9,7 @@
 #include "PropertyUtilityHooks.h"
 #include "ProjTemplateItems.h"
 #include "RefreshFlags.h"
+#include "SiteMapView.h"
 #include "TwoListChooser.h"
 
 #include <QComboBox>
@@ -245,4 +246,60 @@ TEST_F(GroupingWindowsTest, TheGroupingsRoutineEditsAGroupingAndTellsTheDiagram)
     EXPECT_EQ(RowsWith("StnA_GRS.dbf", 1, ".1."), 2);
     EXPECT_EQ(diagramCalls, 1);
     EXPECT_FALSE(RefreshFlags[rcStationTemplates][rwCvsT]);
+}
+
+// The map shows the members of the chosen station template: editing them or
+// deleting the template in the manager repaints it (no Refresh needed).
+TEST_F(GroupingWindowsTest, TheMapFollowsTheTemplatesManager)
+{
+    if (!OpenExample())
+        GTEST_SKIP() << "the build has not written the example project";
+    auto names = [] {
+        QStringList n;
+        for (const TMapStation& s : SiteMapForm->MapView->Stations())
+            n << s.Name.trimmed();
+        return n;
+    };
+    const int transect = SiteMapForm->StnGrpComboBox->findText("Transect at 80 m");
+    ASSERT_GE(transect, 0);
+    SiteMapForm->StnGrpComboBox->setCurrentIndex(transect);
+    emit SiteMapForm->StnGrpComboBox->activated(transect);
+    ASSERT_EQ(names(), (QStringList{"MW-13", "MW-11", "MW-4", "MW-10", "MW-12"}));
+    const QString project = SiteMapTitle.left(SiteMapTitle.indexOf("  ("));
+
+    // MW-4 left out of the template.
+    CommandHooks().SetGroupingsType(0);
+    ModalDriver modal;
+    modal.Expect("ProjGroupingsForm", [&](QWidget* w) {
+        auto* f = static_cast<TProjGroupingsForm*>(w);
+        emit f->GrpListComboBox->activated(f->GrpListComboBox->findText("Transect at 80 m"));
+        QTimer::singleShot(0, f->SB_Selections, &QToolButton::click);
+    });
+    modal.Expect("ProjTemplateItemsForm", [&](QWidget* w) {
+        auto* f = static_cast<TProjTemplateItemsForm*>(w);
+        f->Chooser->DestList->item(2)->setSelected(true);
+        f->Chooser->ExcludeBtn->click();
+        f->OKBtn->click();
+    });
+    modal.Expect("ProjGroupingsForm", [&](QWidget* w) { static_cast<TProjGroupingsForm*>(w)->OKBtn->click(); });
+    SiteMapForm->SB_Templates->click();
+    EXPECT_EQ(modal.Pending(), 0u);
+    EXPECT_EQ(names(), (QStringList{"MW-13", "MW-11", "MW-10", "MW-12"}));
+    EXPECT_EQ(SiteMapTitle, project + "  (Transect at 80 m)");
+
+    // The template deleted: the list falls back to all stations, and so do
+    // the map and its title.
+    modal.Expect("ProjGroupingsForm", [&](QWidget* w) {
+        auto* f = static_cast<TProjGroupingsForm*>(w);
+        emit f->GrpListComboBox->activated(f->GrpListComboBox->findText("Transect at 80 m"));
+        dlg->expectQuestion("Delete this Station Template?", pd::Answer::Yes);
+        f->DeleteBtn->click();
+        f->OKBtn->click();
+    });
+    SiteMapForm->SB_Templates->click();
+    EXPECT_EQ(modal.Pending(), 0u);
+    EXPECT_EQ(SiteMapForm->StnGrpComboBox->currentText(), "All Stations");
+    EXPECT_EQ(SiteMapStnTemplateID, "00000");
+    EXPECT_EQ(names().size(), StationCount);
+    EXPECT_EQ(SiteMapTitle, project + "  (All Stations)");
 }

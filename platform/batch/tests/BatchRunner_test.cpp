@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include <signal.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -204,4 +206,36 @@ TEST_F(BatchRunnerTest, StartsDetachedAndLeavesItsStatus)
     EXPECT_LE(pd::startBatchDetached((run / "RUN.bat").string(), (root / "nofolder").string(), progs.string()), 32);
     fs::remove(progs / pd::kBatchRunnerName);
     EXPECT_LE(pd::startBatchDetached((run / "RUN.bat").string(), run.string(), progs.string()), 32);
+}
+
+TEST_F(BatchRunnerTest, KilledRunnerIsToldFromARunningOne)
+{
+    fs::copy_file(BATCHRUN_EXE, progs / pd::kBatchRunnerName);
+    // A program that waits: it notes its process id, then sleeps.
+    writeFile(progs / "VESK", "#!/bin/sh\necho $$ > vesk.pid\nexec sleep 30\n", true);
+    writeFile(run / "RUN.bat", "echo off\ncall VESK.exe\n");
+    EXPECT_FALSE(pd::batchRunnerEnded(run.string())); // no runner started yet
+    ASSERT_GT(pd::startBatchDetached((run / "RUN.bat").string(), run.string(), progs.string()), 32);
+    // The lock is in place once the start returns; it names the runner.
+    ASSERT_TRUE(fs::exists(run / pd::kBatchLockName));
+    const int runner = std::atoi(readAll(run / pd::kBatchLockName).c_str());
+    ASSERT_GT(runner, 1);
+    for (int i = 0; i < 400 && !fs::exists(run / "vesk.pid"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    const int program = std::atoi(readAll(run / "vesk.pid").c_str());
+    ASSERT_GT(program, 1);
+    EXPECT_FALSE(pd::batchRunnerEnded(run.string()));
+    EXPECT_EQ(pd::readBatchStatus(run.string()), 0);
+
+    // The runner killed: it has ended although its program still runs.
+    ASSERT_EQ(::kill(runner, SIGKILL), 0);
+    bool ended = false;
+    for (int i = 0; i < 400 && !ended; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        ended = pd::batchRunnerEnded(run.string());
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(::kill(program, 0), 0);
+    ::kill(program, SIGKILL);
+    EXPECT_EQ(pd::readBatchStatus(run.string()), 0);
 }

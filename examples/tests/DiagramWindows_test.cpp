@@ -1,0 +1,271 @@
+// The radial-diagram windows on a copy of the example site opened through
+// Project > Open: the model series of the example model's run at the wells it
+// associates with its cell blocks, reached through the property window's
+// series dialog and the diagram map window; and a switch of projects that the
+// property window's save question refuses.
+#include "Commands.h"
+#include "DiagramFileCommands.h"
+#include "DiagramProperties.h"
+#include "ExampleTestSupport.h"
+#include "GeneralUtils.h"
+#include "KaldorinModelSeriesForm.h"
+#include "MapUnit.h"
+#include "PropertyForm.h"
+#include "QuorvantisCheck.h"
+#include "QuorvantisFileUtils.h"
+#include "QuorvantisInput.h"
+#include "QuorvantisUtils.h"
+#include "RoundsListForm.h"
+#include "TwoListChooser.h"
+#include "Units.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using example_test::ProcessUntil;
+using example_test::ReadAll;
+
+// The example site opened through Project > Open with the main window, the
+// diagram menu and the model editor's commands registered, and a private
+// program folder for the model run.
+class ExampleDiagramTest : public example_test::ExampleSiteTest {
+protected:
+    QString runProgram;
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(SetUpSite("diagram_"));
+        runProgram = root + "/runprog";
+        QDir().mkpath(runProgram);
+        const QDir bin(qEnvironmentVariable("PD_BIN_DIR"));
+        ASSERT_TRUE(bin.exists());
+        ASSERT_NO_FATAL_FAILURE(example_test::LinkProgramFolder(bin, runProgram));
+        pd::setProgramFolderOverride(runProgram);
+        RegisterProjectDbCommands();
+        RegisterModelHooks();
+        RegisterQuorvantisInputCommands();
+        RegisterDiagramCommands();
+        mainForm->resize(1200, 860);
+        mainForm->show();
+        QApplication::setActiveWindow(mainForm.get());
+        OpenSite();
+        ASSERT_TRUE(SiteMapFormIsOpen);
+    }
+    void TearDown() override
+    {
+        {
+            pd::ScriptedDialogs quiet(pd::ScriptedDialogs::Unscripted::Record);
+            PropertiesModified = false;
+            ModelModified = false;
+            if (QMdiSubWindow* w = mainForm->FindChild(TChildKind::ModelInput))
+                w->close();
+            if (QMdiSubWindow* w = mainForm->FindChild(TChildKind::RDProperties))
+                w->close();
+        }
+        ExampleSiteTest::TearDown();
+    }
+    QAction* Action(const char* name) const { return mainForm->findChild<QAction*>(name); }
+    QString PrjPath() const { return proj + "/AttenuationSite.prj"; }
+};
+
+// The time of a save-time line as the model editor lists it ("Time =     30").
+QString SaveTimeText(const QString& line)
+{
+    return (line.contains('=') ? line.section('=', 1) : line).trimmed();
+}
+
+} // namespace
+
+// Every associated well's model value is the data file's line of its cell
+// block (MW-7 is the 6th association, at block 52; MW-3 the 2nd).
+TEST_F(ExampleDiagramTest, ModelSeriesShowTheLineOfEachWellsCellBlock)
+{
+    pd::ScriptedDialogs dlg(pd::ScriptedDialogs::Unscripted::Record);
+    // The example model run from the editor.
+    ModelInputFileName = proj + "/AttenuationSite.QV";
+    ASSERT_TRUE(RunCommand("QuorvantisInputFormOpen"));
+    ASSERT_TRUE(RunCommand("QuorvantisInputForm.OpenFile"));
+    TQuorvantisInputForm* editor = QuorvantisInputForm;
+    ASSERT_TRUE(editor);
+    QTimer::singleShot(0, [] {
+        TQuorvantisCheckForm* c = QuorvantisCheckForm();
+        if (c->isVisible())
+            c->OKBtn->click();
+    });
+    editor->RunBtn->click();
+    ASSERT_TRUE(editor->RunPending());
+    ASSERT_TRUE(ProcessUntil([editor] { return !editor->RunPending(); }, 300000))
+        << ReadAll(ModelRunFolder + "BATCHRUN.LOG").toStdString();
+    ASSERT_FALSE(ModelOutputsStale) << ReadAll(ModelRunFolder + "BATCHRUN.STS").toStdString();
+
+    // The wells the model associates, by cell block.
+    std::map<QString, int> blocks; // station id -> cell block
+    for (int c = 1; c <= GridCellCount; ++c) {
+        const QString id = CellStnAssocs[std::size_t(c)].StnID.trimmed();
+        if (!id.isEmpty() && !IsNoID(id) && !blocks.count(id))
+            blocks[id] = c;
+    }
+    ASSERT_EQ(blocks.size(), 8u);
+
+    // A diagram file of those wells with a PCE axis, opened through the
+    // diagram menu.
+    ResetRadialDiagramProperties();
+    PropertyFileName = proj + "/model.krd";
+    NumDiagrams = RDStationIDCount = 0;
+    for (const auto& [id, block] : blocks) {
+        const int k = ++NumDiagrams;
+        RDStationIDCount = k;
+        DiagramSpecs[std::size_t(k)] = TDiagramSpec();
+        DiagramSpecs[std::size_t(k)].StationID = id;
+        DiagramSpecs[std::size_t(k)].StationName = GetStationNameFromID(id);
+        RDStationIDs[std::size_t(k)] = id;
+    }
+    NumDiagramAxes = 1;
+    SetDefaultAxisSpec(1, AxisSpecs);
+    AxisSpecs[1].ChemID = "00001";
+    AxisSpecs[1].AxisName = "PCE";
+    DiagramHasStations = true;
+    SavePropertiesFile();
+    const QString krd = PropertyFileName;
+    ResetRadialDiagramProperties();
+    dlg.expectFile(krd);
+    Action("DM_Open")->trigger();
+    ASSERT_TRUE(PropertyForm);
+    ASSERT_EQ(RDStationIDCount, 8);
+
+    // The series dialog: the model series at the last save time (30 years).
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<TRoundsListForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->ModelStatusEditBox->text(), "open");
+        ASSERT_TRUE(d->SB_ModelSeries->isEnabled());
+        QTimer::singleShot(0, [] {
+            auto* m = qobject_cast<TKaldorinModelSeriesForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(m, nullptr);
+            EXPECT_EQ(m->StationsListBox->count(), 8);
+            TChooserList* src = m->Chooser->SrcList;
+            for (int i = 0; i < src->count(); ++i)
+                src->item(i)->setSelected(SaveTimeText(src->item(i)->text()) == "30");
+            m->Chooser->IncludeBtn->click();
+            m->OKBtn->click();
+        });
+        d->SB_ModelSeries->click();
+        d->OKBtn->click();
+    });
+    PropertyForm->SB_SeriesList[0]->click();
+    ASSERT_EQ(RDModelSeriesCount, 1);
+    ASSERT_EQ(SaveTimeText(RDModelSeriesTimes[1].TimeText), "30");
+    const int j = RDRegionIDCount + RDRoundIDCount + 1;
+    ASSERT_EQ(NumDiagramSeries, j);
+
+    // The diagram map window reads the values.
+    Action("DM_Map")->trigger();
+    ASSERT_TRUE(MapFormIsOpen);
+    QCoreApplication::processEvents();
+
+    const int time = RDModelSeriesTimes[1].TimeSaveNo;
+    const int pce = GetSpeciesListPosition("00001", ModelSpecies, SpeciesIndexList,
+                                           PrimarySpeciesCount + ProductSpeciesCount);
+    ASSERT_GE(pce, 1);
+    const QStringList lines = QString::fromLatin1(ReadAll(SimulatedDataFileName(ModelRunFolder, pce, time)))
+                                  .split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), GridCellCount);
+    auto lineValue = [&](int block) {
+        bool ok = false;
+        const double v = lines[block - 1].simplified().section(' ', 2, 2).toDouble(&ok);
+        EXPECT_TRUE(ok) << block;
+        return ConvertConcString(FloatToText4(v).trimmed(), ModelConcUnitID, AxisSpecs[1].UnitID);
+    };
+    std::map<QString, double> shown;
+    for (int k = 1; k <= NumDiagrams; ++k) {
+        const QString id = RDStationIDs[std::size_t(k)].trimmed();
+        const double value = DiagramSpecs[std::size_t(k)].Values[std::size_t(j)][1];
+        EXPECT_DOUBLE_EQ(value, lineValue(blocks[id])) << DiagramSpecs[std::size_t(k)].StationName.toStdString();
+        shown[DiagramSpecs[std::size_t(k)].StationName.trimmed()] = value;
+    }
+    ASSERT_TRUE(shown.count("MW-3") && shown.count("MW-7"));
+    // MW-7 lies far down the plume: not the source's PCE of cell 6, nor
+    // MW-3 that of cell 2.
+    EXPECT_NE(shown["MW-7"], lineValue(6));
+    EXPECT_NE(shown["MW-3"], lineValue(2));
+    EXPECT_LT(shown["MW-7"], shown["MW-3"]);
+    EXPECT_TRUE(dlg.texts().isEmpty()) << dlg.texts().join(" | ").toStdString();
+}
+
+// Open and New stop when the project window refuses to close (the property
+// window's save question cancelled): the open project stays whole.
+TEST_F(ExampleDiagramTest, CancelledSaveQuestionKeepsTheProjectOnOpenAndNew)
+{
+    const QString other = root + "/Other";
+    ASSERT_TRUE(example_test::CopyFolder(proj, other));
+    pd::ScriptedDialogs dlg;
+    dlg.expectFile(proj + "/first.krd");
+    Action("DM_New")->trigger();
+    dlg.verifyAndClear();
+    ASSERT_TRUE(PropertyFormIsOpen);
+    PropertiesModified = true;
+    TSiteMapForm* window = SiteMapForm;
+    const QString panel = mainForm->PanelText(0);
+    const int stations = StationCount;
+    const int windows = mainForm->MdiArea->subWindowList().size();
+
+    auto expectKept = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(SiteMapFormIsOpen);
+        EXPECT_EQ(SiteMapForm, window);
+        EXPECT_EQ(ProjectFileName, PrjPath());
+        EXPECT_EQ(mainForm->PanelText(0), panel);
+        EXPECT_EQ(StationCount, stations);
+        EXPECT_TRUE(PropertyFormIsOpen);
+        EXPECT_EQ(mainForm->MdiArea->subWindowList().size(), windows);
+        EXPECT_TRUE(mainForm->PM_Close->isEnabled());
+    };
+
+    // Project > Open of another project, the save question cancelled.
+    dlg.expectFile(other + "/AttenuationSite.prj").expectQuestion("Save changes to first.krd?", pd::Answer::Cancel);
+    Action("PM_Open")->trigger();
+    dlg.verifyAndClear();
+    expectKept();
+
+    // Project > New in an empty folder: nothing is created. A window the
+    // command should not reach is closed so that the test cannot hang.
+    const QString fresh = root + "/Fresh";
+    QDir().mkpath(fresh);
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            w->close();
+    });
+    guard.start(200);
+    dlg.expectFile(fresh + "/Fresh.prj").expectQuestion("Save changes to first.krd?", pd::Answer::Cancel);
+    Action("PM_New")->trigger();
+    guard.stop();
+    dlg.verifyAndClear();
+    expectKept();
+    EXPECT_TRUE(QDir(fresh).entryList(QDir::Files).isEmpty());
+
+    // Answered No: the other project opens.
+    dlg.expectFile(other + "/AttenuationSite.prj").expectQuestion("Save changes to first.krd?", pd::Answer::No);
+    Action("PM_Open")->trigger();
+    dlg.verifyAndClear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(SiteMapFormIsOpen);
+    EXPECT_NE(SiteMapForm, nullptr);
+    EXPECT_EQ(ProjectFileName, other + "/AttenuationSite.prj");
+    EXPECT_FALSE(PropertyFormIsOpen);
+}
