@@ -550,10 +550,6 @@ bool ShowGroupingsManager(const QString& mode, int typeIndex)
 
 void RegisterGroupingsCommands()
 {
-    GetProjGroupingsForm();
-    GetGrpItemNameForm();
-    GetProjTemplateItemsForm();
-    GetProjGroupingItemsForm();
     CommandHooks().SetGroupingsType = [](int itemIndex) { GetProjGroupingsForm()->SetGroupType(itemIndex); };
     RegisterCommand("ProjGroupingsForm.ShowModal", [] { ShowGroupingsManager(GroupingsFormMode); });
 }
