@@ -18,7 +18,15 @@ void MainUnitInitialization()
 }
 
 namespace {
-std::thread g_fontConfiguration;
+// Joined at the latest when the process ends.
+struct FontConfigurationThread {
+    std::thread thread;
+    ~FontConfigurationThread()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+} g_fontConfiguration;
 } // namespace
 
 void StartFontConfiguration()
@@ -27,14 +35,14 @@ void StartFontConfiguration()
     // own start later finds the configuration loaded.
     using FcInitFunction = int (*)();
     auto fcInit = reinterpret_cast<FcInitFunction>(dlsym(RTLD_DEFAULT, "FcInit"));
-    if (fcInit && !g_fontConfiguration.joinable())
-        g_fontConfiguration = std::thread([fcInit] { fcInit(); });
+    if (fcInit && !g_fontConfiguration.thread.joinable())
+        g_fontConfiguration.thread = std::thread([fcInit] { fcInit(); });
 }
 
 void WaitForFontConfiguration()
 {
-    if (g_fontConfiguration.joinable())
-        g_fontConfiguration.join();
+    if (g_fontConfiguration.thread.joinable())
+        g_fontConfiguration.thread.join();
 }
 
 // Creates the start-up windows and data modules in the program's order. Each
