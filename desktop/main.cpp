@@ -33,6 +33,7 @@ static void RegisterWindowCommands()
 
 int main(int argc, char** argv)
 {
+    StartFontConfiguration();
     MainUnitInitialization();
     pd::Application app(argc, argv);
     QApplication::setApplicationName("Pelk DozaRor");

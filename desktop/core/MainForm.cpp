@@ -7,6 +7,7 @@
 #include "ProjectUtils.h"
 #include "ShellUtils.h"
 #include "Splash.h"
+#include "StartupForms.h"
 #include "WaitCursor.h"
 
 #include <QAction>
@@ -108,6 +109,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(MdiArea);
     connect(MdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::OnSubWindowActivated);
     CreateMenus();
+    WaitForFontConfiguration(); // the status bar measures its text
     CreateStatusBar();
     CreateTemplates();
     MainFormCreate();
@@ -719,7 +721,17 @@ bool TMainForm::event(QEvent* e)
 {
     if (e->type() == QEvent::WindowActivate)
         ShowSplashScreen();
-    return QMainWindow::event(e);
+    const bool handled = QMainWindow::event(e);
+    if (e->type() == QEvent::Paint && !Painted) {
+        Painted = true;
+        // The start-up splash is made once the whole window has painted.
+        if (TitleFormWanted && !TitleForm)
+            QMetaObject::invokeMethod(this, [] {
+                if (!TitleForm)
+                    ShowTitleForm();
+            }, Qt::QueuedConnection);
+    }
+    return handled;
 }
 
 void TMainForm::ShowSplashScreen()
@@ -727,11 +739,8 @@ void TMainForm::ShowSplashScreen()
     if (!SplashPending)
         return;
     SplashPending = false;
-    if (TitleForm) {
-        TitleForm->show();
-        TitleForm->raise();
-        TitleForm->activateWindow();
-    }
+    if (TitleForm)
+        ShowTitleForm();
 }
 
 void TMainForm::PM_OpenClick(bool isNew)
@@ -937,8 +946,7 @@ void TMainForm::WM_ArrangeClick()
 
 void TMainForm::AM_DozaRorClick()
 {
-    if (AboutKaldorinForm)
-        AboutKaldorinForm->exec();
+    AboutKaldorinFormInstance(this)->exec();
 }
 
 bool TMainForm::FormCloseQuery()

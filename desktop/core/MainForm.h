@@ -188,6 +188,7 @@ private:
     QList<QPair<QPointer<QActionGroup>, std::function<bool()>>> Offered;
     void RunWorkbook(const QString& folderName, const QString& document, const QString& errorText);
     QPointer<TMdiChildFrame> ActiveFrame;
+    bool Painted = false; // the window has been painted once
     QPointer<QMenu> MergedFileMenu;
     QList<QAction*> WindowListActions;
 };

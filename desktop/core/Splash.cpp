@@ -3,6 +3,7 @@
 #include "JpegImage.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -11,6 +12,7 @@ bool TitleFormRunning = true;
 int TitleFormStep = 1;
 TTitleForm* TitleForm = nullptr;
 TAboutKaldorinForm* AboutKaldorinForm = nullptr;
+bool TitleFormWanted = false;
 
 namespace {
 
@@ -24,21 +26,58 @@ void centreOnScreen(QWidget* w)
 
 } // namespace
 
+namespace {
+QHash<QString, QImage>& decodedPictures()
+{
+    static QHash<QString, QImage> pictures;
+    return pictures;
+}
+int g_decoded = 0;
+} // namespace
+
 QImage SplashPicture(const QString& name)
 {
+    auto& pictures = decodedPictures();
+    auto it = pictures.constFind(name);
+    if (it != pictures.constEnd())
+        return *it;
     QImage img = LoadJpegFile(":/kaldorin/" + name);
+    ++g_decoded;
     if (img.isNull())
         qWarning("KALDORIN: picture %s could not be decoded", qPrintable(name));
+    else
+        img = img.convertToFormat(QImage::Format_RGB32); // the screen's own format: drawn without conversion
+    pictures.insert(name, img);
     return img;
 }
 
-TStretchImage::TStretchImage(const QImage& image, QWidget* parent) : QWidget(parent), Image(image) {}
+int SplashPicturesDecoded()
+{
+    return g_decoded;
+}
+
+TStretchImage::TStretchImage(const QString& pictureName, QWidget* parent)
+    : QWidget(parent), PictureName(pictureName)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+const QImage& TStretchImage::image() const
+{
+    if (!Decoded) {
+        Image = SplashPicture(PictureName);
+        Decoded = true;
+    }
+    return Image;
+}
 
 void TStretchImage::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    if (Image.isNull())
+    if (image().isNull())
         p.fillRect(rect(), Qt::black);
+    else if (Image.size() == size())
+        p.drawImage(0, 0, Image);
     else
         p.drawImage(rect(), Image);
 }
@@ -49,9 +88,9 @@ TTitleForm::TTitleForm(QWidget* parent)
     setObjectName("TitleForm");
     setWindowTitle("Pelk DozaRor V1.1");
     setFixedSize(635, 475);
-    KaldorinImage = new TStretchImage(SplashPicture("KaldorinSplash.jpg"), this);
-    LuxorelImage = new TStretchImage(SplashPicture("LuxorelSplash.jpg"), this);
-    QuorvantisImage = new TStretchImage(SplashPicture("QuorvantisSplash.jpg"), this);
+    KaldorinImage = new TStretchImage("KaldorinSplash.jpg", this);
+    LuxorelImage = new TStretchImage("LuxorelSplash.jpg", this);
+    QuorvantisImage = new TStretchImage("QuorvantisSplash.jpg", this);
     for (TStretchImage* img : {KaldorinImage, LuxorelImage, QuorvantisImage})
         img->setGeometry(rect());
     KaldorinImage->setObjectName("KaldorinImage");
@@ -106,8 +145,26 @@ TAboutKaldorinForm::TAboutKaldorinForm(QWidget* parent)
     setObjectName("AboutKaldorinForm");
     setWindowTitle("About KALDORIN V2.1");
     setFixedSize(623, 454);
-    AboutKaldorinImage = new TStretchImage(SplashPicture("AboutKaldorin.jpg"), this);
+    AboutKaldorinImage = new TStretchImage("AboutKaldorin.jpg", this);
     AboutKaldorinImage->setObjectName("AboutKaldorinImage");
     AboutKaldorinImage->setGeometry(rect());
     centreOnScreen(this);
+}
+
+void ShowTitleForm()
+{
+    if (!TitleForm)
+        TitleForm = new TTitleForm; // visible at once, steps on its own timer
+    TitleForm->show();
+    TitleForm->raise();
+    TitleForm->activateWindow();
+}
+
+TAboutKaldorinForm* AboutKaldorinFormInstance(QWidget* owner)
+{
+    if (!AboutKaldorinForm) {
+        AboutKaldorinForm = new TAboutKaldorinForm(owner);
+        QObject::connect(AboutKaldorinForm, &QObject::destroyed, [] { AboutKaldorinForm = nullptr; });
+    }
+    return AboutKaldorinForm;
 }

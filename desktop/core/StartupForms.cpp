@@ -7,15 +7,49 @@
 #include "MainForm.h"
 #include "Splash.h"
 
+#include <thread>
+
+#include <dlfcn.h>
+
 void MainUnitInitialization()
 {
     SetBuiltInDefaults();
     pd::setDbfWorkTableRule(IsWorkTableFile);
 }
 
+namespace {
+// Joined at the latest when the process ends.
+struct FontConfigurationThread {
+    std::thread thread;
+    ~FontConfigurationThread()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+} g_fontConfiguration;
+} // namespace
+
+void StartFontConfiguration()
+{
+    // The font library the platform uses, when it is in the process; Qt's
+    // own start later finds the configuration loaded.
+    using FcInitFunction = int (*)();
+    auto fcInit = reinterpret_cast<FcInitFunction>(dlsym(RTLD_DEFAULT, "FcInit"));
+    if (fcInit && !g_fontConfiguration.thread.joinable())
+        g_fontConfiguration.thread = std::thread([fcInit] { fcInit(); });
+}
+
+void WaitForFontConfiguration()
+{
+    if (g_fontConfiguration.thread.joinable())
+        g_fontConfiguration.thread.join();
+}
+
 // Creates the start-up windows and data modules in the program's order. Each
-// dialog is created at its own line by the unit that builds it; the MDI
-// windows are made on demand by their open routines.
+// dialog is made by the unit that builds it on its first use, keeping its
+// place in this order only as a comment; the MDI windows are made on demand
+// by their open routines. No window but the main window is made before the
+// main window shows: the splash follows its first paint.
 void CreateStartupForms(const std::function<void()>& registerWindowCommands)
 {
     MainForm = new TMainForm;
@@ -54,10 +88,11 @@ void CreateStartupForms(const std::function<void()>& registerWindowCommands)
     // 33 ProjTemplateItemsForm
     // 34 ImportForm4
     // 35 ImportStatusForm
-    TitleForm = new TTitleForm; // visible at once, steps on its own timer
+    // 36 TitleForm: made after the main window's first paint (TMainForm::event)
+    TitleFormWanted = true;
     // 37 TitleTextBoxForm
     // 38 DxfPenIDForm
-    AboutKaldorinForm = new TAboutKaldorinForm(MainForm);
+    // 39 AboutKaldorinForm: made on its first use (AM_DozaRorClick)
     // 40 FO_SequentialForm
     // 41 LinePropertiesForm
     // 42 SymbolPropertiesForm
@@ -90,8 +125,10 @@ void CreateStartupForms(const std::function<void()>& registerWindowCommands)
 
 void DestroyStartupForms()
 {
+    WaitForFontConfiguration();
     delete DozaRorDM;
     DozaRorDM = nullptr;
+    TitleFormWanted = false;
     delete TitleForm;
     TitleForm = nullptr;
     delete GlobalBaseDM;

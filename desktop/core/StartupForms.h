@@ -6,6 +6,12 @@
 
 // The start-up initialisation: every built-in default (before any window).
 void MainUnitInitialization();
+// Starts reading the system's font configuration on a thread of its own, so
+// that it overlaps the making of the application and of the main window.
+// WaitForFontConfiguration waits for it (a no-op when none was started); the
+// main window calls it before it first measures text.
+void StartFontConfiguration();
+void WaitForFontConfiguration();
 // Creates MainForm, the dialogs and the three data modules in their order,
 // then calls `registerWindowCommands`: the program registers there the
 // commands of the windows built in higher folders (Commands.h).

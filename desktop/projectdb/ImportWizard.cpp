@@ -123,6 +123,6 @@ void RunImportWizard(const QString& FileName)
 
 void RegisterImportCommands()
 {
-    CreateImportForms();
+    // The wizard's dialogs are made when it first runs (InitializeImportWizard).
     CommandHooks().StartImportWizard = RunImportWizard;
 }

@@ -10,7 +10,7 @@ class QDialog;
 void RunImportWizard(const QString& FileName);
 // The presets of every step and of the two column dialogs.
 void InitializeImportWizard();
-// The step windows and the two column dialogs, made once (at start-up or on first use).
+// The step windows and the two column dialogs, made once, on first use.
 void CreateImportForms();
 // Step 1 to 3.
 QDialog* ImportStepForm(int step);

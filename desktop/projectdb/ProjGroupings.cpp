@@ -551,10 +551,6 @@ bool ShowGroupingsManager(const QString& mode, int typeIndex)
 
 void RegisterGroupingsCommands()
 {
-    GetProjGroupingsForm();
-    GetGrpItemNameForm();
-    GetProjTemplateItemsForm();
-    GetProjGroupingItemsForm();
     CommandHooks().SetGroupingsType = [](int itemIndex) { GetProjGroupingsForm()->SetGroupType(itemIndex); };
     RegisterCommand("ProjGroupingsForm.ShowModal", [] {
         const QString mode = GroupingsFormMode;

@@ -326,28 +326,7 @@ void PM_CloseClick()
 
 void RegisterProjectDbCommands()
 {
-    GetProjectDescForm();
-    GetCreateProjectForm();
-    GetProjStationsForm();
-    GetProjCoordsForm();
-    GetProjChemicalsForm();
-    GetProjRoundsForm();
-    GetRoundSingleColumnForm();
-    GetProjRoundsDescForm();
-    GetProjMCLsForm();
-    GetProjRegionsForm();
-    GetProjRegionsDescForm();
-    GetRegionsDataForm();
-    GetProjGWElevRoundsForm();
-    GetProjGWElevRoundsDescForm();
-    GetGWElevRoundForm();
-    GetCHEMbaseForm();
-    GetUNITbaseForm();
-    GetCASNoForm();
-    GetCHEMbaseInsertForm();
-    GetREFbaseForm();
-    GetCHEMbaseOrganicsForm();
-    GetCHEMbaseInorganicsForm();
+    // The dialogs are made on their first use (their Get... routines).
     CommandHooks().PM_OpenClick = PM_OpenClick;
     RegisterCommand("SiteMapFormOpen", [] { TSiteMapForm::SiteMapFormOpen(); });
     // The project window's buttons, while it is open.

@@ -6,11 +6,13 @@
 #include "ScriptedDialogs.h"
 #include "ShellUtils.h"
 #include "Splash.h"
+#include "StartupForms.h"
 
 #include <Scratch.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -20,6 +22,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -502,6 +506,97 @@ TEST_F(MainFormTest, SplashOnFirstActivationOnly)
     EXPECT_FALSE(TitleForm->isVisible()) << "a later activation does not show the splash again";
     delete TitleForm;
     TitleForm = nullptr;
+}
+
+// The program's start-up: no window but the main window is made before it
+// shows; the splash follows its first paint, visible and on top; the about
+// window is made when it is first asked for, and only once.
+TEST(Startup, MainWindowPaintsBeforeAnyOtherWindowIsMade)
+{
+    const QString root = QString::fromStdString(pdtest::scratchRoot().string()) + "/maincore_startup";
+    QDir(root).removeRecursively();
+    QDir().mkpath(root + "/settings");
+    pd::setRegistryFolder(root + "/settings");
+    SetBuiltInDefaults();
+    TitleFormRunning = true;
+    TitleFormStep = 1;
+    const QWidgetList windowsBefore = QApplication::topLevelWidgets();
+
+    // What became visible or painted, in order (windows and their children).
+    struct Recorder : QObject {
+        QStringList seen;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (w && w->isWindow() && (e->type() == QEvent::Show || e->type() == QEvent::Paint)) {
+                const QString entry = w->objectName() + (e->type() == QEvent::Show ? " shown" : " painted");
+                if (!seen.contains(entry))
+                    seen << entry;
+            }
+            return false;
+        }
+    } recorder;
+    qApp->installEventFilter(&recorder);
+
+    StartFontConfiguration();
+    CreateStartupForms();
+    ASSERT_NE(MainForm, nullptr);
+    EXPECT_EQ(TitleForm, nullptr) << "the splash is not made before the main window shows";
+    EXPECT_EQ(AboutKaldorinForm, nullptr);
+    QStringList made;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!windowsBefore.contains(w) && w->windowType() != Qt::Popup) // menus aside
+            made << w->objectName();
+    EXPECT_EQ(made.join(", ").toStdString(), "MainForm") << "only the main window exists before it shows";
+
+    MainForm->showMaximized();
+    MainForm->activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([] { return TitleForm && TitleForm->isVisible(); }));
+    qApp->removeEventFilter(&recorder);
+    ASSERT_NE(TitleForm, nullptr);
+    EXPECT_EQ(TitleForm->windowTitle(), "Pelk DozaRor V1.1");
+    EXPECT_TRUE(TitleForm->Timer1->isActive());
+    EXPECT_TRUE(TitleForm->KaldorinImage->isVisible());
+    const qsizetype mainPainted = recorder.seen.indexOf("MainForm painted");
+    const qsizetype splashShown = recorder.seen.indexOf("TitleForm shown");
+    ASSERT_GE(mainPainted, 0) << recorder.seen.join(", ").toStdString();
+    ASSERT_GE(splashShown, 0) << recorder.seen.join(", ").toStdString();
+    EXPECT_LT(mainPainted, splashShown) << recorder.seen.join(", ").toStdString();
+    EXPECT_FALSE(SplashPending) << "the first activation took the splash's turn";
+
+    // A later activation brings no second splash.
+    TTitleForm* splash = TitleForm;
+    splash->hide();
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(MainForm, &activate);
+    QApplication::processEvents();
+    EXPECT_EQ(TitleForm, splash);
+    EXPECT_FALSE(splash->isVisible());
+
+    // The about window: made on its first use, the same window the next time.
+    QStringList aboutTitles;
+    auto closeAbout = [&] {
+        QTimer::singleShot(0, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                aboutTitles << w->windowTitle();
+                w->close();
+            }
+        });
+    };
+    closeAbout();
+    MainForm->AM_DozaRorClick();
+    TAboutKaldorinForm* about = AboutKaldorinForm;
+    ASSERT_NE(about, nullptr);
+    closeAbout();
+    MainForm->AM_DozaRorClick();
+    EXPECT_EQ(AboutKaldorinForm, about);
+    EXPECT_EQ(aboutTitles, (QStringList{"About KALDORIN V2.1", "About KALDORIN V2.1"}));
+
+    DestroyStartupForms();
+    EXPECT_EQ(MainForm, nullptr);
+    EXPECT_EQ(TitleForm, nullptr);
+    EXPECT_EQ(AboutKaldorinForm, nullptr);
+    EXPECT_FALSE(TitleFormWanted) << "a main window made later shows no splash";
 }
 
 TEST_F(MainFormTest, ExportXYZCreatesTheFileAndRemembersIt)

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTest>
+
+#include <vector>
 
 namespace {
 
@@ -45,6 +48,42 @@ TEST(Splash, StepsThroughThreePicturesThenCloses)
     form.OnTimer();
     EXPECT_FALSE(form.isVisible()) << "the fourth tick closes the splash";
     EXPECT_FALSE(form.Timer1->isActive());
+}
+
+// Each picture is decoded when its step first shows it, and once in the
+// process: a second splash draws the pictures the first one decoded.
+TEST(Splash, PicturesDecodedWhenShownAndOnlyOnce)
+{
+    TitleFormRunning = true;
+    TitleFormStep = 1;
+    const int before = SplashPicturesDecoded();
+    auto decoded = [](const TTitleForm& f) {
+        return std::vector<bool>{f.KaldorinImage->IsDecoded(), f.LuxorelImage->IsDecoded(),
+                                 f.QuorvantisImage->IsDecoded()};
+    };
+    {
+        TTitleForm form;
+        EXPECT_EQ(decoded(form), (std::vector<bool>{false, false, false})) << "nothing decoded before it is drawn";
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.KaldorinImage->IsDecoded(); }));
+        EXPECT_EQ(decoded(form), (std::vector<bool>{true, false, false})) << "only the first picture is shown";
+        const std::vector<std::vector<bool>> afterTick = {{true, false, false}, {true, true, false}, {true, true, true}};
+        for (int tick = 0; tick < 3; ++tick) {
+            form.OnTimer();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return decoded(form) == afterTick[tick]; })) << "tick " << tick + 1;
+        }
+        // What the window shows is the picture itself, unchanged.
+        QImage shown = form.QuorvantisImage->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown, LoadJpegFile(":/kaldorin/QuorvantisSplash.jpg").convertToFormat(QImage::Format_RGB32));
+    }
+    EXPECT_LE(SplashPicturesDecoded() - before, 3);
+    const int afterFirst = SplashPicturesDecoded();
+    TitleFormRunning = true;
+    TitleFormStep = 1;
+    TTitleForm again;
+    for (TStretchImage* img : {again.KaldorinImage, again.LuxorelImage, again.QuorvantisImage})
+        EXPECT_FALSE(img->image().isNull());
+    EXPECT_EQ(SplashPicturesDecoded(), afterFirst) << "a picture is decoded once";
 }
 
 TEST(Splash, AboutWindowHasItsPicture)

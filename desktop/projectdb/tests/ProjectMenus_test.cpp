@@ -6,6 +6,7 @@
 #include "ScriptedDialogs.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -66,6 +67,22 @@ TEST_F(ProjectMenusTest, NewCloseOpenThroughTheMenus)
     EXPECT_TRUE(SiteMapFormIsOpen);
     EXPECT_EQ(MainForm->PanelText(0), "Site A");
     EXPECT_EQ(SiteMapTitle, "Site A  (All Stations)");
+}
+
+// Registering the commands makes no dialog: each is made when first used.
+TEST_F(ProjectMenusTest, DialogsAreMadeOnFirstUse)
+{
+    auto dialogs = [] {
+        QStringList names;
+        for (QDialog* d : MainForm->findChildren<QDialog*>())
+            names << d->objectName();
+        names.sort();
+        return names.join(", ").toStdString();
+    };
+    EXPECT_EQ(dialogs(), "");
+    NewThroughMenu("Site A");
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    EXPECT_EQ(dialogs(), "CreateProjectForm, ProjectDescForm");
 }
 
 TEST_F(ProjectMenusTest, ProjectWindowSwitchesTheMenus)
