@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QScreen>
+#include <QScrollBar>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -450,6 +453,30 @@ bool TDbfGrid::DeleteRow()
         AfterDelete();
     Reload();
     return true;
+}
+
+int TDbfGrid::ColumnsFitWidth() const
+{
+    int w = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    if (verticalHeader()->isVisible())
+        w += verticalHeader()->sizeHint().width();
+    for (int i = 0; i < int(columns_.size()); ++i)
+        if (!isColumnHidden(i))
+            w += columnWidth(i);
+    return w;
+}
+
+void TDbfGrid::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    auto* dialog = qobject_cast<QDialog*>(window());
+    const int missing = ColumnsFitWidth() - width();
+    if (!dialog || missing <= 0)
+        return;
+    int wide = dialog->width() + missing;
+    if (const QScreen* s = dialog->screen()) // never wider than the screen, never narrower than it was
+        wide = std::max(dialog->width(), std::min(wide, s->availableGeometry().width()));
+    dialog->resize(wide, dialog->height());
 }
 
 void TDbfGrid::keyPressEvent(QKeyEvent* event)

@@ -107,6 +107,8 @@ public:
     bool InsertRow(bool append = false);
     bool DeleteRow();
 
+    // The width that shows every column without a horizontal scroll bar.
+    int ColumnsFitWidth() const;
     // A cell's editor is open.
     bool Editing() const { return state() == QAbstractItemView::EditingState; }
     // Makes a cell current as a click does (the row is left through the handlers).
@@ -119,6 +121,8 @@ public:
     void EditorOpened(const QModelIndex& index);
 
 protected:
+    // A dialog too narrow for the columns is widened when it shows.
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void commitData(QWidget* editor) override;

@@ -227,6 +227,8 @@ TEST_F(GridKeysTest, EveryGridStoresWhatIsTypedByKeysWhereItWasTyped)
             for (auto* b : dialog->findChildren<QPushButton*>())
                 QObject::connect(b, &QPushButton::clicked, dialog, [&] { ++okPressed; });
             Prepare(dialog, grid, c);
+            // Every column readable at the window's default size.
+            EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
             okPressed = 0;
             grid->SetCurrentCell(c.Row, c.Column);
             ASSERT_TRUE(grid->hasFocus());
@@ -240,6 +242,7 @@ TEST_F(GridKeysTest, EveryGridStoresWhatIsTypedByKeysWhereItWasTyped)
             Enter("7", Qt::Key_Escape);
             EXPECT_EQ(grid->currentIndex(), at);
             EXPECT_EQ(at.data().toString(), before);
+            EXPECT_EQ(grid->horizontalScrollBar()->value(), 0); // the names stay in sight
             // Enter on a cell not being edited presses no button.
             Press(Qt::Key_Return);
             EXPECT_EQ(okPressed, 0);
