@@ -469,14 +469,17 @@ int TDbfGrid::ColumnsFitWidth() const
 void TDbfGrid::showEvent(QShowEvent* event)
 {
     QTableView::showEvent(event);
-    auto* dialog = qobject_cast<QDialog*>(window());
-    const int missing = ColumnsFitWidth() - width();
-    if (!dialog || missing <= 0)
-        return;
-    int wide = dialog->width() + missing;
-    if (const QScreen* s = dialog->screen()) // never wider than the screen, never narrower than it was
-        wide = std::max(dialog->width(), std::min(wide, s->availableGeometry().width()));
-    dialog->resize(wide, dialog->height());
+    // Once the window's layout has given the grid its width.
+    QTimer::singleShot(0, this, [this] {
+        auto* dialog = qobject_cast<QDialog*>(window());
+        const int missing = ColumnsFitWidth() - width();
+        if (!dialog || !isVisible() || missing <= 0)
+            return;
+        int wide = dialog->width() + missing;
+        if (const QScreen* s = dialog->screen()) // never wider than the screen, never narrower than it was
+            wide = std::max(dialog->width(), std::min(wide, s->availableGeometry().width()));
+        dialog->resize(wide, dialog->height());
+    });
 }
 
 void TDbfGrid::keyPressEvent(QKeyEvent* event)
@@ -596,7 +599,10 @@ void TDbfGrid::commitData(QWidget* editor)
 
 void TDbfGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    const bool hadFocus = editor && (editor->hasFocus() || editor->isAncestorOf(QApplication::focusWidget()));
+    // A key that confirmed the cell was typed into the editor, even when a
+    // message shown by the post took the focus meanwhile.
+    const bool hadFocus = move_ != TGridMove::None ||
+                          (editor && (editor->hasFocus() || editor->isAncestorOf(QApplication::focusWidget())));
     if (hint == QAbstractItemDelegate::EditNextItem && move_ == TGridMove::None)
         move_ = TGridMove::Next;
     else if (hint == QAbstractItemDelegate::EditPreviousItem && move_ == TGridMove::None)
