@@ -5,11 +5,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QScreen>
-#include <QScrollBar>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -373,8 +373,11 @@ bool TDbfGrid::GoToRow(int row)
 {
     if (!table_ || !table_->active())
         return false;
-    if (row == CurrentRow() && table_->state() != pd::DbfState::Insert)
+    if (row == CurrentRow() && table_->state() != pd::DbfState::Insert) {
+        if (table_->state() == pd::DbfState::Browse)
+            MoveCursor(row); // code may have moved the cursor meanwhile
         return true;
+    }
     const int leftInsert = table_->state() == pd::DbfState::Insert ? insertAt_ : -1;
     if (row == leftInsert)
         return true;
@@ -574,7 +577,6 @@ void TDbfGrid::Go(const QModelIndex& index)
 
 void TDbfGrid::EditorOpened(const QModelIndex& index)
 {
-    editRow_ = index.row();
     editCol_ = index.column();
 }
 
@@ -626,7 +628,7 @@ void TDbfGrid::AfterEdit(bool hadFocus)
     const TGridMove move = std::exchange(move_, TGridMove::None);
     const TRefusal refused = std::exchange(refusal_, TRefusal{});
     const int column = editCol_ >= 0 ? editCol_ : curCol_;
-    editRow_ = editCol_ = -1;
+    editCol_ = -1;
     if (hadFocus && !hasFocus())
         setFocus();
     if (refused.Row >= 0) {

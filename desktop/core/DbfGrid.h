@@ -160,6 +160,6 @@ private:
     int inCurrentChange_ = 0;
     bool pendingRows_ = false;      // rows read while committing, view not yet told
     TGridMove move_ = TGridMove::None;
-    int editRow_ = -1, editCol_ = -1; // cell of the open editor
+    int editCol_ = -1;              // column of the open editor
     TRefusal refusal_;
 };
