@@ -93,6 +93,36 @@ protected:
         return path;
     }
 
+    // Two wells with an easting and a TCE value, TCE's association row in
+    // place; the path of the file.
+    QString WellsWithEastingAndTCE()
+    {
+        pd::DbfTable chmA;
+        chmA.setDatabaseName(proj.toStdString());
+        chmA.setTableName("ChmA_RNC.dbf");
+        chmA.open();
+        chmA.append();
+        chmA.setString("ID_FLD", "00002");
+        chmA.post();
+        chmA.close();
+        return WriteImportFile("wells.csv", "Well,East,TCE\r\nmw-1,+5,-0.02\r\nMW-9,.5,7\r\n");
+    }
+    // Steps 1 to 3 for that file: the easting and TCE columns assigned.
+    static void ExpectStepsToTheReview(ModalDriver& modal)
+    {
+        modal.Expect("ImportForm1", On<TImportForm1>([](TImportForm1* f) {
+            f->ImportRowEditBox->setText("2");
+            f->NextBtn->click();
+        }));
+        modal.Expect("ImportForm2", On<TImportForm2>([](TImportForm2* f) { f->NextBtn->click(); }));
+        modal.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) {
+            f->RB_Stations->click();
+            SetImportColumnToCRDS(ImportWizard, 2, 1, "Easting", "00022");
+            SetImportColumnToCHEM(ImportWizard, 3, "00002", "00001", "00011", "TCE", "ug/L", "Spring 2001");
+            f->NextBtn->click();
+        }));
+    }
+
     // Reads the file and presets the wizard as a run does, then shows step 3
     // (not modally) on the split of the current layout.
     TImportForm3* ShowStep3(const QString& path)
@@ -251,30 +281,10 @@ TEST_F(ImportWizardTest, BackAndNextKeepTheSettings)
 
 TEST_F(ImportWizardTest, ImportAddsStationsAndValues)
 {
-    {
-        pd::DbfTable chmA;  // TCE's association row
-        chmA.setDatabaseName(proj.toStdString());
-        chmA.setTableName("ChmA_RNC.dbf");
-        chmA.open();
-        chmA.append();
-        chmA.setString("ID_FLD", "00002");
-        chmA.post();
-        chmA.close();
-    }
-    const QString path = WriteImportFile("wells.csv", "Well,East,TCE\r\nmw-1,+5,-0.02\r\nMW-9,.5,7\r\n");
+    const QString path = WellsWithEastingAndTCE();
     pd::ScriptedDialogs dlg;
     ModalDriver modal;
-    modal.Expect("ImportForm1", On<TImportForm1>([](TImportForm1* f) {
-        f->ImportRowEditBox->setText("2");
-        f->NextBtn->click();
-    }));
-    modal.Expect("ImportForm2", On<TImportForm2>([](TImportForm2* f) { f->NextBtn->click(); }));
-    modal.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) {
-        f->RB_Stations->click();
-        SetImportColumnToCRDS(ImportWizard, 2, 1, "Easting", "00022");
-        SetImportColumnToCHEM(ImportWizard, 3, "00002", "00001", "00011", "TCE", "ug/L", "Spring 2001");
-        f->NextBtn->click();
-    }));
+    ExpectStepsToTheReview(modal);
     modal.Expect("ImportForm4", On<TImportForm4>([](TImportForm4* f) {
         EXPECT_EQ(f->ImportTableDBGrid->CellText(0, "FIELD003"), "<0.02");
         f->NewStnOptionsComboBox->setCurrentIndex(1);
@@ -532,30 +542,10 @@ TEST_F(ImportWizardTest, ConcentrationsNeedChemicalsAndEvents)
 TEST_F(ImportWizardTest, ReviewTableTypedByKeys)
 {
     using namespace gridkeys;
-    {
-        pd::DbfTable chmA; // TCE's association row
-        chmA.setDatabaseName(proj.toStdString());
-        chmA.setTableName("ChmA_RNC.dbf");
-        chmA.open();
-        chmA.append();
-        chmA.setString("ID_FLD", "00002");
-        chmA.post();
-        chmA.close();
-    }
-    const QString path = WriteImportFile("wells.csv", "Well,East,TCE\r\nmw-1,+5,-0.02\r\nMW-9,.5,7\r\n");
+    const QString path = WellsWithEastingAndTCE();
     pd::ScriptedDialogs dlg;
     ModalDriver modal;
-    modal.Expect("ImportForm1", On<TImportForm1>([](TImportForm1* f) {
-        f->ImportRowEditBox->setText("2");
-        f->NextBtn->click();
-    }));
-    modal.Expect("ImportForm2", On<TImportForm2>([](TImportForm2* f) { f->NextBtn->click(); }));
-    modal.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) {
-        f->RB_Stations->click();
-        SetImportColumnToCRDS(ImportWizard, 2, 1, "Easting", "00022");
-        SetImportColumnToCHEM(ImportWizard, 3, "00002", "00001", "00011", "TCE", "ug/L", "Spring 2001");
-        f->NextBtn->click();
-    }));
+    ExpectStepsToTheReview(modal);
     modal.Expect("ImportForm4", On<TImportForm4>([&](TImportForm4* f) {
         QApplication::setActiveWindow(f);
         ASSERT_TRUE(QTest::qWaitForWindowActive(f));
