@@ -1,5 +1,6 @@
 #include "StartupForms.h"
 
+#include "Application.h"
 #include "Commands.h"
 #include "DataModules.h"
 #include "Declare.h"
@@ -11,6 +12,7 @@ void MainUnitInitialization()
 {
     SetBuiltInDefaults();
     pd::setDbfWorkTableRule(IsWorkTableFile);
+    pd::Application::setExceptionHandler(ReportCommandException);
 }
 
 // Creates the start-up windows and data modules in the program's order. Each

@@ -4,7 +4,9 @@
 
 #include <functional>
 
-// The start-up initialisation: every built-in default (before any window).
+// The start-up initialisation: every built-in default (before any window);
+// an exception that an event handler lets out gets the command boundary's
+// message (ReportCommandException) and the program goes on.
 void MainUnitInitialization();
 // Creates MainForm, the dialogs and the three data modules in their order,
 // then calls `registerWindowCommands`: the program registers there the
