@@ -578,6 +578,10 @@ void TMainForm::ActivateChild(QMdiSubWindow* frame)
 {
     MdiArea->setActiveSubWindow(frame);
     PendingActive = isActiveWindow() ? nullptr : frame;
+    // The focus comes back to the main window's focus widget when it is
+    // activated again: let that be the new child.
+    if (PendingActive)
+        frame->setFocus();
 }
 
 void TMainForm::SetChildFileMenu(QWidget* form, QMenu* fileMenu)
