@@ -316,8 +316,22 @@ TEST_F(MainFormTest, AltLetterReachesEveryShownMenuOnThatLetter)
         while (QWidget* p = QApplication::activePopupWidget())
             p->close();
     };
-    // The main window shows KA&LDORIN and &LUXOREL: Alt+L opens the first, a
-    // second Alt+L the other, a third the first again.
+    // A chart window's bar (File / LUXOREL / Window): the hidden KALDORIN
+    // takes no Alt+L, the first one opens LUXOREL.
+    QMdiSubWindow* cvst = open(TChildKind::CvsT, "cvst", &TrendsCvsTFormIsOpen);
+    auto* fileMenu = new QMenu("&File", cvst->widget());
+    form->SetChildFileMenu(cvst->widget(), fileMenu);
+    ASSERT_FALSE(visible(form->DiagramsMenu));
+    QApplication::setActiveWindow(form.get());
+    altL(form.get());
+    EXPECT_EQ(openMenu(), form->PelkDozaRorMenu);
+    closeMenus();
+
+    // The project window shows KA&LDORIN and &LUXOREL: Alt+L opens the first,
+    // a second Alt+L the other, a third the first again.
+    QMdiSubWindow* site = open(TChildKind::SiteMap, "site", &SiteMapFormIsOpen);
+    form->MdiArea->setActiveSubWindow(site);
+    QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(visible(form->DiagramsMenu) && visible(form->PelkDozaRorMenu));
     altL(form.get());
     EXPECT_EQ(openMenu(), form->DiagramsMenu);
@@ -327,16 +341,6 @@ TEST_F(MainFormTest, AltLetterReachesEveryShownMenuOnThatLetter)
     ASSERT_TRUE(openMenu());
     altL(openMenu());
     EXPECT_EQ(openMenu(), form->DiagramsMenu);
-    closeMenus();
-
-    // A chart window's bar (File / LUXOREL / Window): the hidden KALDORIN takes no Alt+L.
-    QMdiSubWindow* cvst = open(TChildKind::CvsT, "cvst", &TrendsCvsTFormIsOpen);
-    auto* fileMenu = new QMenu("&File", cvst->widget());
-    form->SetChildFileMenu(cvst->widget(), fileMenu);
-    ASSERT_FALSE(visible(form->DiagramsMenu));
-    QApplication::setActiveWindow(form.get());
-    altL(form.get());
-    EXPECT_EQ(openMenu(), form->PelkDozaRorMenu);
     closeMenus();
 }
 
