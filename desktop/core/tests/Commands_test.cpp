@@ -14,8 +14,6 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QMenu>
-#include <QPushButton>
-#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -191,24 +189,28 @@ TEST(EventDelivery, AnExceptionLeftOutOfAHandlerShowsOneMessageAndTheProgramGoes
             g_qtWarnings << m;
     });
     QWidget window;
-    auto* button = new QPushButton("Go", &window);
-    int clicks = 0;
-    QObject::connect(button, &QPushButton::clicked, button, [&] {
-        ++clicks;
-        if (clicks == 1)
-            throw std::runtime_error("Slot failed");
-        if (clicks == 2)
-            throw SilentAbort{};
-        if (clicks == 3)
-            throw 42;
-    });
     window.show();
+    // A slot reached through the event loop (a queued connection): it throws
+    // each time but the last. (Only events whose Qt frames hold nothing to
+    // free are thrown through here: Qt's own frames are not unwound cleanly.)
+    QTimer signaller;
+    int calls = 0;
+    QObject::connect(&signaller, &QTimer::objectNameChanged, &window, [&] {
+        ++calls;
+        if (calls == 1)
+            throw std::runtime_error("Slot failed");
+        if (calls == 2)
+            throw SilentAbort{};
+        if (calls == 3)
+            throw 42;
+    }, Qt::QueuedConnection);
     pd::ScriptedDialogs dlg;
     dlg.expectMessage("Slot failed").expectMessage(UnexpectedErrorMessage);
-    // A click through the event loop: the slot throws each time but the last.
-    for (int i = 0; i < 4; ++i)
-        EXPECT_NO_THROW(QTest::mouseClick(button, Qt::LeftButton));
-    EXPECT_EQ(clicks, 4);
+    for (int i = 0; i < 4; ++i) {
+        signaller.setObjectName(QString::number(i));
+        EXPECT_NO_THROW(QCoreApplication::processEvents());
+    }
+    EXPECT_EQ(calls, 4);
     dlg.verifyAndClear();
 
     // A timer's slot, run by the event loop itself.
