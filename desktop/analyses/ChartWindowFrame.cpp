@@ -1872,6 +1872,35 @@ void TChartWindowFrame::SB_EditChemTemplateClick()
     Modified = true;
 }
 
+void TChartWindowFrame::SB_EditStnTemplateClick(bool fromChartPage)
+{
+    CreateGeneralTempTable();
+    ShowProjGroupingsForm(QStringLiteral("TEMPLATE"), 2);
+    CreateGeneralTempTable();
+    FillTemplateComboBoxes();
+    Modified = true;
+    if (fromChartPage || PageControl->currentWidget() == Pg_Chart) {
+        RegenerateAllChartParams();
+        Regenerate = false;
+        RefreshChart();
+    } else {
+        Regenerate = true;
+    }
+}
+
+void TChartWindowFrame::ConnectTemplateEditButtons(const std::function<void(bool)>& editStn)
+{
+    const bool editor = HasCommand(QStringLiteral("ProjGroupingsForm.ShowModal"));
+    for (QToolButton* b : {SB_EditStnTemplate, SB_ChartEditStnTemplate, SB_EditChemTemplate})
+        b->setEnabled(editor);
+    connect(SB_EditStnTemplate, &QToolButton::clicked, this,
+            [editStn] { RunAtCommandBoundary([&] { editStn(false); }); });
+    connect(SB_ChartEditStnTemplate, &QToolButton::clicked, this,
+            [editStn] { RunAtCommandBoundary([&] { editStn(true); }); });
+    connect(SB_EditChemTemplate, &QToolButton::clicked, this,
+            [this] { RunAtCommandBoundary([this] { SB_EditChemTemplateClick(); }); });
+}
+
 void TChartWindowFrame::SetDefaultTrendChartParams(const QString& yTitle, const QString& xTitle)
 {
     constexpr double halfPi = 1.57079632679;

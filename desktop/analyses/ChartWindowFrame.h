@@ -260,6 +260,14 @@ public:
     // whose chemical list follows the template.
     void ChemTemplateComboBoxChange();
     void SB_EditChemTemplateClick();
+    // The edit button beside the flowpath template combos: the templates
+    // editor on flowpath templates, then the combos refilled; the chart values
+    // are rebuilt and redrawn when the edit came from the Chart page.
+    void SB_EditStnTemplateClick(bool fromChartPage);
+    // The three template edit buttons, enabled while the templates editor is
+    // registered, each click at the command boundary: `editStn` for the two
+    // station template buttons (True from the Chart page's).
+    void ConnectTemplateEditButtons(const std::function<void(bool fromChartPage)>& editStn);
     // Takes the template chosen in `sender` (ids from 1 in `ids`) into
     // `templateID`, stores it as the default of its description table
     // (`table`, id field `idField`) and shows it in the other `linked`

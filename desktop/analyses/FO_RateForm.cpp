@@ -586,8 +586,10 @@ void TFO_RateForm::ConnectRateControls()
                 SetItemIndexForChemicalComboBox();
                 Modified = true;
             }));
-    for (QToolButton* b : {SB_EditStnTemplate, SB_ChartEditStnTemplate, SB_EditChemTemplate})
-        b->setEnabled(false);
+    ConnectTemplateEditButtons([this](bool fromChartPage) {
+        SB_EditStnTemplateClick(fromChartPage);
+        MarkStale();
+    });
     connect(RegressionSeriesComboBox, &QComboBox::currentIndexChanged, this,
             [this](int i) { RunAtCommandBoundary([&] { RegressionSeriesComboBoxChange(i); }); });
     OnChartPanelClick(RegressionLineColorPanel, [this] { RegressionLineColorPanelClick(); });

@@ -264,16 +264,11 @@ TTrendsCvsTForm::TTrendsCvsTForm(QWidget* parent) : TChartWindowFrame(TChartWind
     el->setRowStretch(1, 1);
 
     // ---- handlers
-    const bool editor = HasCommand(QStringLiteral("ProjGroupingsForm.ShowModal"));
-    for (QToolButton* b : {SB_EditStnTemplate, SB_ChartEditStnTemplate, SB_EditChemTemplate})
-        b->setEnabled(editor);
+    ConnectTemplateEditButtons([this](bool) { SB_EditStnTemplateClick(); });
     auto cmd = [](std::function<void()> fn) { return [fn] { RunAtCommandBoundary(fn); }; };
     for (QComboBox* c : {StnTemplateComboBox, ChartStnTemplateComboBox})
         connect(c, &QComboBox::currentIndexChanged, this, cmd([this, c] { StnTemplateComboBoxChange(c); }));
     connect(ChemTemplateComboBox, &QComboBox::currentIndexChanged, this, cmd([this] { ChemTemplateComboBoxChange(); }));
-    for (QToolButton* b : {SB_EditStnTemplate, SB_ChartEditStnTemplate})
-        connect(b, &QToolButton::clicked, this, cmd([this] { SB_EditStnTemplateClick(); }));
-    connect(SB_EditChemTemplate, &QToolButton::clicked, this, cmd([this] { SB_EditChemTemplateClick(); }));
     connect(StationComboBox, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (!seriesEventsOff_)
             RunAtCommandBoundary([&] { StationComboBoxChange(i); });

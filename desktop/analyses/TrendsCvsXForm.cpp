@@ -35,16 +35,11 @@ TTrendsCvsXForm::TTrendsCvsXForm(QWidget* parent) : TChartWindowFrame(TChartWind
 {
     setObjectName(QStringLiteral("TrendsCvsXForm"));
     setWindowTitle(QStringLiteral("Trend Analysis:  C vs. X"));
-    const bool editor = HasCommand(QStringLiteral("ProjGroupingsForm.ShowModal"));
-    for (QToolButton* b : {SB_EditStnTemplate, SB_ChartEditStnTemplate, SB_EditChemTemplate})
-        b->setEnabled(editor);
+    ConnectTemplateEditButtons([this](bool fromChartPage) { SB_EditStnTemplateClick(fromChartPage); });
     auto cmd = [](std::function<void()> fn) { return [fn] { RunAtCommandBoundary(fn); }; };
     for (QComboBox* c : {StnTemplateComboBox, ChartStnTemplateComboBox})
         connect(c, &QComboBox::currentIndexChanged, this, cmd([this, c] { StnTemplateComboBoxChange(c); }));
     connect(ChemTemplateComboBox, &QComboBox::currentIndexChanged, this, cmd([this] { ChemTemplateComboBoxChange(); }));
-    connect(SB_EditStnTemplate, &QToolButton::clicked, this, cmd([this] { SB_EditStnTemplateClick(false); }));
-    connect(SB_ChartEditStnTemplate, &QToolButton::clicked, this, cmd([this] { SB_EditStnTemplateClick(true); }));
-    connect(SB_EditChemTemplate, &QToolButton::clicked, this, cmd([this] { SB_EditChemTemplateClick(); }));
 }
 
 void TTrendsCvsXForm::FormCreate()
@@ -111,22 +106,6 @@ void TTrendsCvsXForm::StnTemplateComboBoxChange(QComboBox* sender)
     } else {
         Regenerate = true;
         MarkStale();
-    }
-}
-
-void TTrendsCvsXForm::SB_EditStnTemplateClick(bool fromChartPage)
-{
-    CreateGeneralTempTable();
-    ShowProjGroupingsForm(QStringLiteral("TEMPLATE"), 2);
-    CreateGeneralTempTable();
-    FillStnTemplateComboBox();
-    Modified = true;
-    if (fromChartPage || PageControl->currentWidget() == Pg_Chart) {
-        RegenerateAllChartParams();
-        Regenerate = false;
-        RefreshChart();
-    } else {
-        Regenerate = true;
     }
 }
 

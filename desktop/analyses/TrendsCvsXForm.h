@@ -19,7 +19,6 @@ public:
     void FillStnTemplateComboBox();
     void FillChemTemplateComboBox() override;
     void StnTemplateComboBoxChange(QComboBox* sender);
-    void SB_EditStnTemplateClick(bool fromChartPage);
 
     void SetDefaultChartParams() override;
     void FillTemplateComboBoxes() override { FillStnTemplateComboBox(); }

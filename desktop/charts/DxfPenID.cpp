@@ -1,5 +1,6 @@
 #include "DxfPenID.h"
 
+#include "CheckOnLeaving.h"
 #include "Commands.h"
 #include "Declare.h"
 #include "FileDialogs.h"
@@ -105,6 +106,8 @@ TDxfPenIDForm::TDxfPenIDForm(QWidget* parent) : QDialog(parent)
     DefaultPenIDEditBox = new QLineEdit(group);
     DefaultPenIDEditBox->setObjectName(QStringLiteral("DefaultPenIDEditBox"));
     ApplyBtn = new QPushButton(QStringLiteral("Apply to All"), group);
+    // A click leaves the focus in the pen box: Apply checks the box itself, once.
+    ApplyBtn->setFocusPolicy(Qt::TabFocus);
     gl->addWidget(DefaultPenIDEditBox);
     gl->addWidget(ApplyBtn);
     auto* buttons = new QHBoxLayout;
@@ -122,6 +125,14 @@ TDxfPenIDForm::TDxfPenIDForm(QWidget* parent) : QDialog(parent)
     connect(OKBtn, &QPushButton::clicked, this, [this] { RunAtCommandBoundary([this] { OKBtnClick(); }); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
     connect(ApplyBtn, &QPushButton::clicked, this, [this] { RunAtCommandBoundary([this] { ApplyBtnClick(); }); });
+    connect(DefaultPenIDEditBox, &QLineEdit::textEdited, this, [this] { IntegerEditBoxOnChange(); });
+    CheckOnLeaving(
+        DefaultPenIDEditBox,
+        [](const QString& text) {
+            int n = 0;
+            return TextIsInteger(text, n) ? QString() : kDefaultPenMessage;
+        },
+        false);
 
     DxfPenDBGrid->BeforeInsert = [] {
         ShowMessage(QStringLiteral("You cannot insert records into this table."));
@@ -219,13 +230,27 @@ bool TDxfPenIDForm::BeforePostProc()
     return true;
 }
 
+void TDxfPenIDForm::RefuseDefaultPen(const QString& message)
+{
+    ShowMessage(message);
+    DefaultPenIDEditBox->setText(EnteredText(DefaultPenIDEditBox).trimmed());
+    DefaultPenIDEditBox->setFocus();
+    DefaultPenIDEditBox->selectAll();
+}
+
+void TDxfPenIDForm::IntegerEditBoxOnChange()
+{
+    const QString text = DefaultPenIDEditBox->text().trimmed();
+    int n = 0;
+    if (!text.isEmpty() && !TextIsInteger(text, n))
+        RefuseDefaultPen(kDefaultPenMessage);
+}
+
 bool TDxfPenIDForm::ApplyBtnClick()
 {
     int pen = 0;
     if (!TextIsInteger(DefaultPenIDEditBox->text(), pen)) {
-        ShowMessage(QStringLiteral("The Default Pen No. must be a valid integer value."));
-        DefaultPenIDEditBox->setFocus();
-        DefaultPenIDEditBox->selectAll();
+        RefuseDefaultPen(QStringLiteral("The Default Pen No. must be a valid integer value."));
         return false;
     }
     for (int r = 0; r < DxfPenDBGrid->RowCount(); ++r)

@@ -36,6 +36,10 @@ public:
     void CancelBtnClick();
     // Gives every row the default pen (after checking it).
     bool ApplyBtnClick();
+    // Typing in the default pen box: a text that is no integer is refused at
+    // once (the box's text on entering goes back). Leaving the box with an
+    // empty text or no integer is refused (CheckOnLeaving).
+    void IntegerEditBoxOnChange();
 
     TDbfGrid* DxfPenDBGrid;
     QLineEdit* DefaultPenIDEditBox;
@@ -49,6 +53,7 @@ private:
     bool CreateTempTable();
     void CloseTempTableForEditing();
     bool BeforePostProc();
+    void RefuseDefaultPen(const QString& message);
     pd::DbfTable table_;
 };
 

@@ -216,18 +216,20 @@ TPropertyForm::TPropertyForm(QWidget* parent) : QWidget(parent)
 
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
-    const char* titles[PropertyPageCount] = {"General", "Chemicals", "Range", "Tick Marks", "Length",
-                                             "Series Lines", "Series Symbols", "Legend", "Map"};
-    using Builder = QWidget* (TPropertyForm::*)();
-    const Builder builders[PropertyPageCount] = {
-        &TPropertyForm::BuildGeneralPage,     &TPropertyForm::BuildChemicalsPage,     &TPropertyForm::BuildRangePage,
-        &TPropertyForm::BuildTickMarksPage,   &TPropertyForm::BuildLengthPage,        &TPropertyForm::BuildSeriesLinesPage,
-        &TPropertyForm::BuildSeriesSymbolsPage, &TPropertyForm::BuildLegendPage,      &TPropertyForm::BuildMapPage};
-    for (int p = 0; p < PropertyPageCount; ++p) {
-        Pages[std::size_t(p)] = (this->*builders[p])();
-        Pages[std::size_t(p)]->setObjectName(QString::fromLatin1(titles[p]).remove(' ') + QStringLiteral("Page"));
-        PageControl->addTab(Pages[std::size_t(p)], QString::fromLatin1(titles[p]));
-    }
+    const auto addPage = [this](int p, QWidget* page, const char* title) {
+        Pages[std::size_t(p)] = page;
+        page->setObjectName(QString::fromLatin1(title).remove(' ') + QStringLiteral("Page"));
+        PageControl->addTab(page, QString::fromLatin1(title));
+    };
+    addPage(0, BuildGeneralPage(), "General");
+    addPage(1, BuildChemicalsPage(), "Chemicals");
+    addPage(2, BuildRangePage(), "Range");
+    addPage(3, BuildTickMarksPage(), "Tick Marks");
+    addPage(4, BuildLengthPage(), "Length");
+    addPage(5, BuildSeriesLinesPage(), "Series Lines");
+    addPage(6, BuildSeriesSymbolsPage(), "Series Symbols");
+    addPage(7, BuildLegendPage(), "Legend");
+    addPage(8, BuildMapPage(), "Map");
     auto* all = new QVBoxLayout(this);
     all->addLayout(top);
     all->addWidget(PageControl, 1);

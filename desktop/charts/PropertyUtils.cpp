@@ -5,6 +5,7 @@
 #include "FileDialogs.h"
 #include "GeneralUtils.h"
 #include "ModelHooks.h"
+#include "NumberFormat.h"
 #include "PerIDTables.h"
 #include "PropertyUtilityHooks.h"
 #include "Units.h"
@@ -54,12 +55,21 @@ bool LoadValueTable(const QString& tableName, bool byStation, QHash<QString, TCo
     return true;
 }
 
-double ValueOf(const QHash<QString, TConcRow>& rows, const QString& key, const QString& axisUnitID)
+// A CONC text that is no number counts as not measured; the first such
+// text's message is kept in `unreadable` for the caller to show once.
+double ValueOf(const QHash<QString, TConcRow>& rows, const QString& key, const QString& axisUnitID,
+               QString& unreadable)
 {
     const auto it = rows.constFind(key);
     if (it == rows.constEnd())
         return NMConcValue;
-    return ConvertConcString(it->first, it->second, axisUnitID);
+    try {
+        return ConvertConcString(it->first, it->second, axisUnitID);
+    } catch (const EConvertError& e) {
+        if (unreadable.isEmpty())
+            unreadable = e.text();
+        return NMConcValue;
+    }
 }
 
 QString PropertyFileTitle()
@@ -164,6 +174,7 @@ void UpdateDiagramConcentrations()
     const int stations = std::clamp(RDStationIDCount, 0, MaxDiagrams);
     const int regions = std::clamp(RDRegionIDCount, 0, MaxDiagramSeries);
     const int rounds = std::clamp(RDRoundIDCount, 0, MaxDiagramSeries - regions);
+    QString unreadable;
 
     for (int j = 1; j <= regions; ++j) {
         QHash<QString, TConcRow> rows;
@@ -172,7 +183,7 @@ void UpdateDiagramConcentrations()
             for (int a = 1; a <= axes; ++a) {
                 const TAxisSpec& ax = AxisSpecs[std::size_t(a)];
                 DiagramSpecs[std::size_t(k)].Values[std::size_t(j)][std::size_t(a)] =
-                    ok ? ValueOf(rows, Key(ax.ChemID), ax.UnitID) : NMConcValue;
+                    ok ? ValueOf(rows, Key(ax.ChemID), ax.UnitID, unreadable) : NMConcValue;
             }
     }
     for (int r = 1; r <= rounds; ++r) {
@@ -184,10 +195,12 @@ void UpdateDiagramConcentrations()
             for (int a = 1; a <= axes; ++a) {
                 const TAxisSpec& ax = AxisSpecs[std::size_t(a)];
                 DiagramSpecs[std::size_t(k)].Values[std::size_t(j)][std::size_t(a)] =
-                    ok ? ValueOf(rows, stn + Key(ax.ChemID), ax.UnitID) : NMConcValue;
+                    ok ? ValueOf(rows, stn + Key(ax.ChemID), ax.UnitID, unreadable) : NMConcValue;
             }
         }
     }
+    if (!unreadable.isEmpty())
+        ShowMessage(unreadable);
     if (RDModelSeriesCount > 0)
         UpdateModelSeriesValues();
     DiagramValuesOutdated = false;

@@ -9,6 +9,17 @@
 
 namespace {
 
+// True while the box or a widget holding it is inside its destructor: the
+// focus change that ~QWidget causes still reaches the filter, after the
+// window's own members are gone.
+bool BeingDestroyed(QWidget* w)
+{
+    for (; w; w = w->parentWidget())
+        if (qt_qwidget_data(w)->in_destructor)
+            return true;
+    return false;
+}
+
 class TLeaveFilter : public QObject {
 public:
     TLeaveFilter(QLineEdit* edit, TLeaveCheck check, bool putTextBack)
@@ -40,7 +51,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == edit_) {
+        if (watched == edit_ && !BeingDestroyed(edit_)) {
             if (event->type() == QEvent::FocusIn && !busy_)
                 entered_ = edit_->text();
             else if (event->type() == QEvent::FocusOut && !busy_)

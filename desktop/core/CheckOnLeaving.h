@@ -2,7 +2,8 @@
 // "Checked on leaving" for line edits: when the focus leaves the box its text
 // is checked; a refused text shows the check's message, the text the box had
 // when it was entered is put back (unless told otherwise) and the box keeps
-// the focus. The message box taking the focus does not run the check again.
+// the focus. The message box taking the focus does not run the check again,
+// nor does the focus change of a window being destroyed.
 
 #include <QString>
 

@@ -72,21 +72,30 @@ bool RunAtCommandBoundary(const std::function<void()>& fn)
         Depth() { ++boundaryDepth; }
         ~Depth() { --boundaryDepth; }
     };
-    QString message;
     try {
         Depth depth;
         fn();
         return true;
+    } catch (...) {
+        ReportCommandException(std::current_exception());
+    }
+    return false;
+}
+
+void ReportCommandException(const std::exception_ptr& e)
+{
+    QString message;
+    try {
+        std::rethrow_exception(e);
     } catch (const SilentAbort&) {
-        return false;
-    } catch (const std::exception& e) {
-        message = QString::fromLocal8Bit(e.what()).trimmed();
+        return;
+    } catch (const std::exception& x) {
+        message = QString::fromLocal8Bit(x.what()).trimmed();
     } catch (...) {
     }
     if (message.isEmpty())
         message = QString::fromLatin1(UnexpectedErrorMessage);
     pd::showMessage(message);
-    return false;
 }
 
 void RegisterCommand(const QString& name, std::function<void()> fn)

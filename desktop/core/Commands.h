@@ -30,6 +30,7 @@
 class QAbstractButton;
 class QObject;
 
+#include <exception>
 #include <functional>
 
 void RegisterCommand(const QString& name, std::function<void()> fn);
@@ -50,6 +51,10 @@ void BindButtonToCommand(QAbstractButton* button, const QString& name);
 // exception goes on to that one, so a command shows at most one message.
 // False when `fn` did not run to its end.
 bool RunAtCommandBoundary(const std::function<void()>& fn);
+// Shows the boundary's one message for a caught exception (none for
+// SilentAbort). Also the last resort for an exception that an event handler
+// outside any boundary lets out (the application's event delivery).
+void ReportCommandException(const std::exception_ptr& e);
 // The message shown for an exception that is not a std::exception.
 inline constexpr const char* UnexpectedErrorMessage = "Unexpected error: the operation was not completed.";
 

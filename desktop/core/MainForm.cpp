@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "Declare.h"
 #include "FileDialogs.h"
+#include "MenuMnemonics.h"
 #include "ProgramFolder.h"
 #include "ProjectUtils.h"
 #include "ShellUtils.h"
@@ -22,6 +23,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QTimer>
 
 TMainForm* MainForm = nullptr;
 
@@ -128,6 +130,7 @@ TMainForm::~TMainForm()
 void TMainForm::CreateMenus()
 {
     QMenuBar* bar = menuBar();
+    InstallMenuMnemonics(bar);
 
     ProjectMenu = topMenu(bar, "ProjectMenu", "&Project", 20);
     PM_New = item(ProjectMenu, "PM_New", "&New");
@@ -569,8 +572,18 @@ QMdiSubWindow* TMainForm::AddMdiChild(QWidget* form, TChildKind kind)
     MdiArea->addSubWindow(frame);
     connect(frame, &TMdiChildFrame::FrameClosed, this, &TMainForm::OnChildClosed);
     frame->show();
-    MdiArea->setActiveSubWindow(frame);
+    ActivateChild(frame);
     return frame;
+}
+
+void TMainForm::ActivateChild(QMdiSubWindow* frame)
+{
+    MdiArea->setActiveSubWindow(frame);
+    PendingActive = isActiveWindow() ? nullptr : frame;
+    // The focus comes back to the main window's focus widget when it is
+    // activated again: let that be the new child.
+    if (PendingActive)
+        frame->setFocus();
 }
 
 void TMainForm::SetChildFileMenu(QWidget* form, QMenu* fileMenu)
@@ -607,7 +620,7 @@ void TMainForm::BringForward(TChildKind kind)
     if (w && w != MdiArea->activeSubWindow()) {
         if (w->isMinimized())
             w->showNormal();
-        MdiArea->setActiveSubWindow(w);
+        ActivateChild(w);
     }
 }
 
@@ -719,8 +732,15 @@ void TMainForm::FillWindowMenu()
 
 bool TMainForm::event(QEvent* e)
 {
-    if (e->type() == QEvent::WindowActivate)
+    if (e->type() == QEvent::WindowActivate) {
         ShowSplashScreen();
+        if (PendingActive)
+            QTimer::singleShot(0, this, [this] {
+                if (QMdiSubWindow* frame = PendingActive.data())
+                    MdiArea->setActiveSubWindow(frame);
+                PendingActive = nullptr;
+            });
+    }
     const bool handled = QMainWindow::event(e);
     if (e->type() == QEvent::Paint && !Painted) {
         Painted = true;

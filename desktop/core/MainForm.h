@@ -189,6 +189,11 @@ private:
     void RunWorkbook(const QString& folderName, const QString& document, const QString& errorText);
     QPointer<TMdiChildFrame> ActiveFrame;
     bool Painted = false; // the window has been painted once
+    // A child activated while the main window was inactive (just after a
+    // dialog): the MDI area ignores that and brings the previous child back
+    // when the main window becomes active, so it is activated again then.
+    QPointer<QMdiSubWindow> PendingActive;
+    void ActivateChild(QMdiSubWindow* frame);
     QPointer<QMenu> MergedFileMenu;
     QList<QAction*> WindowListActions;
 };

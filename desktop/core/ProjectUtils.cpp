@@ -73,6 +73,14 @@ void DefineProjectChemicalArrays(bool& openError)
     }
     CloseAndClearIndex(chemList);
 
+    // Every property starts missing, so a CHEMbase table that cannot be opened
+    // leaves nothing of the previous project.
+    ProjChemParamID.fill(kNoID);
+    ProjChemHaloID.fill(kNoID);
+    ProjChemNHalogens.fill(MissingProperty);
+    ProjChemIsHalogen.fill(false);
+    ProjChemMW.fill(MissingProperty);
+
     pd::DbfTable chemBase;
     pd::DbfTable organic;
     pd::DbfTable inorganic;
@@ -110,11 +118,6 @@ void DefineProjectChemicalArrays(bool& openError)
 
     const int count = std::clamp(ChemicalCount, 0, MaxProjectChemicals);
     for (int k = 1; k <= count; ++k) {
-        ProjChemParamID[k] = kNoID;
-        ProjChemHaloID[k] = kNoID;
-        ProjChemNHalogens[k] = MissingProperty;
-        ProjChemIsHalogen[k] = false;
-        ProjChemMW[k] = MissingProperty;
         const QString globalID = ProjChemGlobalID[k].trimmed();
         if (globalID == kNoID)
             continue;

@@ -1,5 +1,6 @@
 #include "StartupForms.h"
 
+#include "Application.h"
 #include "Commands.h"
 #include "DataModules.h"
 #include "Declare.h"
@@ -15,6 +16,7 @@ void MainUnitInitialization()
 {
     SetBuiltInDefaults();
     pd::setDbfWorkTableRule(IsWorkTableFile);
+    pd::Application::setExceptionHandler(ReportCommandException);
 }
 
 namespace {

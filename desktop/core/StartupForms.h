@@ -4,7 +4,9 @@
 
 #include <functional>
 
-// The start-up initialisation: every built-in default (before any window).
+// The start-up initialisation: every built-in default (before any window);
+// an exception that an event handler lets out gets the command boundary's
+// message (ReportCommandException) and the program goes on.
 void MainUnitInitialization();
 // Starts reading the system's font configuration on a thread of its own, so
 // that it overlaps the making of the application and of the main window.

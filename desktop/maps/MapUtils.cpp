@@ -383,12 +383,16 @@ void CheckBaseMapFiles(bool& OK, const QString& DxfName, const QString& ExtName,
         return;
     }
     TMapExtents e;
-    if (!ReadExtentsFile(ExtName, e))
+    const bool extentsRead = ReadExtentsFile(ExtName, e);
+    if (!extentsRead)
         pd::showMessage(QStringLiteral("An error occurred while reading EXT file."));
     if (!MapFileExists(MapName)) {
         pd::showMessage(QStringLiteral("An error occurred in the DXF to MAP file translation."));
         return;
     }
+    // A conversion whose extents cannot be read is no usable base map.
+    if (!extentsRead)
+        return;
     TBaseMap map;
     QString error;
     if (!map.Load(MapName, error)) {

@@ -116,8 +116,9 @@ void DrawBaseMap(const TBaseMap& map, QPainter& canvas, int RadiusNumerator, con
                  double RadiusDenominator, const QFont& textFont, const QColor& textColor);
 
 // Checks the result of a conversion: the drawing, the extents file and the
-// map file must exist (messages as the user knows them). The map file is read
-// too: a damaged one is reported and the check fails. When `parsed` is given
+// map file must exist and the extents be readable (messages as the user knows
+// them). The map file is read too: a damaged one is reported and the check
+// fails. When `parsed` is given
 // it receives the map read by the check.
 void CheckBaseMapFiles(bool& OK, const QString& DxfName, const QString& ExtName, const QString& MapName,
                        TBaseMap* parsed = nullptr);

@@ -17,6 +17,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -101,6 +103,53 @@ TEST_F(TracerTest, OpensFromTheMenuWithItsPages)
         EXPECT_EQ(g->columnCount(), 0);
     // The menu brings the open window forward.
     EXPECT_EQ(OpenWindow(), w);
+}
+
+// The template edit buttons of both rate windows: the templates editor (here
+// a stand-in that renames a template) on flowpath or chemical templates, then
+// the combos show the stored names.
+TEST_F(TracerTest, TemplateEditButtonsOfBothRateWindowsOpenTheTemplatesEditor)
+{
+    OpenProject();
+    QList<QPair<QString, int>> calls;
+    int kind = -1;
+    CommandHooks().SetGroupingsType = [&](int i) { kind = i; };
+    RegisterCommand("ProjGroupingsForm.ShowModal", [&] {
+        calls.append({GroupingsFormMode, kind});
+        const bool flowpath = kind == 2;
+        const QString name = QStringLiteral("Edited %1").arg(calls.size());
+        EditRows(flowpath ? "TMP_FLWP.dbf" : "TMP_CHEM.dbf", [&](pd::DbfTable& t) {
+            const char* field = flowpath ? "TMF_DESC" : "TMC_DESC";
+            const QString desc = QString::fromStdString(t.getString(field)).trimmed();
+            if (flowpath || desc == "Geochemistry" || desc.startsWith("Edited"))
+                t.setString(field, name.toStdString());
+            return true;
+        });
+    });
+    const QList<QPair<QString, int>> expected = {{"TEMPLATE", 2}, {"TEMPLATE", 2}, {"TEMPLATE", 1}};
+    for (QAction* menu : {MainForm->MM_Tracer, MainForm->MM_Buschek}) {
+        SCOPED_TRACE(menu->objectName().toStdString());
+        calls.clear();
+        menu->trigger();
+        auto* w = qobject_cast<TFO_RateForm*>(MainForm->MdiArea->activeSubWindow()->widget());
+        ASSERT_NE(w, nullptr);
+        for (QToolButton* b : {w->SB_EditStnTemplate, w->SB_ChartEditStnTemplate, w->SB_EditChemTemplate})
+            EXPECT_TRUE(b->isEnabled());
+        w->Modified = false;
+        QTest::mouseClick(w->SB_EditStnTemplate, Qt::LeftButton);
+        EXPECT_EQ(w->StnTemplateComboBox->currentText(), QStringLiteral("Edited %1").arg(calls.size()));
+        EXPECT_EQ(w->RatesStnTemplateComboBox->currentText(), w->StnTemplateComboBox->currentText());
+        EXPECT_TRUE(w->Modified);
+        w->PageControl->setCurrentWidget(w->Pg_Chart);
+        QTest::mouseClick(w->SB_ChartEditStnTemplate, Qt::LeftButton);
+        EXPECT_EQ(w->ChartStnTemplateComboBox->currentText(), QStringLiteral("Edited %1").arg(calls.size()));
+        w->PageControl->setCurrentWidget(w->Pg_Series);
+        QTest::mouseClick(w->SB_EditChemTemplate, Qt::LeftButton);
+        EXPECT_GE(w->ChemTemplateComboBox->findText(QStringLiteral("Edited %1").arg(calls.size())), 0);
+        EXPECT_EQ(calls, expected);
+    }
+    UnregisterCommand("ProjGroupingsForm.ShowModal");
+    CommandHooks().SetGroupingsType = {};
 }
 
 TEST_F(TracerTest, WorkedWellPairAndFlowpathRates)

@@ -6,7 +6,9 @@
 
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QTest>
 
 using namespace diagram_test;
 
@@ -150,4 +152,58 @@ TEST_F(DxfPenIDTest, ApplyToAll)
     EXPECT_FALSE(shot.isNull());
     shot.save(QCoreApplication::applicationDirPath() + "/DxfPenIDForm.png");
     shown.CancelBtnClick();
+}
+
+TEST_F(DxfPenIDTest, DefaultPenBoxChecksTypingAndLeaving)
+{
+    DefaultPenID = 5;
+    TDxfPenIDForm form;
+    ASSERT_TRUE(form.FormShow());
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QLineEdit* box = form.DefaultPenIDEditBox;
+    box->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(box->hasFocus());
+    const QString refused = "The default Pen No. must be a valid integer value.";
+
+    // Typing: a letter is refused at once and the text on entering goes back.
+    box->selectAll();
+    dlg->expectMessage(refused);
+    QTest::keyClicks(box, "1x");
+    dlg->verifyAndClear();
+    dlg->clearCalls();
+    EXPECT_EQ(box->text(), "5");
+    EXPECT_TRUE(box->hasFocus());
+    // Digits and an emptied box are fine while typing.
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_EQ(box->text(), "");
+    EXPECT_TRUE(dlg->calls().empty());
+
+    // Leaving the emptied box is refused; the box keeps the focus.
+    dlg->expectMessage(refused);
+    QTest::keyClick(box, Qt::Key_Tab);
+    QApplication::processEvents();
+    dlg->verifyAndClear();
+    dlg->clearCalls();
+    EXPECT_TRUE(box->hasFocus());
+
+    // A click on Apply with the box empty: Apply's own message, once.
+    dlg->expectMessage("The Default Pen No. must be a valid integer value.");
+    QTest::mouseClick(form.ApplyBtn, Qt::LeftButton);
+    QApplication::processEvents();
+    dlg->verifyAndClear();
+    dlg->clearCalls();
+    EXPECT_TRUE(box->hasFocus());
+
+    // An integer leaves the box and applies.
+    QTest::keyClicks(box, "12");
+    QTest::keyClick(box, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_TRUE(dlg->calls().empty());
+    EXPECT_FALSE(box->hasFocus());
+    QTest::mouseClick(form.ApplyBtn, Qt::LeftButton);
+    EXPECT_EQ(form.DxfPenDBGrid->CellText(0, "PEN_ID"), "12");
+    form.CancelBtnClick();
 }

@@ -6,6 +6,7 @@
 #include "ProjectOpen.h"
 
 #include <QDialog>
+#include <QTest>
 #include <QTimer>
 
 #include <QCheckBox>
@@ -350,6 +351,47 @@ TEST_F(PropertyFormTest, NewChemicalGetsItsDefaultsAndAFreshRange)
     EXPECT_GT(a.EndValue, a.StartValue);
     EXPECT_GT(a.EndValue, 10.0);
     EXPECT_TRUE(PropertiesModified);
+}
+
+TEST_F(PropertyFormTest, AnUnreadableConcentrationCountsAsNotMeasuredWithOneMessage)
+{
+    OpenExampleSet();
+    ShowPage(ppChemicals);
+    CurrentAxis = 1;
+    W()->FillAxisPages();
+    // The first chemical of the list, unreadable at MW-1 and MW-2 in the first event.
+    const QString chem = AxisChemIDs[1].trimmed();
+    int spoiled = 0;
+    {
+        pd::DbfTable t;
+        SetTableProperties(t, proj, "RNC00001.dbf", QString());
+        t.open();
+        for (t.first(); !t.eof(); t.next()) {
+            const QString stn = FieldTextTrimmed(t, "STN_ID");
+            if (FieldTextTrimmed(t, "CHEM_ID") != chem || (stn != "00001" && stn != "00002"))
+                continue;
+            t.edit();
+            SetFieldText(t, "CONC", "abc");
+            t.post();
+            ++spoiled;
+        }
+        t.close();
+    }
+    ASSERT_EQ(spoiled, 2);
+    // The user picks that chemical for axis 1 with the keyboard.
+    QApplication::setActiveWindow(form.get());
+    W()->NewChemComboBox->setFocus();
+    QApplication::processEvents();
+    dlg->expectMessage("'abc' is not a valid floating point value");
+    EXPECT_NO_THROW(QTest::keyClick(W()->NewChemComboBox, Qt::Key_Down));
+    QApplication::processEvents();
+    dlg->verifyAndClear();
+    EXPECT_EQ(AxisSpecs[1].ChemID, chem);
+    EXPECT_FALSE(DiagramValuesOutdated);
+    // Series 2 is the first event: not measured at MW-1 and MW-2.
+    EXPECT_EQ(DiagramSpecs[1].Values[2][1], NMConcValue);
+    EXPECT_EQ(DiagramSpecs[2].Values[2][1], NMConcValue);
+    EXPECT_TRUE(W()->isVisible());
 }
 
 TEST_F(PropertyFormTest, SwitchesFontsAndTitles)

@@ -1,6 +1,8 @@
 // The command boundary: every exception of a command or menu handler ends in
 // one message (none for SilentAbort), never in the event loop; a command
-// nobody registered is reported as a programming error.
+// nobody registered is reported as a programming error. An exception that an
+// event handler outside any boundary lets out gets the same one message where
+// the event was delivered, and the program goes on.
 #include "Commands.h"
 #include "GeneralUtils.h"
 #include "MainForm.h"
@@ -9,7 +11,10 @@
 #include <DbfTable.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QEventLoop>
 #include <QMenu>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +162,90 @@ TEST_F(MenuBoundaryTest, ItemsWithoutTheirCommandAreNotOffered)
     emit form->DiagramsMenu->aboutToShow();
     EXPECT_TRUE(form->GM_CHEMbase->isEnabled());
     EXPECT_TRUE(form->DM_Save->isEnabled());
+}
+
+// A widget whose paint handler throws once.
+class ThrowingPaint : public QWidget {
+public:
+    bool armed = true;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (armed) {
+            armed = false;
+            throw std::runtime_error("Paint failed");
+        }
+    }
+};
+
+QStringList g_qtWarnings;
+
+TEST(EventDelivery, AnExceptionLeftOutOfAHandlerShowsOneMessageAndTheProgramGoesOn)
+{
+    g_qtWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            g_qtWarnings << m;
+    });
+    QWidget window;
+    window.show();
+    // A slot reached through the event loop (a queued connection): it throws
+    // each time but the last. (Only events whose Qt frames hold nothing to
+    // free are thrown through here: Qt's own frames are not unwound cleanly.)
+    QTimer signaller;
+    int calls = 0;
+    QObject::connect(&signaller, &QTimer::objectNameChanged, &window, [&] {
+        ++calls;
+        if (calls == 1)
+            throw std::runtime_error("Slot failed");
+        if (calls == 2)
+            throw SilentAbort{};
+        if (calls == 3)
+            throw 42;
+    }, Qt::QueuedConnection);
+    pd::ScriptedDialogs dlg;
+    dlg.expectMessage("Slot failed").expectMessage(UnexpectedErrorMessage);
+    for (int i = 0; i < 4; ++i) {
+        signaller.setObjectName(QString::number(i));
+        EXPECT_NO_THROW(QCoreApplication::processEvents());
+    }
+    EXPECT_EQ(calls, 4);
+    dlg.verifyAndClear();
+
+    // A timer's slot, run by the event loop itself.
+    dlg.expectMessage("Timer failed");
+    QTimer::singleShot(0, &window, [] { throw std::runtime_error("Timer failed"); });
+    QCoreApplication::processEvents();
+    dlg.verifyAndClear();
+
+    // Inside a command that runs a local event loop: the exception of the
+    // event handler is reported there and the command goes on to its end.
+    dlg.expectMessage("Inner event failed");
+    bool finished = false;
+    EXPECT_TRUE(RunAtCommandBoundary([&] {
+        QEventLoop loop;
+        QTimer::singleShot(0, &window, [] { throw std::runtime_error("Inner event failed"); });
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        loop.exec();
+        finished = true;
+    }));
+    EXPECT_TRUE(finished);
+    dlg.verifyAndClear();
+
+    // A paint: no message box inside it; the message comes once the loop is back.
+    auto* painter = new ThrowingPaint;
+    painter->setParent(&window);
+    painter->resize(50, 50);
+    painter->show();
+    dlg.clearCalls();
+    dlg.expectMessage("Paint failed");
+    EXPECT_NO_THROW(painter->repaint());
+    EXPECT_TRUE(dlg.texts().isEmpty()) << dlg.texts().join('|').toStdString();
+    QCoreApplication::processEvents();
+    dlg.verifyAndClear();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(g_qtWarnings.isEmpty()) << g_qtWarnings.join('\n').toStdString();
 }
 
 } // namespace

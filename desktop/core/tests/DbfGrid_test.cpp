@@ -1,7 +1,8 @@
 // The grid over a cached table: typing posts through the before-post handler,
 // the insert and delete keys through theirs, an untouched new row is dropped,
 // read-only columns, the pick list, the frozen state and row backgrounds; the
-// keys of a spreadsheet typed into the grid inside a dialog.
+// keys of a spreadsheet typed into the grid inside a dialog; the check on
+// leaving a box, never run while its window is being destroyed.
 #include "CheckOnLeaving.h"
 #include "CoreTestSupport.h"
 #include "DbfGrid.h"
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -334,6 +337,44 @@ TEST(CheckOnLeaving, ARefusedTextIsPutBackAndTheBoxKeepsTheFocus)
     dialogs.clearCalls();
     EXPECT_EQ(IntegerBoxCheck()("3.5"), "3.5 is not a valid integer.");
     EXPECT_EQ(IntegerBoxCheck()(" 7 "), "");
+}
+
+// A window whose check reads one of its own members.
+class LimitWindow : public QWidget {
+public:
+    LimitWindow(int& checks, QWidget* parent) : QWidget(parent)
+    {
+        edit = new QLineEdit("1", this);
+        CheckOnLeaving(edit, [this, &checks](const QString& text) {
+            ++checks;
+            return text.toDouble() <= limit->toDouble() ? QString() : QStringLiteral("Too big.");
+        });
+    }
+    QLineEdit* edit;
+    std::unique_ptr<QString> limit = std::make_unique<QString>("10");
+};
+
+TEST(CheckOnLeaving, NeverRunsOnABoxWhoseWindowIsBeingDestroyed)
+{
+    pd::ScriptedDialogs dialogs{pd::ScriptedDialogs::Unscripted::Record};
+    for (const bool insideAnother : {false, true}) {
+        SCOPED_TRACE(insideAnother ? "a window inside a main window" : "a top-level window");
+        int checks = 0;
+        std::unique_ptr<QWidget> main;
+        if (insideAnother)
+            main = std::make_unique<QWidget>();
+        auto* window = new LimitWindow(checks, main.get());
+        QWidget* top = main ? main.get() : window;
+        top->show();
+        QApplication::setActiveWindow(top);
+        window->edit->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(window->edit->hasFocus());
+        window->edit->setText("99");  // would be refused on leaving
+        delete window;
+        EXPECT_EQ(checks, 0);
+        EXPECT_TRUE(dialogs.texts().isEmpty());
+    }
 }
 
 } // namespace

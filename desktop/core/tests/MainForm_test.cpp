@@ -2,6 +2,7 @@
 #include "Declare.h"
 #include "FileDialogs.h"
 #include "MainForm.h"
+#include "MenuMnemonics.h"
 #include "ProgramFolder.h"
 #include "ScriptedDialogs.h"
 #include "ShellUtils.h"
@@ -297,6 +298,75 @@ TEST_F(MainFormTest, ChartWindowFileMenuIsMergedWhileActive)
     form->MdiArea->setActiveSubWindow(cvst);
     ASSERT_TRUE(form->CloseChild(TChildKind::CvsT));
     EXPECT_FALSE(form->menuBar()->actions().contains(loose.menuAction()));
+}
+
+TEST_F(MainFormTest, AltLetterReachesEveryShownMenuOnThatLetter)
+{
+    EXPECT_EQ(MenuMnemonic("KA&LDORIN"), QChar('L'));
+    EXPECT_EQ(MenuMnemonic("Quorvan&tis"), QChar('T'));
+    EXPECT_EQ(MenuMnemonic("R&&D &map"), QChar('M'));
+    EXPECT_TRUE(MenuMnemonic("Rate <--> Half-life").isNull());
+
+    form->SetMenuOptions(true);
+    QApplication::setActiveWindow(form.get());
+    const auto openMenu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+    const auto altL = [](QWidget* to) {
+        QTest::keyClick(to, Qt::Key_L, Qt::AltModifier);
+        QApplication::processEvents();
+    };
+    const auto closeMenus = [] {
+        while (QWidget* p = QApplication::activePopupWidget())
+            p->close();
+    };
+    // A chart window's bar (File / LUXOREL / Window): the hidden KALDORIN
+    // takes no Alt+L, the first one opens LUXOREL.
+    QMdiSubWindow* cvst = open(TChildKind::CvsT, "cvst", &TrendsCvsTFormIsOpen);
+    auto* fileMenu = new QMenu("&File", cvst->widget());
+    form->SetChildFileMenu(cvst->widget(), fileMenu);
+    ASSERT_FALSE(visible(form->DiagramsMenu));
+    QApplication::setActiveWindow(form.get());
+    altL(form.get());
+    EXPECT_EQ(openMenu(), form->PelkDozaRorMenu);
+    closeMenus();
+
+    // The project window shows KA&LDORIN and &LUXOREL: Alt+L opens the first,
+    // a second Alt+L the other, a third the first again.
+    QMdiSubWindow* site = open(TChildKind::SiteMap, "site", &SiteMapFormIsOpen);
+    form->MdiArea->setActiveSubWindow(site);
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(visible(form->DiagramsMenu) && visible(form->PelkDozaRorMenu));
+    altL(form.get());
+    EXPECT_EQ(openMenu(), form->DiagramsMenu);
+    ASSERT_TRUE(openMenu());
+    altL(openMenu());
+    EXPECT_EQ(openMenu(), form->PelkDozaRorMenu);
+    ASSERT_TRUE(openMenu());
+    altL(openMenu());
+    EXPECT_EQ(openMenu(), form->DiagramsMenu);
+    closeMenus();
+}
+
+TEST_F(MainFormTest, AWindowOpenedRightAfterADialogComesToTheFront)
+{
+    QApplication::setActiveWindow(form.get());
+    QMdiSubWindow* site = open(TChildKind::SiteMap, "site", &SiteMapFormIsOpen);
+    site->showMaximized();
+    QApplication::processEvents();
+    ASSERT_EQ(form->MdiArea->activeSubWindow(), site);
+    // A file dialog takes the activation; the window is made once it is closed,
+    // before the main window is active again.
+    QWidget dialog;
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QApplication::processEvents();
+    dialog.hide();
+    auto* props = form->AddMdiChild(new FakeWindow("props", &PropertyFormIsOpen), TChildKind::RDProperties);
+    props->showMaximized();
+    QApplication::setActiveWindow(form.get());
+    QApplication::processEvents();
+    EXPECT_EQ(form->MdiArea->activeSubWindow(), props);
+    EXPECT_EQ(form->MdiArea->subWindowList(QMdiArea::StackingOrder).last(), props);
+    EXPECT_EQ(form->ActiveChildKind(), TChildKind::RDProperties);
 }
 
 TEST_F(MainFormTest, AnalysisItemsBringForwardOrOpen)

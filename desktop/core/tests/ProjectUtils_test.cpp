@@ -260,12 +260,30 @@ TEST_F(ProjectTablesTest, AnyFailedOpenStopsTheLoad)
 {
     makeGlobalTables(false); // no CHB00001.dbf; CHB00002.dbf (opened last) is fine
     makeProjectChemicals();
+    // What a project opened before left in the property arrays.
+    for (int k = 1; k <= 10; ++k) {
+        ProjChemParamID[k] = "00001";
+        ProjChemHaloID[k] = "00002";
+        ProjChemNHalogens[k] = 3.0;
+        ProjChemIsHalogen[k] = true;
+        ProjChemMW[k] = 131.4;
+    }
     pd::ScriptedDialogs dialogs{pd::ScriptedDialogs::Unscripted::Record};
     bool error = false;
     DefineProjectChemicalArrays(error);
     EXPECT_TRUE(error);
     EXPECT_EQ(dialogs.texts(),
               QStringList({"ERROR: Could not open CHB00001.dbf - file may be missing or in use by another program."}));
+    // The properties of the new list are missing, none is the old project's.
+    for (int k = 1; k <= 10; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(ProjChemParamID[k], "00000");
+        EXPECT_EQ(ProjChemHaloID[k], "00000");
+        EXPECT_LT(ProjChemNHalogens[k], -1e29);
+        EXPECT_FALSE(ProjChemIsHalogen[k]);
+        EXPECT_LT(ProjChemMW[k], -1e29);
+    }
+    EXPECT_FALSE(IsChemicalAProperty("00004"));
 
     QFile::remove(projectFolder + "/CHEMLIST.dbf");
     QFile::remove(projectFolder + "/CHEMLIST.dbf.pdx");

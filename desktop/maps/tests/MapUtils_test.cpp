@@ -260,6 +260,19 @@ TEST(BaseMap, CheckOfTheConvertedFiles)
         CheckBaseMapFiles(ok, dxf, ext, map);
         EXPECT_FALSE(ok);
     }
+    // Unreadable extents beside a sound map file: the check fails too.
+    WriteBytes(dir + "/site.map", Bytes().line(1, 0, 0, 1, 1).b);
+    for (const char* content : {"bad\r\n", "1.0\r\n2.0\r\n3.0\r\n"}) {
+        SCOPED_TRACE(content);
+        WriteBytes(dir + "/site.ext", content);
+        pd::ScriptedDialogs dlg;
+        dlg.expectMessage("An error occurred while reading EXT file.");
+        bool ok = true;
+        TBaseMap parsed;
+        CheckBaseMapFiles(ok, dxf, ext, map, &parsed);
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(parsed.IsEmpty());
+    }
     WriteBytes(dir + "/site.ext", "10.500000\r\n20.250000\r\n-3.000000\r\n4.000000\r\n");
     TMapExtents e;
     ASSERT_TRUE(ReadExtentsFile(ext, e));
