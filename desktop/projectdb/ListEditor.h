@@ -70,6 +70,10 @@ public:
     explicit TListEditor(TListEditorConfig config);
     ~TListEditor() override;
 
+    // For tests: runs in OK after the scratch table is closed, before it is
+    // copied back into the list (another program acts there).
+    static inline std::function<void()> AfterScratchClosed;
+
     const TListEditorConfig& Config() const { return cfg_; }
     // A grid bound to the scratch table (row handlers attached); may be null.
     void SetGrid(TDbfGrid* grid);

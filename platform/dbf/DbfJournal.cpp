@@ -232,6 +232,11 @@ void journalTouch(const std::string& path)
 
 } // namespace dbf
 
+void dbfJournalTable(const std::string& path)
+{
+    dbf::journalTouch(path);
+}
+
 DbfCommitGroup::DbfCommitGroup(const std::string& folder)
 {
     const std::string key = folderKey(folder);

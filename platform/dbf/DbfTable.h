@@ -349,6 +349,10 @@ private:
     std::string key_;
 };
 
+// Records the table at `path` in the journal of the commit group of its
+// folder (if one is active) before the caller changes its files itself.
+void dbfJournalTable(const std::string& path);
+
 // Finishes what a crash left in `folder`, before any table of it is read:
 // rolls back every journal whose writer is gone, and removes temporary files
 // of unfinished writes and backups of finished commits. Journals of a living

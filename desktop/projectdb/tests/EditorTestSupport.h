@@ -10,6 +10,7 @@
 #include "ProjectUtils.h"
 #include "ScriptedDialogs.h"
 #include "Units.h"
+#include "WorkTables.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -90,6 +91,8 @@ protected:
     {
         return Rows(proj, table, tag);
     }
+    // The rows of one of this process's work tables (InsRecs.dbf, ...).
+    std::vector<std::string> WorkRows(const QString& table) { return Rows(WorkTableFolder(), table); }
     // The rows of a table whose first field is `key`.
     int RowsWith(const QString& table, int field, const std::string& value)
     {
@@ -168,9 +171,10 @@ protected:
     }
     bool WorkTablesLeft()
     {
-        for (const char* name : {"TEMPTABL.dbf", "InsRecs.dbf", "DelRecs.dbf"})
-            if (TableFileExists(proj, name))
-                return true;
+        for (const QString& folder : {proj, WorkTableFolder()})
+            for (const char* name : {"TEMPTABL.dbf", "InsRecs.dbf", "DelRecs.dbf"})
+                if (TableFileExists(folder, name))
+                    return true;
         return false;
     }
     std::unique_ptr<pd::ScriptedDialogs> dlg;

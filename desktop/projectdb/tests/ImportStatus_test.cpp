@@ -86,7 +86,7 @@ protected:
                 return r.substr(6);
         return "<none>";
     }
-    bool StagingLeft() { return TableFileExists(proj, "PNC00001.dbf") || TableFileExists(proj, "PNC00002.dbf"); }
+    bool StagingLeft() { return TableFileExists(WorkTableFolder(), "PNC00001.dbf") || TableFileExists(WorkTableFolder(), "PNC00002.dbf"); }
 
     TImportWizardState state;
     pd::DbfTable review;
@@ -103,9 +103,9 @@ TEST_F(ImportRunTest, AcceptStoresStationsCoordinatesAndValues)
         run.Start();
         // Staged only: nothing stored yet, one staging table per event.
         EXPECT_EQ(Bytes(proj + "/STATIONS.dbf"), stationsBefore);
-        EXPECT_TRUE(TableFileExists(proj, "PNC00001.dbf"));
-        EXPECT_TRUE(TableFileExists(proj, "PNC00002.dbf"));
-        EXPECT_EQ(Stored("PNC00001.dbf"),
+        EXPECT_TRUE(TableFileExists(WorkTableFolder(), "PNC00001.dbf"));
+        EXPECT_TRUE(TableFileExists(WorkTableFolder(), "PNC00002.dbf"));
+        EXPECT_EQ(WorkRows("PNC00001.dbf"),
                   (std::vector<std::string>{"00001|00002|<0.02|00011", "00021|00002|5|00011", "00021|00003|6|00011",
                                             "00021|00003|9|00011", "00022|00002|3|00011"}));
         EXPECT_EQ(run.StagedCount(), 7);
@@ -240,7 +240,7 @@ TEST_F(ImportRunTest, ProgressBarsFollowTheRows)
 TEST_F(ImportRunTest, StartFailureLeavesOnlyCancel)
 {
     const QByteArray stations = Bytes(proj + "/STATIONS.dbf"), coords = Bytes(proj + "/CRD00001.dbf");
-    QDir(proj).mkpath("PNC00001.dbf/x");
+    QDir(WorkTableFolder()).mkpath("PNC00001.dbf/x");
     dlg->expectMessage();
     TImportStatusForm form(state, review, flags);
     form.StartBtnClick();
@@ -256,5 +256,5 @@ TEST_F(ImportRunTest, StartFailureLeavesOnlyCancel)
     EXPECT_EQ(Bytes(proj + "/STATIONS.dbf"), stations);
     EXPECT_EQ(Bytes(proj + "/CRD00001.dbf"), coords);
     EXPECT_EQ(ReviewIDs(), (std::vector<std::string>{"00001", "00000", "00000", "00000", "00000"}));
-    EXPECT_FALSE(TableFileExists(proj, "PNC00002.dbf"));
+    EXPECT_FALSE(TableFileExists(WorkTableFolder(), "PNC00002.dbf"));
 }

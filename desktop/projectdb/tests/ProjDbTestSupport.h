@@ -15,6 +15,7 @@
 #include "Registry.h"
 #include "SiteMapForm.h"
 #include "SiteMapView.h"
+#include "WorkTables.h"
 
 #include <Scratch.h>
 #include <DbfTable.h>
@@ -83,9 +84,11 @@ inline QStringList FilesIn(const QString& folder)
 {
     QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
     QStringList tables;
-    // Index sidecars and the project window's settings file are not tables.
+    // Index sidecars, the project window's settings file and the lock file
+    // of the program that has the project open are not tables.
     for (const QString& f : files)
-        if (!f.endsWith(".pdx", Qt::CaseInsensitive) && f.compare("SiteMap.set", Qt::CaseInsensitive) != 0)
+        if (!f.endsWith(".pdx", Qt::CaseInsensitive) && f.compare("SiteMap.set", Qt::CaseInsensitive) != 0 &&
+            f != ".kaldorin.lock")
             tables << f;
     return tables;
 }
