@@ -5,11 +5,15 @@
 // counter, the row handlers, Post, Restore, the index and sort buttons, OK and
 // Cancel. Each editor configures it with its table, fields, messages and
 // association tables; its window binds a TDbfGrid to ScratchTable() and calls
-// the routines below from its buttons.
+// the routines below from its buttons. The scratch copy and the id tables are
+// work tables of this process (WorkTableFolder): another program never
+// touches them.
 //
 // Storing: OK first opens every fixed table it writes (a failure stops it
 // with OpenTable's message and nothing stored), then changes each one in its
-// cache and writes it once; the list is replaced within that one rewrite.
+// cache and writes it once; the list is replaced within that one rewrite. The
+// whole store is one commit (TProjectCommit): after a crash the project holds
+// all of it or none.
 
 #include "CachedEditor.h"
 

@@ -314,7 +314,7 @@ TEST_F(ProjectNewTest, StaleScratchTableNeverBecomesTheProjectFile)
         PM_OpenClick(true);
         EXPECT_FALSE(TableFileExists(proj, "Site.prj")) << how;
         EXPECT_EQ(FilesIn(proj), QStringList({"TEMPTABL.dbf"})) << how;
-        EXPECT_EQ(Rows(WorkTableFolder(), "TEMPTABL.dbf"), std::vector<std::string>({"00001|MW-1"}));
+        EXPECT_EQ(Rows(proj, "TEMPTABL.dbf"), std::vector<std::string>({"00001|MW-1"}));
     }
 }
 
