@@ -320,7 +320,8 @@ bool TColumnGrid::FillTempTable()
 bool TColumnGrid::OpenTempTableForEditing()
 {
     pd::DbfTable& s = ScratchTable();
-    SetTableProperties(s, WorkTableFolder(), ScratchTableName(), QStringLiteral("ByOrder"), pd::DbfTableType::DBase, true);
+    SetTableProperties(s, WorkTableFolder(), ScratchTableName(), QStringLiteral("ByOrder"), pd::DbfTableType::DBase,
+                       true);
     OpenTable(s, TableOpenError);
     if (TableOpenError)
         return false;

@@ -96,16 +96,7 @@ protected:
     void AddRows(const QString& table, const std::vector<std::string>& fields,
                  const std::vector<std::vector<std::string>>& rows)
     {
-        pd::DbfTable t;
-        SetTableProperties(t, proj, table, QString());
-        t.open();
-        for (const auto& row : rows) {
-            t.append();
-            for (size_t i = 0; i < row.size(); ++i)
-                t.setString(fields[i], row[i]);
-            t.post();
-        }
-        t.close();
+        AddTableRows(proj, table, fields, rows);
     }
     void Reset()
     {
@@ -116,21 +107,7 @@ protected:
     // The import of two new wells, coordinates and values of both events.
     static void ImportAccept(const std::function<void()>& ready)
     {
-        TImportWizardState state;
-        state.DuplicateOption = 2;
-        auto& c = state.ImportColumns;
-        c[1].ColType = ImportColStations;
-        c[1].TableCol = 1;
-        c[2].ColType = ImportColCoords;
-        c[2].ItemID = "00001";
-        c[2].TableCol = 2;
-        for (auto [n, chem, event] : {std::tuple{3, "00002", "00001"}, {4, "00003", "00001"}, {5, "00002", "00002"}}) {
-            c[size_t(n)].ColType = ImportColChem;
-            c[size_t(n)].ItemID = chem;
-            c[size_t(n)].GroupID = event;
-            c[size_t(n)].UnitID = "00011";
-            c[size_t(n)].TableCol = n;
-        }
+        const TImportWizardState state = TwoEventImportState();
         MakeTable(WorkTableFolder(), "TEMPTABL.dbf",
                   {Fc("STN_ID", 5), Fc("STN_NAME", 30), Fc("FIELD002", 15), Fc("FIELD003", 15), Fc("FIELD004", 15),
                    Fc("FIELD005", 15)},

@@ -3,6 +3,7 @@
 // project, units loaded), a private copy of the example site with its own
 // program folder, and readers of stored rows.
 
+#include "ImportUtils.h"
 #include "ListEditor.h"
 #include "ProjDbTestSupport.h"
 #include "ProjRounds.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 
 namespace projdb_test {
 
@@ -38,6 +40,29 @@ inline bool CopyFiles(const QString& from, const QString& to)
 inline QString BuildFolder()
 {
     return QCoreApplication::applicationDirPath() + "/..";
+}
+
+// The import's columns of the tests: stations (1), the first coordinate (2),
+// two chemicals of event 1 (3, 4) and one of event 2 (5), "Overwrite existing
+// data".
+inline TImportWizardState TwoEventImportState()
+{
+    TImportWizardState state;
+    state.DuplicateOption = 2;
+    auto& c = state.ImportColumns;
+    c[1].ColType = ImportColStations;
+    c[1].TableCol = 1;
+    c[2].ColType = ImportColCoords;
+    c[2].ItemID = "00001";
+    c[2].TableCol = 2;
+    for (auto [n, chem, event] : {std::tuple{3, "00002", "00001"}, {4, "00003", "00001"}, {5, "00002", "00002"}}) {
+        c[size_t(n)].ColType = ImportColChem;
+        c[size_t(n)].ItemID = chem;
+        c[size_t(n)].GroupID = event;
+        c[size_t(n)].UnitID = "00011";
+        c[size_t(n)].TableCol = n;
+    }
+    return state;
 }
 
 class EditorTest : public ProjDbTest {

@@ -29,22 +29,7 @@ protected:
             GTEST_SKIP() << "example site not built";
         // RNC00002 is missing: the import creates it.
         DeleteTableFiles(proj, "RNC00002.dbf");
-        state = TImportWizardState{};
-        state.DuplicateOption = 2;
-        auto& c = state.ImportColumns;
-        c[1].ColType = ImportColStations;
-        c[1].TableCol = 1;
-        c[2].ColType = ImportColCoords;
-        c[2].ItemID = "00001";
-        c[2].TableCol = 2;
-        // Two chemicals of event 1, one of event 2.
-        for (auto [n, chem, event] : {std::tuple{3, "00002", "00001"}, {4, "00003", "00001"}, {5, "00002", "00002"}}) {
-            c[size_t(n)].ColType = ImportColChem;
-            c[size_t(n)].ItemID = chem;
-            c[size_t(n)].GroupID = event;
-            c[size_t(n)].UnitID = "00011";
-            c[size_t(n)].TableCol = n;
-        }
+        state = TwoEventImportState();
         MakeTable(proj, "TEMPTABL.dbf",
                   {Fc("STN_ID", 5), Fc("STN_NAME", 30), Fc("FIELD002", 15), Fc("FIELD003", 15), Fc("FIELD004", 15),
                    Fc("FIELD005", 15)},
@@ -86,7 +71,10 @@ protected:
                 return r.substr(6);
         return "<none>";
     }
-    bool StagingLeft() { return TableFileExists(WorkTableFolder(), "PNC00001.dbf") || TableFileExists(WorkTableFolder(), "PNC00002.dbf"); }
+    bool StagingLeft()
+    {
+        return TableFileExists(WorkTableFolder(), "PNC00001.dbf") || TableFileExists(WorkTableFolder(), "PNC00002.dbf");
+    }
 
     TImportWizardState state;
     pd::DbfTable review;

@@ -61,6 +61,23 @@ inline void MakeTable(const QString& folder, const QString& name, const std::vec
     MakeFixtureTable(folder, name, fields, tags, rows);
 }
 
+// Appends rows to a table (texts of the named fields).
+inline void AddTableRows(const QString& folder, const QString& table, const std::vector<std::string>& fields,
+                         const std::vector<std::vector<std::string>>& rows)
+{
+    pd::DbfTable t;
+    t.setDatabaseName(folder.toStdString());
+    t.setTableName(table.toStdString());
+    t.open();
+    for (const auto& row : rows) {
+        t.append();
+        for (size_t i = 0; i < row.size(); ++i)
+            t.setString(fields[i], row[i]);
+        t.post();
+    }
+    t.close();
+}
+
 // Every row of a table as texts in field order ("|" between fields).
 inline std::vector<std::string> Rows(const QString& folder, const QString& name, const std::string& tag = {})
 {

@@ -74,17 +74,7 @@ protected:
     void AddRows(const QString& table, const std::vector<std::string>& fields,
                  const std::vector<std::vector<std::string>>& rows)
     {
-        pd::DbfTable t;
-        t.setDatabaseName(proj.toStdString());
-        t.setTableName(table.toStdString());
-        t.open();
-        for (const auto& row : rows) {
-            t.append();
-            for (size_t i = 0; i < row.size(); ++i)
-                t.setString(fields[i], row[i]);
-            t.post();
-        }
-        t.close();
+        AddTableRows(proj, table, fields, rows);
     }
     void Open(const std::vector<QString>& messages = {})
     {
