@@ -14,6 +14,7 @@
 #include "StartupForms.h"
 #include "TrendsCvsTForm.h"
 #include "TrendsCvsXForm.h"
+#include "WorkTables.h"
 
 // The commands of the windows of the folders above core, one call per folder.
 static void RegisterWindowCommands()
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Pelk DozaRor");
     QApplication::setWindowIcon(ProgramIcon());
     app.setQuitOnLastWindowClosed(false);
+    PrepareProgramFolders();
     CreateStartupForms(RegisterWindowCommands);
     QObject::connect(MainForm, &QObject::destroyed, &app, [] {
         MainForm = nullptr;

@@ -11,6 +11,7 @@
 #include "ProjectSchema.h"
 #include "ProjectUtils.h"
 #include "TrendUtils.h"
+#include "WorkTables.h"
 
 #include <DbfTable.h>
 
@@ -232,8 +233,8 @@ void TFO_SequentialForm::FormClose()
     DBGrid->SetTable(nullptr);
     pd::DbfTable& t = DozaRorDM->GeneralTable;
     t.close();
-    SetTableProperties(t, ProjectFolder(), kTable, QString());
-    if (TableFileExists(ProjectFolder(), kTable)) {
+    PointAtWorkTable(t, kTable);
+    if (TableFileExists(WorkTableFolder(), kTable)) {
         try {
             t.deleteTable();
         } catch (const pd::DbfError&) {
@@ -293,9 +294,9 @@ bool TFO_SequentialForm::CreateTempTable()
     AttachChecks(false);
     DBGrid->SetTable(nullptr);
     t.close();
-    SetTableProperties(t, ProjectFolder(), kTable, QString());
+    PointAtWorkTable(t, kTable);
     try {
-        if (TableFileExists(ProjectFolder(), kTable))
+        if (TableFileExists(WorkTableFolder(), kTable))
             t.deleteTable();
         using F = pd::DbfFieldDef;
         const auto C = pd::DbfFieldType::Character;

@@ -1,8 +1,8 @@
 #pragma once
 // The sequential decay-rate tool: the total first-order rate of each member
 // of a transformation chain (a parent and its daughter products) split into
-// a degradation and a production rate, on the scratch table SEQRATES.dbf of
-// the project folder that exists only while the dialog is shown.
+// a degradation and a production rate, on the scratch table SEQRATES.dbf (a
+// work table of this process) that exists only while the dialog is shown.
 
 #include <QDialog>
 #include <QPointer>

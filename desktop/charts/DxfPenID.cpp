@@ -6,6 +6,7 @@
 #include "FileDialogs.h"
 #include "GeneralUtils.h"
 #include "NumberFormat.h"
+#include "WorkTables.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -167,7 +168,7 @@ int TDxfPenIDForm::ShowModal()
 
 bool TDxfPenIDForm::CreateTempTable()
 {
-    SetTableProperties(table_, ProjectFolder(), TempTableName.isEmpty() ? QStringLiteral("TEMPTABL.dbf") : TempTableName,
+    SetTableProperties(table_, WorkTableFolder(), ScratchTableName(),
                        QString(), pd::DbfTableType::DBase, false);
     try {
         if (table_.exists())

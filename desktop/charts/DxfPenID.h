@@ -1,7 +1,7 @@
 #pragma once
 // "DXF Pen Allocations": the DXF pens of the exported elements of the
-// radial-diagram map, edited in the scratch table TEMPTABL.dbf of the project
-// folder and copied back into the property set on OK.
+// radial-diagram map, edited in the scratch table TEMPTABL.dbf (a work table
+// of this process) and copied back into the property set on OK.
 
 #include "DbfGrid.h"
 

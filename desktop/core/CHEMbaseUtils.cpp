@@ -6,6 +6,7 @@
 #include "NumberFormat.h"
 #include "PerIDTables.h"
 #include "ProjectUtils.h"
+#include "WorkTables.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -18,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+#include <unistd.h>
+
 int CHEMbaseCount = 0;
 std::array<QString, MaxCHEMbaseChemicals + 1> CHEMbaseShortNames, CHEMbaseCasIDs;
 
@@ -29,6 +32,7 @@ bool CHEMbaseListPending = false, CHEMbaseModified = false, RDXbaseModified = fa
 namespace {
 
 QString g_workFolder;
+int g_workFolderLock = -1;
 
 const QString kChemBase = QStringLiteral("CHEMbase.dbf");
 const QString kRdxBase = QStringLiteral("RDXbase.dbf");
@@ -205,6 +209,8 @@ bool CreateCHEMbaseWorkFolder()
     }
     dir.setAutoRemove(false);
     g_workFolder = dir.path();
+    // Held while the folder is ours: a start finding it free removes it.
+    g_workFolderLock = LockOwnedFolder(g_workFolder);
     return true;
 }
 
@@ -241,6 +247,9 @@ void DeleteCHEMbaseTempTables()
     if (!g_workFolder.isEmpty())
         QDir(g_workFolder).removeRecursively();
     g_workFolder.clear();
+    if (g_workFolderLock >= 0)
+        ::close(g_workFolderLock);
+    g_workFolderLock = -1;
 }
 
 int ReadCHEMbaseMax()
@@ -337,9 +346,13 @@ bool CopyTempTablesToCHEMbase()
         }
     }
 
-    // Swap them in; the old files are kept until every table succeeded.
+    // Swap them in; the old files are kept until every table succeeded, and
+    // a crash meanwhile leaves every table old (the commit journal).
     for (TJob& j : jobs)
         j.Global->close();
+    pd::DbfCommitGroup commit(GlobalFolder().toStdString());
+    for (TJob& j : jobs)
+        pd::dbfJournalTable(j.GlobalPath.toStdString());
     for (TJob& j : jobs) {
         const bool oldMoved = MoveTableFiles(j.GlobalPath, j.OldPath);
         if (!oldMoved || !MoveTableFiles(j.NewPath, j.GlobalPath)) {

@@ -8,6 +8,7 @@
 #include "GeneralUtils.h"
 #include "NumberFormat.h"
 #include "Units.h"
+#include "WorkTables.h"
 
 #include <QComboBox>
 
@@ -250,10 +251,6 @@ bool IsChemicalAProperty(const QString& chemID)
 
 namespace {
 
-void pointAtProjectTable(pd::DbfTable& table, const QString& name)
-{
-    SetTableProperties(table, ProjectFolder(), name, QString(), pd::DbfTableType::DBase, false);
-}
 
 // The data module's tables; a table of our own while there is no data module.
 pd::DbfTable& projectTable(pd::DbfTable TProjBaseDM::*member)
@@ -272,7 +269,7 @@ QString tempTableName()
 void CreateGeneralTempTable(pd::DbfTable*)
 {
     pd::DbfTable& table = projectTable(&TProjBaseDM::GeneralTable);
-    pointAtProjectTable(table, tempTableName());
+    PointAtWorkTable(table, tempTableName());
     if (table.exists())
         table.deleteTable();
     table.createTable({CharField("TEMP_FLD", 1)});
@@ -281,7 +278,7 @@ void CreateGeneralTempTable(pd::DbfTable*)
 void DeleteTempTable()
 {
     pd::DbfTable& table = projectTable(&TProjBaseDM::GeneralTable);
-    pointAtProjectTable(table, tempTableName());
+    PointAtWorkTable(table, tempTableName());
     if (table.exists())
         table.deleteTable();
 }
@@ -301,7 +298,7 @@ void BatchCopyTable(pd::DbfTable& source, pd::DbfTable& dest)
 void CreateDeletedRecordsTable()
 {
     pd::DbfTable& table = projectTable(&TProjBaseDM::DeletedRecordsTable);
-    pointAtProjectTable(table, QStringLiteral("DelRecs.dbf"));
+    PointAtWorkTable(table, QStringLiteral("DelRecs.dbf"));
     if (table.exists())
         table.deleteTable();
     table.createTable({CharField("ID_FIELD", 5, true), CharField("ID_NAME", 30, true)});
@@ -310,7 +307,7 @@ void CreateDeletedRecordsTable()
 void CreateInsertedRecordsTable()
 {
     pd::DbfTable& table = projectTable(&TProjBaseDM::InsertedRecordsTable);
-    pointAtProjectTable(table, QStringLiteral("InsRecs.dbf"));
+    PointAtWorkTable(table, QStringLiteral("InsRecs.dbf"));
     if (table.exists())
         table.deleteTable();
     table.createTable({CharField("ID_FIELD", 5, true)});

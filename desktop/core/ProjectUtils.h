@@ -48,7 +48,7 @@ QString GetProjectChemIDFromGlobalID(const QString& gChemID);
 bool IsChemicalAProperty(const QString& chemID);
 
 // ------------------------------------------------------------ scratch tables
-// The project's scratch table TEMPTABL.dbf made empty (one field TEMP_FLD C 1)
+// The scratch table TEMPTABL.dbf (of this process's work-table folder) made empty (one field TEMP_FLD C 1)
 // through the project data module's GeneralTable; the argument is not used.
 void CreateGeneralTempTable(pd::DbfTable* unused = nullptr);
 inline void CreateGeneralTempTable(pd::DbfTable&) { CreateGeneralTempTable(); }
@@ -56,8 +56,8 @@ inline void CreateGeneralTempTable(pd::DbfTable&) { CreateGeneralTempTable(); }
 void DeleteTempTable();
 // Dest is replaced by a copy of Source when Source has records.
 void BatchCopyTable(pd::DbfTable& source, pd::DbfTable& dest);
-// DelRecs.dbf (ID_FIELD C 5, ID_NAME C 30) / InsRecs.dbf (ID_FIELD C 5) of the
-// project folder made empty, through the data module's DeletedRecordsTable /
+// DelRecs.dbf (ID_FIELD C 5, ID_NAME C 30) / InsRecs.dbf (ID_FIELD C 5) of
+// this process's work-table folder made empty, through the data module's DeletedRecordsTable /
 // InsertedRecordsTable.
 void CreateDeletedRecordsTable();
 void CreateInsertedRecordsTable();

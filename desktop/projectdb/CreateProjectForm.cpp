@@ -6,6 +6,7 @@
 #include "MainForm.h"
 #include "ProjectDesc.h"
 #include "ProjectSchema.h"
+#include "WorkTables.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -58,7 +59,7 @@ QStringList ExistingTableFiles(const QString& folder, const QString& tableName)
 // removes the new .prj.
 void RestoreOrDeleteProjectFile()
 {
-    if (ProjectDescBackupMade && TableFileExists(ProjectFolder(), ScratchTableName()))
+    if (ProjectDescBackupMade && TableFileExists(WorkTableFolder(), ScratchTableName()))
         CopyTempToProjDescTable();
     else
         DeleteTableFiles(ProjectFolder(), QFileInfo(ProjectFileName).fileName());

@@ -6,6 +6,7 @@
 #include "GeneralUtils.h"
 #include "NumberFormat.h"
 #include "ProjectUtils.h"
+#include "WorkTables.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -155,7 +156,7 @@ void CreateAndFillReviewTable(const TImportWizardState& state, pd::DbfTable& rev
 {
     const std::vector<int> cols = ReviewColumnNumbers(state);
     review.close();
-    review.setDatabaseName(ProjectFolder().toStdString());
+    review.setDatabaseName(WorkTableFolder().toStdString());
     review.setTableName("TEMPTABL.dbf");
     review.setIndexName({});
     review.setCachedUpdates(false);

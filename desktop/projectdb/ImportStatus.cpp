@@ -8,6 +8,8 @@
 #include "ProjStations.h"
 
 #include "WaitCursor.h"
+#include "WorkTables.h"
+#include "ProjectLock.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -114,7 +116,7 @@ bool TImportRun::Start()
                     if (staging_.count(id) || PerIDTableSchema("PNC", id).Name.isEmpty())
                         continue;
                     auto t = std::make_unique<pd::DbfTable>();
-                    SetTableProperties(*t, ProjectFolder(), PerIDTableName("PNC", id), QString());
+                    PointAtWorkTable(*t, PerIDTableName("PNC", id));
                     staging_[id] = t.get();
                     stagedRows_[id];
                     stagingTables_.push_back(std::move(t));
@@ -125,7 +127,7 @@ bool TImportRun::Start()
             for (auto& [id, rows] : stagedRows_) {
                 TTableSchema schema = PerIDTableSchema("PNC", id);
                 schema.StartRows = std::move(rows);
-                CreateTableFromSchema(ProjectFolder(), schema);
+                CreateTableFromSchema(WorkTableFolder(), schema);
             }
             stagedRows_.clear();
         }
@@ -140,7 +142,9 @@ bool TImportRun::Start()
 bool TImportRun::ImportNewStationsToDatabase()
 {
     pd::DbfTable ins;
-    if (!OpenTableInProject(ins, "InsRecs.dbf", "", true))
+    PointAtWorkTable(ins, "InsRecs.dbf", QString(), true);
+    OpenTable(ins, TableOpenError);
+    if (TableOpenError)
         return false;
     // Stations added in this run by name (trimmed, no case): one name, one station.
     std::map<QString, QString> added;
@@ -260,6 +264,7 @@ bool TImportRun::Accept()
     if (!started_ || finished_ || failed_)
         return false;
     try {
+        TProjectCommit commit; // stations, coordinates, lists and events stored whole
         if (flags_.NewStations) {
             stations_.applyUpdates();
             StationCount = stations_.recordCount();

@@ -6,6 +6,8 @@
 #include "GeneralUtils.h"
 #include "ProjectUtils.h"
 #include "RefreshFlags.h"
+#include "WorkTables.h"
+#include "ProjectLock.h"
 
 #include <DialogSeam.h>
 
@@ -23,7 +25,7 @@ pd::DbfTable& DM(pd::DbfTable TProjBaseDM::*member)
 
 void RemoveWorkTable(pd::DbfTable& t, const QString& name)
 {
-    SetTableProperties(t, ProjectFolder(), name, QString());
+    SetTableProperties(t, WorkTableFolder(), name, QString());
     try {
         if (t.exists())
             t.deleteTable();
@@ -131,7 +133,7 @@ bool TListEditor::FormShow()
         CreateDeletedRecordsTable();
         CreateInsertedRecordsTable();
         pd::DbfTable& s = ScratchTable();
-        SetTableProperties(s, ProjectFolder(), ScratchTableName(), QString());
+        SetTableProperties(s, WorkTableFolder(), ScratchTableName(), QString());
         if (s.exists())
             s.deleteTable();
         s.createTable(cfg_.ScratchFields, cfg_.ScratchTags);
@@ -142,7 +144,7 @@ bool TListEditor::FormShow()
             pd::dbfBatchMove(stored, s, pd::DbfBatchMode::Append);
         }
         if (cfg_.PrepareScratch) {
-            SetTableProperties(s, ProjectFolder(), ScratchTableName(), QString(), pd::DbfTableType::DBase, true);
+            SetTableProperties(s, WorkTableFolder(), ScratchTableName(), QString(), pd::DbfTableType::DBase, true);
             s.open();
             cfg_.PrepareScratch(s);
             s.applyUpdates();
@@ -162,7 +164,7 @@ bool TListEditor::FormShow()
 bool TListEditor::OpenTempTableForEditing()
 {
     pd::DbfTable& s = ScratchTable();
-    SetTableProperties(s, ProjectFolder(), ScratchTableName(), indexOn_ ? cfg_.NameTag : QString(),
+    SetTableProperties(s, WorkTableFolder(), ScratchTableName(), indexOn_ ? cfg_.NameTag : QString(),
                        pd::DbfTableType::DBase, true);
     OpenTable(s, TableOpenError);
     if (TableOpenError)
@@ -441,9 +443,9 @@ bool TListEditor::PostUpdatesToTempTable()
 
         pd::DbfTable& ins = DM(&TProjBaseDM::InsertedRecordsTable);
         pd::DbfTable& del = DM(&TProjBaseDM::DeletedRecordsTable);
-        SetTableProperties(ins, ProjectFolder(), QStringLiteral("InsRecs.dbf"), QString(), pd::DbfTableType::DBase,
+        SetTableProperties(ins, WorkTableFolder(), QStringLiteral("InsRecs.dbf"), QString(), pd::DbfTableType::DBase,
                            true);
-        SetTableProperties(del, ProjectFolder(), QStringLiteral("DelRecs.dbf"), QString(), pd::DbfTableType::DBase,
+        SetTableProperties(del, WorkTableFolder(), QStringLiteral("DelRecs.dbf"), QString(), pd::DbfTableType::DBase,
                            true);
         ins.open();
         del.open();
@@ -660,8 +662,8 @@ bool TListEditor::CommitStored()
     {
         pd::DbfTable& ins = DM(&TProjBaseDM::InsertedRecordsTable);
         pd::DbfTable& del = DM(&TProjBaseDM::DeletedRecordsTable);
-        SetTableProperties(ins, ProjectFolder(), QStringLiteral("InsRecs.dbf"), QString());
-        SetTableProperties(del, ProjectFolder(), QStringLiteral("DelRecs.dbf"), QString());
+        SetTableProperties(ins, WorkTableFolder(), QStringLiteral("InsRecs.dbf"), QString());
+        SetTableProperties(del, WorkTableFolder(), QStringLiteral("DelRecs.dbf"), QString());
         OpenTable(ins, TableOpenError);
         if (TableOpenError)
             return false;
@@ -700,13 +702,16 @@ bool TListEditor::CommitStored()
             return false;
     }
 
+    TProjectCommit commit; // the list and every table kept in step with it, whole
     CloseTempTableForEditing();
+    if (AfterScratchClosed)
+        AfterScratchClosed();
     pd::DbfTable& scratch = ScratchTable();
     try {
         // The list, replaced in one rewrite.
         for (target->first(); !target->isEmpty();)
             target->deleteRecord();
-        SetTableProperties(scratch, ProjectFolder(), ScratchTableName(), QString());
+        SetTableProperties(scratch, WorkTableFolder(), ScratchTableName(), QString());
         pd::dbfBatchMove(scratch, *target, pd::DbfBatchMode::Append);
         target->applyUpdates();
     } catch (const pd::DbfError& e) {

@@ -5,11 +5,15 @@
 // counter, the row handlers, Post, Restore, the index and sort buttons, OK and
 // Cancel. Each editor configures it with its table, fields, messages and
 // association tables; its window binds a TDbfGrid to ScratchTable() and calls
-// the routines below from its buttons.
+// the routines below from its buttons. The scratch copy and the id tables are
+// work tables of this process (WorkTableFolder): another program never
+// touches them.
 //
 // Storing: OK first opens every fixed table it writes (a failure stops it
 // with OpenTable's message and nothing stored), then changes each one in its
-// cache and writes it once; the list is replaced within that one rewrite.
+// cache and writes it once; the list is replaced within that one rewrite. The
+// whole store is one commit (TProjectCommit): after a crash the project holds
+// all of it or none.
 
 #include "CachedEditor.h"
 
@@ -69,6 +73,10 @@ class TListEditor : public TCachedEditor {
 public:
     explicit TListEditor(TListEditorConfig config);
     ~TListEditor() override;
+
+    // For tests: runs in OK after the scratch table is closed, before it is
+    // copied back into the list (another program acts there).
+    static inline std::function<void()> AfterScratchClosed;
 
     const TListEditorConfig& Config() const { return cfg_; }
     // A grid bound to the scratch table (row handlers attached); may be null.

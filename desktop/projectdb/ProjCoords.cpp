@@ -9,6 +9,8 @@
 #include "MainForm.h"
 #include "RefreshFlags.h"
 #include "Units.h"
+#include "WorkTables.h"
+#include "ProjectLock.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -144,7 +146,7 @@ bool TCoordsEditor::FormShow()
 
         // The scratch copy: the stations with their coordinates.
         pd::DbfTable& s = ScratchTable();
-        SetTableProperties(s, ProjectFolder(), ScratchTableName(), QString());
+        SetTableProperties(s, WorkTableFolder(), ScratchTableName(), QString());
         if (s.exists())
             s.deleteTable();
         using T = pd::DbfFieldType;
@@ -166,7 +168,7 @@ bool TCoordsEditor::FormShow()
         OpenTable(crd, TableOpenError);
         if (TableOpenError)
             return false;
-        SetTableProperties(s, ProjectFolder(), ScratchTableName(), QString(), pd::DbfTableType::DBase, true);
+        SetTableProperties(s, WorkTableFolder(), ScratchTableName(), QString(), pd::DbfTableType::DBase, true);
         s.open();
         for (s.first(); !s.eof(); s.next()) {
             if (LocateField(crd, QStringLiteral("STN_ID"), FieldTextTrimmed(s, QStringLiteral("STN_ID")), true)) {
@@ -185,7 +187,7 @@ bool TCoordsEditor::FormShow()
         CloseAndClearIndex(crd);
 
         // Opened for editing in the natural order of the names.
-        SetTableProperties(s, ProjectFolder(), ScratchTableName(), QStringLiteral("ByStnAN"), pd::DbfTableType::DBase,
+        SetTableProperties(s, WorkTableFolder(), ScratchTableName(), QStringLiteral("ByStnAN"), pd::DbfTableType::DBase,
                            true);
         OpenTable(s, TableOpenError);
         if (TableOpenError)
@@ -215,7 +217,7 @@ void TCoordsEditor::FormClose()
     CloseTempTableForEditing();
     CloseCoordsDescTable();
     pd::DbfTable& s = ScratchTable();
-    SetTableProperties(s, ProjectFolder(), ScratchTableName(), QString());
+    SetTableProperties(s, WorkTableFolder(), ScratchTableName(), QString());
     try {
         if (s.exists())
             s.deleteTable();
@@ -320,7 +322,7 @@ bool TCoordsEditor::CopyTempToCoordsTable()
     CloseTempTableForEditing();
     pd::DbfTable& s = ScratchTable();
     try {
-        SetTableProperties(s, ProjectFolder(), ScratchTableName(), QString());
+        SetTableProperties(s, WorkTableFolder(), ScratchTableName(), QString());
         s.open();
         for (s.first(); !s.eof(); s.next()) {
             if (!LocateField(crd, QStringLiteral("STN_ID"), FieldTextTrimmed(s, QStringLiteral("STN_ID")), true)) {
@@ -349,6 +351,7 @@ bool TCoordsEditor::OKBtnClick()
 {
     if (!PostUpdatesToTempTable())
         return false;
+    TProjectCommit commit; // the coordinates and their description, whole
     if (!CopyTempToCoordsTable())
         return false;
     pd::DbfTable& desc = CoordsDescTable();

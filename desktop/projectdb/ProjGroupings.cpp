@@ -7,6 +7,7 @@
 #include "MainForm.h"
 #include "ProjGroupingItems.h"
 #include "ProjTemplateItems.h"
+#include "ProjectLock.h"
 #include "ProjectSchema.h"
 #include "ProjectUtils.h"
 #include "RefreshFlags.h"
@@ -187,6 +188,7 @@ int TGroupingsManager::RefreshCategory() const
 bool TGroupingsManager::NewEntry(const QString& name)
 {
     TGrpState& g = GrpState();
+    TProjectCommit commit; // the list and the new item table, whole
     // AppendItemToDescTable
     pd::DbfTable t;
     if (!OpenTableInProject(t, g.GrpDescFile, QString(), true))
@@ -258,6 +260,7 @@ bool TGroupingsManager::DeleteEntry()
         return false;
     const QString id = IDs[Selected];
     const QString itemTable = g.GrpItemPrefix + id + ".dbf";
+    TProjectCommit commit; // the list, the association lists and the item table, whole
 
     // Every table first: a failure stops Delete with nothing changed. A
     // missing item table counts as an empty one.

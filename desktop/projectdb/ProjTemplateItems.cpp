@@ -5,6 +5,7 @@
 #include "ProjGroupings.h"
 #include "ProjectUtils.h"
 #include "TwoListChooser.h"
+#include "ProjectLock.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -345,6 +346,7 @@ bool TGrpItemsEditor::OKBtnClick()
         return true;
     const TGrpState& g = GrpState();
     const QString id = g.CurrentGrpID.trimmed();
+    TProjectCommit commit; // the members and the association lists, whole
     pd::DbfTable items, assoc;
     if (!OpenTableInProject(items, ItemTableName(), QString(), true))
         return false;

@@ -8,6 +8,7 @@
 #include "ProjectSchema.h"
 #include "SiteMapForm.h"
 #include "WaitCursor.h"
+#include "WorkTables.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -211,10 +212,10 @@ bool CreateProjectDescTable()
             if (TableOpenError)
                 return false;
             pd::DbfTable& temp = ProjBaseDM->GeneralTable;
-            SetTableProperties(temp, folder, ScratchTableName(), QString());
+            PointAtWorkTable(temp, ScratchTableName());
             if (temp.exists())
                 temp.deleteTable();
-            DeleteTableFiles(folder, ScratchTableName());
+            DeleteTableFiles(WorkTableFolder(), ScratchTableName());
             temp.createTable(ProjectDescFields(TProjDescRequired::VersionOnly));
             pd::dbfBatchMove(prj, temp, pd::DbfBatchMode::Append);
             temp.close();
@@ -281,7 +282,7 @@ void CopyTempToProjDescTable()
     WaitCursor wait;
     const QString folder = ProjectFolder();
     pd::DbfTable temp;
-    SetTableProperties(temp, folder, ScratchTableName(), QString());
+    PointAtWorkTable(temp, ScratchTableName());
     OpenTable(temp, TableOpenError);
     if (TableOpenError)
         return;

@@ -25,11 +25,13 @@
 #include "ImportWizard.h"
 #include "MainForm.h"
 #include "ProjectDesc.h"
+#include "ProjectLock.h"
 #include "ProjectSchema.h"
 #include "ProjectUtils.h"
 #include "RefreshFlags.h"
 #include "SiteMapForm.h"
 #include "Units.h"
+#include "WorkTables.h"
 
 #include <CaseFile.h>
 
@@ -168,7 +170,7 @@ void NewProject()
     ProjBaseDM->ProjectTable.close();
     if (!ProjectCreated)
         return;
-    DeleteTableFiles(ProjectFolder(), TempTableName.isEmpty() ? QStringLiteral("TEMPTABL.dbf") : TempTableName);
+    DeleteTableFiles(WorkTableFolder(), ScratchTableName());
     ProjectDescBackupMade = false;
     if (!TSiteMapForm::SiteMapFormOpen())
         return;
@@ -302,12 +304,21 @@ void PM_OpenClick(bool isNew)
     QString path;
     if (!ChooseProjectFile(isNew, path))
         return;
+    // One program at a time on a project: nothing is changed for a second one.
+    TProjectLock lock;
+    if (!LockProjectFolder(ExtractFileDir(path), lock)) {
+        ShowMessage(ProjectOpenElsewhereMessage(path));
+        return;
+    }
     WriteRegistryString(RV_LastProject, path);
     // A refused close (a save question cancelled, a page that fails its
     // check) keeps the open project whole.
     if (!CloseProjectWindow())
         return;
     ProjectFileName = path.left(MaxProjectFileNameLength);
+    HoldProjectLock(std::move(lock));
+    // A commit a crash interrupted is finished before anything is read.
+    pd::dbfRecoverFolder(ProjectFolder().toStdString());
     try {
         if (isNew)
             NewProject();
@@ -317,6 +328,8 @@ void PM_OpenClick(bool isNew)
         // A table that is not laid out as expected: report it and stop.
         ShowMessage(QString::fromStdString(e.what()));
     }
+    if (!SiteMapForm)
+        ReleaseProjectLock(); // no project came to be open
 }
 
 void PM_CloseClick()

@@ -4,6 +4,7 @@
 
 #include "Declare.h"
 #include "GeneralUtils.h"
+#include "WorkTables.h"
 
 #include <CaseFile.h>
 
@@ -267,11 +268,14 @@ bool DeletePerIDTable(const QString& prefix, const QString& id)
     const TTableSchema schema = PerIDTableSchema(prefix, id.trimmed());
     if (schema.Name.isEmpty())
         return false;
+    // The import's staging tables are work tables of this process.
+    const QString folder = prefix.compare(QLatin1String("PNC"), Qt::CaseInsensitive) == 0 ? WorkTableFolder()
+                                                                                           : ProjectFolder();
     pd::DbfTable t;
-    t.setDatabaseName(ProjectFolder().toStdString());
+    t.setDatabaseName(folder.toStdString());
     t.setTableName(schema.Name.toStdString());
     if (t.exists())
         t.deleteTable();
-    DeleteTableFiles(ProjectFolder(), schema.Name);
+    DeleteTableFiles(folder, schema.Name);
     return true;
 }

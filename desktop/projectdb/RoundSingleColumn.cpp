@@ -10,6 +10,8 @@
 #include "RefreshFlags.h"
 #include "Units.h"
 #include "WaitCursor.h"
+#include "WorkTables.h"
+#include "ProjectLock.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -169,7 +171,7 @@ bool TColumnGrid::FormShow()
     column_ = -1;
     try {
         pd::DbfTable& s = ScratchTable();
-        SetTableProperties(s, ProjectFolder(), ScratchTableName(), QString());
+        SetTableProperties(s, WorkTableFolder(), ScratchTableName(), QString());
         if (s.exists())
             s.deleteTable();
         std::vector<pd::DbfFieldDef> fields{CharField("ID_FLD", 5, true), CharField("ORDER_FLD", 100),
@@ -261,7 +263,7 @@ bool TColumnGrid::FillTempTable()
     const TEntity e = ChemicalRows() ? Chemicals() : Stations();
     const QString tmpl = ChemicalRows() ? cfg_.ChemTemplateID : cfg_.StnTemplateID;
     pd::DbfTable& s = ScratchTable();
-    SetTableProperties(s, ProjectFolder(), ScratchTableName(), QString());
+    SetTableProperties(s, WorkTableFolder(), ScratchTableName(), QString());
     pd::DbfTable items;
     try {
         s.open();
@@ -318,7 +320,8 @@ bool TColumnGrid::FillTempTable()
 bool TColumnGrid::OpenTempTableForEditing()
 {
     pd::DbfTable& s = ScratchTable();
-    SetTableProperties(s, ProjectFolder(), ScratchTableName(), QStringLiteral("ByOrder"), pd::DbfTableType::DBase, true);
+    SetTableProperties(s, WorkTableFolder(), ScratchTableName(), QStringLiteral("ByOrder"), pd::DbfTableType::DBase,
+                       true);
     OpenTable(s, TableOpenError);
     if (TableOpenError)
         return false;
@@ -554,6 +557,7 @@ bool TColumnGrid::CopyTempTableToChemRndTable()
     const QString colField = StationColumns() ? QStringLiteral("STN_ID") : QStringLiteral("CHEM_ID");
     const QString rowField = RowField();
     bool ok = true;
+    TProjectCommit commit; // the values and both association lists, whole
     SetTableProperties(stnA, ProjectFolder(), cfg_.StnAssocTable, QStringLiteral("ByID"), pd::DbfTableType::DBase,
                        true);
     SetTableProperties(chmA, ProjectFolder(), cfg_.ChemAssocTable, QStringLiteral("ByID"), pd::DbfTableType::DBase,

@@ -1,5 +1,7 @@
 #include "SiteMapForm.h"
 
+#include "ProjectLock.h"
+
 #include "Commands.h"
 #include "CreateProjectForm.h"
 #include "DataModules.h"
@@ -312,6 +314,7 @@ bool TSiteMapForm::SiteMapFormOpen()
 void TSiteMapForm::CloseProject()
 {
     SiteMapFormIsOpen = false;
+    ReleaseProjectLock();
     if (MainForm) {
         // The project name, and the mouse coordinates and zoom mode of its map.
         for (int panel = 0; panel < 3; ++panel)

@@ -24,6 +24,7 @@
 #include "ProjRoundsDesc.h"
 #include "ProjStations.h"
 #include "ProjectSchema.h"
+#include "WorkTables.h"
 #include "Units.h"
 #include "MainForm.h"
 #include "ProgramFolder.h"
@@ -329,7 +330,7 @@ TEST_F(ExampleImportTest, ImportButtonOfTheProjectWindow)
     SiteMapForm->SB_Import->click();
     ExpectUnchanged();
     // The button leaves the scratch table made afresh.
-    EXPECT_TRUE(QFile::exists(proj + "/TEMPTABL.dbf"));
+    EXPECT_TRUE(QFile::exists(WorkTableFolder() + "/TEMPTABL.dbf"));
 }
 
 TEST_F(ExampleImportTest, ReviewEditsImportAndOneRepaint)

@@ -203,6 +203,7 @@ bool fileLockHeld(const std::string& path)
 PreparedFile prepareReplace(const std::string& table, const std::string& path, const std::string& bytes,
                             size_t hookAt, bool keepLockedFd)
 {
+    journalTouch(path);
     std::string folder = folderOf(path);
     std::string tmpl = folder + "/." + fileNameOf(path) + kTempMark + "XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
@@ -219,7 +220,8 @@ PreparedFile prepareReplace(const std::string& table, const std::string& path, c
     };
     struct stat old{};
     ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : newFileMode());
-    if (keepLockedFd && ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    // Locked while it is written, so that a recovery never takes it for a leftover.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && keepLockedFd)
         fail("cannot lock the new file");
     bool hook = hookAt != std::string::npos;
     hookAt = std::min(hookAt, bytes.size());

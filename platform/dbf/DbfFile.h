@@ -73,6 +73,10 @@ void discardReplace(PreparedFile& f);
 // Removes temporary files a crashed write left beside `path` (and its sidecar).
 void removeLeftovers(const std::string& path, const char* sidecarSuffix);
 
+// Before a table file or sidecar at `path` changes: records the table in the
+// journal of a DbfCommitGroup of its folder, if one is active.
+void journalTouch(const std::string& path);
+
 // Runs the mid-write hook (tests kill the process there).
 void midWriteHook();
 

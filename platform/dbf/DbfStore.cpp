@@ -270,6 +270,19 @@ void writeIfDirty(Store& st)
     st.dirty = false;
 }
 
+void flushDirtyStores()
+{
+    std::vector<Store*> stores;
+    {
+        std::lock_guard<std::mutex> g(g_registryMutex);
+        for (auto& [key, s] : g_registry)
+            if (s->dirty && s->pid == ::getpid())
+                stores.push_back(s);
+    }
+    for (Store* s : stores)
+        writeIfDirty(*s);
+}
+
 void writeSoon(Store& st)
 {
     std::lock_guard<std::recursive_mutex> g(st.mu);

@@ -70,5 +70,7 @@ void commitStore(Store& st, PreparedFile& f);
 void writeSoon(Store& st);
 // Writes a pending change now.
 void writeIfDirty(Store& st);
+// writeIfDirty for every table open in this process.
+void flushDirtyStores();
 
 } // namespace pd::dbf

@@ -564,7 +564,17 @@ void DbfTable::applyUpdatesTogether(const std::vector<DbfTable*>& tables)
         else
             t->applyUpdates();
     }
-    // Every new file written and flushed first: nothing is replaced when one fails.
+    // One commit: a journal in each folder, every new file written and flushed
+    // first (nothing is replaced when one fails), then the renames.
+    std::vector<std::unique_ptr<DbfCommitGroup>> commit;
+    std::vector<std::string> folders;
+    for (DbfTable* t : group) {
+        const std::string folder = folderOf(t->d->st->path);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+            folders.push_back(folder);
+            commit.push_back(std::make_unique<DbfCommitGroup>(folder));
+        }
+    }
     std::vector<PreparedFile> files;
     std::vector<double> secs;
     try {

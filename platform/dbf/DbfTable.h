@@ -260,11 +260,11 @@ public:
     // applyUpdates() writes them to the table and its file and clears the cache
     // (it also commits, so commitUpdates() afterwards has nothing left to do).
     void applyUpdates();
-    // applyUpdates for several tables at once: every new file is written and
-    // flushed before the first is renamed into place, so that the file system
-    // commits them together. Each table is still replaced as a whole; they are
-    // renamed in the order given. When a new file cannot be written, no table
-    // changes and the error is thrown.
+    // applyUpdates for several tables at once, as one commit: every new file
+    // is written and flushed before the first is renamed into place, within a
+    // DbfCommitGroup of each table's folder, so that after a crash the tables
+    // are all old or all new. They are renamed in the order given. When a new
+    // file cannot be written, no table changes and the error is thrown.
     static void applyUpdatesTogether(const std::vector<DbfTable*>& tables);
     void commitUpdates();
     void cancelUpdates();  // drop every cached change
@@ -329,6 +329,36 @@ public:
     DbfSyncBatch(const DbfSyncBatch&) = delete;
     DbfSyncBatch& operator=(const DbfSyncBatch&) = delete;
 };
+
+// ---- Commits of several tables ----
+// While a group lives, every table of its folder that this process changes
+// (written, created, emptied, deleted, renamed; work tables aside) is first
+// kept in an undo journal in that folder. When the group ends, the changes are
+// on disk and the journal goes. After a crash within a group,
+// dbfRecoverFolder puts every table the group had changed back as it was, so
+// the tables are all old or all new. Groups of one folder nest (the outermost
+// one commits); posts written before the group are written when it starts.
+class DbfCommitGroup {
+public:
+    explicit DbfCommitGroup(const std::string& folder);
+    ~DbfCommitGroup();
+    DbfCommitGroup(const DbfCommitGroup&) = delete;
+    DbfCommitGroup& operator=(const DbfCommitGroup&) = delete;
+
+private:
+    std::string key_;
+};
+
+// Records the table at `path` in the journal of the commit group of its
+// folder (if one is active) before the caller changes its files itself.
+void dbfJournalTable(const std::string& path);
+
+// Finishes what a crash left in `folder`, before any table of it is read:
+// rolls back every journal whose writer is gone, and removes temporary files
+// of unfinished writes and backups of finished commits. Journals of a living
+// writer and the files they name are left alone. Returns the journals rolled
+// back.
+int dbfRecoverFolder(const std::string& folder);
 
 // For tests: called in the middle of writing a table's new file (after part of
 // the rows, before the rename), and between the steps of createTable,

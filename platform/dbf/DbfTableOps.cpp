@@ -139,6 +139,7 @@ void DbfTable::deleteTable()
     OpLock lock(d->name, p);
     if (!lock.existed)
         d->fail("file not found");
+    journalTouch(p);
     if (::unlink(p.c_str()) != 0)
         d->fail("cannot delete the file: " + errnoText());
     midWriteHook();
@@ -159,6 +160,8 @@ void DbfTable::renameTable(const std::string& newName)
     std::string existing = findFileNoCase(target);
     if (!existing.empty() && registryKey(existing) != registryKey(p))
         d->fail("cannot rename to " + newName + ": a file of that name exists");
+    journalTouch(p);
+    journalTouch(target);
     const std::string side = findFileNoCase(p + kDbfSidecarSuffix);
     const std::string targetSide = target + kDbfSidecarSuffix;
     if (equalNoCase(fileNameOf(p), newName)) {
@@ -244,6 +247,7 @@ std::vector<std::string> dbfTableFiles(const std::string& path)
 
 bool dbfRemoveTableFiles(const std::string& path)
 {
+    journalTouch(path);
     bool table = removeFileNoCase(path);
     bool side = removeFileNoCase(path + kDbfSidecarSuffix);
     return table && side;

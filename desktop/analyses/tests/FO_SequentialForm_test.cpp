@@ -9,6 +9,7 @@
 #include "ScriptedDialogs.h"
 
 #include "ExampleSiteTestSupport.h"
+#include "WorkTables.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -46,7 +47,7 @@ protected:
         });
         MainForm->MM_Sequential->trigger();
     }
-    bool ScratchExists() const { return QFileInfo::exists(proj + "/SEQRATES.dbf"); }
+    bool ScratchExists() const { return QFileInfo::exists(WorkTableFolder() + "/SEQRATES.dbf"); }
     static QString Cell(TFO_SequentialForm* f, int row, const char* field)
     {
         return f->DBGrid->CellText(row, field).trimmed();

@@ -5,6 +5,7 @@
 #include "PerIDTables.h"
 #include "ProjectUtils.h"
 #include "Units.h"
+#include "WorkTables.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -335,9 +336,11 @@ TEST_F(ProjectTablesTest, ScratchAndIdTables)
     pd::DbfTable general;
     TempTableName = "TEMPTABL.dbf";
     CreateGeneralTempTable(general); // the argument is not used
+    const QString work = WorkTableFolder(); // the work tables are this process's own
+    EXPECT_NE(work, projectFolder);
     {
         pd::DbfTable t;
-        t.setDatabaseName(projectFolder.toStdString());
+        t.setDatabaseName(work.toStdString());
         t.setTableName("TEMPTABL.dbf");
         t.open();
         ASSERT_EQ(t.fieldCount(), 1);
@@ -349,12 +352,12 @@ TEST_F(ProjectTablesTest, ScratchAndIdTables)
     EXPECT_EQ(general.tableName(), "");
     CreateGeneralTempTable(); // replaces the existing one
     DeleteTempTable();
-    EXPECT_FALSE(QFile::exists(projectFolder + "/TEMPTABL.dbf"));
+    EXPECT_FALSE(QFile::exists(work + "/TEMPTABL.dbf"));
     DeleteTempTable(); // nothing to delete
 
     pd::DbfTable ids;
     CreateDeletedRecordsTable();
-    SetTableProperties(ids, projectFolder, "DelRecs.dbf", "");
+    SetTableProperties(ids, work, "DelRecs.dbf", "");
     ids.open();
     ASSERT_EQ(ids.fieldCount(), 2);
     EXPECT_EQ(ids.fields()[1].name, "ID_NAME");
@@ -362,7 +365,7 @@ TEST_F(ProjectTablesTest, ScratchAndIdTables)
     EXPECT_TRUE(ids.fields()[0].required);
     ids.close();
     CreateInsertedRecordsTable();
-    SetTableProperties(ids, projectFolder, "InsRecs.dbf", "");
+    SetTableProperties(ids, work, "InsRecs.dbf", "");
     ids.open();
     EXPECT_EQ(ids.fieldCount(), 1);
     EXPECT_EQ(ids.recordCount(), 0);
@@ -372,10 +375,10 @@ TEST_F(ProjectTablesTest, ScratchAndIdTables)
               {{"00001", "MW-1"}, {"00002", "MW-2"}});
     pd::DbfTable source, dest;
     SetTableProperties(source, projectFolder, "STATIONS.dbf", "");
-    SetTableProperties(dest, projectFolder, "TEMPTABL.dbf", "");
+    SetTableProperties(dest, work, "TEMPTABL.dbf", "");
     BatchCopyTable(source, dest);
     EXPECT_FALSE(TableOpenError);
-    EXPECT_EQ(RowCount(projectFolder, "TEMPTABL.dbf"), 2);
+    EXPECT_EQ(RowCount(work, "TEMPTABL.dbf"), 2);
 }
 
 // ------------------------------------------------------------ group and event tables

@@ -3,6 +3,7 @@
 // project, units loaded), a private copy of the example site with its own
 // program folder, and readers of stored rows.
 
+#include "ImportUtils.h"
 #include "ListEditor.h"
 #include "ProjDbTestSupport.h"
 #include "ProjRounds.h"
@@ -10,12 +11,14 @@
 #include "ProjectUtils.h"
 #include "ScriptedDialogs.h"
 #include "Units.h"
+#include "WorkTables.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 
 namespace projdb_test {
 
@@ -37,6 +40,29 @@ inline bool CopyFiles(const QString& from, const QString& to)
 inline QString BuildFolder()
 {
     return QCoreApplication::applicationDirPath() + "/..";
+}
+
+// The import's columns of the tests: stations (1), the first coordinate (2),
+// two chemicals of event 1 (3, 4) and one of event 2 (5), "Overwrite existing
+// data".
+inline TImportWizardState TwoEventImportState()
+{
+    TImportWizardState state;
+    state.DuplicateOption = 2;
+    auto& c = state.ImportColumns;
+    c[1].ColType = ImportColStations;
+    c[1].TableCol = 1;
+    c[2].ColType = ImportColCoords;
+    c[2].ItemID = "00001";
+    c[2].TableCol = 2;
+    for (auto [n, chem, event] : {std::tuple{3, "00002", "00001"}, {4, "00003", "00001"}, {5, "00002", "00002"}}) {
+        c[size_t(n)].ColType = ImportColChem;
+        c[size_t(n)].ItemID = chem;
+        c[size_t(n)].GroupID = event;
+        c[size_t(n)].UnitID = "00011";
+        c[size_t(n)].TableCol = n;
+    }
+    return state;
 }
 
 class EditorTest : public ProjDbTest {
@@ -90,6 +116,8 @@ protected:
     {
         return Rows(proj, table, tag);
     }
+    // The rows of one of this process's work tables (InsRecs.dbf, ...).
+    std::vector<std::string> WorkRows(const QString& table) { return Rows(WorkTableFolder(), table); }
     // The rows of a table whose first field is `key`.
     int RowsWith(const QString& table, int field, const std::string& value)
     {
@@ -168,9 +196,10 @@ protected:
     }
     bool WorkTablesLeft()
     {
-        for (const char* name : {"TEMPTABL.dbf", "InsRecs.dbf", "DelRecs.dbf"})
-            if (TableFileExists(proj, name))
-                return true;
+        for (const QString& folder : {proj, WorkTableFolder()})
+            for (const char* name : {"TEMPTABL.dbf", "InsRecs.dbf", "DelRecs.dbf"})
+                if (TableFileExists(folder, name))
+                    return true;
         return false;
     }
     std::unique_ptr<pd::ScriptedDialogs> dlg;

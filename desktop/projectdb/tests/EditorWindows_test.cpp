@@ -31,9 +31,10 @@ protected:
     // The project window leaves an empty scratch table (TEMP_FLD alone) and no id tables.
     bool OnlyEmptyScratchLeft()
     {
-        if (TableFileExists(proj, "InsRecs.dbf") || TableFileExists(proj, "DelRecs.dbf"))
+        const QString work = WorkTableFolder();
+        if (TableFileExists(work, "InsRecs.dbf") || TableFileExists(work, "DelRecs.dbf"))
             return false;
-        return Rows(proj, "TEMPTABL.dbf").empty() && ProjBaseDM->GeneralTable.tableName() == "TEMPTABL.dbf";
+        return Rows(work, "TEMPTABL.dbf").empty() && ProjBaseDM->GeneralTable.tableName() == "TEMPTABL.dbf";
     }
 };
 

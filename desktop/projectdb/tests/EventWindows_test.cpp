@@ -156,7 +156,7 @@ TEST_F(EventWindowsTest, TheMenuOpensTheChooserAfterTheWarnings)
     }
     StationCount = stations;
     ChemicalCount = chemicals;
-    EXPECT_EQ(Rows(proj, "TEMPTABL.dbf").size(), 0u);
+    EXPECT_EQ(Rows(WorkTableFolder(), "TEMPTABL.dbf").size(), 0u);
 }
 
 TEST_F(EventWindowsTest, MCLsTypedThroughTheProjectWindow)
@@ -273,7 +273,7 @@ TEST_F(EventWindowsTest, ARegionalSeriesAddedAndFilledThroughTheWindows)
     const QString chem = StoredField("CHEMLIST.dbf", "CHEM_SNAME", chemical, "CHEM_ID");
     EXPECT_EQ(StoredField("GRR" + id + ".dbf", "CHEM_ID", chem, "CONC"), "<0.5");
     EXPECT_TRUE(StoredField("ChmA_GRR.dbf", "ID_FLD", chem, "ASSOC_ID").contains("." + QString::number(series + 1) + "."));
-    EXPECT_EQ(Rows(proj, "TEMPTABL.dbf").size(), 0u);
+    EXPECT_EQ(Rows(WorkTableFolder(), "TEMPTABL.dbf").size(), 0u);
 }
 
 TEST_F(EventWindowsTest, AnElevationEventAddedAndFilledThroughTheWindows)
@@ -341,5 +341,5 @@ TEST_F(EventWindowsTest, AnElevationEventAddedAndFilledThroughTheWindows)
     const QString stn = StoredField("STATIONS.dbf", "STN_NAME", station, "STN_ID");
     EXPECT_EQ(Stored("RNG" + id + ".dbf"), (std::vector<std::string>{(stn + "||101.25|00031|").toStdString()}));
     EXPECT_TRUE(StoredField("StnA_RNG.dbf", "ID_FLD", stn, "ASSOC_ID").contains("." + QString::number(events + 1) + "."));
-    EXPECT_EQ(Rows(proj, "TEMPTABL.dbf").size(), 0u);
+    EXPECT_EQ(Rows(WorkTableFolder(), "TEMPTABL.dbf").size(), 0u);
 }

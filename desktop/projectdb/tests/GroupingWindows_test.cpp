@@ -138,7 +138,7 @@ TEST_F(GroupingWindowsTest, TheTemplatesButtonOrdersATemplateByDragging)
               (std::vector<std::string>{"00013|1||", "00011|2||", "00010|3||", "00004|4||", "00012|5||"}));
     EXPECT_EQ(Stored("TMP_STN.dbf")[1], "00002|Transect at 80 m|True|False");
     EXPECT_TRUE(RefreshFlags[rcStationTemplates][rwCvsT]);
-    EXPECT_TRUE(Rows(proj, "TEMPTABL.dbf").empty());
+    EXPECT_TRUE(Rows(WorkTableFolder(), "TEMPTABL.dbf").empty());
     // The project window's template list shows the stored list.
     EXPECT_EQ(SiteMapForm->StnGrpComboBox->count(), 4);
 }

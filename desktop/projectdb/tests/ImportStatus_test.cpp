@@ -29,22 +29,7 @@ protected:
             GTEST_SKIP() << "example site not built";
         // RNC00002 is missing: the import creates it.
         DeleteTableFiles(proj, "RNC00002.dbf");
-        state = TImportWizardState{};
-        state.DuplicateOption = 2;
-        auto& c = state.ImportColumns;
-        c[1].ColType = ImportColStations;
-        c[1].TableCol = 1;
-        c[2].ColType = ImportColCoords;
-        c[2].ItemID = "00001";
-        c[2].TableCol = 2;
-        // Two chemicals of event 1, one of event 2.
-        for (auto [n, chem, event] : {std::tuple{3, "00002", "00001"}, {4, "00003", "00001"}, {5, "00002", "00002"}}) {
-            c[size_t(n)].ColType = ImportColChem;
-            c[size_t(n)].ItemID = chem;
-            c[size_t(n)].GroupID = event;
-            c[size_t(n)].UnitID = "00011";
-            c[size_t(n)].TableCol = n;
-        }
+        state = TwoEventImportState();
         MakeTable(proj, "TEMPTABL.dbf",
                   {Fc("STN_ID", 5), Fc("STN_NAME", 30), Fc("FIELD002", 15), Fc("FIELD003", 15), Fc("FIELD004", 15),
                    Fc("FIELD005", 15)},
@@ -86,7 +71,10 @@ protected:
                 return r.substr(6);
         return "<none>";
     }
-    bool StagingLeft() { return TableFileExists(proj, "PNC00001.dbf") || TableFileExists(proj, "PNC00002.dbf"); }
+    bool StagingLeft()
+    {
+        return TableFileExists(WorkTableFolder(), "PNC00001.dbf") || TableFileExists(WorkTableFolder(), "PNC00002.dbf");
+    }
 
     TImportWizardState state;
     pd::DbfTable review;
@@ -103,9 +91,9 @@ TEST_F(ImportRunTest, AcceptStoresStationsCoordinatesAndValues)
         run.Start();
         // Staged only: nothing stored yet, one staging table per event.
         EXPECT_EQ(Bytes(proj + "/STATIONS.dbf"), stationsBefore);
-        EXPECT_TRUE(TableFileExists(proj, "PNC00001.dbf"));
-        EXPECT_TRUE(TableFileExists(proj, "PNC00002.dbf"));
-        EXPECT_EQ(Stored("PNC00001.dbf"),
+        EXPECT_TRUE(TableFileExists(WorkTableFolder(), "PNC00001.dbf"));
+        EXPECT_TRUE(TableFileExists(WorkTableFolder(), "PNC00002.dbf"));
+        EXPECT_EQ(WorkRows("PNC00001.dbf"),
                   (std::vector<std::string>{"00001|00002|<0.02|00011", "00021|00002|5|00011", "00021|00003|6|00011",
                                             "00021|00003|9|00011", "00022|00002|3|00011"}));
         EXPECT_EQ(run.StagedCount(), 7);
@@ -240,7 +228,7 @@ TEST_F(ImportRunTest, ProgressBarsFollowTheRows)
 TEST_F(ImportRunTest, StartFailureLeavesOnlyCancel)
 {
     const QByteArray stations = Bytes(proj + "/STATIONS.dbf"), coords = Bytes(proj + "/CRD00001.dbf");
-    QDir(proj).mkpath("PNC00001.dbf/x");
+    QDir(WorkTableFolder()).mkpath("PNC00001.dbf/x");
     dlg->expectMessage();
     TImportStatusForm form(state, review, flags);
     form.StartBtnClick();
@@ -256,5 +244,5 @@ TEST_F(ImportRunTest, StartFailureLeavesOnlyCancel)
     EXPECT_EQ(Bytes(proj + "/STATIONS.dbf"), stations);
     EXPECT_EQ(Bytes(proj + "/CRD00001.dbf"), coords);
     EXPECT_EQ(ReviewIDs(), (std::vector<std::string>{"00001", "00000", "00000", "00000", "00000"}));
-    EXPECT_FALSE(TableFileExists(proj, "PNC00002.dbf"));
+    EXPECT_FALSE(TableFileExists(WorkTableFolder(), "PNC00002.dbf"));
 }

@@ -310,7 +310,7 @@ TEST_F(ImportWizardTest, ImportAddsStationsAndValues)
     EXPECT_EQ(Rows(proj, "StnA_RNC.dbf"), (std::vector<std::string>{"00001|.1.", "00002|.1."}));
     EXPECT_EQ(Rows(proj, "ChmA_RNC.dbf"), (std::vector<std::string>{"00002|.1."}));
     EXPECT_FALSE(TableFileExists(proj, "TEMPTABL.dbf"));
-    EXPECT_FALSE(TableFileExists(proj, "PNC00001.dbf"));
+    EXPECT_FALSE(TableFileExists(WorkTableFolder(), "PNC00001.dbf"));
 }
 
 TEST_F(ImportWizardTest, StepTwoRefusesTooManyColumns)
@@ -345,7 +345,7 @@ TEST_F(ImportWizardTest, UnreadableFilesEndBeforeAnyStep)
     RunImportWizard(empty);
     RunImportWizard(binary);
     RunImportWizard(proj + "/missing.txt");
-    EXPECT_TRUE(QFile::exists(proj + "/TEMPTABL.dbf"));  // nothing else happens
+    EXPECT_TRUE(QFile::exists(WorkTableFolder() + "/TEMPTABL.dbf")); // nothing else happens
 }
 
 TEST_F(ImportWizardTest, StationColumnIsUniqueAndRequiredForNext)

@@ -15,6 +15,7 @@
 #include "Registry.h"
 #include "SiteMapForm.h"
 #include "SiteMapView.h"
+#include "WorkTables.h"
 
 #include <Scratch.h>
 #include <DbfTable.h>
@@ -60,6 +61,23 @@ inline void MakeTable(const QString& folder, const QString& name, const std::vec
     MakeFixtureTable(folder, name, fields, tags, rows);
 }
 
+// Appends rows to a table (texts of the named fields).
+inline void AddTableRows(const QString& folder, const QString& table, const std::vector<std::string>& fields,
+                         const std::vector<std::vector<std::string>>& rows)
+{
+    pd::DbfTable t;
+    t.setDatabaseName(folder.toStdString());
+    t.setTableName(table.toStdString());
+    t.open();
+    for (const auto& row : rows) {
+        t.append();
+        for (size_t i = 0; i < row.size(); ++i)
+            t.setString(fields[i], row[i]);
+        t.post();
+    }
+    t.close();
+}
+
 // Every row of a table as texts in field order ("|" between fields).
 inline std::vector<std::string> Rows(const QString& folder, const QString& name, const std::string& tag = {})
 {
@@ -83,9 +101,11 @@ inline QStringList FilesIn(const QString& folder)
 {
     QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
     QStringList tables;
-    // Index sidecars and the project window's settings file are not tables.
+    // Index sidecars, the project window's settings file and the lock file
+    // of the program that has the project open are not tables.
     for (const QString& f : files)
-        if (!f.endsWith(".pdx", Qt::CaseInsensitive) && f.compare("SiteMap.set", Qt::CaseInsensitive) != 0)
+        if (!f.endsWith(".pdx", Qt::CaseInsensitive) && f.compare("SiteMap.set", Qt::CaseInsensitive) != 0 &&
+            f != ".kaldorin.lock")
             tables << f;
     return tables;
 }

@@ -95,8 +95,8 @@ TEST_F(RoundEditorTest, IdsAreNotReusedAndAnAddedThenDeletedEventLeavesNoTrace)
     ASSERT_TRUE(e.GoToName("Temp"));
     e.DeleteBtnClick();
     e.PostBtnClick();
-    EXPECT_EQ(Stored("DelRecs.dbf"), (std::vector<std::string>{"00002|Feb"}));
-    EXPECT_EQ(Stored("InsRecs.dbf"), (std::vector<std::string>{"00003"}));
+    EXPECT_EQ(WorkRows("DelRecs.dbf"), (std::vector<std::string>{"00002|Feb"}));
+    EXPECT_EQ(WorkRows("InsRecs.dbf"), (std::vector<std::string>{"00003"}));
     ASSERT_TRUE(e.OKBtnClick());
     e.FormClose();
     EXPECT_EQ(Events(), (std::vector<std::string>{"00001|||Jan|False|||||", "00003|||Mar|False|||||"}));

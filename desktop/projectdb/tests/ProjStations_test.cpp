@@ -2,6 +2,7 @@
 // example site: ids, association rows, deletions through the per-id tables,
 // Restore, Cancel with Yes, refused rows, failures while storing.
 #include "EditorTestSupport.h"
+#include "ProjChemicals.h"
 #include "ProjStations.h"
 #include "RefreshFlags.h"
 
@@ -131,7 +132,7 @@ TEST_F(StationEditorTest, AddedThenDeletedLeavesNoTraceAndFreedIdsAreNotGivenAga
     ASSERT_TRUE(e.AppendBtnClick());
     ASSERT_TRUE(e.SetCurrentName("Temp-B"));
     e.PostBtnClick();
-    EXPECT_EQ(Stored("InsRecs.dbf").size(), 1u);
+    EXPECT_EQ(WorkRows("InsRecs.dbf").size(), 1u);
     ASSERT_TRUE(e.GoToName("Temp-B"));
     e.DeleteBtnClick();
     EXPECT_TRUE(e.RestoreEnabled()); // posted since it was added
@@ -141,8 +142,8 @@ TEST_F(StationEditorTest, AddedThenDeletedLeavesNoTraceAndFreedIdsAreNotGivenAga
     ASSERT_TRUE(e.AppendBtnClick());
     ASSERT_TRUE(e.SetCurrentName("MW-4"));
     e.PostBtnClick();
-    EXPECT_EQ(Stored("InsRecs.dbf"), (std::vector<std::string>{"00006"}));
-    EXPECT_EQ(Stored("DelRecs.dbf"), (std::vector<std::string>{"00003|MW-3"}));
+    EXPECT_EQ(WorkRows("InsRecs.dbf"), (std::vector<std::string>{"00006"}));
+    EXPECT_EQ(WorkRows("DelRecs.dbf"), (std::vector<std::string>{"00003|MW-3"}));
     ASSERT_TRUE(e.OKBtnClick());
     e.FormClose();
 
@@ -165,8 +166,8 @@ TEST_F(StationEditorTest, RenameKeepsIdAndRows)
     ASSERT_TRUE(e.GoToName("MW-1"));
     ASSERT_TRUE(e.SetCurrentName("MW-1A"));
     e.PostBtnClick();
-    EXPECT_TRUE(Stored("InsRecs.dbf").empty());
-    EXPECT_TRUE(Stored("DelRecs.dbf").empty());
+    EXPECT_TRUE(WorkRows("InsRecs.dbf").empty());
+    EXPECT_TRUE(WorkRows("DelRecs.dbf").empty());
     ASSERT_TRUE(e.OKBtnClick());
     e.FormClose();
     EXPECT_EQ(StationRows()[0], "00001|MW-1A|MW0000001A|False|False");
@@ -351,6 +352,69 @@ TEST_F(StationEditorTest, AFailureWhileStationsIsRewrittenLeavesItWhole)
     EXPECT_EQ(bytes("STATIONS.dbf"), stations);
     EXPECT_EQ(bytes("StnA_RNC.dbf"), rnc);
     EXPECT_EQ(StationRows().size(), 2u);
+}
+
+namespace {
+
+// Another program on the same project, forked here: it opens the station list
+// editor and the chemical list editor, as its user would at this moment, and
+// closes them again.
+void OtherProgramOpensEditors()
+{
+    const pid_t other = ::fork();
+    if (other == 0) {
+        pd::ScriptedDialogs quiet; // its own messages ("in use") are its own
+        for (TListEditorConfig c : {StationListEditorConfig(), ChemicalListEditorConfig()}) {
+            TListEditor e(std::move(c));
+            if (e.FormShow())
+                e.FormClose();
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(other, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+}
+
+} // namespace
+
+TEST_F(StationEditorTest, AnotherProgramsEditorsNeverTouchThisOnesScratchTables)
+{
+    QStringList names;
+    for (int i = 1; i <= 20; ++i)
+        names << QString("MW-%1").arg(i);
+    AddStations(names);
+
+    TListEditor e(StationListEditorConfig());
+    ASSERT_TRUE(e.FormShow());
+    ASSERT_TRUE(e.GoToName("MW-3"));
+    e.DeleteBtnClick();
+    ASSERT_TRUE(e.AppendBtnClick());
+    ASSERT_TRUE(e.SetCurrentName("MW-21"));
+    e.PostBtnClick();
+    // Between this one's Post and its OK, and between its closing of the
+    // scratch table and the copy back into STATIONS.dbf.
+    OtherProgramOpensEditors();
+    TListEditor::AfterScratchClosed = OtherProgramOpensEditors;
+    const bool ok = e.OKBtnClick();
+    TListEditor::AfterScratchClosed = {};
+    ASSERT_TRUE(ok);
+    e.FormClose();
+
+    std::set<std::string> stored;
+    for (const std::string& r : StationRows())
+        stored.insert(r.substr(0, r.find('|', 6)));
+    EXPECT_EQ(stored.size(), 20u);
+    EXPECT_TRUE(stored.count("00021|MW-21"));
+    EXPECT_FALSE(stored.count("00003|MW-3"));
+    for (const char* t : kStationAssocTables) {
+        EXPECT_EQ(Stored(t).size(), 20u) << t;
+        EXPECT_EQ(RowsWith(t, 0, "00021"), 1) << t;
+        EXPECT_EQ(RowsWith(t, 0, "00003"), 0) << t;
+    }
+    EXPECT_EQ(RowsWith("CRD00001.dbf", 0, "00021"), 1);
+    EXPECT_EQ(RowsWith("CRD00001.dbf", 0, "00003"), 0);
+    EXPECT_FALSE(WorkTablesLeft());
 }
 
 TEST_F(StationEditorTest, TheRowLimitRefusesTheNextRowAndALongerListDoesNotOpen)

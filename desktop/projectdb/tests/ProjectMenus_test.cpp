@@ -160,7 +160,7 @@ TEST_F(ProjectMenusTest, DescriptionEditorOkAndCancel)
     EXPECT_EQ(PrjRow(), "|R-1|Renamed|||ACME|" + std::string(30, 'm') + "|2.2|0100|");
     EXPECT_EQ(MainForm->PanelText(0), "Renamed");
     EXPECT_EQ(SiteMapTitle, "Renamed  (All Stations)");
-    EXPECT_TRUE(Rows(proj, "TEMPTABL.dbf").empty()); // the scratch table made empty again
+    EXPECT_TRUE(Rows(WorkTableFolder(), "TEMPTABL.dbf").empty()); // the scratch table made empty again
 
     // The project window's own button; with only a reference the name box
     // takes the focus.

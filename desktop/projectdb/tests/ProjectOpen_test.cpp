@@ -2,6 +2,7 @@
 // steps and their failures, tables held by another program, the
 // range-selection digits.
 #include "ProjDbTestSupport.h"
+#include "ProjectLock.h"
 #include "ProjectSchema.h"
 #include "ProjectUtils.h"
 #include "RefreshFlags.h"
@@ -16,6 +17,7 @@
 #include <QProgressBar>
 
 
+#include <csignal>
 #include <map>
 
 using namespace projdb_test;
@@ -24,8 +26,9 @@ namespace {
 
 const QString kOpenFailed = " - file may be missing or in use by another program.";
 
-// The files of the folders with their hashes. SiteMap.set is left out: the project
-// window writes its settings file when it opens.
+// The files of the folders with their hashes. SiteMap.set and the lock file
+// are left out: the project window writes its settings file when it opens, and
+// Open makes the lock file.
 std::map<QString, QByteArray> Snapshot(const QStringList& folders)
 {
     std::map<QString, QByteArray> files;
@@ -33,7 +36,8 @@ std::map<QString, QByteArray> Snapshot(const QStringList& folders)
         QDirIterator it(folder, QDir::Files | QDir::Hidden);
         while (it.hasNext()) {
             const QString path = it.next();
-            if (QFileInfo(path).fileName().compare(QStringLiteral("SiteMap.set"), Qt::CaseInsensitive) == 0)
+            const QString name = QFileInfo(path).fileName();
+            if (name.compare(QStringLiteral("SiteMap.set"), Qt::CaseInsensitive) == 0 || name == ".kaldorin.lock")
                 continue;
             QFile f(path);
             f.open(QIODevice::ReadOnly);
@@ -70,17 +74,7 @@ protected:
     void AddRows(const QString& table, const std::vector<std::string>& fields,
                  const std::vector<std::vector<std::string>>& rows)
     {
-        pd::DbfTable t;
-        t.setDatabaseName(proj.toStdString());
-        t.setTableName(table.toStdString());
-        t.open();
-        for (const auto& row : rows) {
-            t.append();
-            for (size_t i = 0; i < row.size(); ++i)
-                t.setString(fields[i], row[i]);
-            t.post();
-        }
-        t.close();
+        AddTableRows(proj, table, fields, rows);
     }
     void Open(const std::vector<QString>& messages = {})
     {
@@ -283,6 +277,105 @@ TEST_F(ProjectOpenTest, TableHeldByAnotherProgram)
         EXPECT_FALSE(MainForm->ProgressBar->isVisible());
         EXPECT_EQ(Snapshot({proj, prog}), before);
     }
+}
+
+TEST_F(ProjectOpenTest, AProjectOpenInAnotherProgramIsRefusedWithNothingChanged)
+{
+    MakeProjectFiles("2.2", true);
+    // Another program opens the project (takes the lock Open takes) and holds it.
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t other = ::fork();
+    if (other == 0) {
+        TProjectLock lock;
+        const char ok = LockProjectFolder(proj, lock) ? 'y' : 'n';
+        HoldProjectLock(std::move(lock));
+        (void)!::write(ready[1], &ok, 1);
+        char c;
+        (void)!::read(release[0], &c, 1);
+        ::_exit(0);
+    }
+    char ok = 'n';
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 'y');
+    const QString message =
+        "SITE.PRJ is open in another program. It can be opened here only after that program closes it.";
+    const auto before = Snapshot({proj, prog});
+    Open({message});
+    EXPECT_FALSE(SiteMapFormIsOpen);
+    {
+        // New over it: the same message after the overwrite questions, nothing deleted.
+        pd::ScriptedDialogs dlg;
+        dlg.expectFile(prjPath())
+            .expectQuestion("Overwrite SITE.PRJ?", pd::Answer::Yes)
+            .expectQuestion("Are you sure that you wish to delete this existing Project?", pd::Answer::Yes)
+            .expectMessage(message);
+        PM_OpenClick(true);
+    }
+    EXPECT_FALSE(SiteMapFormIsOpen);
+    EXPECT_EQ(Snapshot({proj, prog}), before);
+
+    // The other program is killed: the system dropped its lock, the project opens.
+    ::kill(other, SIGKILL);
+    ::waitpid(other, nullptr, 0);
+    Open();
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    // Now this program holds it: another one is refused; Close lets it in.
+    const auto tryLock = [&] {
+        const pid_t p = ::fork();
+        if (p == 0) {
+            TProjectLock lock;
+            ::_exit(lock.Acquire(proj) ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(p, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    EXPECT_FALSE(tryLock());
+    Open(); // the same project again: closed and reopened, still held
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    EXPECT_FALSE(tryLock());
+    PM_CloseClick();
+    EXPECT_TRUE(tryLock());
+}
+
+TEST_F(ProjectOpenTest, OpenFinishesACommitACrashInterrupted)
+{
+    MakeProjectFiles("2.2", true);
+    const auto stations = Rows(proj, "STATIONS.dbf");
+    const auto rnc = Rows(proj, "StnA_RNC.dbf");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        pd::DbfCommitGroup commit(proj.toStdString());
+        pd::DbfTable t;
+        t.setDatabaseName(proj.toStdString());
+        t.setTableName("STATIONS.dbf");
+        t.emptyTable();
+        t.setTableName("StnA_RNC.dbf");
+        t.open();
+        t.append();
+        t.setString("ID_FLD", "00009");
+        t.post();
+        t.close();
+        ::raise(SIGKILL); // before the commit ends
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(Rows(proj, "STATIONS.dbf").empty());
+    // The journal and the kept old tables of the crashed commit.
+    const auto crashLeft = [&] {
+        QStringList left = QDir(proj).entryList({".*"}, QDir::Files | QDir::Hidden);
+        left.removeAll(".kaldorin.lock");
+        return left;
+    };
+    ASSERT_FALSE(crashLeft().isEmpty());
+    Open();
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    EXPECT_EQ(StationCount, 2);
+    EXPECT_EQ(Rows(proj, "STATIONS.dbf"), stations);
+    EXPECT_EQ(Rows(proj, "StnA_RNC.dbf"), rnc);
+    EXPECT_EQ(crashLeft(), QStringList());
 }
 
 TEST_F(ProjectOpenTest, RangeSelectionDigits)

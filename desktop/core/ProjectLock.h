@@ -1,0 +1,53 @@
+#pragma once
+// One program at a time on a project: Open and New lock the project's folder
+// (flock on the hidden file ".kaldorin.lock" in it) for as long as the project
+// is open. The operating system drops the lock when the process ends, so a
+// crash never leaves a project locked. A second program is refused.
+
+#include <DbfTable.h>
+
+#include <QString>
+
+// A lock on a project folder, or none.
+class TProjectLock {
+public:
+    TProjectLock() = default;
+    ~TProjectLock();
+    TProjectLock(TProjectLock&& other) noexcept;
+    TProjectLock& operator=(TProjectLock&& other) noexcept;
+    TProjectLock(const TProjectLock&) = delete;
+    TProjectLock& operator=(const TProjectLock&) = delete;
+
+    // Locks `folder` for this process. False when another program holds it.
+    // A folder where no lock file can be made (read-only) is not locked and
+    // gives true: no program can write its tables anyway.
+    bool Acquire(const QString& folder);
+    void Release();
+    // A second hold of this lock (the lock lives while either does).
+    TProjectLock Duplicate() const;
+    const QString& Folder() const { return folder_; }
+
+private:
+    int fd_ = -1;
+    QString folder_;
+};
+
+// The lock of the open project; released when the project closes.
+void HoldProjectLock(TProjectLock lock);
+void ReleaseProjectLock();
+// The folder the open project's lock holds ("" when none).
+QString LockedProjectFolder();
+// A lock on `folder`: a second hold of the open project's lock when it is
+// that folder, otherwise a new one (false when another program holds it).
+bool LockProjectFolder(const QString& folder, TProjectLock& lock);
+
+// "<FILE NAME IN CAPITALS> is open in another program. ..."
+QString ProjectOpenElsewhereMessage(const QString& prjPath);
+
+// A commit of several project tables: within its scope every table of the
+// project folder it changes is in one undo journal, so that after a crash the
+// tables are all old or all new (the next Open finishes the journal).
+struct TProjectCommit {
+    TProjectCommit();
+    pd::DbfCommitGroup Group;
+};

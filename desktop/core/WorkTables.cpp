@@ -1,0 +1,118 @@
+#include "WorkTables.h"
+
+#include "GeneralUtils.h"
+
+#include <DbfTable.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kWorkPrefix = QStringLiteral("kaldorin-work-");
+
+struct WorkFolder {
+    QString path;
+    pid_t pid = 0;
+    int fd = -1;
+    ~WorkFolder()
+    {
+        if (pid == ::getpid() && !path.isEmpty())
+            QDir(path).removeRecursively();
+    }
+};
+
+WorkFolder& Current()
+{
+    static WorkFolder folder;
+    return folder;
+}
+
+QString MakeWorkFolder()
+{
+    const QString root = QDir::tempPath();
+    // Made under a name the clean-up ignores, locked, then renamed: a folder
+    // of the clean-up's pattern is always locked while its process lives.
+    QByteArray tmpl = QFile::encodeName(root + QStringLiteral("/.kaldorin-new-XXXXXX"));
+    if (!::mkdtemp(tmpl.data()))
+        return {};
+    const QString made = QFile::decodeName(tmpl);
+    const int fd = LockOwnedFolder(made);
+    const QString path = root + QLatin1Char('/') + kWorkPrefix + QString::number(::getpid()) + QLatin1Char('-') +
+                         made.right(6);
+    if (fd < 0 || ::rename(tmpl.constData(), QFile::encodeName(path).constData()) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        QDir(made).removeRecursively();
+        return {};
+    }
+    WorkFolder& w = Current();
+    w.path = path;
+    w.pid = ::getpid();
+    w.fd = fd;
+    return path;
+}
+
+} // namespace
+
+QString WorkTableFolder()
+{
+    WorkFolder& w = Current();
+    if (w.pid == ::getpid() && !w.path.isEmpty())
+        return w.path;
+    if (w.pid != ::getpid() && w.fd >= 0) {
+        ::close(w.fd); // the parent's folder stays the parent's
+        w = WorkFolder{};
+    }
+    const QString made = MakeWorkFolder();
+    if (made.isEmpty()) {
+        ShowMessage(QStringLiteral("ERROR: Could not create a folder for work tables in %1.")
+                        .arg(QDir::toNativeSeparators(QDir::tempPath())));
+        return QDir::tempPath();
+    }
+    return made;
+}
+
+void PointAtWorkTable(pd::DbfTable& table, const QString& name, const QString& tag, bool cachedUpdates)
+{
+    SetTableProperties(table, WorkTableFolder(), name, tag, pd::DbfTableType::DBase, cachedUpdates);
+}
+
+int LockOwnedFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int RemoveAbandonedFolders(const QString& parent, const QString& pattern)
+{
+    int removed = 0;
+    const QDir dir(parent);
+    for (const QString& name : dir.entryList({pattern}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString path = dir.filePath(name);
+        const int fd = LockOwnedFolder(path);
+        if (fd < 0)
+            continue; // its process lives
+        QDir(path).removeRecursively();
+        ::close(fd);
+        ++removed;
+    }
+    return removed;
+}
+
+void PrepareProgramFolders()
+{
+    pd::dbfRecoverFolder(GlobalFolder().toStdString());
+    RemoveAbandonedFolders(QDir::tempPath(), kWorkPrefix + QLatin1Char('*'));
+    RemoveAbandonedFolders(GlobalFolder(), QStringLiteral("~CHEMbase@edit-*"));
+}

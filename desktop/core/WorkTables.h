@@ -1,0 +1,34 @@
+#pragma once
+// The process's own folder of work tables: the scratch table TEMPTABL.dbf,
+// the added-ids and deleted-ids tables InsRecs.dbf and DelRecs.dbf, the
+// import's review and staging tables, SEQRATES.dbf and the other tables the
+// program deletes and recreates itself. No other program sees, deletes or
+// recreates them. The folder is made at first use (anew in a forked child)
+// and removed when the process ends; one whose process is gone (its lock is
+// free) is removed by the next start.
+
+#include <QString>
+
+namespace pd {
+class DbfTable;
+}
+
+// The folder of this process's work tables.
+QString WorkTableFolder();
+
+// Points the table at the work table `name` of this process's folder.
+void PointAtWorkTable(pd::DbfTable& table, const QString& name, const QString& tag = QString(),
+                      bool cachedUpdates = false);
+
+// Locks a folder this process owns for as long as it lives; the descriptor,
+// or -1 when it cannot be locked.
+int LockOwnedFolder(const QString& folder);
+
+// Removes the folders in `parent` whose names match `pattern` (e.g.
+// "kaldorin-work-*") and whose owner is gone; returns how many.
+int RemoveAbandonedFolders(const QString& parent, const QString& pattern);
+
+// At start-up, before any global table is read: finishes the global tables'
+// commits a crash left in the program folder, and removes the work folders
+// and CHEMbase working folders of processes that are gone.
+void PrepareProgramFolders();

@@ -1,0 +1,94 @@
+// The process's own work-table folder (a forked child gets its own), the
+// removal of folders whose process is gone, and the start-up recovery of the
+// global tables' commits.
+#include "CoreTestSupport.h"
+#include "WorkTables.h"
+
+#include <ProgramFolder.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <csignal>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Runs `body` in a child and returns what it wrote to the pipe.
+template <class F>
+QString InChild(F body, bool killAfter)
+{
+    int out[2];
+    if (::pipe(out) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        const QByteArray text = body().toUtf8();
+        (void)!::write(out[1], text.constData(), size_t(text.size()));
+        ::close(out[1]);
+        if (killAfter)
+            ::raise(SIGKILL);
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    QByteArray text;
+    char buf[512];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
+        text.append(buf, int(n));
+    ::close(out[0]);
+    ::waitpid(child, nullptr, 0);
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+TEST(WorkTables, EachProcessHasItsOwnFolderAndAGoneOnesFolderIsRemoved)
+{
+    const QString mine = WorkTableFolder();
+    ASSERT_TRUE(QFileInfo(mine).isDir());
+    EXPECT_EQ(WorkTableFolder(), mine);
+    EXPECT_TRUE(QFileInfo(mine).fileName().startsWith("kaldorin-work-"));
+
+    // A child that is killed leaves its folder; the next start removes it,
+    // but never the folder of a process that lives (ours).
+    const QString childs = InChild([] { return WorkTableFolder(); }, true);
+    ASSERT_FALSE(childs.isEmpty());
+    EXPECT_NE(childs, mine);
+    ASSERT_TRUE(QFileInfo(childs).isDir());
+    EXPECT_GE(RemoveAbandonedFolders(QDir::tempPath(), "kaldorin-work-*"), 1);
+    EXPECT_FALSE(QFileInfo::exists(childs));
+    EXPECT_TRUE(QFileInfo(mine).isDir());
+    EXPECT_EQ(WorkTableFolder(), mine);
+}
+
+TEST(WorkTables, TheStartFinishesAGlobalCommitACrashInterrupted)
+{
+    const QString prog = MakeScratchFolder("work_tables_prog");
+    pd::setProgramFolderOverride(prog);
+    MakeTable(prog, "CHEMbase.dbf", {C("G_CHEMID", 5)}, {}, {{"00001"}, {"00002"}});
+    MakeTable(prog, "RDXbase.dbf", {C("G_CHEMID", 5)}, {}, {{"00001"}});
+    QDir(prog).mkpath("~CHEMbase@edit-abc123"); // a working folder whose process is gone
+    InChild(
+        [&] {
+            pd::DbfCommitGroup commit(prog.toStdString());
+            pd::DbfTable t;
+            t.setDatabaseName(prog.toStdString());
+            t.setTableName("CHEMbase.dbf");
+            t.emptyTable();
+            ::raise(SIGKILL); // before the commit ends
+            return QString();
+        },
+        true);
+    EXPECT_EQ(RowCount(prog, "CHEMbase.dbf"), 0);
+    PrepareProgramFolders();
+    EXPECT_EQ(RowCount(prog, "CHEMbase.dbf"), 2);
+    EXPECT_EQ(RowCount(prog, "RDXbase.dbf"), 1);
+    EXPECT_EQ(QDir(prog).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(
+                  QRegularExpression("^[.~]")),
+              QStringList());
+    pd::setProgramFolderOverride({});
+}

@@ -1,0 +1,333 @@
+// Commits of several tables (DbfCommitGroup) and the recovery of a folder.
+//
+// The journal is an undo record. The first time a group changes a table of its
+// folder, the table file and its sidecar are hard-linked to backup names
+// (".<name>.pdold-<id>"), the folder is synced, and a line naming each file
+// ("K <name>": kept in a backup; "N <name>": did not exist) is appended to the
+// journal ".pdjournal-<id>" and synced. Only then is the table changed. When
+// the group ends, every change is on disk (folder synced), the journal is
+// removed (folder synced again) and the backups go. A journal found by
+// dbfRecoverFolder whose writer is gone (its flock is free) is rolled back:
+// each backup renamed over its file, each new file removed. So after a crash
+// the tables of a group are all as before it or all as after it.
+#include "DbfFile.h"
+#include "DbfStore.h"
+#include "DbfTable.h"
+
+#include "CaseFile.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace pd {
+
+namespace {
+
+constexpr const char* kJournalPrefix = ".pdjournal-";
+constexpr const char* kBackupMark = ".pdold-";
+constexpr size_t kIdLength = 6;
+
+std::string upper(std::string s)
+{
+    for (char& c : s)
+        c = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+    return s;
+}
+
+std::string folderKey(const std::string& folder)
+{
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+    return ec ? folder : p.string();
+}
+
+bool writeAllTo(int fd, const std::string& s)
+{
+    size_t done = 0;
+    while (done < s.size()) {
+        ssize_t w = ::write(fd, s.data() + done, s.size() - done);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += size_t(w);
+    }
+    return true;
+}
+
+struct Journal {
+    std::string folder, key;
+    pid_t pid = 0;
+    int depth = 0;
+    int fd = -1; // the journal file, made at the first change
+    std::string path, id;
+    std::set<std::string> touched; // upper-case table names
+    std::vector<std::string> backups;
+
+    [[noreturn]] void fail(const std::string& table, const std::string& what) const
+    {
+        throw DbfError(table, what + ": " + dbf::errnoText());
+    }
+
+    void create(const std::string& table)
+    {
+        std::string tmpl = folder + "/" + kJournalPrefix + "XXXXXX";
+        std::vector<char> name(tmpl.begin(), tmpl.end());
+        name.push_back('\0');
+        const int f = ::mkostemp(name.data(), O_CLOEXEC);
+        if (f < 0)
+            fail(table, "cannot write the commit journal in " + folder);
+        path = name.data();
+        id = path.substr(path.size() - kIdLength);
+        if (::flock(f, LOCK_EX | LOCK_NB) != 0 || !writeAllTo(f, "PDJOURNAL 1\n")) {
+            ::close(f);
+            ::unlink(path.c_str());
+            fail(table, "cannot write the commit journal");
+        }
+        fd = f;
+    }
+
+    // Records the table (and its sidecar) before its first change.
+    void record(const std::string& table)
+    {
+        if (!touched.insert(upper(table)).second)
+            return;
+        if (fd < 0)
+            create(table);
+        std::string lines;
+        for (const std::string& file : {table, table + kDbfSidecarSuffix}) {
+            const std::string existing = findFileNoCase(folder + "/" + file);
+            if (existing.empty()) {
+                lines += "N " + file + "\n";
+                continue;
+            }
+            const std::string name = dbf::fileNameOf(existing);
+            const std::string backup = folder + "/." + name + kBackupMark + id;
+            ::unlink(backup.c_str());
+            if (::link(existing.c_str(), backup.c_str()) != 0)
+                fail(table, "cannot keep the old table for the commit journal");
+            backups.push_back(backup);
+            lines += "K " + name + "\n";
+        }
+        dbf::fsyncFolder(folder);
+        if (!writeAllTo(fd, lines) || ::fsync(fd) != 0)
+            fail(table, "cannot write the commit journal");
+    }
+
+    void finish()
+    {
+        if (fd < 0)
+            return;
+        dbf::fsyncFolder(folder);
+        ::unlink(path.c_str());
+        dbf::fsyncFolder(folder);
+        ::close(fd);
+        fd = -1;
+        for (const std::string& b : backups)
+            ::unlink(b.c_str());
+        backups.clear();
+    }
+};
+
+std::mutex g_mu;
+std::atomic<int> g_active{0};
+std::vector<std::unique_ptr<Journal>> g_journals;
+
+bool hasSuffixNoCase(const std::string& s, std::string_view suffix)
+{
+    return s.size() >= suffix.size() && equalNoCase(std::string_view(s).substr(s.size() - suffix.size()), suffix);
+}
+
+// ".<name><mark><6 characters>": the name, or empty.
+std::string markedName(const std::string& file, std::string_view mark)
+{
+    if (file.size() < 2 + mark.size() + kIdLength || file[0] != '.')
+        return {};
+    const size_t at = file.size() - kIdLength - mark.size();
+    if (file.compare(at, mark.size(), mark) != 0)
+        return {};
+    return file.substr(1, at - 1);
+}
+
+// True when no process holds the lock of the file (its writer is gone).
+bool lockFree(const std::string& path, int* keepFd = nullptr)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (free && keepFd)
+        *keepFd = fd;
+    else
+        ::close(fd);
+    return free;
+}
+
+void rollBack(const std::string& folder, const std::string& journal, const std::string& id)
+{
+    std::string text;
+    if (std::FILE* f = std::fopen(journal.c_str(), "rb")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            text.append(buf, n);
+        std::fclose(f);
+    }
+    std::vector<std::string> lines;
+    for (size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
+        lines.push_back(text.substr(at, nl - at));
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        const std::string& l = *it;
+        if (l.size() < 3 || l[1] != ' ' || l.find('/') != std::string::npos)
+            continue; // the header, or not a line of ours
+        const std::string name = l.substr(2);
+        const std::string file = folder + "/" + name;
+        if (l[0] == 'K') {
+            const std::string backup = folder + "/." + name + kBackupMark + id;
+            if (::access(backup.c_str(), F_OK) == 0)
+                ::rename(backup.c_str(), file.c_str());
+        } else if (l[0] == 'N') {
+            ::unlink(file.c_str());
+        }
+    }
+    dbf::fsyncFolder(folder);
+    ::unlink(journal.c_str());
+    dbf::fsyncFolder(folder);
+}
+
+} // namespace
+
+namespace dbf {
+
+void journalTouch(const std::string& path)
+{
+    if (g_active.load() == 0)
+        return;
+    std::string table = fileNameOf(path);
+    if (hasSuffixNoCase(table, kDbfSidecarSuffix))
+        table.resize(table.size() - std::string_view(kDbfSidecarSuffix).size());
+    if (isWorkTable(table))
+        return;
+    const std::string key = folderKey(folderOf(path));
+    std::lock_guard<std::mutex> g(g_mu);
+    for (auto& j : g_journals)
+        if (j->pid == ::getpid() && j->key == key) {
+            j->record(table);
+            return;
+        }
+}
+
+} // namespace dbf
+
+void dbfJournalTable(const std::string& path)
+{
+    dbf::journalTouch(path);
+}
+
+DbfCommitGroup::DbfCommitGroup(const std::string& folder)
+{
+    const std::string key = folderKey(folder);
+    {
+        std::lock_guard<std::mutex> g(g_mu);
+        g_journals.erase(std::remove_if(g_journals.begin(), g_journals.end(),
+                                        [](const auto& j) { return j->pid != ::getpid(); }),
+                         g_journals.end());
+        for (auto& j : g_journals)
+            if (j->key == key) {
+                ++j->depth;
+                key_ = key;
+                return;
+            }
+    }
+    // Posts made before the group are written outside it.
+    dbf::flushDirtyStores();
+    auto j = std::make_unique<Journal>();
+    j->folder = folder.empty() ? "." : folder;
+    j->key = key;
+    j->pid = ::getpid();
+    j->depth = 1;
+    std::lock_guard<std::mutex> g(g_mu);
+    g_journals.push_back(std::move(j));
+    ++g_active;
+    key_ = key;
+}
+
+DbfCommitGroup::~DbfCommitGroup()
+{
+    try {
+        {
+            std::lock_guard<std::mutex> g(g_mu);
+            for (auto& j : g_journals)
+                if (j->key == key_ && j->pid == ::getpid() && j->depth > 1) {
+                    --j->depth;
+                    return;
+                }
+        }
+        // Deferred posts of the group are written while its journal still stands.
+        dbf::flushDirtyStores();
+    } catch (...) {
+        // a table left dirty is written by its next post, flush or close
+    }
+    std::lock_guard<std::mutex> g(g_mu);
+    for (auto it = g_journals.begin(); it != g_journals.end(); ++it)
+        if ((*it)->key == key_ && (*it)->pid == ::getpid()) {
+            (*it)->finish();
+            g_journals.erase(it);
+            --g_active;
+            return;
+        }
+}
+
+int dbfRecoverFolder(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (dirent* e = ::readdir(dir))
+            names.emplace_back(e->d_name);
+        ::closedir(dir);
+    }
+    int rolledBack = 0;
+    std::set<std::string> liveIds;
+    const std::string prefix = kJournalPrefix;
+    for (const std::string& n : names) {
+        if (n.size() != prefix.size() + kIdLength || n.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string path = folder + "/" + n;
+        const std::string id = n.substr(prefix.size());
+        int fd = -1;
+        if (!lockFree(path, &fd)) {
+            liveIds.insert(id);
+            continue;
+        }
+        rollBack(folder, path, id);
+        ::close(fd);
+        ++rolledBack;
+    }
+    // Temporary files no writer holds, and backups of no live journal.
+    for (const std::string& n : names) {
+        const std::string path = folder + "/" + n;
+        if (!markedName(n, dbf::kTempMark).empty()) {
+            if (lockFree(path))
+                ::unlink(path.c_str());
+        } else if (!markedName(n, kBackupMark).empty()) {
+            if (!liveIds.count(n.substr(n.size() - kIdLength)))
+                ::unlink(path.c_str());
+        }
+    }
+    return rolledBack;
+}
+
+} // namespace pd

@@ -1,0 +1,274 @@
+// Commits of several tables: killed at any moment, a folder is all old or all
+// new after dbfRecoverFolder, and no temporary file is left.
+#include "DbfTable.h"
+
+#include <Scratch.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace pd;
+
+namespace {
+
+using Rows = std::vector<std::string>;
+using Snapshot = std::map<std::string, Rows>; // table file -> rows ("a|b")
+
+DbfFieldDef field(const char* name, int width)
+{
+    DbfFieldDef f;
+    f.name = name;
+    f.width = width;
+    return f;
+}
+
+void make(const std::string& dir, const std::string& name, const std::vector<std::vector<std::string>>& rows)
+{
+    DbfTable t;
+    t.setDatabaseName(dir);
+    t.setTableName(name);
+    t.createTable({field("ID", 5), field("TXT", 20)}, {{"ByID", "ID"}}, rows);
+}
+
+Rows rowsOf(const std::string& dir, const std::string& name)
+{
+    DbfTable t;
+    t.setDatabaseName(dir);
+    t.setTableName(name);
+    t.setIndexName("ByID"); // the sidecar belongs to the table
+    t.open();
+    Rows r;
+    for (t.first(); !t.eof(); t.next())
+        r.push_back(t.getString("ID") + "|" + t.getString("TXT"));
+    return r;
+}
+
+Snapshot snapshot(const std::string& dir)
+{
+    Snapshot s;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string n = e.path().filename().string();
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".dbf") == 0)
+            s[n] = rowsOf(dir, n);
+    }
+    return s;
+}
+
+std::vector<std::string> strayFiles(const std::string& dir)
+{
+    std::vector<std::string> found;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string n = e.path().filename().string();
+        if (n[0] == '.')
+            found.push_back(n);
+    }
+    return found;
+}
+
+// The commit: rows changed in one table, another emptied, one deleted, one
+// created, one renamed, and a change through applyUpdatesTogether.
+void commit(const std::string& dir)
+{
+    DbfCommitGroup group(dir);
+    DbfTable a, b;
+    for (auto [t, n] : {std::pair{&a, "A.dbf"}, std::pair{&b, "B.dbf"}}) {
+        t->setDatabaseName(dir);
+        t->setTableName(n);
+        t->setCachedUpdates(true);
+        t->open();
+    }
+    for (a.first(); !a.eof(); a.next()) {
+        a.edit();
+        a.setString("TXT", "new " + a.getString("ID"));
+        a.post();
+    }
+    b.first();
+    b.deleteRecord();
+    DbfTable::applyUpdatesTogether({&a, &b});
+    a.close();
+    b.close();
+    DbfTable c;
+    c.setDatabaseName(dir);
+    c.setTableName("C.dbf");
+    c.emptyTable();
+    DbfTable d;
+    d.setDatabaseName(dir);
+    d.setTableName("D.dbf");
+    d.deleteTable();
+    make(dir, "E.dbf", {{"00009", "made"}});
+    DbfTable f;
+    f.setDatabaseName(dir);
+    f.setTableName("F.dbf");
+    f.renameTable("G.dbf");
+    DbfTable h; // posts outside cached updates, written by the group's end at the latest
+    h.setDatabaseName(dir);
+    h.setTableName("H.dbf");
+    h.open();
+    for (int i = 0; i < 5; ++i) {
+        h.append();
+        h.setString("ID", std::to_string(10000 + i));
+        h.post();
+    }
+}
+
+void seed(const std::string& dir)
+{
+    make(dir, "A.dbf", {{"00001", "old"}, {"00002", "old"}});
+    make(dir, "B.dbf", {{"00001", "b1"}, {"00002", "b2"}});
+    make(dir, "C.dbf", {{"00001", "c"}});
+    make(dir, "D.dbf", {{"00001", "d"}});
+    make(dir, "F.dbf", {{"00001", "f"}});
+    make(dir, "H.dbf", {});
+}
+
+int g_hookCalls = 0, g_killAt = -1;
+void countOrKill()
+{
+    if (++g_hookCalls == g_killAt)
+        ::raise(SIGKILL);
+}
+
+// Runs the commit in a child killed at the killAt-th write step, or after
+// `delay` (or not at all when both are unset); true when it was killed.
+bool runChild(const std::string& dir, int killAt, std::chrono::microseconds delay)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        g_hookCalls = 0;
+        g_killAt = killAt;
+        setDbfMidWriteHook(countOrKill);
+        try {
+            commit(dir);
+        } catch (...) {
+            ::_exit(3);
+        }
+        ::_exit(g_killAt < 0 ? 0 : 4);
+    }
+    if (delay.count() > 0) {
+        std::this_thread::sleep_for(delay);
+        ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status)) {
+        EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 4) << WEXITSTATUS(status);
+    }
+    return WIFSIGNALED(status);
+}
+
+struct Outcome {
+    int old = 0, fresh = 0, killed = 0;
+};
+
+void checkWhole(const std::string& dir, const Snapshot& before, const Snapshot& after, Outcome& o,
+                const std::string& what)
+{
+    dbfRecoverFolder(dir);
+    EXPECT_EQ(strayFiles(dir), std::vector<std::string>{}) << what;
+    const Snapshot now = snapshot(dir);
+    if (now == before)
+        ++o.old;
+    else if (now == after)
+        ++o.fresh;
+    else
+        ADD_FAILURE() << what << ": the tables are neither all old nor all new";
+}
+
+} // namespace
+
+TEST(DbfJournal, AKilledCommitIsAllOldOrAllNewAfterRecovery)
+{
+    const std::string dir = pdtest::scratchFolder("journal_kill").string();
+    const std::string work = dir + "/p";
+    fs::create_directories(work);
+    seed(work);
+    const Snapshot before = snapshot(work);
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_FALSE(runChild(work, -1, {}));
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+    EXPECT_EQ(dbfRecoverFolder(work), 0);
+    EXPECT_EQ(strayFiles(work), std::vector<std::string>{});
+    const Snapshot after = snapshot(work);
+    ASSERT_NE(before, after);
+    ASSERT_EQ(after.count("G.dbf"), 1u);
+    ASSERT_EQ(after.count("D.dbf"), 0u);
+    ASSERT_EQ(after.at("H.dbf").size(), 5u);
+
+    // Every write step, then moments drawn at random over the commit's time.
+    Outcome o;
+    const auto reseed = [&] {
+        fs::remove_all(work);
+        fs::create_directories(work);
+        seed(work);
+    };
+    for (int k = 1;; ++k) {
+        reseed();
+        const bool killed = runChild(work, k, {});
+        checkWhole(work, before, after, o, "write step " + std::to_string(k));
+        if (!killed)
+            break;
+        ++o.killed;
+    }
+    EXPECT_GT(o.killed, 8);
+    std::mt19937 rng(51);
+    std::uniform_int_distribution<long> at(1, std::max<long>(2, long(took.count())));
+    for (int i = 0; i < 12; ++i) {
+        reseed();
+        o.killed += runChild(work, -1, std::chrono::microseconds(at(rng))) ? 1 : 0;
+        checkWhole(work, before, after, o, "random kill " + std::to_string(i));
+    }
+    EXPECT_GT(o.old, 0);
+    EXPECT_GT(o.fresh, 0);
+}
+
+TEST(DbfJournal, RecoveryLeavesALiveCommitAndLockedFilesAlone)
+{
+    const std::string dir = pdtest::scratchFolder("journal_live").string();
+    make(dir, "A.dbf", {{"00001", "old"}});
+    int toChild[2], toParent[2];
+    ASSERT_EQ(::pipe(toChild), 0);
+    ASSERT_EQ(::pipe(toParent), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        {
+            DbfCommitGroup group(dir);
+            DbfTable a;
+            a.setDatabaseName(dir);
+            a.setTableName("A.dbf");
+            a.emptyTable();
+            char c = 'x';
+            (void)!::write(toParent[1], &c, 1);
+            (void)!::read(toChild[0], &c, 1); // the parent recovers meanwhile
+        }
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+    EXPECT_EQ(dbfRecoverFolder(dir), 0);
+    EXPECT_EQ(strayFiles(dir).size(), 3u); // the journal and the backups of A and its sidecar
+    EXPECT_TRUE(rowsOf(dir, "A.dbf").empty());
+    (void)!::write(toChild[1], &c, 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(strayFiles(dir), std::vector<std::string>{});
+
+    // A temporary file of a finished write goes; one being written stays.
+    pdtest::writeFile(dir + "/.A.dbf.pdtmp-abc123", "x");
+    pdtest::writeFile(dir + "/.A.dbf.pdold-zzz999", "x");
+    EXPECT_EQ(dbfRecoverFolder(dir), 0);
+    EXPECT_EQ(strayFiles(dir), std::vector<std::string>{});
+    EXPECT_EQ(rowsOf(dir, "A.dbf"), Rows{});
+}
