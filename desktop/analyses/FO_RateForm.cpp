@@ -10,6 +10,7 @@
 #include "NumberFormat.h"
 #include "ProjectUtils.h"
 #include "TableExport.h"
+#include "TextRoom.h"
 #include "TrendUtils.h"
 #include "Units.h"
 #include "WaitCursor.h"
@@ -74,6 +75,13 @@ void ResetGrid(QTableWidget* g, int cols, int rows, int width)
     for (int c = 0; c < cols; ++c)
         g->setColumnWidth(c, width);
 }
+
+// Widens a grid's columns to its texts once it is drawn, whichever way the
+// drawing ends.
+struct TWidenOnExit {
+    QTableWidget* Grid;
+    ~TWidenOnExit() { WidenColumnsToTexts(Grid); }
+};
 
 // The value of a concentration text, or -1 for an empty one.
 double ConcValue(const QString& text, int ndOption)
@@ -1243,6 +1251,7 @@ double TFO_RateForm::GetDegradationHalfLife(double Rate) const
 
 void TFO_RateForm::DrawWellPairRatesGrid()
 {
+    const TWidenOnExit widen{WellPairGrid};
     if (SeriesCount < 1) {
         ResetGrid(WellPairGrid, 0, 0, 80);
         return;
@@ -1467,6 +1476,7 @@ void TFO_RateForm::Pg_RatesShow()
 
 bool TFO_RateForm::DrawFlowpathRatesGrid()
 {
+    const TWidenOnExit widen{FlowpathRatesGrid};
     RegressionValid.fill(false);
     if (SeriesCount < 1) {
         ResetGrid(FlowpathRatesGrid, 0, 0, 100);

@@ -10,6 +10,7 @@
 #include "ProjectSchema.h"
 #include "ProjectUtils.h"
 #include "RefreshFlags.h"
+#include "TextRoom.h"
 
 #include <DialogSeam.h>
 
@@ -20,6 +21,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 TProjGroupingsForm* ProjGroupingsForm = nullptr;
@@ -457,7 +460,7 @@ void TProjGroupingsForm::ShowList()
     GrpListComboBox->setCurrentIndex(Manager.Selected);
     filling_ = false;
     const bool all = Manager.AllOptions();
-    OptionsGroupBox->setFixedWidth(Manager.OptionsWidth());
+    OptionsGroupBox->setFixedWidth(std::max(Manager.OptionsWidth(), GroupBoxWidthFor(OptionsGroupBox)));
     EditNameBtn->setVisible(all);
     DeleteBtn->setVisible(all);
     SB_Selections->setVisible(all);

@@ -10,6 +10,7 @@
 #include "RefreshFlags.h"
 #include "Units.h"
 #include "WaitCursor.h"
+#include "TextRoom.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -946,6 +947,7 @@ bool TRoundSingleColumnForm::Execute(const TColumnGridConfig& config, const QStr
     grid_->SetGrid(RoundDBGrid);
     grid_->StateChanged = [this] { UpdateStatusPanels(); };
     setWindowTitle(caption.trimmed());
+    HoldCaption(this);
     ColumnGroupBox->setTitle(grid_->GroupCaption());
     // The single-column grids have no column list.
     const bool single = grid_->SingleColumn();
