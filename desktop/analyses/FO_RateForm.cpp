@@ -76,13 +76,6 @@ void ResetGrid(QTableWidget* g, int cols, int rows, int width)
         g->setColumnWidth(c, width);
 }
 
-// Widens a grid's columns to its texts once it is drawn, whichever way the
-// drawing ends.
-struct TWidenOnExit {
-    QTableWidget* Grid;
-    ~TWidenOnExit() { WidenColumnsToTexts(Grid); }
-};
-
 // The value of a concentration text, or -1 for an empty one.
 double ConcValue(const QString& text, int ndOption)
 {
@@ -1251,7 +1244,6 @@ double TFO_RateForm::GetDegradationHalfLife(double Rate) const
 
 void TFO_RateForm::DrawWellPairRatesGrid()
 {
-    const TWidenOnExit widen{WellPairGrid};
     if (SeriesCount < 1) {
         ResetGrid(WellPairGrid, 0, 0, 80);
         return;
@@ -1476,7 +1468,6 @@ void TFO_RateForm::Pg_RatesShow()
 
 bool TFO_RateForm::DrawFlowpathRatesGrid()
 {
-    const TWidenOnExit widen{FlowpathRatesGrid};
     RegressionValid.fill(false);
     if (SeriesCount < 1) {
         ResetGrid(FlowpathRatesGrid, 0, 0, 100);

@@ -11,6 +11,7 @@
 #include "ProjectSchema.h"
 #include "ProjectUtils.h"
 #include "TrendUtils.h"
+#include "TextRoom.h"
 
 #include <DbfTable.h>
 
@@ -502,6 +503,7 @@ TRateConversionForm::TRateConversionForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("RateConversionForm"));
     setWindowTitle(QStringLiteral("First-Order Rate  <-->  Half-life Conversions"));
+    HoldCaption(this);
     auto* top = new QVBoxLayout(this);
     AddValueRowsAndButtons(this, top, {"First-Order Rate:", "Half-life:"});
 }

@@ -7,6 +7,7 @@
 #include "ProjectUtils.h"
 #include "ShellUtils.h"
 #include "Splash.h"
+#include "TextRoom.h"
 #include "WaitCursor.h"
 
 #include <QAction>
@@ -21,6 +22,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QTabWidget>
 
 TMainForm* MainForm = nullptr;
 
@@ -563,6 +565,10 @@ void TMainForm::SetQuorvantisMenuOptions(bool value)
 
 QMdiSubWindow* TMainForm::AddMdiChild(QWidget* form, TChildKind kind)
 {
+    // Every result table and tab title of the window shown whole.
+    KeepResultColumnsWideEnough(form);
+    for (QTabWidget* tabs : form->findChildren<QTabWidget*>())
+        ShowWholeTabTitles(tabs);
     auto* frame = new TMdiChildFrame(form, kind);
     MdiArea->addSubWindow(frame);
     connect(frame, &TMdiChildFrame::FrameClosed, this, &TMainForm::OnChildClosed);

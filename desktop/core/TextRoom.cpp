@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 
 #include <algorithm>
 
@@ -104,6 +105,40 @@ void WidenColumnsToTexts(QTableView* table, int maxRows)
         if (need > table->columnWidth(c))
             table->setColumnWidth(c, need);
     }
+}
+
+void KeepColumnsWideEnough(QTableView* table)
+{
+    if (table->property("keepsColumnsWide").toBool() || !table->model())
+        return;
+    table->setProperty("keepsColumnsWide", true);
+    QAbstractItemModel* m = table->model();
+    // One widening per turn of the event loop, however many cells changed.
+    auto widen = [table] {
+        if (table->property("widenPending").toBool())
+            return;
+        table->setProperty("widenPending", true);
+        QMetaObject::invokeMethod(
+            table,
+            [table] {
+                table->setProperty("widenPending", false);
+                WidenColumnsToTexts(table);
+            },
+            Qt::QueuedConnection);
+    };
+    QObject::connect(m, &QAbstractItemModel::dataChanged, table, widen);
+    QObject::connect(m, &QAbstractItemModel::headerDataChanged, table, widen);
+    QObject::connect(m, &QAbstractItemModel::modelReset, table, widen);
+    QObject::connect(m, &QAbstractItemModel::columnsInserted, table, widen);
+    QObject::connect(m, &QAbstractItemModel::rowsInserted, table, widen);
+    widen();
+}
+
+void KeepResultColumnsWideEnough(QWidget* window)
+{
+    for (QTableWidget* t : window->findChildren<QTableWidget*>())
+        if (t->editTriggers() == QAbstractItemView::NoEditTriggers)
+            KeepColumnsWideEnough(t);
 }
 
 void ShowWholeTabTitles(QTabWidget* tabs)

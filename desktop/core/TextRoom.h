@@ -5,6 +5,7 @@
 class QGroupBox;
 class QHeaderView;
 class QWidget;
+class QTableWidget;
 class QLineEdit;
 class QString;
 class QTabWidget;
@@ -34,6 +35,13 @@ int HeaderSectionWidthFor(const QHeaderView* header, int section);
 // Widens each column of a table that is too narrow for its header or for a
 // text of its rows; no column is made narrower. `maxRows` rows are measured.
 void WidenColumnsToTexts(QTableView* table, int maxRows = 200);
+
+// Keeps the columns of a table wide enough for their texts: after every
+// change of its texts the columns too narrow are widened (once the change is
+// complete). Calling it again for the same table does nothing more.
+void KeepColumnsWideEnough(QTableView* table);
+// The same for every result table (read-only grid) of a window.
+void KeepResultColumnsWideEnough(QWidget* window);
 
 // Every tab title shown whole: no scroll arrows and no elision; the tab
 // widget asks its layout for the width of all its tabs.

@@ -295,6 +295,10 @@ inline QStringList CutTexts(const QWidget* root)
             if (text.isEmpty() || IsPath(text))
                 continue;
             const int need = fm.horizontalAdvance(text), room = LineEditRoom(e);
+            // A spin box without any text room is an up-down control beside
+            // the box that shows its value.
+            if (room <= 0 && e->parentWidget()->inherits("QAbstractSpinBox"))
+                continue;
             if (need > room) {
                 QString owner = where;
                 if (qobject_cast<const QComboBox*>(e->parentWidget()) || e->parentWidget()->inherits("QAbstractSpinBox"))

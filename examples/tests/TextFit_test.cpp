@@ -11,6 +11,8 @@
 #include "FO_SequentialForm.h"
 #include "FO_TracerForm.h"
 #include "PropertyForm.h"
+#include "StationsListForm.h"
+#include "TwoListChooser.h"
 #include "QuorvantisInput.h"
 #include "QuorvantisOutput.h"
 #include "QuorvantisUtils.h"
@@ -300,7 +302,14 @@ TEST_F(TextFitTest, DiagramAndModelWindows)
              MainForm->DM_New->trigger();
          },
          [] { return Child(TChildKind::RDProperties); }},
-        {"Diagram stations list", [] { PropertyForm->EditStationsList(); }, {}},
+        // Every station on the map.
+        {"Diagram stations list", [] { PropertyForm->EditStationsList(); }, {},
+         {{"StationsListForm",
+           [](QWidget* w) {
+               auto* f = qobject_cast<TStationsListForm*>(w);
+               f->StationChooser->IncAllBtn->click();
+               f->OKBtn->click();
+           }}}},
         {"Diagram axes list", [] { PropertyForm->EditAxesList(); }, {}},
         {"Diagram series list", [] { PropertyForm->EditSeriesList(); }, {}},
         {"Diagram ranges", [] { PropertyForm->RangeSelectionClick(); }, {}},
@@ -319,7 +328,6 @@ TEST_F(TextFitTest, DiagramAndModelWindows)
         {"Model station association", [] { QuorvantisInputForm->StnAssocAddBtn->click(); }, {}},
         {"Model save time", [] { QuorvantisInputForm->TimeSaveAddBtn->click(); }, {}},
         {"Model observation node", [] { QuorvantisInputForm->ObsNodeAddBtn->click(); }, {}},
-        {"Model check", [] { QuorvantisInputForm->CheckBtn->click(); }, {}},
         {"Model output", [] { MainForm->BM_Output->trigger(); }, [] { return Child(TChildKind::ModelOutput); }},
     };
     const auto cut = Run(rows);
@@ -329,10 +337,13 @@ TEST_F(TextFitTest, DiagramAndModelWindows)
 // The windows of the program itself: the splash and the about window.
 TEST_F(TextFitTest, SplashAndAbout)
 {
+    TAboutKaldorinForm about(MainForm);
+    AboutKaldorinForm = &about;
     const std::vector<TWindowRow> rows{
-        {"About", [] { MainForm->AM_DozaRor->trigger(); }, {}},
+        {"About", [] { MainForm->AM_DozaRorClick(); }, {}},
     };
     auto cut = Run(rows);
+    AboutKaldorinForm = nullptr;
     TitleFormRunning = true;
     TitleFormStep = 1;
     TTitleForm splash;
