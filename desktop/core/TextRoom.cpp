@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -35,6 +36,12 @@ void HoldText(QLineEdit* box, const QString& sample)
 void HoldDigits(QLineEdit* box, int chars)
 {
     HoldText(box, QString(chars, QLatin1Char('0')));
+}
+
+void HoldItems(QComboBox* combo)
+{
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    combo->setMinimumWidth(std::max(combo->minimumWidth(), combo->sizeHint().width()));
 }
 
 int GroupBoxWidthFor(const QGroupBox* box)

@@ -2,6 +2,7 @@
 // Room for the texts a control shows, measured in the control's own font:
 // boxes, table columns and tab bars made wide enough that no text is cut.
 
+class QComboBox;
 class QGroupBox;
 class QHeaderView;
 class QWidget;
@@ -31,6 +32,9 @@ void HoldCaption(QWidget* window);
 
 // The width a header section needs for its title.
 int HeaderSectionWidthFor(const QHeaderView* header, int section);
+
+// Makes a drop-down list at least wide enough for its widest item.
+void HoldItems(QComboBox* combo);
 
 // Widens each column of a table that is too narrow for its header or for a
 // text of its rows; no column is made narrower. `maxRows` rows are measured.

@@ -336,8 +336,10 @@ void TCHEMbasePropsForm::RedoxCheckClick(bool donor)
 void TCHEMbasePropsForm::FillAllRefComboBoxes()
 {
     for (QComboBox* c : {MWRefComboBox, KocRefComboBox, SolRefComboBox, RDC_RefComboBox, OXC_RefComboBox})
-        if (organic_ || c != SolRefComboBox)
+        if (organic_ || c != SolRefComboBox) {
             FillRefComboBox(c);
+            HoldItems(c);  // every reference name shown whole
+        }
 }
 
 void TCHEMbasePropsForm::FormShow()

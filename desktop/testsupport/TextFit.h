@@ -343,6 +343,13 @@ inline QList<QTabWidget*> OuterTabs(QWidget* root)
 // a user shows them (nested ones too); the pages current before are restored.
 inline QStringList CutTextsOnEveryPage(QWidget* root)
 {
+    // The geometry a user sees: pending resizes and layouts delivered as a
+    // paint delivers them.
+    for (int i = 0; i < 2; ++i) {
+        (void)root->window()->grab(QRect(0, 0, 1, 1));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
     QStringList cut = CutTexts(root);
     for (QTabWidget* tabs : OuterTabs(root)) {
         if (!tabs->isVisible())

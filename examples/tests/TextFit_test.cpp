@@ -9,6 +9,8 @@
 #include "ExampleTestSupport.h"
 #include "FO_BuschekForm.h"
 #include "FO_SequentialForm.h"
+#include "CheckOnLeaving.h"
+#include "FO_RateForm.h"
 #include "FO_TracerForm.h"
 #include "PropertyForm.h"
 #include "StationsListForm.h"
@@ -46,6 +48,26 @@ void Screenshot(QWidget* w, const QString& name)
     QString file = name;
     file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("_"));
     w->grab().save(dir + "/" + file + ".png");
+    // Each page of its tabs too.
+    for (QTabWidget* tabs : textfit::OuterTabs(w)) {
+        const int current = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            QString page = tabs->tabText(i);
+            page.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("_"));
+            w->grab().save(dir + "/" + file + "_" + page + ".png");
+            for (QTabWidget* inner : textfit::OuterTabs(tabs->widget(i)))
+                for (int k = 0; k < inner->count(); ++k) {
+                    inner->setCurrentIndex(k);
+                    QCoreApplication::processEvents();
+                    QString sub = inner->tabText(k);
+                    sub.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("_"));
+                    w->grab().save(dir + "/" + file + "_" + page + "_" + sub + ".png");
+                }
+        }
+        tabs->setCurrentIndex(current);
+    }
 }
 
 // Watches for modal windows while a row's command runs: each one is checked
@@ -134,6 +156,43 @@ bool Choose(QComboBox* c, const QString& text)
     c->setCurrentIndex(i);
     emit c->activated(i);
     return true;
+}
+
+// A velocity typed on the Velocity page, retardation off: the rates are
+// computed on the Well Pairs and Rates pages.
+void WithVelocity(TFO_RateForm* w)
+{
+    w->PageControl->setCurrentWidget(w->Pg_Velocity);
+    Choose(w->vInputTimeUnitsComboBox, "per year");
+    if (w->RetardationCheckBox->isChecked())
+        w->RetardationCheckBox->click();
+    w->vVelocityEditBox->setText("30");
+    CheckEditNow(w->vVelocityEditBox);
+    w->PageControl->setCurrentWidget(w->Pg_WellPairs);
+    Choose(w->WellAComboBox, "MW-2");
+    Choose(w->WellBComboBox, "MW-9");
+    w->PageControl->setCurrentWidget(w->Pg_Rates);
+    QCoreApplication::processEvents();
+    QStringList cells;
+    for (int r = 0; r < w->FlowpathRatesGrid->rowCount(); ++r)
+        for (int c = 0; c < w->FlowpathRatesGrid->columnCount(); ++c)
+            if (auto* it = w->FlowpathRatesGrid->item(r, c))
+                cells << it->text();
+    EXPECT_NE(w->FlowpathRatesGrid->item(2, 6), nullptr) << cells.join(" | ").toStdString();
+    w->PageControl->setCurrentIndex(0);
+}
+
+// The drop-down of a units combo lists every concentration unit, each name
+// whole.
+void CheckUnitsDropDown(QComboBox* c)
+{
+    ASSERT_TRUE(c);
+    ASSERT_GT(ConcUnitCount, 0);
+    ASSERT_EQ(c->count(), ConcUnitCount) << textfit::Name(c).toStdString();
+    // The list shows the combo's items (a popup list is as wide as its widest item).
+    EXPECT_EQ(c->view()->model()->rowCount(), ConcUnitCount);
+    for (int i = 1; i <= ConcUnitCount; ++i)
+        EXPECT_EQ(c->itemText(i - 1).trimmed(), ConcUnitName[size_t(i)].trimmed()) << i;
 }
 
 // One series of PCE at the last event along the flowpath template "Plume Axis".
@@ -256,9 +315,19 @@ TEST_F(TextFitTest, ProjectWindowsAndDialogs)
         {"GW elevation events", trigger(MainForm->SM_GWElevs), {}, {{"ProjGWElevRoundsForm", [](QWidget* w) { Press(w, "DataBtn"); }}}},
         {"Chemical list", trigger(MainForm->CM_List), {}},
         {"MCLs", trigger(MainForm->CM_MCLs), {}},
-        {"Chemistry events", trigger(MainForm->CM_Rounds), {}, {{"ProjRoundsForm", [](QWidget* w) { Press(w, "DataBtn"); }}}},
-        {"Regional data", trigger(MainForm->CM_Regions), {}, {{"ProjRegionsForm", [](QWidget* w) { Press(w, "DataBtn"); }}}},
-        {"CHEMbase", trigger(MainForm->GM_CHEMbase), {}},
+        {"Chemistry events", trigger(MainForm->CM_Rounds), {},
+         {{"ProjRoundsForm", [](QWidget* w) { Press(w, "DataBtn"); }},
+          {"RoundSingleColumnForm", [](QWidget* w) { CheckUnitsDropDown(w->findChild<QComboBox*>("DefaultUnitsComboBox")); }}}},
+        {"Regional data", trigger(MainForm->CM_Regions), {},
+         {{"ProjRegionsForm", [](QWidget* w) { Press(w, "DataBtn"); }},
+          {"RegionsDataForm", [](QWidget* w) { CheckUnitsDropDown(w->findChild<QComboBox*>("DefaultUnitsComboBox")); }}}},
+        {"CHEMbase organic", trigger(MainForm->GM_CHEMbase), {}, {{"CHEMbaseForm", [](QWidget* w) { Press(w, "EditBtn"); }}}},
+        {"CHEMbase inorganic", trigger(MainForm->GM_CHEMbase), {},
+         {{"CHEMbaseForm",
+           [](QWidget* w) {
+               EXPECT_TRUE(Choose(w->findChild<QComboBox*>("ListItemsComboBox"), "Inorganic chemicals"));
+               Press(w, "EditBtn");
+           }}}},
         {"UNITbase", trigger(MainForm->GM_UNITbase), {}},
         {"Site map extents", [] { Press(Child(TChildKind::SiteMap), "SB_MapExtents"); }, {}},
     };
@@ -280,8 +349,14 @@ TEST_F(TextFitTest, AnalysisWindowsAndDialogs)
              auto* f = qobject_cast<TFO_TracerForm*>(w);
              OnePceSeries(f);
              EXPECT_TRUE(Choose(f->SeriesTracerComboBox, "Bromide"));
+             WithVelocity(f);
          }},
-        {"Buscheck", trigger(MainForm->MM_Buschek), [] { return Child(TChildKind::Buschek); }, {}, series},
+        {"Buscheck", trigger(MainForm->MM_Buschek), [] { return Child(TChildKind::Buschek); }, {},
+         [](QWidget* w) {
+             auto* f = qobject_cast<TFO_RateForm*>(w);
+             OnePceSeries(f);
+             WithVelocity(f);
+         }},
         {"Scoresheet", trigger(MainForm->MM_Score), [] { return Child(TChildKind::Scoresheet); }},
         {"Sequential rates", trigger(MainForm->MM_Sequential), {}},
         {"Velocity conversion", trigger(MainForm->MM_ConvVelocity), {}},
