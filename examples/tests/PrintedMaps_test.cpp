@@ -10,6 +10,9 @@
 #include "DiagramFileCommands.h"
 #include "ExampleTestSupport.h"
 #include "MapUnit.h"
+#include "PropertyForm.h"
+#include "StationsListForm.h"
+#include "TwoListChooser.h"
 #include "QuorvantisDomainMap.h"
 #include "QuorvantisInput.h"
 #include "QuorvantisOutput.h"
@@ -18,15 +21,18 @@
 
 #include <Scratch.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPainter>
 #include <QPrinter>
+#include <QPushButton>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -34,8 +40,11 @@
 
 namespace {
 
-constexpr int kDpi = 300;          // the page images' resolution
-constexpr int kPaperMargin = 150;  // half an inch of paper around the printable area
+// The page images: a printer's resolution, a small page (3 x 2.25 inches)
+// and a quarter inch of paper around the printable area.
+constexpr int kDpi = 1200;
+constexpr int kPageW = 3 * kDpi, kPageH = 9 * kDpi / 4;
+constexpr int kPaperMargin = kDpi / 4;
 
 // A printable area of W x H at kDpi inside white paper; `print` draws on it.
 QImage PrintOnPaper(int W, int H, const std::function<bool(QPainter&)>& print)
@@ -77,8 +86,8 @@ void FrameAndTitle(const TMapFrame& f, int W, double scale, int offset, QRect& i
     const int pen = qCeil(5 * scale) + 2;
     inside = QRect(QPoint(qFloor(f.Left * scale) + offset - pen, qFloor(f.Top * scale) + offset - pen),
                    QPoint(qCeil(f.Right * scale) + offset + pen, qCeil(f.Bottom * scale) + offset + pen));
-    // The title: centred, in the top margin; a third of the page wide at most.
-    title = QRect(QPoint(offset + qRound(W * scale / 3), offset), QPoint(offset + qRound(2 * W * scale / 3), inside.top()));
+    // The title: in the top margin of the printable area.
+    title = QRect(QPoint(offset, offset), QPoint(offset + qRound(W * scale) - 1, inside.top()));
 }
 
 // The width in pixels of the run of `color` through (x, y) along the row.
@@ -116,11 +125,12 @@ bool ProcessUntil(Done done, int ms)
     return done();
 }
 
-// Extents zoomed to the middle fifth of `e` (both ways).
+// Extents zoomed to the lower left part of `e` (a third each way), where the
+// streets and the property line run across the frame.
 TMapExtents Zoomed(const TMapExtents& e)
 {
     const double w = e.XMax - e.XMin, h = e.YMax - e.YMin;
-    return {e.XMin + 0.4 * w, e.XMax - 0.4 * w, e.YMin + 0.4 * h, e.YMax - 0.4 * h};
+    return {e.XMin + 0.2 * w, e.XMin + 0.55 * w, e.YMin + 0.15 * h, e.YMin + 0.5 * h};
 }
 
 class PrintedMapsTest : public ::testing::Test {
@@ -185,8 +195,7 @@ protected:
     QImage CheckPage(const QString& name, const TMapExtents& e, const std::function<bool(QPainter&, int, int)>& print,
                      const std::function<bool(QPrinter&)>& printToPrinter)
     {
-        // Letter landscape printable area at kDpi.
-        const int W = 10 * kDpi, H = 15 * kDpi / 2;
+        const int W = kPageW, H = kPageH;
         TMapTransform t;
         TMapFrame f;
         EXPECT_TRUE(FitMapExtents(W, H, 0.7, e, t, f));
@@ -232,7 +241,7 @@ protected:
     void CheckStationSymbols(const QImage& page, const TMapExtents& e, int screenRadius, QRgb color,
                              const QString& name)
     {
-        const int W = 10 * kDpi, H = 15 * kDpi / 2;
+        const int W = kPageW, H = kPageH;
         TMapTransform t;
         TMapFrame f;
         ASSERT_TRUE(FitMapExtents(W, H, 0.7, e, t, f));
@@ -283,6 +292,15 @@ TEST_F(PrintedMapsTest, RadialDiagramMap)
 {
     dlg->expectFile(project + "/printed.krd");
     MainForm->DM_New->trigger();
+    ASSERT_TRUE(PropertyForm);
+    // Every station on the map, chosen in the stations list.
+    QTimer::singleShot(0, [] {
+        auto* f = qobject_cast<TStationsListForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(f);
+        f->StationChooser->IncAllBtn->click();
+        f->OKBtn->click();
+    });
+    PropertyForm->EditStationsList();
     MainForm->DM_Map->trigger();
     ASSERT_TRUE(MapForm);
     // The site's base map under the diagrams.
@@ -315,6 +333,10 @@ TEST_F(PrintedMapsTest, DomainMap)
     ShowStnSymbols = true;
     const TMapExtents e = Zoomed(map->Extents());
     map->SetExtents(e);
+    ModelMapXMin = e.XMin;
+    ModelMapXMax = e.XMax;
+    ModelMapYMin = e.YMin;
+    ModelMapYMax = e.YMax;
     const QImage page = CheckPage(
         "DomainMap", e, [&](QPainter& p, int W, int H) { return map->PrintMapOn(p, W, H); },
         [&](QPrinter& printer) { return map->PrintMap(printer); });
