@@ -714,7 +714,7 @@ void DrawChart(QPainter& canvas, int CW, int CH, const TChartScaleConstants& K, 
                 moved = false;
                 for (const QRect& r : drawn)
                     if (box.adjusted(0, 0, 0, 1).intersects(r.adjusted(-1, -1, 1, 1))) {
-                        raise += box.bottom() - r.top() + 2;
+                        raise += box.bottom() - r.top() + 3;  // bottom two pixels above the other's top
                         box = LabelBoxRect(canvas, chart.PointLabel, at, e.Label, f, raise);
                         moved = true;
                     }
