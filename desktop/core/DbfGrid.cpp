@@ -2,14 +2,21 @@
 
 #include "GeneralUtils.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 namespace {
 
-// A drop-down of the column's pick list; the text may also be typed.
+// A drop-down of the column's pick list; the text may also be typed. Enter,
+// Tab and Shift+Tab confirm the cell and move.
 class TPickListDelegate : public QStyledItemDelegate {
 public:
     TPickListDelegate(TDbfGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
@@ -17,19 +24,41 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override
     {
+        grid_->EditorOpened(index);
         const auto& cols = grid_->Columns();
         if (index.column() < int(cols.size()) && !cols[size_t(index.column())].PickList.isEmpty()) {
             auto* box = new QComboBox(parent);
             box->setEditable(true);
+            box->setInsertPolicy(QComboBox::NoInsert);
             box->addItems(cols[size_t(index.column())].PickList);
             return box;
         }
         return QStyledItemDelegate::createEditor(parent, option, index);
     }
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* editor = qobject_cast<QWidget*>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            TGridMove move = TGridMove::None;
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                move = TGridMove::Down;
+            else if (key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier))
+                move = TGridMove::Next;
+            else if (key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Tab)
+                move = TGridMove::Previous;
+            if (move != TGridMove::None) {
+                grid_->FinishEdit(editor, move);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
         if (auto* box = qobject_cast<QComboBox*>(editor)) {
             box->setCurrentText(index.data(Qt::EditRole).toString());
+            box->lineEdit()->selectAll(); // the first key typed replaces the text
             return;
         }
         QStyledItemDelegate::setEditorData(editor, index);
@@ -47,7 +76,30 @@ TDbfGridModel::TDbfGridModel(TDbfGrid* grid) : QAbstractTableModel(grid), grid_(
 
 int TDbfGridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : grid_->RowCount();
+    return parent.isValid() ? 0 : shown_;
+}
+
+void TDbfGridModel::Reset()
+{
+    beginResetModel();
+    shown_ = grid_->RowCount();
+    endResetModel();
+}
+
+void TDbfGridModel::Sync()
+{
+    const int rows = grid_->RowCount();
+    if (rows < shown_) {
+        beginRemoveRows({}, rows, shown_ - 1);
+        shown_ = rows;
+        endRemoveRows();
+    } else if (rows > shown_) {
+        beginInsertRows({}, shown_, rows - 1);
+        shown_ = rows;
+        endInsertRows();
+    }
+    if (shown_ > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(shown_ - 1, columnCount() - 1));
 }
 
 int TDbfGridModel::columnCount(const QModelIndex& parent) const
@@ -94,7 +146,11 @@ bool TDbfGridModel::setData(const QModelIndex& index, const QVariant& value, int
         return false;
     if (value.toString() == data(index, Qt::EditRole).toString())
         return false; // an untouched cell changes nothing
-    return grid_->SetCell(index.row(), grid_->columns_[size_t(index.column())].Field, value.toString());
+    const int row = index.row(), column = index.column();
+    const bool ok = grid_->SetCell(row, grid_->columns_[size_t(column)].Field, value.toString());
+    if (!ok && grid_->committing_)
+        grid_->refusal_ = {grid_->insertAt_ >= 0 ? grid_->insertAt_ : row, column, value.toString()};
+    return ok;
 }
 
 // ------------------------------------------------------------ grid
@@ -107,6 +163,7 @@ TDbfGrid::TDbfGrid(QWidget* parent) : QTableView(parent), model_(new TDbfGridMod
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
+    setTabKeyNavigation(true);
     verticalHeader()->setDefaultSectionSize(20);
 }
 
@@ -123,7 +180,9 @@ void TDbfGrid::SetColumns(std::vector<TDbfGridColumn> columns)
     columns_ = std::move(columns);
     if (insertAt_ < 0)
         ReadRows();
+    moving_ = true;
     model_->Reset();
+    moving_ = false;
     for (size_t i = 0; i < columns_.size(); ++i)
         setColumnWidth(int(i), columns_[i].Width);
     SelectRow(CurrentRow());
@@ -219,22 +278,42 @@ void TDbfGrid::Reload()
         insertAt_ = -1;
     if (insertAt_ < 0)
         ReadRows();
+    ShowRows();
+}
+
+void TDbfGrid::ShowRows()
+{
     if (Frozen())
         return;
-    model_->Reset();
+    if (committing_) {
+        pendingRows_ = true; // the editor is still open: after it closes
+        return;
+    }
+    pendingRows_ = false;
+    QWidget* focus = QApplication::focusWidget();
+    const bool focused = focus && (focus == this || isAncestorOf(focus));
+    moving_ = true;
+    model_->Sync();
+    moving_ = false;
     SelectRow(CurrentRow());
+    if (focused && !hasFocus() && state() != QAbstractItemView::EditingState)
+        setFocus();
 }
 
 void TDbfGrid::SelectRow(int row)
 {
-    if (row < 0 || row >= RowCount() || columns_.empty())
+    PlaceCurrent(row, curCol_);
+}
+
+void TDbfGrid::PlaceCurrent(int row, int column)
+{
+    if (row < 0 || row >= model_->rowCount() || columns_.empty())
         return;
-    int col = currentIndex().isValid() ? currentIndex().column() : 0;
-    if (col >= int(columns_.size()))
-        col = 0;
+    column = std::clamp(column, 0, int(columns_.size()) - 1);
     moving_ = true;
-    setCurrentIndex(model_->index(row, col));
+    setCurrentIndex(model_->index(row, column));
     moving_ = false;
+    curCol_ = column;
 }
 
 int TDbfGrid::CurrentRow() const
@@ -265,6 +344,7 @@ bool TDbfGrid::PostRow()
         Reload();
         return true;
     }
+    const int insertedAt = table_->state() == pd::DbfState::Insert ? insertAt_ : -1;
     bool ok = !BeforePost || BeforePost();
     if (ok && table_->state() != pd::DbfState::Browse) {
         try {
@@ -278,6 +358,11 @@ bool TDbfGrid::PostRow()
         table_->cancel();
     insertAt_ = -1;
     touched_ = false;
+    if (!ok && insertedAt >= 0 && committing_) {
+        // A new row refused while typing stays (blank) for the correction.
+        table_->insert();
+        insertAt_ = insertedAt;
+    }
     if (ok && AfterPost)
         AfterPost();
     Reload();
@@ -288,8 +373,11 @@ bool TDbfGrid::GoToRow(int row)
 {
     if (!table_ || !table_->active())
         return false;
-    if (row == CurrentRow() && table_->state() != pd::DbfState::Insert)
+    if (row == CurrentRow() && table_->state() != pd::DbfState::Insert) {
+        if (table_->state() == pd::DbfState::Browse)
+            MoveCursor(row); // code may have moved the cursor meanwhile
         return true;
+    }
     const int leftInsert = table_->state() == pd::DbfState::Insert ? insertAt_ : -1;
     if (row == leftInsert)
         return true;
@@ -340,7 +428,9 @@ bool TDbfGrid::InsertRow(bool append)
     table_->insert();
     insertAt_ = at;
     touched_ = false;
-    model_->Reset();
+    moving_ = true;
+    model_->Sync();
+    moving_ = false;
     if (AfterInsert)
         AfterInsert();
     SelectRow(insertAt_);
@@ -368,11 +458,73 @@ bool TDbfGrid::DeleteRow()
     return true;
 }
 
+int TDbfGrid::ColumnsFitWidth() const
+{
+    int w = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    if (verticalHeader()->isVisible())
+        w += verticalHeader()->sizeHint().width();
+    for (int i = 0; i < int(columns_.size()); ++i)
+        if (!isColumnHidden(i))
+            w += columnWidth(i);
+    return w;
+}
+
+void TDbfGrid::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    // Once the window's layout has given the grid its width.
+    QTimer::singleShot(0, this, [this] {
+        auto* dialog = qobject_cast<QDialog*>(window());
+        const int missing = ColumnsFitWidth() - width();
+        if (!dialog || !isVisible() || missing <= 0)
+            return;
+        int wide = dialog->width() + missing;
+        if (const QScreen* s = dialog->screen()) // never wider than the screen, never narrower than it was
+            wide = std::max(dialog->width(), std::min(wide, s->availableGeometry().width()));
+        dialog->resize(wide, dialog->height());
+    });
+}
+
 void TDbfGrid::keyPressEvent(QKeyEvent* event)
 {
     if (Frozen())
         return;
-    if (state() != QAbstractItemView::EditingState) {
+    const bool editing = state() == QAbstractItemView::EditingState;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Never a dialog's default button.
+        if (!editing && currentIndex().isValid())
+            Go(MoveTarget(currentIndex().row(), currentIndex().column(), TGridMove::Down));
+        event->accept();
+        return;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: {
+        if (editing || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            break;
+        const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+        const QModelIndex cur = currentIndex();
+        const QModelIndex to =
+            cur.isValid() ? MoveTarget(cur.row(), cur.column(), back ? TGridMove::Previous : TGridMove::Next)
+                          : model_->index(0, 0);
+        if (!to.isValid()) {
+            event->ignore(); // past the last editable cell: on to the next control
+            return;
+        }
+        Go(to);
+        event->accept();
+        return;
+    }
+    case Qt::Key_Escape:
+        // Abandons an untouched new row; never closes the window under the grid.
+        if (!editing && table_ && table_->active() && table_->state() == pd::DbfState::Insert && !touched_)
+            PostRow();
+        event->accept();
+        return;
+    default:
+        break;
+    }
+    if (!editing) {
         if (event->key() == Qt::Key_Insert) {
             InsertRow(false);
             return;
@@ -389,10 +541,138 @@ void TDbfGrid::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
+QModelIndex TDbfGrid::MoveTarget(int row, int column, TGridMove move) const
+{
+    const int rows = model_->rowCount(), cols = int(columns_.size());
+    switch (move) {
+    case TGridMove::Down:
+        return model_->index(std::min(row + 1, rows - 1), column);
+    case TGridMove::Next:
+    case TGridMove::Previous: {
+        const int step = move == TGridMove::Next ? 1 : -1;
+        for (int cell = row * cols + column + step; cell >= 0 && cell < rows * cols; cell += step)
+            if (!columns_[size_t(cell % cols)].ReadOnly && !isColumnHidden(cell % cols))
+                return model_->index(cell / cols, cell % cols);
+        return {};
+    }
+    case TGridMove::None:
+        break;
+    }
+    return model_->index(row, column);
+}
+
+void TDbfGrid::SetCurrentCell(int row, int column)
+{
+    Go(model_->index(row, column));
+}
+
+void TDbfGrid::Go(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    setCurrentIndex(index); // leaves the row through the handlers
+    if (currentIndex().isValid())
+        curCol_ = currentIndex().column();
+}
+
+void TDbfGrid::EditorOpened(const QModelIndex& index)
+{
+    editCol_ = index.column();
+}
+
+void TDbfGrid::FinishEdit(QWidget* editor, TGridMove move)
+{
+    move_ = move;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void TDbfGrid::commitData(QWidget* editor)
+{
+    ++committing_;
+    QTableView::commitData(editor);
+    --committing_;
+    if (pendingRows_) // shown when the editor closes; in case it is kept open
+        QTimer::singleShot(0, this, [this] {
+            if (pendingRows_ && state() != QAbstractItemView::EditingState)
+                AfterEdit(false);
+        });
+}
+
+void TDbfGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // A key that confirmed the cell was typed into the editor, even when a
+    // message shown by the post took the focus meanwhile.
+    const bool hadFocus = move_ != TGridMove::None ||
+                          (editor && (editor->hasFocus() || editor->isAncestorOf(QApplication::focusWidget())));
+    if (hint == QAbstractItemDelegate::EditNextItem && move_ == TGridMove::None)
+        move_ = TGridMove::Next;
+    else if (hint == QAbstractItemDelegate::EditPreviousItem && move_ == TGridMove::None)
+        move_ = TGridMove::Previous;
+    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)
+        hint = QAbstractItemDelegate::NoHint;
+    QTableView::closeEditor(editor, hint);
+    AfterEdit(hadFocus);
+}
+
+void TDbfGrid::AfterEdit(bool hadFocus)
+{
+    if (pendingRows_) {
+        pendingRows_ = false;
+        moving_ = true;
+        model_->Sync();
+        moving_ = false;
+    }
+    if (inCurrentChange_)
+        return; // the change of the current cell goes on from here
+    const TGridMove move = std::exchange(move_, TGridMove::None);
+    const TRefusal refused = std::exchange(refusal_, TRefusal{});
+    const int column = editCol_ >= 0 ? editCol_ : curCol_;
+    editCol_ = -1;
+    if (hadFocus && !hasFocus())
+        setFocus();
+    if (refused.Row >= 0) {
+        // The refused cell stays current with the typed text, for correction.
+        PlaceCurrent(refused.Row, refused.Column);
+        if (!hadFocus)
+            return;
+        const QModelIndex index = model_->index(refused.Row, refused.Column);
+        edit(index);
+        QWidget* editor = indexWidget(index);
+        if (auto* box = qobject_cast<QComboBox*>(editor))
+            box->setCurrentText(refused.Text);
+        else if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->setText(refused.Text);
+        return;
+    }
+    if (CurrentRow() < 0)
+        return;
+    // The posted row where its order put it, then the move.
+    PlaceCurrent(CurrentRow(), column);
+    if (move == TGridMove::None)
+        return;
+    const QModelIndex to = MoveTarget(CurrentRow(), column, move);
+    if (to.isValid())
+        Go(to);
+    else if (hadFocus) // Tab past the last editable cell
+        QAbstractScrollArea::focusNextPrevChild(move == TGridMove::Next);
+}
+
 void TDbfGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    QTableView::currentChanged(current, previous);
-    if (moving_ || !current.isValid() || (previous.isValid() && current.row() == previous.row()))
+    ++inCurrentChange_;
+    QTableView::currentChanged(current, previous); // posts an open editor
+    --inCurrentChange_;
+    if (current.isValid() && !moving_)
+        curCol_ = current.column();
+    if (moving_ || !current.isValid())
+        return;
+    if (refusal_.Row >= 0) {
+        // The cell left was refused: back to it once the change is done.
+        QTimer::singleShot(0, this, [this] { AfterEdit(QApplication::focusWidget() == this); });
+        return;
+    }
+    if (previous.isValid() && current.row() == previous.row())
         return;
     if (current.row() != CurrentRow() && !GoToRow(current.row()))
         SelectRow(CurrentRow());

@@ -6,6 +6,13 @@
 // through the before-insert and before-delete handlers. A row being inserted
 // (table in insert state) is shown at its place until it is posted or
 // cancelled; leaving it untouched cancels it.
+//
+// Keys as in a spreadsheet: typing on a cell starts editing it; Enter posts
+// the cell and moves down, Tab and Shift+Tab post and move across the
+// editable cells; Escape abandons the cell. A cell is posted while its editor
+// is still being closed, so the view is told of the new rows only after the
+// editor is gone; the grid then keeps its current cell (the posted row where
+// its order put it, or the refused cell with the typed text) and the focus.
 
 #include <DbfTable.h>
 
@@ -38,11 +45,18 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
-    void Reset() { beginResetModel(); endResetModel(); }
+    void Reset();
+    // Tells the view the grid's rows changed in place (rows added or removed
+    // at the end), which keeps an open editor and the current cell.
+    void Sync();
 
 private:
     TDbfGrid* grid_;
+    int shown_ = 0; // the number of rows the view knows of
 };
+
+// Where the current cell goes after a cell is confirmed.
+enum class TGridMove { None, Down, Next, Previous };
 
 class TDbfGrid : public QTableView {
     Q_OBJECT
@@ -93,15 +107,44 @@ public:
     bool InsertRow(bool append = false);
     bool DeleteRow();
 
+    // The width that shows every column without a horizontal scroll bar.
+    int ColumnsFitWidth() const;
+    // A cell's editor is open.
+    bool Editing() const { return state() == QAbstractItemView::EditingState; }
+    // Makes a cell current as a click does (the row is left through the handlers).
+    void SetCurrentCell(int row, int column);
+    // The cell the move leads to from (row, column); invalid when none (Tab
+    // past the last editable cell).
+    QModelIndex MoveTarget(int row, int column, TGridMove move) const;
+    // Confirms an open editor (the key that closed it is the move).
+    void FinishEdit(QWidget* editor, TGridMove move);
+    void EditorOpened(const QModelIndex& index);
+
 protected:
+    // A dialog too narrow for the columns is widened when it shows.
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     friend class TDbfGridModel;
+    struct TRefusal {
+        int Row = -1, Column = -1;
+        QString Text;
+    };
     void ReadRows();
     void MoveCursor(int viewRow);
     void SelectRow(int row);
+    // Makes a cell current without moving the table's cursor.
+    void PlaceCurrent(int row, int column);
+    // Tells the view of the rows (deferred while an editor is committed),
+    // keeping the current cell and the focus.
+    void ShowRows();
+    // After an editor closed: the deferred rows, then the refused cell or the move.
+    void AfterEdit(bool hadFocus);
+    void Go(const QModelIndex& index);
 
     pd::DbfTable* table_ = nullptr;
     TDbfGridModel* model_;
@@ -112,4 +155,11 @@ private:
     int frozen_ = 0;
     bool moving_ = false;
     int cur_ = -1;                  // view row of the table's cursor
+    int curCol_ = 0;                // column of the current cell
+    int committing_ = 0;            // an editor's text is being set
+    int inCurrentChange_ = 0;
+    bool pendingRows_ = false;      // rows read while committing, view not yet told
+    TGridMove move_ = TGridMove::None;
+    int editCol_ = -1;              // column of the open editor
+    TRefusal refusal_;
 };

@@ -191,7 +191,7 @@ TProjChemicalsForm::TProjChemicalsForm(QWidget* parent)
     connect(ChemicalListBox, &QListWidget::itemDoubleClicked, this, [this] { SelectCHEMbaseChemical(); });
     connect(SelectBtn, &QPushButton::clicked, this, &TProjChemicalsForm::SelectCHEMbaseChemical);
     connect(RemoveLinkBtn, &QPushButton::clicked, this, &TProjChemicalsForm::RemoveLinkBtnClick);
-    resize(980, 520);
+    resize(1024, 520); // the grid's three columns without a scroll bar
 }
 
 TProjChemicalsForm::~TProjChemicalsForm()

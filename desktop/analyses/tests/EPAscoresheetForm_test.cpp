@@ -13,6 +13,7 @@
 #include "TwoListChooser.h"
 
 #include "../../projectdb/tests/EditorTestSupport.h"
+#include "../../testsupport/GridKeys.h"
 #include "ExampleSiteTestSupport.h"
 
 #include <QButtonGroup>
@@ -539,6 +540,42 @@ TEST_F(ScoreWindow, PassEditedInTheGrid)
     EXPECT_FALSE(w->DBGrid->DeleteRow());
     EXPECT_EQ(w->DBGrid->RowCount(), 29);
     dlg.verifyAndClear();
+}
+
+// The PASS column typed by keys alone: a refused answer keeps its cell with
+// the typed text, Enter and Tab move down, Shift+Tab up.
+TEST_F(ScoreWindow, PassTypedByKeys)
+{
+    using namespace gridkeys;
+    TEPAscoresheetForm* w = Open();
+    ASSERT_NE(w, nullptr);
+    pd::ScriptedDialogs dlg;
+    w->PageControl->setCurrentWidget(w->Pg_Scoresheet);
+    QApplication::setActiveWindow(MainForm);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+    const int before = w->TotalScoreEdit->text().toInt();
+    const int row = Row(w, "00022");
+    TDbfGrid* grid = w->DBGrid;
+    grid->setFocus();
+    grid->SetCurrentCell(row, 6);
+    Enter("yes");
+    EXPECT_EQ(grid->currentIndex().row(), row + 1);
+    EXPECT_EQ(grid->currentIndex().column(), 6);
+    EXPECT_EQ(Cell(w, "00022", "PASS"), "yes");
+    EXPECT_EQ(w->TotalScoreEdit->text().toInt(), before + 2);
+    Press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(grid->currentIndex().row(), row);
+    dlg.expectMessage("Warning - please enter a Yes or No answer.");
+    Enter("maybe");
+    dlg.verifyAndClear();
+    EXPECT_EQ(grid->currentIndex().row(), row);
+    ASSERT_TRUE(grid->Editing());
+    Press(Qt::Key_A, Qt::ControlModifier);
+    Enter("no", Qt::Key_Tab);
+    EXPECT_EQ(grid->currentIndex().row(), row + 1);
+    EXPECT_EQ(Cell(w, "00022", "PASS"), "no");
+    EXPECT_EQ(w->TotalScoreEdit->text().toInt(), before);
+    EXPECT_TRUE(grid->hasFocus());
 }
 
 TEST_F(ScoreWindow, ActivationExportSearchAndAFreshSheet)

@@ -4,6 +4,7 @@
 // Project menu, choosing in combos and closing the chart windows.
 
 #include "ChartWindowFrame.h"
+#include "DataModules.h"
 #include "MainForm.h"
 #include "ScriptedDialogs.h"
 #include "Declare.h"
@@ -48,6 +49,18 @@ inline void OpenExampleProject(const QString& proj)
         MainForm->PM_Open->trigger();
     }
     ASSERT_TRUE(SiteMapFormIsOpen);
+}
+
+// The data modules made and the copy of the example site opened; the test is
+// skipped when the build has not written the example.
+inline void OpenExampleSiteCopy(const QString& proj, const QString& prog)
+{
+    if (!DozaRorDM)
+        DozaRorDM = new TDozaRorDM;
+    if (!ExampleSiteBuilt())
+        GTEST_SKIP() << "the build has not written the example site";
+    ASSERT_NO_FATAL_FAILURE(CopyExampleSite(proj, prog));
+    ASSERT_NO_FATAL_FAILURE(OpenExampleProject(proj));
 }
 
 // Chooses the item with `text`.

@@ -24,14 +24,9 @@ protected:
     void SetUp() override
     {
         ProjDbTest::SetUp();
-        if (!DozaRorDM)
-            DozaRorDM = new TDozaRorDM;
         RegisterProjectDbCommands();
         RegisterSequentialCommands();
-        if (!analyses_test::ExampleSiteBuilt())
-            GTEST_SKIP() << "the build has not written the example site";
-        ASSERT_NO_FATAL_FAILURE(analyses_test::CopyExampleSite(proj, prog));
-        ASSERT_NO_FATAL_FAILURE(analyses_test::OpenExampleProject(proj));
+        ASSERT_NO_FATAL_FAILURE(analyses_test::OpenExampleSiteCopy(proj, prog));
     }
     void TearDown() override
     {

@@ -2,6 +2,8 @@
 
 #include "DiagramTestSupport.h"
 
+#include "../../testsupport/GridKeys.h"
+
 #include <QImage>
 #include <QLineEdit>
 #include <QStatusBar>
@@ -73,6 +75,39 @@ TEST_F(DxfPenIDTest, RowsAndCopyBack)
     EXPECT_EQ(SeriesSpecs[1].Symbols[1].PenID, 200);
     EXPECT_EQ(SeriesSpecs[2].PenID, 2);
     EXPECT_TRUE(PropertiesModified);
+}
+
+// Pens typed by keys alone: Enter and Tab move down the one editable column,
+// Shift+Tab back up, Escape abandons; a refused pen keeps its cell.
+TEST_F(DxfPenIDTest, PensTypedByKeys)
+{
+    using namespace gridkeys;
+    TDxfPenIDForm form;
+    ASSERT_TRUE(form.FormShow());
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    TDbfGrid* grid = form.DxfPenDBGrid;
+    grid->setFocus();
+    grid->SetCurrentCell(4, 0); // the series rows
+    Enter("5");
+    Enter("6", Qt::Key_Tab); // the read-only item column is passed over
+    Enter("7", Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(grid->currentIndex().row(), 5);
+    Enter("9", Qt::Key_Escape);
+    grid->SetCurrentCell(7, 0);
+    dlg->expectMessage("A series line pen must be between 0 and 15.");
+    Enter("16");
+    dlg->verifyAndClear();
+    EXPECT_EQ(grid->currentIndex().row(), 7);
+    ASSERT_TRUE(grid->Editing());
+    Press(Qt::Key_Escape);
+    EXPECT_TRUE(grid->hasFocus());
+    form.OKBtnClick();
+    EXPECT_EQ(SeriesSpecs[1].PenID, 5);
+    EXPECT_EQ(SeriesSpecs[1].Symbols[1].PenID, 6);
+    EXPECT_EQ(SeriesSpecs[1].Symbols[2].PenID, 7);
+    EXPECT_EQ(SeriesSpecs[2].PenID, 2);
 }
 
 TEST_F(DxfPenIDTest, CancelChangesNothing)

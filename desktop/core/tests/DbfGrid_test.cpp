@@ -1,13 +1,19 @@
 // The grid over a cached table: typing posts through the before-post handler,
 // the insert and delete keys through theirs, an untouched new row is dropped,
-// read-only columns, the pick list, the frozen state and row backgrounds.
+// read-only columns, the pick list, the frozen state and row backgrounds; the
+// keys of a spreadsheet typed into the grid inside a dialog.
 #include "CheckOnLeaving.h"
 #include "CoreTestSupport.h"
 #include "DbfGrid.h"
 
+#include "../../testsupport/GridKeys.h"
+
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -142,6 +148,155 @@ TEST_F(DbfGridTest, PickListFrozenStateAndRowBackground)
     EXPECT_FALSE(grid.model()->flags(grid.model()->index(0, 0)) & Qt::ItemIsEditable);
     grid.Unfreeze();
     EXPECT_TRUE(grid.SetCell(0, "NAME", "Delta"));
+}
+
+// The grid in a dialog with a default button, typed into by keys alone.
+class DbfGridKeysTest : public ::testing::Test {
+protected:
+    QString folder;
+    pd::DbfTable table;
+    QDialog dialog;
+    TDbfGrid* grid = nullptr;
+    QPushButton* ok = nullptr;
+    int okPressed = 0;
+    pd::ScriptedDialogs dialogs{pd::ScriptedDialogs::Unscripted::Record};
+
+    void SetUp() override
+    {
+        folder = MakeScratchFolder(QString::fromStdString(
+            ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        MakeTable(folder, "LIST.dbf", {C("ID", 5), C("NAME", 20), C("UNIT", 10)}, {{"ByName", "NAME"}},
+                  {{"00001", "Bravo", "mg/L"}, {"00002", "Alpha", "ug/L"}, {"00003", "Delta", "mg/L"}});
+        SetTableProperties(table, folder, "LIST.dbf", "ByName", pd::DbfTableType::DBase, true);
+        table.open();
+        auto* layout = new QVBoxLayout(&dialog);
+        grid = new TDbfGrid;
+        ok = new QPushButton("OK");
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, &dialog, [this] { ++okPressed; });
+        layout->addWidget(grid);
+        layout->addWidget(ok);
+        grid->SetTable(&table);
+        grid->SetColumns({{"NAME", "Name", 100, false, {}},
+                          {"ID", "Id", 40, true, {}},
+                          {"UNIT", "Unit", 60, false, {"mg/L", "ug/L"}}});
+        grid->BeforePost = [this] {
+            if (FieldTextTrimmed(table, "NAME").startsWith('X')) {
+                ShowMessage("No X names.");
+                table.cancel();
+                return false;
+            }
+            return true;
+        };
+        grid->BeforeInsert = [] { return true; };
+        dialog.resize(400, 300);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        grid->setFocus();
+        grid->SetCurrentCell(0, 0);
+        QApplication::processEvents();
+    }
+    void TearDown() override { table.close(); }
+    QString Cell(int row, int col) { return grid->model()->index(row, col).data().toString(); }
+    std::pair<int, int> Current() { return {grid->currentIndex().row(), grid->currentIndex().column()}; }
+    // The rows stored in the file, read back through the table engine.
+    QStringList Stored()
+    {
+        table.applyUpdates();
+        grid->SetTable(nullptr);
+        table.close();
+        pd::DbfTable t;
+        SetTableProperties(t, folder, "LIST.dbf", "ByName");
+        t.open();
+        QStringList rows;
+        for (t.first(); !t.eof(); t.next())
+            rows << FieldTextTrimmed(t, "NAME") + "/" + FieldTextTrimmed(t, "UNIT");
+        t.close();
+        return rows;
+    }
+};
+
+TEST_F(DbfGridKeysTest, EnterTabAndShiftTabStoreEveryValueWhereItWasTyped)
+{
+    using namespace gridkeys;
+    // Alpha renamed: the row moves to its place and keeps the cursor, Enter
+    // goes down from there.
+    Enter("Charlie");
+    EXPECT_EQ(Cell(1, 0), "Charlie");
+    EXPECT_EQ(Current(), std::make_pair(2, 0));
+    EXPECT_TRUE(grid->hasFocus());
+    Enter("Echo", Qt::Key_Tab); // the read-only Id is passed over
+    EXPECT_EQ(Current(), std::make_pair(2, 2));
+    Enter("ug/L", Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(Current(), std::make_pair(2, 0));
+    Enter("Zulu", Qt::Key_Escape); // abandoned
+    EXPECT_EQ(Cell(2, 0), "Echo");
+    EXPECT_FALSE(grid->Editing());
+    // Enter and Escape on a cell not being edited stay in the grid.
+    Press(Qt::Key_Return);
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(okPressed, 0);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(Current(), std::make_pair(2, 0));
+    // Keys without typing: Tab wraps to the next row, Shift+Tab back, arrows.
+    grid->SetCurrentCell(0, 2);
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(Current(), std::make_pair(1, 0));
+    Press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(Current(), std::make_pair(0, 2));
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Home);
+    EXPECT_EQ(Current(), std::make_pair(1, 0));
+    EXPECT_EQ(grid->CurrentRow(), 1);
+    Enter("Foxtrot");
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    EXPECT_EQ(Stored(), QStringList({"Bravo/mg/L", "Echo/ug/L", "Foxtrot/ug/L"}));
+}
+
+TEST_F(DbfGridKeysTest, ARefusedCellStaysWithTheTypedTextForCorrection)
+{
+    using namespace gridkeys;
+    grid->SetCurrentCell(1, 0); // Bravo
+    Enter("Xray");
+    EXPECT_EQ(dialogs.texts(), QStringList({"No X names."}));
+    EXPECT_EQ(Current(), std::make_pair(1, 0));
+    auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), "Xray");
+    Press(Qt::Key_A, Qt::ControlModifier);
+    Enter("Kilo");
+    EXPECT_EQ(Cell(1, 0), "Delta");
+    EXPECT_EQ(Cell(2, 0), "Kilo");
+    EXPECT_EQ(Current(), std::make_pair(2, 0)); // the last row: Enter stays
+    // A new row refused stays, blank, with the typed text.
+    Press(Qt::Key_Down);
+    EXPECT_EQ(grid->RowCount(), 4);
+    Enter("Xavier", Qt::Key_Tab);
+    EXPECT_EQ(grid->RowCount(), 4);
+    EXPECT_EQ(Current(), std::make_pair(3, 0));
+    line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), "Xavier");
+    Press(Qt::Key_A, Qt::ControlModifier);
+    Enter("Zed", Qt::Key_Tab);
+    EXPECT_EQ(Current(), std::make_pair(3, 2));
+    EXPECT_EQ(Stored(), QStringList({"Alpha/ug/L", "Delta/mg/L", "Kilo/mg/L", "Zed/"}));
+}
+
+TEST_F(DbfGridKeysTest, CurrentCellAndFocusOutliveDeleteAndReload)
+{
+    using namespace gridkeys;
+    grid->SetCurrentCell(1, 2); // Bravo's unit
+    Press(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(grid->RowCount(), 2);
+    EXPECT_EQ(Current(), std::make_pair(1, 2)); // the next row, Delta
+    EXPECT_EQ(grid->CurrentRow(), 1);
+    EXPECT_EQ(FieldTextTrimmed(table, "NAME"), "Delta");
+    grid->Reload();
+    EXPECT_EQ(Current(), std::make_pair(1, 2));
+    EXPECT_TRUE(grid->hasFocus());
+    Enter("ug/L");
+    EXPECT_EQ(Stored(), QStringList({"Alpha/ug/L", "Delta/ug/L"}));
 }
 
 TEST(CheckOnLeaving, ARefusedTextIsPutBackAndTheBoxKeepsTheFocus)

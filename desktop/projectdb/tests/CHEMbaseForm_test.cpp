@@ -10,6 +10,8 @@
 #include "ProjDbTestSupport.h"
 #include "ProjectUtils.h"
 
+#include "../../testsupport/GridKeys.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -478,6 +480,40 @@ TEST_F(CHEMbaseTest, UnreadableGlobalTableStopsTheOpening)
 }
 
 // Global > CHEMbase with no project open: insert, edit, OK.
+// Edit opens the chemical the user moved to by keys; Enter in the list
+// presses no button.
+TEST_F(CHEMbaseTest, EditActsOnTheRowChosenByKeys)
+{
+    using namespace gridkeys;
+    ModalDriver driver;
+    QString chosen;
+    driver.Expect("CHEMbaseForm", [&](QWidget* w) {
+        auto* f = static_cast<TCHEMbaseForm*>(w);
+        QApplication::setActiveWindow(f);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        TDbfGrid* grid = f->CHEMlistDBGrid;
+        ASSERT_GE(grid->RowCount(), 3);
+        grid->setFocus();
+        grid->SetCurrentCell(0, 0);
+        Press(Qt::Key_Down);
+        Press(Qt::Key_Down);
+        Press(Qt::Key_Return);
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(grid->CurrentRow(), 2);
+        chosen = grid->CellText(2, "LONG_NAME").trimmed();
+        QTimer::singleShot(0, f, [f] { f->EditBtn->click(); });
+    });
+    driver.Expect("CHEMbaseOrganicsForm", [&](QWidget* w) {
+        auto* f = static_cast<TCHEMbasePropsForm*>(w);
+        EXPECT_EQ(f->LongNameEditBox->text(), chosen);
+        f->CancelBtn->click();
+    });
+    driver.Expect("CHEMbaseForm", [](QWidget* w) { static_cast<TCHEMbaseForm*>(w)->CancelBtn->click(); });
+    form->ShowModal();
+    EXPECT_EQ(driver.Pending(), 0u);
+    EXPECT_FALSE(chosen.isEmpty());
+}
+
 TEST_F(CHEMbaseTest, GlobalMenuInsertEditOkWithoutAProject)
 {
     RegisterProjectDbCommands();

@@ -19,6 +19,8 @@
 #include "ScriptedDialogs.h"
 #include "Units.h"
 
+#include "../../testsupport/GridKeys.h"
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -523,4 +525,70 @@ TEST_F(ImportWizardTest, ConcentrationsNeedChemicalsAndEvents)
         EXPECT_EQ(ImportWizard.ImportColumns[2].ColType, ImportColSkip);
     }
     f->hide();
+}
+
+// The review table typed into by keys alone: values go where they are typed,
+// a refused value keeps its cell with the typed text.
+TEST_F(ImportWizardTest, ReviewTableTypedByKeys)
+{
+    using namespace gridkeys;
+    {
+        pd::DbfTable chmA; // TCE's association row
+        chmA.setDatabaseName(proj.toStdString());
+        chmA.setTableName("ChmA_RNC.dbf");
+        chmA.open();
+        chmA.append();
+        chmA.setString("ID_FLD", "00002");
+        chmA.post();
+        chmA.close();
+    }
+    const QString path = WriteImportFile("wells.csv", "Well,East,TCE\r\nmw-1,+5,-0.02\r\nMW-9,.5,7\r\n");
+    pd::ScriptedDialogs dlg;
+    ModalDriver modal;
+    modal.Expect("ImportForm1", On<TImportForm1>([](TImportForm1* f) {
+        f->ImportRowEditBox->setText("2");
+        f->NextBtn->click();
+    }));
+    modal.Expect("ImportForm2", On<TImportForm2>([](TImportForm2* f) { f->NextBtn->click(); }));
+    modal.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) {
+        f->RB_Stations->click();
+        SetImportColumnToCRDS(ImportWizard, 2, 1, "Easting", "00022");
+        SetImportColumnToCHEM(ImportWizard, 3, "00002", "00001", "00011", "TCE", "ug/L", "Spring 2001");
+        f->NextBtn->click();
+    }));
+    modal.Expect("ImportForm4", On<TImportForm4>([&](TImportForm4* f) {
+        QApplication::setActiveWindow(f);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        TDbfGrid* grid = f->ImportTableDBGrid;
+        grid->setFocus();
+        grid->SetCurrentCell(0, 2);
+        dlg.expectMessage("COLUMN 3:   abc is not a valid concentration value.");
+        Enter("abc");
+        dlg.verifyAndClear();
+        EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, 2));
+        ASSERT_TRUE(grid->Editing());
+        Press(Qt::Key_Escape);
+        grid->SetCurrentCell(0, 1);
+        Enter("6");
+        Enter("1.5", Qt::Key_Tab);
+        Enter("8", Qt::Key_Tab, Qt::ShiftModifier);
+        Enter("9", Qt::Key_Escape);
+        EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 1));
+        EXPECT_TRUE(grid->hasFocus());
+        f->NewStnOptionsComboBox->setCurrentIndex(1);
+        f->ExecStatusForm = [](TImportStatusForm& s) {
+            s.StartBtn->click();
+            s.AcceptBtn->click();
+            return s.result();
+        };
+        dlg.expectMessage("The table was imported successfully!");
+        f->ImportBtn->click();
+        f->ExecStatusForm = nullptr;
+    }));
+    RunImportWizard(path);
+    EXPECT_EQ(modal.Pending(), 0u);
+    dlg.verifyAndClear();
+    EXPECT_EQ(Rows(proj, "CRD00001.dbf"), (std::vector<std::string>{"00001|6|", "00002|1.5|"}));
+    EXPECT_EQ(Rows(proj, "RNC00001.dbf"),
+              (std::vector<std::string>{"00001|00002|<0.02|00011", "00002|00002|8|00011"}));
 }
