@@ -23,10 +23,12 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +36,19 @@
 #include <string>
 
 namespace example_test {
+
+// Events processed for `ms` milliseconds, or until `done` holds.
+template <class Done>
+bool ProcessUntil(Done done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+    }
+    return done();
+}
 
 // Copies the files of a folder (not its subfolders) over those of another.
 inline bool CopyFolder(const QString& from, const QString& to)

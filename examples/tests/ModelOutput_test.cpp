@@ -50,19 +50,6 @@ QByteArray ReadAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Events processed for `ms` milliseconds, or until `done` holds.
-template <class Done>
-bool ProcessUntil(Done done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(20);
-    }
-    return done();
-}
-
 // With PD_SCREENSHOT_DIR set, the window is saved there as <name>.png.
 void SaveScreenshot(QWidget* w, const QString& name)
 {
@@ -108,7 +95,7 @@ TEST_F(ExampleModelOutputTest, RunFromTheEditorThenTheViewersPages)
 
     // The Domain page starts the flowpath and contour runs the maps draw.
     f->PageControl->setCurrentWidget(f->Pg_Domain);
-    EXPECT_TRUE(ProcessUntil(
+    EXPECT_TRUE(example_test::ProcessUntil(
         [f] {
             return f->InputMapPaintBox->FlowpathRunState() != TLineRunState::Running
                    && f->InputMapPaintBox->ContourRunState() != TLineRunState::Running;
@@ -124,7 +111,7 @@ TEST_F(ExampleModelOutputTest, RunFromTheEditorThenTheViewersPages)
     });
     f->RunBtn->click();
     ASSERT_TRUE(f->RunPending());
-    ASSERT_TRUE(ProcessUntil([f] { return !f->RunPending(); }, 300000))
+    ASSERT_TRUE(example_test::ProcessUntil([f] { return !f->RunPending(); }, 300000))
         << ReadAll(ModelRunFolder + "BATCHRUN.LOG").toStdString();
     ASSERT_FALSE(ModelOutputsStale) << ReadAll(ModelRunFolder + "BATCHRUN.STS").toStdString();
     ASSERT_TRUE(f->OutputBtn->isEnabled());

@@ -113,18 +113,6 @@ void SavePage(const QImage& page, const QString& name)
     }
 }
 
-template <class Done>
-bool ProcessUntil(Done done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(20);
-    }
-    return done();
-}
-
 // Extents zoomed to the lower left part of `e` (a third each way), where the
 // streets and the property line run across the frame.
 TMapExtents Zoomed(const TMapExtents& e)
@@ -322,7 +310,7 @@ TEST_F(PrintedMapsTest, DomainMap)
     ASSERT_TRUE(f);
     f->PageControl->setCurrentWidget(f->Pg_Domain);
     TInputMapPaintBox* map = f->InputMapPaintBox;
-    ASSERT_TRUE(ProcessUntil(
+    ASSERT_TRUE(example_test::ProcessUntil(
         [map] {
             return map->FlowpathRunState() != TLineRunState::Running &&
                    map->ContourRunState() != TLineRunState::Running;
