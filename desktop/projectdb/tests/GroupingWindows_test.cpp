@@ -9,6 +9,7 @@
 #include "PropertyUtilityHooks.h"
 #include "ProjTemplateItems.h"
 #include "RefreshFlags.h"
+#include "TextRoom.h"
 #include "TwoListChooser.h"
 
 #include <QComboBox>
@@ -21,6 +22,8 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace projdb_test;
 
@@ -217,7 +220,8 @@ TEST_F(GroupingWindowsTest, TheGroupingsRoutineEditsAGroupingAndTellsTheDiagram)
         EXPECT_EQ(Items(f->GrpTypeComboBox), (QStringList{"Stations", "Chemicals"}));
         EXPECT_EQ(Items(f->GrpListComboBox), QStringList{"None"});
         EXPECT_FALSE(f->EditNameBtn->isVisible());
-        EXPECT_EQ(f->OptionsGroupBox->width(), 120);
+        // 120 wide, or as wide as its title needs in the font of the screen.
+        EXPECT_EQ(f->OptionsGroupBox->width(), std::max(120, GroupBoxWidthFor(f->OptionsGroupBox)));
         QTimer::singleShot(0, f->NewBtn, &QPushButton::click);
     });
     modal.Expect("GrpItemNameForm", [&](QWidget* w) {
