@@ -321,7 +321,9 @@ TEST_F(TextFitTest, ProjectWindowsAndDialogs)
         {"Regional data", trigger(MainForm->CM_Regions), {},
          {{"ProjRegionsForm", [](QWidget* w) { Press(w, "DataBtn"); }},
           {"RegionsDataForm", [](QWidget* w) { CheckUnitsDropDown(w->findChild<QComboBox*>("DefaultUnitsComboBox")); }}}},
-        {"CHEMbase organic", trigger(MainForm->GM_CHEMbase), {}, {{"CHEMbaseForm", [](QWidget* w) { Press(w, "EditBtn"); }}}},
+        {"CHEMbase organic", trigger(MainForm->GM_CHEMbase), {},
+         {{"CHEMbaseForm", [](QWidget* w) { Press(w, "EditBtn"); }},
+          {"CHEMbaseOrganicsForm", [](QWidget* w) { Press(w, "SB_EditCASNo"); }}}},
         {"CHEMbase inorganic", trigger(MainForm->GM_CHEMbase), {},
          {{"CHEMbaseForm",
            [](QWidget* w) {
@@ -389,6 +391,7 @@ TEST_F(TextFitTest, DiagramAndModelWindows)
         {"Diagram series list", [] { PropertyForm->EditSeriesList(); }, {}},
         {"Diagram ranges", [] { PropertyForm->RangeSelectionClick(); }, {}},
         {"Diagram label position", [] { Press(PropertyForm, "PositionBtn"); }, {}},
+        {"Diagram DXF pens", [] { MainForm->DM_DxfPens->trigger(); }, {}},
         {"Diagram map", [] { MainForm->DM_Map->trigger(); }, [] { return Child(TChildKind::RDMap); }},
         {"Diagram map extents", [] { Press(Child(TChildKind::RDMap), "SB_MapExtents"); }, {}},
         {"Model editor",
