@@ -10,6 +10,7 @@
 #include "ProjectUtils.h"
 #include "RefreshFlags.h"
 #include "TableExport.h"
+#include "TextRoom.h"
 #include "TrendUtils.h"
 #include "Units.h"
 #include "WaitCursor.h"
@@ -323,6 +324,7 @@ void TChartWindowFrame::BuildControls()
     auto* chl = new QHBoxLayout(Pg_Chart);
     auto* left = new QWidget(Pg_Chart);
     left->setFixedWidth(290);
+    ChartPropertyPanel = left;
     auto* lv = new QVBoxLayout(left);
     lv->setContentsMargins(0, 0, 0, 0);
     ChartPages = new QTabWidget(left);
@@ -350,6 +352,8 @@ void TChartWindowFrame::BuildControls()
     tl->addWidget(XTitleEdit, 1, 1);
     tl->addWidget(new QLabel(QStringLiteral("Y-axis Title:"), Pg_Titles), 2, 0);
     tl->addWidget(YTitleEdit, 2, 1);
+    for (QLineEdit* e : {ChartTitleEdit, XTitleEdit, YTitleEdit})
+        connect(e, &QLineEdit::textChanged, this, [this] { FitChartPropertyPanel(); });
     tl->addWidget(ChartTitleFontBtn, 3, 0);
     tl->addWidget(AxisTitleFontBtn, 3, 1);
     tl->setRowStretch(4, 1);
@@ -2094,7 +2098,19 @@ void TChartWindowFrame::resizeEvent(QResizeEvent* event)
 
 void TChartWindowFrame::FormResize()
 {
+    FitChartPropertyPanel();
     ResizeChartPanel(ChartPanel, ChartLeftMargin, PageControl);
+}
+
+void TChartWindowFrame::FitChartPropertyPanel()
+{
+    constexpr int width = 290;
+    for (QLineEdit* e : {ChartTitleEdit, XTitleEdit, YTitleEdit})
+        e->setMinimumWidth(BoxWidthFor(e, e->text()));
+    ShowWholeTabTitles(ChartPages);
+    const int needed = std::max(width, ChartPropertyPanel->minimumSizeHint().width());
+    ChartPropertyPanel->setFixedWidth(needed);
+    ChartLeftMargin = needed + 10;
 }
 
 // ============================================================== activation

@@ -151,6 +151,7 @@ public:
     QWidget* DataUnitsBox;
     QComboBox *DataApplyChemComboBox, *DataApplyEventComboBox;
     // chart page
+    QWidget* ChartPropertyPanel;  // the property pages beside the chart
     QWidget* ChartPanel;
     TChartPaintBox* PaintBox;
     QComboBox *ChartApplyChemComboBox, *ChartApplyEventComboBox;
@@ -341,6 +342,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void FormResize();
+    // The property pages at their width, wider when a title box or the tab
+    // titles need more room to show their texts whole.
+    void FitChartPropertyPanel();
     void BuildControls();
     void ConnectControls();
     void FillLineStyleComboBox();

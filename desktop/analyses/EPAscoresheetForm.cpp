@@ -17,6 +17,7 @@
 #include "TwoListChooser.h"
 #include "Units.h"
 #include "WaitCursor.h"
+#include "TextRoom.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -897,6 +898,7 @@ void TEPAscoresheetForm::OpenEPAscoresheetTable()
         cols.push_back(c);
     }
     DBGrid->SetColumns(cols);
+    KeepColumnsWideEnough(DBGrid);
 }
 
 void TEPAscoresheetForm::FormActivate()

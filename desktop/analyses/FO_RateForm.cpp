@@ -10,6 +10,7 @@
 #include "NumberFormat.h"
 #include "ProjectUtils.h"
 #include "TableExport.h"
+#include "TextRoom.h"
 #include "TrendUtils.h"
 #include "Units.h"
 #include "WaitCursor.h"

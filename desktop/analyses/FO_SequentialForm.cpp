@@ -10,6 +10,7 @@
 #include "NumberFormat.h"
 #include "ProjectSchema.h"
 #include "ProjectUtils.h"
+#include "TextRoom.h"
 #include "TrendUtils.h"
 #include "WorkTables.h"
 
@@ -503,6 +504,7 @@ TRateConversionForm::TRateConversionForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("RateConversionForm"));
     setWindowTitle(QStringLiteral("First-Order Rate  <-->  Half-life Conversions"));
+    HoldCaption(this);
     auto* top = new QVBoxLayout(this);
     AddValueRowsAndButtons(this, top, {"First-Order Rate:", "Half-life:"});
 }

@@ -296,10 +296,22 @@ void DrawSymbol(QPainter& canvas, QPoint p, int shape, TColor color, bool solid,
     canvas.setBrush(Qt::NoBrush);
 }
 
-void DrawLabelBox(QPainter& canvas, const TgChartPointLabel& pl, QPoint p, const QString& text, int f)
+// The outline of a label box whose leader is `raise` pixels longer than the
+// label's own leader.
+QRect LabelBoxRect(const QPainter& canvas, const TgChartPointLabel& pl, QPoint p, const QString& text, int f,
+                   int raise = 0)
+{
+    const int lead = Px(static_cast<double>(f) * pl.LeaderLength) + raise;
+    const QFontMetrics fm(FontOf(pl.Font), canvas.device());
+    const int w = fm.horizontalAdvance(text), h = fm.height();
+    const int left = p.x() - w / 2, top = p.y() - lead - h;
+    return DeviceRect(left - 3, top - 3, left + w + 3, top + h + 3);
+}
+
+void DrawLabelBox(QPainter& canvas, const TgChartPointLabel& pl, QPoint p, const QString& text, int f, int raise = 0)
 {
     const int x = p.x(), y = p.y();
-    const int lead = Px(static_cast<double>(f) * pl.LeaderLength);
+    const int lead = Px(static_cast<double>(f) * pl.LeaderLength) + raise;
     canvas.setPen(LinePen(pl.LeaderLine));
     canvas.drawLine(x, y, x, y - lead);
     const QFont font = FontOf(pl.Font);
@@ -686,11 +698,29 @@ void DrawChart(QPainter& canvas, int CW, int CH, const TChartScaleConstants& K, 
             DrawLabelBox(canvas, chart.PointLabel, QPoint(chart.OriginX + B.Length - w / 2 - 12, a.y()), text, f);
         }
     };
+    // Labels of entries close together would cover each other: a label
+    // that would overlap one drawn before has its leader lengthened until
+    // its box stands clear above it, so every label stays legible.
     auto drawAbscissaLabels = [&] {
+        std::vector<QRect> drawn;
         for (int j = 1; j <= ac; ++j) {
             const TAbscissaValuesSpec& e = abscissa[j];
-            if (e.MaxY > -1e29 && !e.Label.isEmpty())
-                DrawLabelBox(canvas, chart.PointLabel, t.Map(e.X, e.MaxY), e.Label, f);
+            if (e.MaxY <= -1e29 || e.Label.isEmpty())
+                continue;
+            const QPoint at = t.Map(e.X, e.MaxY);
+            int raise = 0;
+            QRect box = LabelBoxRect(canvas, chart.PointLabel, at, e.Label, f);
+            for (bool moved = true; moved && raise < 100 * box.height();) {
+                moved = false;
+                for (const QRect& r : drawn)
+                    if (box.adjusted(0, 0, 0, 1).intersects(r.adjusted(-1, -1, 1, 1))) {
+                        raise += box.bottom() - r.top() + 3;  // bottom two pixels above the other's top
+                        box = LabelBoxRect(canvas, chart.PointLabel, at, e.Label, f, raise);
+                        moved = true;
+                    }
+            }
+            DrawLabelBox(canvas, chart.PointLabel, at, e.Label, f, raise);
+            drawn.push_back(box);
         }
     };
     auto drawLegend = [&] {
@@ -1257,7 +1287,10 @@ void PrintChartToPrinter(QPrinter& Printer, TgChart& Chart, TgChartLegend& Legen
                 }
             } job{painter};
             const int PW = painter.device()->width(), PH = painter.device()->height();
-            DrawChart(painter, PW, PH, PrintedChartConstants, true, Chart, Legend, sc, ac, Series, AbscissaValues,
+            // Symbols at least as large on paper as on the screen.
+            TChartScaleConstants K = PrintedChartConstants;
+            K.SymbolScale = AtLeastScreenSize(K.SymbolScale, ScreenChartConstants.SymbolScale, painter);
+            DrawChart(painter, PW, PH, K, true, Chart, Legend, sc, ac, Series, AbscissaValues,
                       reg, XMin, YMin, XMax, YMax);
         }
     }

@@ -650,14 +650,10 @@ void TMapForm::MPM_PrintClick()
 
 bool TMapForm::PrintRadialDiagramMap(QPrinter& printer)
 {
-    const TMapExtents e = PaintBox->Extents();
-    if (!MapExtentsUsable(e))
-        return false;
-    const int W = printer.width();
-    const int H = printer.height();
     TMapTransform t;
     TMapFrame f;
-    if (!FitMapExtents(W, H, 0.7, e, t, f))
+    if (!MapExtentsUsable(PaintBox->Extents())
+        || !FitMapExtents(printer.width(), printer.height(), 0.7, PaintBox->Extents(), t, f))
         return false;
     CommitPropertyFormPages();
     UpdateOutdatedDiagramData();
@@ -668,23 +664,35 @@ bool TMapForm::PrintRadialDiagramMap(QPrinter& printer)
         return false;
     }
     TPaintMessages messages;
+    bool printed = false;
     {
         TPaintMessageScope scope(messages);
         WaitCursor wait;
-        // No background and no outer frame on paper, the margin mask once.
-        FillAllSeries(p, t);
-        if (BaseMapAvailable && !baseMap_.IsEmpty()) {
-            const TMapFont textFont = BaseMapTextMapFont();
-            DrawBaseMap(baseMap_, p, static_cast<int>(std::trunc(0.7 * W)), t, e.XMax - e.XMin, textFont.Font,
-                        textFont.Color);
-        }
-        DrawMapContents(p, t, 3 * RDMapSymbolSize);
-        DrawMapFrameAndMargins(p, 0, 0, W, H, f, clBlack, clWhite, 5);
-        DrawPrintedMapTitle(p, RDMapTitle, MapFont(rdfRDMapTitleLabel), W, t.Scale, f.Top * 0.5);
+        printed = PrintRadialDiagramMapOn(p, printer.width(), printer.height());
     }
     const bool ok = p.end();
     messages.ShowPending();
-    return ok;
+    return printed && ok;
+}
+
+bool TMapForm::PrintRadialDiagramMapOn(QPainter& p, int W, int H) const
+{
+    TMapLayers layers;
+    layers.UnderBaseMap = [](QPainter& painter, const TMapTransform& tr) { FillAllSeries(painter, tr); };
+    if (BaseMapAvailable && !baseMap_.IsEmpty()) {
+        layers.BaseMap = &baseMap_;
+        layers.BaseMapTextFont = BaseMapTextMapFont();
+    }
+    // Symbols at least as large on paper as on the screen.
+    const int symbolSize = AtLeastScreenSize(3 * RDMapSymbolSize, RDMapSymbolSize, p);
+    layers.Contents = [symbolSize](QPainter& painter, const TMapTransform& tr) {
+        DrawMapContents(painter, tr, symbolSize);
+    };
+    layers.Title = RDMapTitle;
+    layers.TitleFont = MapFont(rdfRDMapTitleLabel);
+    TMapTransform t;
+    TMapFrame f;
+    return PrintMapLayers(p, W, H, PaintBox->Extents(), layers, t, f);
 }
 
 void TMapForm::ExportRadialDiagramMapAsDxfFile()

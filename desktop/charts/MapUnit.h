@@ -120,6 +120,8 @@ public:
     void MPM_PrintClick();
     // Prints on `printer` without a dialog; false when nothing was printed.
     bool PrintRadialDiagramMap(QPrinter& printer);
+    // The printed page on a W x H area of any device (the printer's page).
+    bool PrintRadialDiagramMapOn(QPainter& p, int W, int H) const;
     void ExportRadialDiagramMapAsDxfFile();
 
 protected:

@@ -1,6 +1,7 @@
 #include "DbfGrid.h"
 
 #include "GeneralUtils.h"
+#include "TextRoom.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,6 +13,8 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -183,8 +186,9 @@ void TDbfGrid::SetColumns(std::vector<TDbfGridColumn> columns)
     moving_ = true;
     model_->Reset();
     moving_ = false;
+    // A column is never narrower than its title.
     for (size_t i = 0; i < columns_.size(); ++i)
-        setColumnWidth(int(i), columns_[i].Width);
+        setColumnWidth(int(i), std::max(columns_[i].Width, HeaderSectionWidthFor(horizontalHeader(), int(i))));
     SelectRow(CurrentRow());
 }
 
@@ -203,6 +207,7 @@ void TDbfGrid::SetColumnTitle(int column, const QString& title)
         return;
     columns_[size_t(column)].Title = title;
     emit model_->headerDataChanged(Qt::Horizontal, column, column);
+    setColumnWidth(column, std::max(columns_[size_t(column)].Width, HeaderSectionWidthFor(horizontalHeader(), column)));
 }
 
 void TDbfGrid::Freeze()

@@ -9,6 +9,7 @@
 #include "ShellUtils.h"
 #include "Splash.h"
 #include "StartupForms.h"
+#include "TextRoom.h"
 #include "WaitCursor.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTimer>
 
 TMainForm* MainForm = nullptr;
@@ -568,6 +570,10 @@ void TMainForm::SetQuorvantisMenuOptions(bool value)
 
 QMdiSubWindow* TMainForm::AddMdiChild(QWidget* form, TChildKind kind)
 {
+    // Every result table and tab title of the window shown whole.
+    KeepResultColumnsWideEnough(form);
+    for (QTabWidget* tabs : form->findChildren<QTabWidget*>())
+        ShowWholeTabTitles(tabs);
     auto* frame = new TMdiChildFrame(form, kind);
     MdiArea->addSubWindow(frame);
     connect(frame, &TMdiChildFrame::FrameClosed, this, &TMainForm::OnChildClosed);

@@ -83,7 +83,9 @@ void TStretchImage::paintEvent(QPaintEvent*)
 }
 
 TTitleForm::TTitleForm(QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    // No frame: a window manager would add its minimise, maximise and close
+    // buttons to any title bar.
+    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint)
 {
     setObjectName("TitleForm");
     setWindowTitle("Pelk DozaRor V1.1");

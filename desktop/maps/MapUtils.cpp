@@ -534,6 +534,37 @@ bool PaintMapLayers(QPainter& p, int W, int H, const TMapExtents& e, const TMapL
     return true;
 }
 
+bool PrintMapLayers(QPainter& p, int W, int H, const TMapExtents& e, const TMapLayers& layers, TMapTransform& t,
+                    TMapFrame& f)
+{
+    if (!FitMapExtents(W, H, 0.7, e, t, f))
+        return false;
+    p.save();
+    p.setClipRect(QRect(QPoint(f.Left, f.Top), QPoint(f.Right, f.Bottom)));
+    if (layers.UnderBaseMap)
+        layers.UnderBaseMap(p, t);
+    if (layers.BaseMap)
+        DrawBaseMap(*layers.BaseMap, p, static_cast<int>(std::trunc(0.7 * W)), t, e.XMax - e.XMin,
+                    layers.BaseMapTextFont.Font, layers.BaseMapTextFont.Color);
+    if (layers.Contents)
+        layers.Contents(p, t);
+    p.restore();
+    DrawMapFrameAndMargins(p, 0, 0, W, H, f, clBlack, clWhite, 5);
+    DrawPrintedMapTitle(p, layers.Title, layers.TitleFont, W, t.Scale, f.Top / 2.0);
+    return true;
+}
+
+double ScreenPixelScale(const QPainter& p)
+{
+    const QPaintDevice* d = p.device();
+    return d ? std::max(1.0, d->logicalDpiX() / 96.0) : 1.0;
+}
+
+int AtLeastScreenSize(int size, double screenSize, const QPainter& p)
+{
+    return std::max(size, static_cast<int>(std::lround(screenSize * ScreenPixelScale(p))));
+}
+
 // ------------------------------------------------------------ axis geometry
 
 double GetTickAngle(double Angle)

@@ -189,6 +189,20 @@ struct TMapLayers {
 bool PaintMapLayers(QPainter& p, int W, int H, const TMapExtents& e, const TMapLayers& layers, TMapTransform& t,
                     TMapFrame& f);
 
+// Prints a map on a W x H page area: the layer under the base map, base map
+// and contents clipped to the map frame (nothing reaches the margins or the
+// paper beyond the area), the margin mask and frame once (black, 5 wide), and
+// the title centred in the top margin. No background and no outer frame.
+// False (nothing drawn) when the extents are unusable.
+bool PrintMapLayers(QPainter& p, int W, int H, const TMapExtents& e, const TMapLayers& layers, TMapTransform& t,
+                    TMapFrame& f);
+
+// Device pixels of one pixel of a 96 dpi screen on the painter's device (at
+// least 1): printed symbols keep at least their screen size on paper.
+double ScreenPixelScale(const QPainter& p);
+// `size` device pixels, but at least `screenSize` screen pixels on paper.
+int AtLeastScreenSize(int size, double screenSize, const QPainter& p);
+
 // ------------------------------------------------------------ axis geometry
 // Shared by the radial diagrams and the chart engine. Angles are radians
 // counter-clockwise from east; offsets are y upwards.

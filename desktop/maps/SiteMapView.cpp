@@ -546,11 +546,9 @@ bool TSiteMapView::PrintSiteMap(QPrinter& printer)
 {
     if (!MapExtentsUsable(extents_))
         return false;
-    const int W = printer.width();
-    const int H = printer.height();
     TMapTransform t;
     TMapFrame f;
-    if (!FitMapExtents(W, H, 0.7, extents_, t, f))
+    if (!FitMapExtents(printer.width(), printer.height(), 0.7, extents_, t, f))
         return false;
     const std::vector<TMapStation> stations = BuildStationDrawList(SiteMapStnTemplateID);
     QPainter p;
@@ -559,16 +557,27 @@ bool TSiteMapView::PrintSiteMap(QPrinter& printer)
         return false;
     }
     WaitCursor wait;
-    // No background and no outer frame on paper, the margin mask once.
+    const bool printed = PrintSiteMapOn(p, printer.width(), printer.height(), stations);
+    return p.end() && printed;
+}
+
+bool TSiteMapView::PrintSiteMapOn(QPainter& p, int W, int H, const std::vector<TMapStation>& stations) const
+{
+    TMapLayers layers;
     if (SiteMapBaseMapValid) {
-        const TMapFont textFont = BaseMapTextMapFont();
-        DrawBaseMap(baseMap_, p, static_cast<int>(std::trunc(0.7 * W)), t, extents_.XMax - extents_.XMin,
-                    textFont.Font, textFont.Color);
+        layers.BaseMap = &baseMap_;
+        layers.BaseMapTextFont = BaseMapTextMapFont();
     }
-    DrawStations(p, stations, t, 10, 30);
-    DrawMapFrameAndMargins(p, 0, 0, W, H, f, clBlack, clWhite, 5);
-    DrawPrintedMapTitle(p, SiteMapTitle, SiteMapTitleMapFont(), W, t.Scale, f.Top / 2.0);
-    return p.end();
+    // Symbols and label offsets at least as large on paper as on the screen.
+    const int radius = AtLeastScreenSize(10, 2, p), offset = AtLeastScreenSize(30, 6, p);
+    layers.Contents = [&](QPainter& painter, const TMapTransform& tr) {
+        DrawStations(painter, stations, tr, radius, offset);
+    };
+    layers.Title = SiteMapTitle;
+    layers.TitleFont = SiteMapTitleMapFont();
+    TMapTransform t;
+    TMapFrame f;
+    return PrintMapLayers(p, W, H, extents_, layers, t, f);
 }
 
 // ------------------------------------------------------------ navigation panel

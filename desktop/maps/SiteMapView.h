@@ -136,6 +136,8 @@ public:
     void SMPM_PrintClick();
     // Prints on `printer` without a dialog; false when nothing was printed.
     bool PrintSiteMap(QPrinter& printer);
+    // The printed page on a W x H area of any device (the printer's page).
+    bool PrintSiteMapOn(QPainter& p, int W, int H, const std::vector<TMapStation>& stations) const;
 
     // ---- Popup menu ----------------------------------------------------------------
     QMenu* SiteMapPopupMenu;

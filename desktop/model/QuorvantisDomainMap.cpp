@@ -205,14 +205,14 @@ void TInputMapPaintBox::PollRuns()
         Invalidate();
 }
 
-void TInputMapPaintBox::DrawLayers(QPainter* p, const TMapTransform& t, QByteArray* dxf)
+void TInputMapPaintBox::DrawLayers(QPainter* p, const TMapTransform& t, QByteArray* dxf, int symbol)
 {
     TModelMapPen pen;
     pen.Canvas = p;
     pen.Dxf = dxf;
     pen.ToDxf = dxf != nullptr;
     if (p && !dxf && (ShowStnLabels || ShowStnSymbols))
-        DrawStationSymbolsAndLabels(*p, 4, 4, ShowStnSymbols, ShowStnLabels, t, stations_,
+        DrawStationSymbolsAndLabels(*p, symbol, symbol, ShowStnSymbols, ShowStnLabels, t, stations_,
                                     {SiteMapLabelFont().ToQFont(), SiteMapLabelFont().ToQColor()});
     if (ContourLayerShown() && contourRun_ == TLineRunState::Ended) {
         pen.Color = Blue;
@@ -230,7 +230,7 @@ void TInputMapPaintBox::DrawLayers(QPainter* p, const TMapTransform& t, QByteArr
         else if (FlowpathOption == 2 && trackReady)
             DrawFlowpathLine(pen, GridLength, t, track_);
         if (p && !dxf)
-            DrawSourceSymbol(*p, 4, t, SourceX, SourceY);
+            DrawSourceSymbol(*p, symbol, t, SourceX, SourceY);
     } else if ((DomainDisplayOption == 2 || DomainDisplayOption == 3) && GridDefined) {
         const bool blocks = DomainDisplayOption == 3;
         if (FlowpathOption == 1 && GridLength > -1e29)
@@ -331,28 +331,34 @@ bool TInputMapPaintBox::PrintMap(QPrinter& printer)
         ShowMessage(QStringLiteral("The domain map could not be printed - the printer is not available."));
         return false;
     }
-    WaitCursor wait;
-    const int W = printer.width(), H = printer.height();
-    TMapTransform t;
-    TMapFrame f;
-    if (!FitMapExtents(W, H, 0.7, extents_, t, f)) {
-        p.end();
-        return false;
-    }
+    bool printed = false;
     {
+        WaitCursor wait;
         TPaintMessageScope scope(messages_);
-        if (ModelBaseMapDefined && !baseMap_.IsEmpty()) {
-            const TMapFont textFont = BaseMapTextMapFont();
-            DrawBaseMap(baseMap_, p, static_cast<int>(std::trunc(0.7 * W)), t, extents_.XMax - extents_.XMin,
-                        textFont.Font, textFont.Color);
-        }
-        DrawLayers(&p, t, nullptr);
-        DrawMapFrameAndMargins(p, 0, 0, W, H, f, clBlack, clWhite, 5);
-        DrawPrintedMapTitle(p, ModelMapTitle, SiteMapTitleMapFont(), W, t.Scale, f.Top / 2.0);
+        printed = PrintMapOn(p, printer.width(), printer.height());
     }
     const bool ended = p.end();
     messages_.ShowPending();
-    return ended;
+    return printed && ended;
+}
+
+bool TInputMapPaintBox::PrintMapOn(QPainter& p, int W, int H)
+{
+    TMapLayers layers;
+    if (ModelBaseMapDefined && !baseMap_.IsEmpty()) {
+        layers.BaseMap = &baseMap_;
+        layers.BaseMapTextFont = BaseMapTextMapFont();
+    }
+    // Symbols at least as large on paper as on the screen.
+    const int symbol = AtLeastScreenSize(4, 4, p);
+    layers.Contents = [this, symbol](QPainter& painter, const TMapTransform& tt) {
+        DrawLayers(&painter, tt, nullptr, symbol);
+    };
+    layers.Title = ModelMapTitle;
+    layers.TitleFont = SiteMapTitleMapFont();
+    TMapTransform t;
+    TMapFrame f;
+    return PrintMapLayers(p, W, H, extents_, layers, t, f);
 }
 
 QByteArray TInputMapPaintBox::MapDxf()

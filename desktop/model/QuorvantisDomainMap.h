@@ -73,6 +73,8 @@ public:
 
     // Prints on the printer (no dialog); false when there is nothing to print.
     bool PrintMap(QPrinter& printer);
+    // The printed page on a W x H area of any device (the printer's page).
+    bool PrintMapOn(QPainter& p, int W, int H);
     // The DXF text of the map's lines; empty when the extents are unusable.
     QByteArray MapDxf();
     // Asks for the file and writes the DXF.
@@ -89,7 +91,8 @@ protected:
 private:
     void PrepareLayers();
     void StartDueRuns(bool needContours, bool needTrack);
-    void DrawLayers(QPainter* p, const TMapTransform& t, QByteArray* dxf);
+    // `symbol` is the size of the station and source symbols in device pixels.
+    void DrawLayers(QPainter* p, const TMapTransform& t, QByteArray* dxf, int symbol = 4);
     void StoreExtents();
 
     TPaintMessages messages_;

@@ -11,6 +11,7 @@
 #include "MainForm.h"
 #include "ProjectUtils.h"
 #include "Units.h"
+#include "TextRoom.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -572,6 +573,7 @@ TUNITbaseForm::TUNITbaseForm(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("UNITbaseForm"));
     setWindowTitle(QStringLiteral("UNITbase"));
     setModal(true);
+    HoldCaption(this);
 }
 
 // ------------------------------------------------------------ the windows

@@ -10,6 +10,7 @@
 #include "MainForm.h"
 #include "NumberFormat.h"
 #include "ProjectUtils.h"
+#include "TextRoom.h"
 #include "Units.h"
 
 #include <QCheckBox>
@@ -110,6 +111,8 @@ TCHEMbasePropsForm::TCHEMbasePropsForm(bool organic, QWidget* parent) : QDialog(
                 {label(PropsGroupBox, "Koc  (mL/g):"), KocEditBox, label(PropsGroupBox, "Ref:"), KocRefComboBox},
                 {solLabel, SolEditBox, solRefLabel, SolRefComboBox}};
     for (int r = 0; r < 3; ++r) {
+        // A value such as -1.2345E+002 shown whole beside the wide reference combo.
+        HoldDigits(rows[r].Edit, 12);
         props->addWidget(rows[r].Label, r, 0);
         props->addWidget(rows[r].Edit, r, 1);
         props->addWidget(rows[r].RefLabel, r, 2);
@@ -125,6 +128,8 @@ TCHEMbasePropsForm::TCHEMbasePropsForm(bool organic, QWidget* parent) : QDialog(
     RDC_RefComboBox = Combo(StoichiometryGroupBox, "RDC_RefComboBox");
     OXC_RefComboBox = Combo(StoichiometryGroupBox, "OXC_RefComboBox");
     auto* redox = new QGridLayout(StoichiometryGroupBox);
+    HoldDigits(RDC_EditBox, 12);
+    HoldDigits(OXC_EditBox, 12);
     redox->addWidget(RDC_CheckBox, 0, 0);
     redox->addWidget(RDC_EditBox, 0, 1);
     redox->addWidget(label(StoichiometryGroupBox, "Ref:"), 0, 2);
@@ -331,8 +336,10 @@ void TCHEMbasePropsForm::RedoxCheckClick(bool donor)
 void TCHEMbasePropsForm::FillAllRefComboBoxes()
 {
     for (QComboBox* c : {MWRefComboBox, KocRefComboBox, SolRefComboBox, RDC_RefComboBox, OXC_RefComboBox})
-        if (organic_ || c != SolRefComboBox)
+        if (organic_ || c != SolRefComboBox) {
             FillRefComboBox(c);
+            HoldItems(c);  // every reference name shown whole
+        }
 }
 
 void TCHEMbasePropsForm::FormShow()

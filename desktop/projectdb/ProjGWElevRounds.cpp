@@ -5,6 +5,7 @@
 #include "GWElevRound.h"
 #include "MainForm.h"
 #include "ProjGWElevRoundsDesc.h"
+#include "TextRoom.h"
 
 #include <QComboBox>
 
@@ -33,6 +34,7 @@ TProjGWElevRoundsForm::TProjGWElevRoundsForm(QWidget* parent) : TProjRoundsForm(
 {
     setObjectName("ProjGWElevRoundsForm");
     setWindowTitle("Groundwater Elevation Monitoring Events");
+    HoldCaption(this);
     ShowRoundDescForm = [] { GetProjGWElevRoundsDescForm()->Execute(); };
     ShowDataGrid = [](const TColumnGridConfig& c, const QString& caption) {
         GetGWElevRoundForm()->Execute(c, caption);

@@ -12,6 +12,7 @@
 #include "ProjectUtils.h"
 #include "RefreshFlags.h"
 #include "SiteMapForm.h"
+#include "TextRoom.h"
 
 #include <DialogSeam.h>
 
@@ -22,6 +23,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 TProjGroupingsForm* ProjGroupingsForm = nullptr;
@@ -461,7 +464,7 @@ void TProjGroupingsForm::ShowList()
     GrpListComboBox->setCurrentIndex(Manager.Selected);
     filling_ = false;
     const bool all = Manager.AllOptions();
-    OptionsGroupBox->setFixedWidth(Manager.OptionsWidth());
+    OptionsGroupBox->setFixedWidth(std::max(Manager.OptionsWidth(), GroupBoxWidthFor(OptionsGroupBox)));
     EditNameBtn->setVisible(all);
     DeleteBtn->setVisible(all);
     SB_Selections->setVisible(all);

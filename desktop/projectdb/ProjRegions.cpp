@@ -5,6 +5,7 @@
 #include "MainForm.h"
 #include "ProjRegionsDesc.h"
 #include "RegionsData.h"
+#include "TextRoom.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -37,6 +38,7 @@ TProjRegionsForm::TProjRegionsForm(QWidget* parent) : TProjRoundsForm(parent, Re
 {
     setObjectName("ProjRegionsForm");
     setWindowTitle("Edit Regional Concentration Data");
+    HoldCaption(this);
     RegionGroupBox = RoundGroupBox;
     RegionGroupBox->setObjectName("RegionGroupBox");
     RegionGroupBox->setTitle("Regional Concentration Series");

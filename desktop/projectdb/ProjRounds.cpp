@@ -8,6 +8,7 @@
 #include "PerIDTables.h"
 #include "ProjRoundsDesc.h"
 #include "ProjectUtils.h"
+#include "TextRoom.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -69,6 +70,7 @@ TProjRoundsForm::TProjRoundsForm(QWidget* parent, TEventChooserConfig config) : 
 {
     setObjectName("ProjRoundsForm");
     setWindowTitle("Groundwater Chemistry Monitoring Events");
+    HoldCaption(this);
     setModal(true);
     auto* top = new QVBoxLayout(this);
     auto group = [&](QGroupBox*& box, const char* name, const char* title, QComboBox*& combo, const char* comboName,

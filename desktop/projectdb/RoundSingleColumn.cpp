@@ -6,12 +6,13 @@
 #include "GeneralUtils.h"
 #include "MainForm.h"
 #include "PerIDTables.h"
+#include "ProjectLock.h"
 #include "ProjectUtils.h"
 #include "RefreshFlags.h"
+#include "TextRoom.h"
 #include "Units.h"
 #include "WaitCursor.h"
 #include "WorkTables.h"
-#include "ProjectLock.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -950,6 +951,7 @@ bool TRoundSingleColumnForm::Execute(const TColumnGridConfig& config, const QStr
     grid_->SetGrid(RoundDBGrid);
     grid_->StateChanged = [this] { UpdateStatusPanels(); };
     setWindowTitle(caption.trimmed());
+    HoldCaption(this);
     ColumnGroupBox->setTitle(grid_->GroupCaption());
     // The single-column grids have no column list.
     const bool single = grid_->SingleColumn();

@@ -92,7 +92,7 @@ TEST_F(ExampleModelOutputTest, RunFromTheEditorThenTheViewersPages)
 
     // The Domain page starts the flowpath and contour runs the maps draw.
     f->PageControl->setCurrentWidget(f->Pg_Domain);
-    EXPECT_TRUE(ProcessUntil(
+    EXPECT_TRUE(example_test::ProcessUntil(
         [f] {
             return f->InputMapPaintBox->FlowpathRunState() != TLineRunState::Running
                    && f->InputMapPaintBox->ContourRunState() != TLineRunState::Running;
@@ -108,7 +108,7 @@ TEST_F(ExampleModelOutputTest, RunFromTheEditorThenTheViewersPages)
     });
     f->RunBtn->click();
     ASSERT_TRUE(f->RunPending());
-    ASSERT_TRUE(ProcessUntil([f] { return !f->RunPending(); }, 300000))
+    ASSERT_TRUE(example_test::ProcessUntil([f] { return !f->RunPending(); }, 300000))
         << ReadAll(ModelRunFolder + "BATCHRUN.LOG").toStdString();
     ASSERT_FALSE(ModelOutputsStale) << ReadAll(ModelRunFolder + "BATCHRUN.STS").toStdString();
     ASSERT_TRUE(f->OutputBtn->isEnabled());

@@ -9,7 +9,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -585,4 +587,62 @@ TEST_F(ChartProjectTest, PrintMessagesComeWhenTheJobHasEnded)
                         w.Abscissa, 0, -1e30, -1e30, 0, 1, 1);
     EXPECT_TRUE(QFile::exists(setup.pdf));
     EXPECT_FALSE(w.Series[1].ShowMCL);
+}
+
+// Labels of entries close together (events a week apart on a chart of
+// years) stand clear of each other: the boxes of three labels at nearly one
+// point cover three times the area of one.
+TEST_F(ChartProjectTest, AbscissaLabelsCloseTogetherStayLegible)
+{
+    auto boxArea = [](std::initializer_list<double> xs, std::initializer_list<const char*> texts) {
+        TChartWindowData w;
+        w.SetAbscissa(xs);
+        for (int j = 1; j <= w.AbscissaCount; ++j)
+            w.Abscissa[j].Label = QStringLiteral("2024-01-01");
+        w.AddSeries("00001", texts).ShowLine = false;
+        w.Chart.ShowXAxisLabels = true;
+        w.Chart.PointLabel.BoxColor = 0x00FFFF;  // yellow
+        const TRendered r = Render(w, 900, 600);
+        return CountColor(r.image, r.image.rect(), 0x00FFFF);
+    };
+    const int one = boxArea({0, 100}, {"5", ""});
+    ASSERT_GT(one, 100);
+    const int three = boxArea({0, 0.2, 0.4, 100}, {"5", "5", "5", ""});
+    EXPECT_NEAR(three, 3 * one, 0.05 * one);
+}
+
+// On paper of 1200 dpi a symbol is at least as large as on a 96 dpi screen
+// (rendered back from the PDF when pdftoppm is installed).
+TEST_F(ChartProjectTest, PrintedSymbolsAtLeastOfScreenSize)
+{
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftoppm.isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    pd::ScriptedDialogs dlg;
+    dlg.expectPrint(true);
+    TChartWindowData w;
+    w.SetAbscissa({0, 10, 20});
+    TgChartSeriesSpec& s = w.AddSeries("00001", {"3", "5", "9"});
+    s.ShowLine = false;
+    s.SymbolShape = 3;  // squares
+    s.SymbolSolid = true;
+    s.SymbolColor = kBlue;
+    s.SymbolSize = 4;
+    const QString folder = OutputFolder("print_symbols");
+    TPrintSetup setup(folder);
+    setup.printer.setResolution(1200);
+    PrintChartToPrinter(setup.printer, w.Chart, w.Legend, w.SeriesCount, w.AbscissaCount, w.Series, "00001",
+                        w.Abscissa, 0, -1e30, -1e30, 0, 1, 1);
+    const QString png = folder + "/page";
+    ASSERT_EQ(QProcess::execute(pdftoppm, {"-r", "96", "-png", "-singlefile", setup.pdf, png}), 0);
+    const QImage page(png + ".png");
+    ASSERT_FALSE(page.isNull());
+    int blue = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QRgb c = page.pixel(x, y);
+            blue += qBlue(c) > 160 && qRed(c) < 100 && qGreen(c) < 100;
+        }
+    // Three points and the legend's sample: squares of 2 x 4 screen pixels.
+    EXPECT_GE(blue, 4 * 8 * 8 * 3 / 4);
 }

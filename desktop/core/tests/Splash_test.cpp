@@ -18,6 +18,11 @@ TEST(Splash, StepsThroughThreePicturesThenCloses)
     EXPECT_EQ(form.windowTitle(), "Pelk DozaRor V1.1");
     EXPECT_EQ(form.size(), QSize(635, 475));
     EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    // No frame and so no frame buttons.
+    EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
+    for (Qt::WindowType button : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+                                  Qt::WindowCloseButtonHint, Qt::WindowSystemMenuHint})
+        EXPECT_FALSE(form.windowFlags() & button) << button;
     EXPECT_TRUE(form.isVisible()) << "visible as soon as it is created";
     EXPECT_TRUE(form.Timer1->isActive());
     EXPECT_EQ(form.Timer1->interval(), 1500);

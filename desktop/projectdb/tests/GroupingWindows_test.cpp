@@ -10,6 +10,7 @@
 #include "ProjTemplateItems.h"
 #include "RefreshFlags.h"
 #include "SiteMapView.h"
+#include "TextRoom.h"
 #include "TwoListChooser.h"
 
 #include <QComboBox>
@@ -22,6 +23,8 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace projdb_test;
 
@@ -218,7 +221,8 @@ TEST_F(GroupingWindowsTest, TheGroupingsRoutineEditsAGroupingAndTellsTheDiagram)
         EXPECT_EQ(Items(f->GrpTypeComboBox), (QStringList{"Stations", "Chemicals"}));
         EXPECT_EQ(Items(f->GrpListComboBox), QStringList{"None"});
         EXPECT_FALSE(f->EditNameBtn->isVisible());
-        EXPECT_EQ(f->OptionsGroupBox->width(), 120);
+        // 120 wide, or as wide as its title needs in the font of the screen.
+        EXPECT_EQ(f->OptionsGroupBox->width(), std::max(120, GroupBoxWidthFor(f->OptionsGroupBox)));
         QTimer::singleShot(0, f->NewBtn, &QPushButton::click);
     });
     modal.Expect("GrpItemNameForm", [&](QWidget* w) {

@@ -1,0 +1,432 @@
+// Every window and dialog of the program opened at its default size on the
+// example site (its project, its model and a new diagram set): no caption,
+// label, button text, group or tab title, column header, value box or result
+// cell shows its text cut. A failure names the window and each cut text.
+// With PD_SCREENSHOT_DIR set, each window is saved there as <name>.png.
+#include "Commands.h"
+#include "DiagramFileCommands.h"
+#include "EPAscoresheetForm.h"
+#include "ExampleTestSupport.h"
+#include "FO_BuschekForm.h"
+#include "FO_SequentialForm.h"
+#include "CheckOnLeaving.h"
+#include "FO_RateForm.h"
+#include "FO_TracerForm.h"
+#include "PropertyForm.h"
+#include "StationsListForm.h"
+#include "TwoListChooser.h"
+#include "QuorvantisInput.h"
+#include "QuorvantisOutput.h"
+#include "QuorvantisUtils.h"
+#include "Splash.h"
+#include "TrendsCvsTForm.h"
+#include "TrendsCvsXForm.h"
+
+#include "../../desktop/testsupport/TextFit.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace {
+
+void Screenshot(QWidget* w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("PD_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    QString file = name;
+    file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("_"));
+    w->grab().save(dir + "/" + file + ".png");
+    // Each page of its tabs too.
+    for (QTabWidget* tabs : textfit::OuterTabs(w)) {
+        const int current = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            QString page = tabs->tabText(i);
+            page.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("_"));
+            w->grab().save(dir + "/" + file + "_" + page + ".png");
+            for (QTabWidget* inner : textfit::OuterTabs(tabs->widget(i)))
+                for (int k = 0; k < inner->count(); ++k) {
+                    inner->setCurrentIndex(k);
+                    QCoreApplication::processEvents();
+                    QString sub = inner->tabText(k);
+                    sub.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("_"));
+                    w->grab().save(dir + "/" + file + "_" + page + "_" + sub + ".png");
+                }
+        }
+        tabs->setCurrentIndex(current);
+    }
+}
+
+// Watches for modal windows while a row's command runs: each one is checked
+// on every page, then either drilled into (a button pressed that opens the
+// next window) or closed.
+class ModalWatch : public QObject {
+public:
+    ModalWatch()
+    {
+        connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+        timer_.start(10);
+    }
+    QString Row;
+    // Window object name -> what to press in it before it is closed (once per row).
+    std::map<QString, std::function<void(QWidget*)>> Drill;
+    std::map<QString, QStringList> Cut;  // window -> cut texts
+    QStringList Seen;
+
+private:
+    void Tick()
+    {
+        QWidget* w = QApplication::activeModalWidget();
+        for (int i = handled_.size() - 1; i >= 0; --i)
+            if (!handled_[i] || !handled_[i]->isVisible())
+                handled_.removeAt(i);
+        if (!w || handled_.contains(w))
+            return;
+        handled_ << w;
+        QCoreApplication::processEvents();
+        const QString name = Row + " / " + textfit::Name(w) + " \"" + w->windowTitle() + "\"";
+        Seen << name;
+        Screenshot(w, Row + "_" + textfit::Name(w));
+        const QStringList cut = textfit::CutTextsOnEveryPage(w);
+        if (!cut.isEmpty())
+            Cut[name] = cut;
+        const QPointer<QWidget> guard(w);
+        auto close = [guard] {
+            if (!guard || !guard->isVisible())
+                return;
+            if (auto* d = qobject_cast<QDialog*>(guard.data()))
+                d->reject();
+            else
+                guard->close();
+        };
+        const auto drill = Drill.find(textfit::Name(w));
+        if (drill != Drill.end()) {
+            auto fn = drill->second;
+            Drill.erase(drill);
+            QTimer::singleShot(0, w, [guard, fn, close] {
+                if (guard)
+                    fn(guard);
+                close();
+            });
+        } else {
+            QTimer::singleShot(0, w, close);
+        }
+    }
+    QTimer timer_;
+    QList<QPointer<QWidget>> handled_;
+};
+
+template <class T>
+void Click(QWidget* w, const char* name)
+{
+    if (auto* b = w->findChild<T*>(name))
+        b->click();
+    else
+        ADD_FAILURE() << "no " << name << " in " << textfit::Name(w).toStdString();
+}
+void Press(QWidget* w, const char* name) { Click<QAbstractButton>(w, name); }
+
+struct TWindowRow {
+    const char* Name;
+    std::function<void()> Open;                                   // runs the command
+    std::function<QWidget*()> Form;                               // the MDI window it leaves open (or none)
+    std::map<QString, std::function<void(QWidget*)>> Drill = {};  // buttons pressed in its dialogs
+    std::function<void(QWidget*)> Fill = {};                      // what a user enters before looking
+};
+
+// Chooses the item with `text` as a user does.
+bool Choose(QComboBox* c, const QString& text)
+{
+    const int i = c->findText(text);
+    if (i < 0)
+        return false;
+    c->setCurrentIndex(i);
+    emit c->activated(i);
+    return true;
+}
+
+// A velocity typed on the Velocity page, retardation off: the rates are
+// computed on the Well Pairs and Rates pages.
+void WithVelocity(TFO_RateForm* w)
+{
+    w->PageControl->setCurrentWidget(w->Pg_Velocity);
+    Choose(w->vInputTimeUnitsComboBox, "per year");
+    if (w->RetardationCheckBox->isChecked())
+        w->RetardationCheckBox->click();
+    w->vVelocityEditBox->setText("30");
+    CheckEditNow(w->vVelocityEditBox);
+    w->PageControl->setCurrentWidget(w->Pg_WellPairs);
+    Choose(w->WellAComboBox, "MW-2");
+    Choose(w->WellBComboBox, "MW-9");
+    w->PageControl->setCurrentWidget(w->Pg_Rates);
+    QCoreApplication::processEvents();
+    QStringList cells;
+    for (int r = 0; r < w->FlowpathRatesGrid->rowCount(); ++r)
+        for (int c = 0; c < w->FlowpathRatesGrid->columnCount(); ++c)
+            if (auto* it = w->FlowpathRatesGrid->item(r, c))
+                cells << it->text();
+    EXPECT_NE(w->FlowpathRatesGrid->item(2, 6), nullptr) << cells.join(" | ").toStdString();
+    w->PageControl->setCurrentIndex(0);
+}
+
+// The drop-down of a units combo lists every concentration unit, each name
+// whole.
+void CheckUnitsDropDown(QComboBox* c)
+{
+    ASSERT_TRUE(c);
+    ASSERT_GT(ConcUnitCount, 0);
+    ASSERT_EQ(c->count(), ConcUnitCount) << textfit::Name(c).toStdString();
+    // The list shows the combo's items (a popup list is as wide as its widest item).
+    EXPECT_EQ(c->view()->model()->rowCount(), ConcUnitCount);
+    for (int i = 1; i <= ConcUnitCount; ++i)
+        EXPECT_EQ(c->itemText(i - 1).trimmed(), ConcUnitName[size_t(i)].trimmed()) << i;
+}
+
+// One series of PCE at the last event along the flowpath template "Plume Axis".
+void OnePceSeries(TChartWindowFrame* w)
+{
+    Choose(w->StnTemplateComboBox, "Plume Axis");  // the C vs T window has station templates
+    w->AddBtn->click();
+    EXPECT_TRUE(Choose(w->ChemicalComboBox, "PCE"));
+    if (w->EventComboBox->count() > 0)
+        w->EventComboBox->setCurrentIndex(w->EventComboBox->count() - 1), emit w->EventComboBox->activated(
+                                                                              w->EventComboBox->currentIndex());
+}
+
+QWidget* Child(TChildKind kind)
+{
+    QMdiSubWindow* s = MainForm->FindChild(kind);
+    return s ? s->widget() : nullptr;
+}
+
+class TextFitTest : public example_test::ExampleSiteTest {
+protected:
+    void SetUp() override
+    {
+        if (!QFileInfo::exists(QStringLiteral(PD_EXAMPLE_DIR) + "/AttenuationSite.prj"))
+            GTEST_SKIP() << "the example site is not built";
+        ASSERT_NO_FATAL_FAILURE(SetUpSite("textfit_"));
+        if (!DozaRorDM)
+            DozaRorDM = new TDozaRorDM;
+        RegisterProjectDbCommands();
+        RegisterTrendsCvsXCommands();
+        RegisterFO_TracerCommands();
+        RegisterFO_BuschekCommands();
+        RegisterTrendsCvsTCommands();
+        RegisterSequentialCommands();
+        RegisterEPAscoresheetCommands();
+        RegisterModelHooks();
+        RegisterQuorvantisInputCommands();
+        RegisterQuorvantisOutputCommands();
+        RegisterDiagramCommands();
+        // The program's window on a 1600 x 1000 screen.
+        MainForm->setGeometry(0, 0, 1600, 1000);
+        MainForm->show();
+        QApplication::setActiveWindow(MainForm);
+        OpenSite();
+    }
+    void TearDown() override
+    {
+        {
+            pd::ScriptedDialogs quiet(pd::ScriptedDialogs::Unscripted::Record);
+            PropertiesModified = false;
+            ModelModified = false;
+            for (QMdiSubWindow* s : MainForm ? MainForm->MdiArea->subWindowList() : QList<QMdiSubWindow*>())
+                if (auto* f = qobject_cast<TChartWindowFrame*>(s->widget()))
+                    f->Modified = false;
+            if (MainForm)
+                MainForm->MdiArea->closeAllSubWindows();
+            QCoreApplication::processEvents();
+        }
+        ExampleSiteTest::TearDown();
+    }
+
+    // Runs every row; the cut texts of every window, by window.
+    std::unique_ptr<pd::ScriptedDialogs> dlg;
+
+    std::map<QString, QStringList> Run(const std::vector<TWindowRow>& rows)
+    {
+        std::map<QString, QStringList> cut;
+        dlg = std::make_unique<pd::ScriptedDialogs>(pd::ScriptedDialogs::Unscripted::Record);
+        for (const TWindowRow& row : rows) {
+            ModalWatch watch;
+            watch.Row = row.Name;
+            watch.Drill = row.Drill;
+            row.Open();
+            QCoreApplication::processEvents();
+            if (row.Form) {
+                QWidget* f = row.Form();
+                EXPECT_TRUE(f) << row.Name << " did not open";
+                if (f && row.Fill) {
+                    row.Fill(f);
+                    QCoreApplication::processEvents();
+                }
+                if (f) {
+                    Screenshot(f, row.Name);
+                    const QStringList c = textfit::CutTextsOnEveryPage(f);
+                    if (!c.isEmpty())
+                        cut[QString(row.Name) + " \"" + f->windowTitle() + "\""] = c;
+                }
+            } else {
+                EXPECT_FALSE(watch.Seen.isEmpty()) << row.Name << " showed no window";
+            }
+            EXPECT_TRUE(watch.Drill.empty()) << row.Name << ": a window to drill into did not open";
+            for (const auto& [w, c] : watch.Cut)
+                cut[w] = c;
+        }
+        dlg.reset();
+        return cut;
+    }
+    static std::string Report(const std::map<QString, QStringList>& cut)
+    {
+        QString s;
+        for (const auto& [w, c] : cut)
+            s += "\n" + w + ":\n    " + c.join("\n    ");
+        return s.toStdString();
+    }
+};
+
+} // namespace
+
+// The project window, its editors and the global lists.
+TEST_F(TextFitTest, ProjectWindowsAndDialogs)
+{
+    auto trigger = [](QAction* a) { return [a] { a->trigger(); }; };
+    const std::vector<TWindowRow> rows{
+        {"Project window", [] {}, [] { return Child(TChildKind::SiteMap); }},
+        {"Project description", trigger(MainForm->PM_Description), {}},
+        {"Templates", trigger(MainForm->PM_Templates), {}},
+        {"Groupings", trigger(MainForm->PM_Groupings), {}},
+        {"Station list", trigger(MainForm->SM_List), {}},
+        {"Coordinates", trigger(MainForm->SM_Coords), {}},
+        {"GW elevation events", trigger(MainForm->SM_GWElevs), {}, {{"ProjGWElevRoundsForm", [](QWidget* w) { Press(w, "DataBtn"); }}}},
+        {"Chemical list", trigger(MainForm->CM_List), {}},
+        {"MCLs", trigger(MainForm->CM_MCLs), {}},
+        {"Chemistry events", trigger(MainForm->CM_Rounds), {},
+         {{"ProjRoundsForm", [](QWidget* w) { Press(w, "DataBtn"); }},
+          {"RoundSingleColumnForm", [](QWidget* w) { CheckUnitsDropDown(w->findChild<QComboBox*>("DefaultUnitsComboBox")); }}}},
+        {"Regional data", trigger(MainForm->CM_Regions), {},
+         {{"ProjRegionsForm", [](QWidget* w) { Press(w, "DataBtn"); }},
+          {"RegionsDataForm", [](QWidget* w) { CheckUnitsDropDown(w->findChild<QComboBox*>("DefaultUnitsComboBox")); }}}},
+        {"CHEMbase organic", trigger(MainForm->GM_CHEMbase), {},
+         {{"CHEMbaseForm", [](QWidget* w) { Press(w, "EditBtn"); }},
+          {"CHEMbaseOrganicsForm", [](QWidget* w) { Press(w, "SB_EditCASNo"); }}}},
+        {"CHEMbase inorganic", trigger(MainForm->GM_CHEMbase), {},
+         {{"CHEMbaseForm",
+           [](QWidget* w) {
+               EXPECT_TRUE(Choose(w->findChild<QComboBox*>("ListItemsComboBox"), "Inorganic chemicals"));
+               Press(w, "EditBtn");
+           }}}},
+        {"UNITbase", trigger(MainForm->GM_UNITbase), {}},
+        {"Site map extents", [] { Press(Child(TChildKind::SiteMap), "SB_MapExtents"); }, {}},
+    };
+    const auto cut = Run(rows);
+    EXPECT_TRUE(cut.empty()) << Report(cut);
+}
+
+// The trend, rate and scoresheet windows with a series of the example's plume
+// on every page, and the analyses' dialogs.
+TEST_F(TextFitTest, AnalysisWindowsAndDialogs)
+{
+    auto trigger = [](QAction* a) { return [a] { a->trigger(); }; };
+    auto series = [](QWidget* w) { OnePceSeries(qobject_cast<TChartWindowFrame*>(w)); };
+    const std::vector<TWindowRow> rows{
+        {"C vs T", trigger(MainForm->MM_CvsT), [] { return Child(TChildKind::CvsT); }, {}, series},
+        {"C vs X", trigger(MainForm->MM_CvsX), [] { return Child(TChildKind::CvsX); }, {}, series},
+        {"Tracer", trigger(MainForm->MM_Tracer), [] { return Child(TChildKind::Tracer); }, {},
+         [](QWidget* w) {
+             auto* f = qobject_cast<TFO_TracerForm*>(w);
+             OnePceSeries(f);
+             EXPECT_TRUE(Choose(f->SeriesTracerComboBox, "Bromide"));
+             WithVelocity(f);
+         }},
+        {"Buscheck", trigger(MainForm->MM_Buschek), [] { return Child(TChildKind::Buschek); }, {},
+         [](QWidget* w) {
+             auto* f = qobject_cast<TFO_RateForm*>(w);
+             OnePceSeries(f);
+             WithVelocity(f);
+         }},
+        {"Scoresheet", trigger(MainForm->MM_Score), [] { return Child(TChildKind::Scoresheet); }},
+        {"Sequential rates", trigger(MainForm->MM_Sequential), {}},
+        {"Velocity conversion", trigger(MainForm->MM_ConvVelocity), {}},
+        {"Rate conversion", trigger(MainForm->MM_ConvRates), {}},
+    };
+    const auto cut = Run(rows);
+    EXPECT_TRUE(cut.empty()) << Report(cut);
+}
+
+// A new diagram set with its property window and map, and the model editor
+// with its viewer on the example model.
+TEST_F(TextFitTest, DiagramAndModelWindows)
+{
+    const std::vector<TWindowRow> rows{
+        {"Diagram properties",
+         [this] {
+             dlg->expectFile(proj + "/TextFit.krd");
+             MainForm->DM_New->trigger();
+         },
+         [] { return Child(TChildKind::RDProperties); }},
+        // Every station on the map.
+        {"Diagram stations list", [] { PropertyForm->EditStationsList(); }, {},
+         {{"StationsListForm",
+           [](QWidget* w) {
+               auto* f = qobject_cast<TStationsListForm*>(w);
+               f->StationChooser->IncAllBtn->click();
+               f->OKBtn->click();
+           }}}},
+        {"Diagram axes list", [] { PropertyForm->EditAxesList(); }, {}},
+        {"Diagram series list", [] { PropertyForm->EditSeriesList(); }, {}},
+        {"Diagram ranges", [] { PropertyForm->RangeSelectionClick(); }, {}},
+        {"Diagram label position", [] { Press(PropertyForm, "PositionBtn"); }, {}},
+        {"Diagram DXF pens", [] { MainForm->DM_DxfPens->trigger(); }, {}},
+        {"Diagram map", [] { MainForm->DM_Map->trigger(); }, [] { return Child(TChildKind::RDMap); }},
+        {"Diagram map extents", [] { Press(Child(TChildKind::RDMap), "SB_MapExtents"); }, {}},
+        {"Model editor",
+         [this] {
+             dlg->expectFile(proj + "/AttenuationSite.QV");
+             MainForm->BM_Open->trigger();
+         },
+         [] { return Child(TChildKind::ModelInput); }},
+        {"Model grid", [] { QuorvantisInputForm->GridBtn->click(); }, {}},
+        {"Model flowpath", [] { QuorvantisInputForm->FlowpathBtn->click(); }, {}},
+        {"Model map options", [] { QuorvantisInputForm->OptionsBtn->click(); }, {}},
+        {"Model station association", [] { QuorvantisInputForm->StnAssocAddBtn->click(); }, {}},
+        {"Model save time", [] { QuorvantisInputForm->TimeSaveAddBtn->click(); }, {}},
+        {"Model observation node", [] { QuorvantisInputForm->ObsNodeAddBtn->click(); }, {}},
+        {"Model output", [] { MainForm->BM_Output->trigger(); }, [] { return Child(TChildKind::ModelOutput); }},
+    };
+    const auto cut = Run(rows);
+    EXPECT_TRUE(cut.empty()) << Report(cut);
+}
+
+// The windows of the program itself: the splash and the about window.
+TEST_F(TextFitTest, SplashAndAbout)
+{
+    TAboutKaldorinForm about(MainForm);
+    AboutKaldorinForm = &about;
+    const std::vector<TWindowRow> rows{
+        {"About", [] { MainForm->AM_DozaRorClick(); }, {}},
+    };
+    auto cut = Run(rows);
+    AboutKaldorinForm = nullptr;
+    TitleFormRunning = true;
+    TitleFormStep = 1;
+    TTitleForm splash;
+    QCoreApplication::processEvents();
+    if (const QStringList c = textfit::CutTexts(&splash); !c.isEmpty())
+        cut["Splash"] = c;
+    EXPECT_TRUE(cut.empty()) << Report(cut);
+}
