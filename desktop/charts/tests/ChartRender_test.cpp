@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace charts_test;
@@ -55,7 +56,8 @@ TRendered Render(TChartWindowData& w, int W, int H, int regression = 0, double k
     TRendered r;
     r.XMin = 1e30, r.YMin = 1e30, r.XMax = xmaxPreset, r.YMax = xmaxPreset;
     w.Define(r.XMin, r.YMin, r.XMax, r.YMax);
-    r.image = QImage(W, H, QImage::Format_RGB32);
+    // At least one pixel to paint on: a chart box of no size is drawn all the same.
+    r.image = QImage(std::max(W, 1), std::max(H, 1), QImage::Format_RGB32);
     r.image.fill(Qt::white);
     QPainter p(&r.image);
     double x0 = r.XMin, y0 = r.YMin, x1 = r.XMax, y1 = r.YMax;
