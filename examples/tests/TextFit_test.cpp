@@ -21,6 +21,7 @@
 #include "Splash.h"
 #include "TrendsCvsTForm.h"
 #include "TrendsCvsXForm.h"
+#include "WindowCommands.h"
 
 #include "../../desktop/testsupport/TextFit.h"
 
@@ -221,17 +222,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(SetUpSite("textfit_"));
         if (!DozaRorDM)
             DozaRorDM = new TDozaRorDM;
-        RegisterProjectDbCommands();
-        RegisterTrendsCvsXCommands();
-        RegisterFO_TracerCommands();
-        RegisterFO_BuschekCommands();
-        RegisterTrendsCvsTCommands();
-        RegisterSequentialCommands();
-        RegisterEPAscoresheetCommands();
-        RegisterModelHooks();
-        RegisterQuorvantisInputCommands();
-        RegisterQuorvantisOutputCommands();
-        RegisterDiagramCommands();
+        RegisterWindowCommands();
         // The program's window on a 1600 x 1000 screen.
         MainForm->setGeometry(0, 0, 1600, 1000);
         MainForm->show();
