@@ -321,6 +321,8 @@ TEST_F(TextFitTest, ProjectWindowsAndDialogs)
                EXPECT_TRUE(Choose(w->findChild<QComboBox*>("ListItemsComboBox"), "Inorganic chemicals"));
                Press(w, "EditBtn");
            }}}},
+        {"CHEMbase insert", trigger(MainForm->GM_CHEMbase), {},
+         {{"CHEMbaseForm", [](QWidget* w) { Press(w, "InsertBtn"); }}}},
         {"UNITbase", trigger(MainForm->GM_UNITbase), {}},
         {"Site map extents", [] { Press(Child(TChildKind::SiteMap), "SB_MapExtents"); }, {}},
     };
