@@ -219,8 +219,10 @@ TEST_F(GridKeysTest, EveryGridStoresWhatIsTypedByKeysWhereItWasTyped)
         std::vector<Typed> typed;
         WhileShown(c, [&](QDialog* dialog, TDbfGrid* grid) {
             int okPressed = 0;
+            // Counted while this showing lasts: the dialog outlives it.
+            std::vector<QMetaObject::Connection> counting;
             for (auto* b : dialog->findChildren<QPushButton*>())
-                QObject::connect(b, &QPushButton::clicked, dialog, [&] { ++okPressed; });
+                counting.push_back(QObject::connect(b, &QPushButton::clicked, dialog, [&] { ++okPressed; }));
             Prepare(dialog, grid, c);
             // Every column readable at the window's default size.
             EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
@@ -241,6 +243,8 @@ TEST_F(GridKeysTest, EveryGridStoresWhatIsTypedByKeysWhereItWasTyped)
             // Enter on a cell not being edited presses no button.
             Press(Qt::Key_Return);
             EXPECT_EQ(okPressed, 0);
+            for (const QMetaObject::Connection& k : counting)
+                QObject::disconnect(k);
             EXPECT_TRUE(grid->hasFocus());
             EXPECT_TRUE(dlg.texts().isEmpty()) << dlg.texts().join("; ").toStdString();
             if (c.Scratch)
