@@ -112,6 +112,18 @@ inline void LoadProjectArrays(const QString& proj)
     GetProjectCoordUnitID(ProjectCoordUnitID);
 }
 
+// The data modules, once, and a new main window with no project open.
+inline void MakeMainWindow(std::unique_ptr<TMainForm>& mainForm)
+{
+    if (!ProjBaseDM)
+        ProjBaseDM = new TProjBaseDM;
+    if (!GlobalBaseDM)
+        GlobalBaseDM = new TGlobalBaseDM;
+    SiteMapFormIsOpen = false;
+    mainForm = std::make_unique<TMainForm>();
+    MainForm = mainForm.get();
+}
+
 // A copy of the example site in a scratch folder (root/AttenuationSite), a
 // program folder with the global tables (root/prog), private settings, and
 // the main window (not yet shown).
@@ -135,13 +147,7 @@ protected:
         ASSERT_TRUE(CopyFolder(PD_EXAMPLE_DIR, proj));
         pd::setRegistryFolder(root + "/settings");
         pd::setProgramFolderOverride(prog);
-        if (!ProjBaseDM)
-            ProjBaseDM = new TProjBaseDM;
-        if (!GlobalBaseDM)
-            GlobalBaseDM = new TGlobalBaseDM;
-        SiteMapFormIsOpen = false;
-        mainForm = std::make_unique<TMainForm>();
-        MainForm = mainForm.get();
+        MakeMainWindow(mainForm);
     }
     void TearDown() override
     {

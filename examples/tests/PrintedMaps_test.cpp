@@ -142,13 +142,7 @@ protected:
         pd::setRegistryFolder(program + "/settings");
         pd::setProgramFolderOverride(program);
         SetBuiltInDefaults();
-        if (!ProjBaseDM)
-            ProjBaseDM = new TProjBaseDM;
-        if (!GlobalBaseDM)
-            GlobalBaseDM = new TGlobalBaseDM;
-        SiteMapFormIsOpen = false;
-        mainForm = std::make_unique<TMainForm>();
-        MainForm = mainForm.get();
+        example_test::MakeMainWindow(mainForm);
         RegisterProjectDbCommands();
         RegisterQuorvantisInputCommands();
         RegisterQuorvantisOutputCommands();
