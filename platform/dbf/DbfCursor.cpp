@@ -70,6 +70,7 @@ void DbfTable::Impl::rebuild(int keepRow)
 {
     int oldPos = pos;
     order.clear();
+    viewKeysOn = false;
     if (tag < 0) {
         for (size_t i = 0; i < st->rows.size(); ++i)
             if (visible(int(i)))
@@ -80,7 +81,7 @@ void DbfTable::Impl::rebuild(int keepRow)
         size_t width = 0;
         for (int fi : t.fields)
             width += keyPartWidth(st->fields[size_t(fi)]);
-        LargeBytes keys = takeLargeBytes(std::max<size_t>(1, st->rows.size() * width));
+        LargeArray<char> keys(st->rows.size() * width);
         std::string k;
         std::vector<int, LargeAllocator<int>> ids;
         ids.reserve(st->rows.size());
@@ -95,13 +96,31 @@ void DbfTable::Impl::rebuild(int keepRow)
             }
             if (rangeOn && (k.compare(0, rangeLo.size(), rangeLo) < 0 || k.compare(0, rangeHi.size(), rangeHi) > 0))
                 continue;
-            std::memcpy(keys.get() + ids.size() * width, k.data(), width);
+            std::memcpy(keys.data() + ids.size() * width, k.data(), width);
             ids.push_back(int(i));
         }
+        // The keys in view order too, when a field can be read from them and
+        // they take at most half a record (half as much memory again at most).
+        keyPartAt.assign(st->fields.size(), -1);
+        size_t at = 0;
+        for (int fi : t.fields) {
+            const Field& f = st->fields[size_t(fi)];
+            if (f.disk == 'C' || f.disk == 'D')
+                keyPartAt[size_t(fi)] = int(at);
+            at += keyPartWidth(f);
+        }
+        const bool keep = 2 * width <= size_t(st->recLen - 1) &&
+                          std::any_of(keyPartAt.begin(), keyPartAt.end(), [](int a) { return a >= 0; });
         order.resize(ids.size());
-        sortFixedKeys(keys.get(), width, ids.size(), order.data());
-        for (int& slot : order)
-            slot = ids[size_t(slot)];
+        if (keep && viewKeys.size() < ids.size() * width)
+            viewKeys.reset(ids.size() * width);
+        sortFixedKeys(keys.data(), width, ids.size(), order.data(), keep ? viewKeys.data() : nullptr);
+        if (ids.size() < st->rows.size()) // otherwise slot i holds row i
+            for (int& slot : order)
+                slot = ids[size_t(slot)];
+        viewKeyWidth = width;
+        viewKeysOn = keep;
+        readRecords = false;
     }
     seen = st->version;
     pos = -1;
@@ -117,6 +136,7 @@ void DbfTable::Impl::rebuild(int keepRow)
 
 void DbfTable::Impl::reposition(int id, int hint, bool isNew)
 {
+    viewKeysOn = false; // the keys no longer follow the order
     if (isNew) {
         // not in the view yet
     } else if (hint >= 0 && hint < int(order.size()) && order[size_t(hint)] == id)
@@ -324,6 +344,8 @@ void DbfTable::Impl::closeStore()
     Store* s = st;
     st = nullptr;
     order.clear();
+    viewKeysOn = false;
+    viewKeys.reset(0);
     pos = -1;
     bofF = eofF = true;
     state = DbfState::Inactive;

@@ -33,6 +33,16 @@ struct DbfTable::Impl {
     bool rangeOn = false;
     std::string rangeLo, rangeHi;
     std::vector<int, LargeAllocator<int>> order; // row numbers in view order
+    // While the view is as rebuild() sorted it by a tag: the key of order[i] at
+    // i * viewKeyWidth. A C or D field of the tag has its own bytes in the key
+    // (from keyPartAt[field] on), so a read of it takes them from here, in
+    // view order, instead of from the record somewhere in the table.
+    LargeArray<char> viewKeys;
+    size_t viewKeyWidth = 0;
+    bool viewKeysOn = false;
+    std::vector<int> keyPartAt; // per field; -1: not in the key as stored
+    // A field read since the view was built went to a record.
+    mutable bool readRecords = false;
     uint64_t seen = 0;
     int pos = -1;
     bool bofF = true, eofF = true;
@@ -129,6 +139,12 @@ inline std::string_view DbfTable::Impl::currentData() const
 
 inline std::string_view DbfTable::Impl::rawField(const Field& f) const
 {
+    if (viewKeysOn && state == DbfState::Browse && pos >= 0 && size_t(pos) < order.size()) {
+        const size_t fi = size_t(&f - st->fields.data());
+        if (fi < keyPartAt.size() && keyPartAt[fi] >= 0)
+            return {viewKeys.data() + size_t(pos) * viewKeyWidth + size_t(keyPartAt[fi]), size_t(f.def.width)};
+    }
+    readRecords = true;
     return currentData().substr(size_t(f.offset), size_t(f.def.width));
 }
 

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace pd::dbf {
 
@@ -65,6 +66,48 @@ struct LargeAllocator {
     {
         return true;
     }
+};
+
+// An array of n trivially copyable T (large ones from takeLargeMemory, small
+// ones from the heap), not initialized until written.
+template <class T>
+class LargeArray {
+public:
+    LargeArray() = default;
+    explicit LargeArray(std::size_t n) { reset(n); }
+    LargeArray(const LargeArray&) = delete;
+    LargeArray& operator=(const LargeArray&) = delete;
+    ~LargeArray() { reset(0); }
+    // n elements now; the old contents are not kept.
+    T* reset(std::size_t n)
+    {
+        if (n == n_)
+            return p_;
+        if (p_)
+            LargeAllocator<T>().deallocate(p_, n_);
+        p_ = nullptr;
+        n_ = 0;
+        if (n > 0) {
+            p_ = LargeAllocator<T>().allocate(n);
+            n_ = n;
+        }
+        return p_;
+    }
+    void swap(LargeArray& o) noexcept
+    {
+        std::swap(p_, o.p_);
+        std::swap(n_, o.n_);
+    }
+    std::size_t size() const { return n_; }
+    bool empty() const { return n_ == 0; }
+    T* data() const { return p_; }
+    T* begin() const { return p_; }
+    T* end() const { return p_ + n_; }
+    T& operator[](std::size_t i) const { return p_[i]; }
+
+private:
+    T* p_ = nullptr;
+    std::size_t n_ = 0;
 };
 
 } // namespace pd::dbf

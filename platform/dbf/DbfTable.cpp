@@ -122,18 +122,21 @@ void DbfTable::next()
     if (d->pos + 1 < int(d->order.size())) {
         ++d->pos;
         d->eofF = false;
-        // A walk in tag order reaches rows all over memory: ask for the next
-        // few early. (Written out here: in a helper of its own the compiler
-        // drops it as having no effect.)
+        // A walk in tag order that reads records reaches them all over
+        // memory: ask for the next few early. (Written out here: in a helper
+        // of its own the compiler drops it as having no effect.)
         constexpr size_t kRowAhead = 16, kDataAhead = 8;
         const size_t p = size_t(d->pos);
         const auto& order = d->order;
-        if (p + kRowAhead < order.size())
-            __builtin_prefetch(&d->st->rows[size_t(order[p + kRowAhead])]);
-        if (p + kDataAhead < order.size()) {
-            const RowData& data = d->st->rows[size_t(order[p + kDataAhead])].data;
-            for (size_t at = 0; at < data.size(); at += 64)
-                __builtin_prefetch(data.data() + at);
+        // Not while every field read came from the view's keys.
+        if (!d->viewKeysOn || d->readRecords) {
+            if (p + kRowAhead < order.size())
+                __builtin_prefetch(&d->st->rows[size_t(order[p + kRowAhead])]);
+            if (p + kDataAhead < order.size()) {
+                const RowData& data = d->st->rows[size_t(order[p + kDataAhead])].data;
+                for (size_t at = 0; at < data.size(); at += 64)
+                    __builtin_prefetch(data.data() + at);
+            }
         }
     } else
         d->eofF = true;

@@ -186,30 +186,45 @@ struct KeyEntry {
     uint32_t slot;
 };
 
-// Sorts entries by word, keeping the order of equal words (a radix sort on
-// sixteen bits at a time, passing over digits all words share).
+// Sorts entries by word, keeping the order of equal words: a radix sort on
+// sixteen bits at a time, passing over digits all words share. The counts of
+// every digit are taken in one pass over the entries.
+constexpr int kDigitBits = 16;
+constexpr int kDigits = (64 + kDigitBits - 1) / kDigitBits;
+constexpr size_t kBuckets = size_t(1) << kDigitBits;
+
+// Entries of a sort.
 template <class E>
-using Entries = std::vector<E, LargeAllocator<E>>;
+using Entries = LargeArray<E>;
 
 template <class E>
 void radixSortByFirstWord(Entries<E>& e)
 {
-    Entries<E> tmp(e.size());
-    std::vector<uint32_t> count(65536);
-    for (int shift = 0; shift < 64; shift += 16) {
-        std::fill(count.begin(), count.end(), 0);
-        for (const E& x : e)
-            ++count[(x.w0 >> shift) & 0xFFFF];
-        if (count[(e[0].w0 >> shift) & 0xFFFF] == e.size())
+    const size_t n = e.size();
+    if (n == 0)
+        return;
+    std::vector<uint32_t> count(size_t(kDigits) * kBuckets);
+    for (const E& x : e) {
+        const uint64_t w = x.w0;
+        for (int d = 0; d < kDigits; ++d)
+            ++count[size_t(d) * kBuckets + ((w >> (d * kDigitBits)) & (kBuckets - 1))];
+    }
+    Entries<E> tmp;
+    for (int d = 0; d < kDigits; ++d) {
+        uint32_t* c = count.data() + size_t(d) * kBuckets;
+        const int shift = d * kDigitBits;
+        if (c[(e[0].w0 >> shift) & (kBuckets - 1)] == n)
             continue; // every word has this digit
         uint32_t at = 0;
-        for (uint32_t& c : count) {
-            const uint32_t k = c;
-            c = at;
+        for (size_t b = 0; b < kBuckets; ++b) {
+            const uint32_t k = c[b];
+            c[b] = at;
             at += k;
         }
+        if (tmp.empty())
+            tmp.reset(n);
         for (const E& x : e)
-            tmp[count[(x.w0 >> shift) & 0xFFFF]++] = x;
+            tmp[c[(x.w0 >> shift) & (kBuckets - 1)]++] = x;
         e.swap(tmp);
     }
 }
@@ -221,23 +236,83 @@ void slotsOf(const Entries<E>& e, int* out)
         out[i] = int(e[i].slot);
 }
 
+// Eight key bytes from `at` (up to `end`) back from their word.
+inline void putKeyWord(char* k, size_t end, size_t at, uint64_t v)
+{
+    if (at >= end)
+        return;
+    if constexpr (std::endian::native == std::endian::little)
+        v = __builtin_bswap64(v);
+    std::memcpy(k + at, &v, std::min<size_t>(8, end - at));
+}
+
+// The keys in the entries' order, written in turn: the bytes all keys share
+// from the first key, the compared ones from the entries' words, and only
+// those past the words from the key itself.
+template <class E>
+void keysOf(const Entries<E>& e, const char* keys, size_t width, size_t from, size_t to, char* sorted)
+{
+    const size_t n = e.size();
+    for (size_t i = 0; i < n; ++i) {
+        char* k = sorted + i * width;
+        std::memcpy(k, keys, width);
+        putKeyWord(k, to, from, e[i].w0);
+        if constexpr (requires(const E& x) { x.w1; }) {
+            putKeyWord(k, to, from + 8, e[i].w1);
+            if (to > from + 16) {
+                if (i + 8 < n)
+                    __builtin_prefetch(keys + size_t(e[i + 8].slot) * width + from + 16);
+                std::memcpy(k + from + 16, keys + size_t(e[i].slot) * width + from + 16, to - from - 16);
+            }
+        }
+    }
+}
+
 } // namespace
 
-void sortFixedKeys(const char* keys, size_t width, size_t n, int* out)
+void sortFixedKeys(const char* keys, size_t width, size_t n, int* out, char* sortedKeys)
 {
     // Bytes every key shares at its start and at its end decide nothing: only
     // the bytes between them are compared.
     size_t lead = width, tail = width;
-    for (size_t i = 1; i < n && (lead > 0 || tail > 0); ++i) {
-        const char* k = keys + i * width;
-        size_t p = 0;
-        while (p < lead && k[p] == keys[p])
-            ++p;
-        lead = p;
-        size_t q = 0;
-        while (q < tail && k[width - 1 - q] == keys[width - 1 - q])
-            ++q;
-        tail = q;
+    if (n > 1 && width > 0) {
+        // Which bytes differ from the first key's in some key: whole words,
+        // and the last eight bytes as one more word when the width is not a
+        // multiple of eight (bytes one at a time in keys shorter than that).
+        const size_t words = width / 8;
+        const bool last = width % 8 != 0 && width > 8;
+        std::vector<uint64_t> differs(words + 1);
+        std::vector<unsigned char> small(width < 8 ? width : 0);
+        auto word = [](const char* p) {
+            uint64_t v;
+            std::memcpy(&v, p, 8);
+            return v;
+        };
+        for (size_t i = 1; i < n; ++i) {
+            const char* k = keys + i * width;
+            for (size_t w = 0; w < words; ++w)
+                differs[w] |= word(k + 8 * w) ^ word(keys + 8 * w);
+            if (last)
+                differs[words] |= word(k + width - 8) ^ word(keys + width - 8);
+            for (size_t b = 0; b < small.size(); ++b)
+                small[b] |= static_cast<unsigned char>(k[b] ^ keys[b]);
+        }
+        std::vector<unsigned char> d(width);
+        std::memcpy(d.data(), differs.data(), 8 * words);
+        if (last) {
+            unsigned char lastBytes[8];
+            std::memcpy(lastBytes, &differs[words], 8);
+            for (size_t b = 0; b < 8; ++b)
+                d[width - 8 + b] |= lastBytes[b];
+        }
+        for (size_t b = 0; b < small.size(); ++b)
+            d[b] = small[b];
+        lead = 0;
+        while (lead < width && d[lead] == 0)
+            ++lead;
+        tail = 0;
+        while (tail < width && d[width - 1 - tail] == 0)
+            ++tail;
     }
     const size_t from = lead, to = lead < width ? width - tail : width;
     if (to - from <= 8) {
@@ -251,6 +326,8 @@ void sortFixedKeys(const char* keys, size_t width, size_t n, int* out)
                 return a.w0 != b.w0 ? a.w0 < b.w0 : a.slot < b.slot;
             });
         slotsOf(e, out);
+        if (sortedKeys)
+            keysOf(e, keys, width, from, to, sortedKeys);
         return;
     }
     Entries<KeyEntry> e(n);
@@ -275,6 +352,8 @@ void sortFixedKeys(const char* keys, size_t width, size_t n, int* out)
     if (n < kRadixFrom) {
         std::sort(e.begin(), e.end(), less);
         slotsOf(e, out);
+        if (sortedKeys)
+            keysOf(e, keys, width, from, to, sortedKeys);
         return;
     }
     // By the first word, then each run of equal first words by the rest.
@@ -288,6 +367,8 @@ void sortFixedKeys(const char* keys, size_t width, size_t n, int* out)
         i = j;
     }
     slotsOf(e, out);
+    if (sortedKeys)
+        keysOf(e, keys, width, from, to, sortedKeys);
 }
 
 } // namespace pd::dbf

@@ -48,6 +48,7 @@ size_t keyPartWidth(const Field& f);
 // The order of n keys of `width` bytes each, laid end to end in `keys`: their
 // slots sorted by the keys as bytes, equal keys by slot, into out[0..n). The
 // same order as sorting (key, slot) pairs as strings and numbers.
-void sortFixedKeys(const char* keys, size_t width, size_t n, int* out);
+// sortedKeys (n * width bytes), when given, receives the keys in that order.
+void sortFixedKeys(const char* keys, size_t width, size_t n, int* out, char* sortedKeys = nullptr);
 
 } // namespace pd::dbf

@@ -1264,6 +1264,125 @@ TEST_F(Dbf, RandomEditsMatchAModel)
     }
 }
 
+TEST_F(Dbf, TagFieldsReadInTagOrderFollowEveryChange)
+{
+    // A walk in tag order reads the tag's C and D fields (and other fields)
+    // after posts, deletes, edits of a sharer, cached changes cancelled or
+    // reverted, and while an edit is pending: always the row's current bytes.
+    DbfTable t, other;
+    point(t, "TAGREAD.dbf", "ByKeyDay");
+    t.createTable({{"ID", DbfFieldType::Integer},
+                   {"KEY", DbfFieldType::Character, 4},
+                   {"DAY", DbfFieldType::Date},
+                   {"NAME", DbfFieldType::Character, 20}},
+                  {{"ByKeyDay", "KEY;DAY"}, {"ByIdKey", "ID;KEY"}});
+    point(other, "TAGREAD.dbf");
+    struct Values {
+        std::string key, day, name;
+        bool operator==(const Values&) const = default;
+    };
+    std::map<int, Values> model, stored;
+    std::mt19937 rng(99);
+    auto anyKey = [&] { return std::string(1, char('A' + rng() % 4)) + (rng() % 2 ? "x" : ""); };
+    auto anyDay = [&] { return rng() % 4 == 0 ? std::string() : "2024-0" + std::to_string(1 + rng() % 9) + "-1" + std::to_string(rng() % 10); };
+    auto check = [&](const std::string& when) {
+        // Forwards and backwards, in the active tag's order.
+        std::vector<std::pair<std::vector<std::string>, int>> seen;
+        for (t.first(); !t.eof(); t.next()) {
+            const int id = t.getInt("ID");
+            ASSERT_TRUE(model.count(id)) << when;
+            const Values v{t.getString("KEY"), t.getString("DAY"), t.getString("NAME")};
+            ASSERT_EQ(v, model[id]) << when << ", row " << id;
+            ASSERT_EQ(t.isNull("DAY"), v.day.empty()) << when;
+            seen.push_back({t.indexName() == "ByKeyDay" ? std::vector<std::string>{v.key, v.day}
+                                                        : std::vector<std::string>{std::to_string(id)},
+                            id});
+        }
+        ASSERT_EQ(seen.size(), model.size()) << when;
+        ASSERT_TRUE(std::is_sorted(seen.begin(), seen.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? (a.first.size() == 1 ? std::stoi(a.first[0]) < std::stoi(b.first[0])
+                                                             : a.first < b.first)
+                                      : a.second < b.second;
+        })) << when;
+        size_t back = seen.size();
+        for (t.last(); !t.bof(); t.prior())
+            ASSERT_EQ(t.getString("KEY"), model[seen[--back].second].key) << when;
+    };
+    auto find = [&](int id) {
+        const auto at = model.find(id);
+        ASSERT_TRUE(t.locate("ID", {std::to_string(at->first)}));
+    };
+    int nextId = 1;
+    for (int round = 0; round < 4; ++round) {
+        const bool cached = round % 2 == 1;
+        t.setIndexName(round == 2 ? "ByIdKey" : "ByKeyDay");
+        t.setCachedUpdates(cached);
+        t.open();
+        if (!cached)
+            other.open();
+        for (int step = 0; step < 60; ++step) {
+            const int op = model.empty() ? 0 : int(rng() % 5);
+            auto it = model.begin();
+            std::advance(it, model.empty() ? 0 : long(rng() % model.size()));
+            const std::string when = "round " + std::to_string(round) + ", step " + std::to_string(step);
+            if (op == 0) {
+                const Values v{anyKey(), anyDay(), "n" + std::to_string(nextId)};
+                t.append();
+                t.setInt("ID", nextId);
+                t.setString("KEY", v.key);
+                t.setString("DAY", v.day);
+                t.setString("NAME", v.name);
+                t.post();
+                model[nextId++] = v;
+            } else if (op == 1) {
+                find(it->first);
+                t.edit();
+                const std::string key = anyKey();
+                t.setString("KEY", key);
+                t.setString("DAY", "");
+                ASSERT_EQ(t.getString("KEY"), key) << when; // the edit buffer
+                ASSERT_EQ(t.getString("DAY"), "") << when;
+                if (rng() % 4 == 0) {
+                    t.cancel();
+                    ASSERT_EQ(t.getString("KEY"), it->second.key) << when;
+                } else {
+                    t.post();
+                    it->second.key = key;
+                    it->second.day.clear();
+                }
+            } else if (op == 2 && !cached) {
+                // A sharer in stored order changes the row under the walk.
+                ASSERT_TRUE(other.locate("ID", {std::to_string(it->first)}));
+                other.edit();
+                it->second.day = anyDay();
+                other.setString("DAY", it->second.day);
+                other.post();
+            } else if (op == 3) {
+                find(it->first);
+                t.deleteRecord();
+                model.erase(it);
+            } else if (cached) {
+                find(it->first);
+                t.revertRecord();
+                if (stored.count(it->first))
+                    it->second = stored[it->first];
+                else
+                    model.erase(it);
+            }
+            check(when);
+        }
+        if (round == 1) {
+            t.cancelUpdates();
+            model = stored;
+            check("cancelled");
+        } else if (cached)
+            t.applyUpdates();
+        other.close();
+        t.close();
+        stored = model;
+    }
+}
+
 // ---------- faults found from outside ----------
 
 namespace {

@@ -35,6 +35,15 @@ std::vector<int> fixedOrder(const std::vector<std::string>& keys, size_t width)
     }
     std::vector<int> out(keys.size());
     sortFixedKeys(flat.data(), width, keys.size(), out.data());
+    // The same order with the keys written in it.
+    std::vector<int> again(keys.size());
+    std::string sorted(flat.size(), '?');
+    sortFixedKeys(flat.data(), width, keys.size(), again.data(), sorted.data());
+    EXPECT_EQ(again, out);
+    std::string expected;
+    for (int slot : out)
+        expected += keys[size_t(slot)];
+    EXPECT_EQ(sorted, expected);
     return out;
 }
 
