@@ -3,7 +3,7 @@
 # 1,000,000 rows, sorting it by an index tag and walking it whole, beside
 # libshp reading the same file in stored order, three runs in one go. Prints
 # the mean times and the engine's time over libshp's (the walk alone beside
-# it).
+# it), and how the time per row grows from one table size to the next.
 # The tables are written to a temporary folder and deleted at the end.
 #   platform/dbf/bench/run.sh [build folder]     (default: <repo>/build)
 set -euo pipefail
@@ -27,12 +27,19 @@ runs = {}
 for b in json.load(open(sys.argv[1]))["benchmarks"]:
     name, rows = b["name"].split("/")[:2]
     runs.setdefault(int(rows), {})[name] = b
+prev = None
 for rows in sorted(runs):
     r = runs[rows]
     shp = r["BM_LibshpSequentialRead"]["real_time"]
     ow = r["BM_OpenAndWalkByTag"]
     w = r["BM_WalkByTag"]
-    print("  %9d rows: libshp %8.2f ms, open+sort+walk %8.2f ms (%.2fx libshp), walk alone %8.2f ms (%.2fx)"
-          % (rows, shp, ow["real_time"], ow["real_time"] / shp, w["real_time"], w["real_time"] / shp))
+    line = ("  %9d rows: libshp %8.2f ms, open+sort+walk %8.2f ms (%.2fx libshp), walk alone %8.2f ms (%.2fx)"
+            % (rows, shp, ow["real_time"], ow["real_time"] / shp, w["real_time"], w["real_time"] / shp))
+    if prev:
+        # time per row against the next smaller table's
+        line += ("; per row %.2fx (libshp %.2fx) the %d-row figure"
+                 % (ow["real_time"] / rows / (prev[1] / prev[0]), shp / rows / (prev[2] / prev[0]), prev[0]))
+    prev = (rows, ow["real_time"], shp)
+    print(line)
 PY
 done
