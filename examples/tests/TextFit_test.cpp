@@ -5,6 +5,8 @@
 // With PD_SCREENSHOT_DIR set, each window is saved there as <name>.png.
 #include "Commands.h"
 #include "DiagramFileCommands.h"
+#include "KaldorinModelSeriesForm.h"
+#include "RoundsListForm.h"
 #include "EPAscoresheetForm.h"
 #include "ExampleTestSupport.h"
 #include "FO_BuschekForm.h"
@@ -80,6 +82,20 @@ public:
     {
         connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
         timer_.start(10);
+        active_ = this;
+    }
+    ~ModalWatch() override { active_ = nullptr; }
+    // The window checked again after a drill changed it (`stage` says how).
+    static void CheckAgain(QWidget* w, const QString& stage)
+    {
+        if (!active_)
+            return;
+        QCoreApplication::processEvents();
+        const QString name = active_->Row + " / " + textfit::Name(w) + " \"" + w->windowTitle() + "\" " + stage;
+        Screenshot(w, active_->Row + "_" + textfit::Name(w) + "_" + stage);
+        const QStringList cut = textfit::CutTextsOnEveryPage(w);
+        if (!cut.isEmpty())
+            active_->Cut[name] = cut;
     }
     QString Row;
     // Window object name -> what to press in it before it is closed (once per row).
@@ -128,6 +144,7 @@ private:
     }
     QTimer timer_;
     QList<QPointer<QWidget>> handled_;
+    static inline ModalWatch* active_ = nullptr;
 };
 
 template <class T>
@@ -400,6 +417,66 @@ TEST_F(TextFitTest, DiagramAndModelWindows)
         {"Model save time", [] { QuorvantisInputForm->TimeSaveAddBtn->click(); }, {}},
         {"Model observation node", [] { QuorvantisInputForm->ObsNodeAddBtn->click(); }, {}},
         {"Model output", [] { MainForm->BM_Output->trigger(); }, [] { return Child(TChildKind::ModelOutput); }},
+    };
+    const auto cut = Run(rows);
+    EXPECT_TRUE(cut.empty()) << Report(cut);
+}
+
+// The sub-dialogs of the diagram property window on a set with three event
+// series and the model series of the example model (run first, as the model
+// series need current outputs): the series choosers, the replacement dialog
+// and the two title dialogs.
+TEST_F(TextFitTest, DiagramPropertySubDialogs)
+{
+    // A program folder of its own: the run writes into its run folders.
+    const QString runProgram = root + "/runprog";
+    QDir().mkpath(runProgram);
+    ASSERT_NO_FATAL_FAILURE(example_test::LinkProgramFolder(QDir(qEnvironmentVariable("PD_BIN_DIR")), runProgram));
+    pd::setProgramFolderOverride(runProgram);
+    const std::vector<TWindowRow> rows{
+        {"Model editor",
+         [this] {
+             dlg->expectFile(proj + "/AttenuationSite.QV");
+             MainForm->BM_Open->trigger();
+             QuorvantisInputForm->RunBtn->click();
+             EXPECT_TRUE(example_test::ProcessUntil([] { return !QuorvantisInputForm->RunPending(); }, 300000));
+             EXPECT_FALSE(ModelOutputsStale);
+         },
+         [] { return Child(TChildKind::ModelInput); }},
+        {"Diagram properties",
+         [this] {
+             dlg->expectFile(proj + "/TextFit.krd");
+             MainForm->DM_New->trigger();
+         },
+         [] { return Child(TChildKind::RDProperties); }},
+        // Three events and every save time as series.
+        {"Diagram series and model series", [] { PropertyForm->EditSeriesList(); }, {},
+         {{"RoundsListForm",
+           [](QWidget* w) {
+               auto* f = qobject_cast<TRoundsListForm*>(w);
+               for (int i = 0; i < f->EventChooser->SrcList->count(); ++i)
+                   f->EventChooser->SrcList->item(i)->setSelected(i < 3);
+               f->EventChooser->IncludeBtn->click();
+               ModalWatch::CheckAgain(w, "chosen");
+               EXPECT_TRUE(f->SB_ModelSeries->isEnabled());
+               f->SB_ModelSeries->click();
+               f->OKBtn->click();
+           }},
+          {"KaldorinModelSeriesForm",
+           [](QWidget* w) {
+               auto* f = qobject_cast<TKaldorinModelSeriesForm*>(w);
+               f->Chooser->IncAllBtn->click();
+               ModalWatch::CheckAgain(w, "chosen");
+               f->OKBtn->click();
+           }}}},
+        {"Diagram replace series",
+         [] {
+             EXPECT_GT(NumDiagramSeries, 1);
+             Press(PropertyForm, "ReplaceBtn1");
+         },
+         {}},
+        {"Diagram legend title", [] { Press(PropertyForm, "LegendTitleTextBtn"); }, {}},
+        {"Diagram map title", [] { Press(PropertyForm, "MapTitleTextBtn"); }, {}},
     };
     const auto cut = Run(rows);
     EXPECT_TRUE(cut.empty()) << Report(cut);
