@@ -482,6 +482,49 @@ TEST_F(TextFitTest, DiagramPropertySubDialogs)
     EXPECT_TRUE(cut.empty()) << Report(cut);
 }
 
+// The check report of the model editor on a copy of the example model with
+// faults: a solute that never forms its daughter, a well associated with two
+// cell blocks and an association beyond the grid's end; from Check and from
+// Run.
+TEST_F(TextFitTest, ModelCheckReport)
+{
+    QString model = QString::fromLatin1(example_test::ReadAll(proj + "/AttenuationSite.QV"));
+    const std::pair<const char*, const char*> faults[] = {
+        {"40   -1E31   165.82   155   -0.6 ", "40   -1E31   165.82   155   0 "},
+        {"        69         8  340.008735009873 ", "        69         9  340.008735009873 "},
+        {"        87         9  430.040951142792 ", "        87         9  620 "},
+    };
+    for (const auto& [from, to] : faults) {
+        ASSERT_TRUE(model.contains(QLatin1String(from))) << from;
+        model.replace(QLatin1String(from), QLatin1String(to));
+    }
+    QFile faulty(proj + "/Faulty.QV");
+    ASSERT_TRUE(faulty.open(QIODevice::WriteOnly));
+    faulty.write(model.toLatin1());
+    faulty.close();
+    const std::vector<TWindowRow> rows{
+        {"Model editor",
+         [this] {
+             dlg->expectFile(proj + "/Faulty.QV");
+             MainForm->BM_Open->trigger();
+         },
+         [] { return Child(TChildKind::ModelInput); }},
+        {"Model check", [] { QuorvantisInputForm->CheckBtn->click(); }, {},
+         {{"QuorvantisCheckForm",
+           [](QWidget* w) {
+               const auto* grid = w->findChild<QTableWidget*>("StringGrid");
+               ASSERT_TRUE(grid);
+               QStringList kinds;
+               for (int r = 1; r < grid->rowCount(); ++r)
+                   kinds << grid->item(r, 0)->text().trimmed();
+               EXPECT_TRUE(kinds.contains("ERROR") && kinds.contains("Warning")) << kinds.join(", ").toStdString();
+           }}}},
+        {"Model check on run", [] { QuorvantisInputForm->RunBtn->click(); }, {}},
+    };
+    const auto cut = Run(rows);
+    EXPECT_TRUE(cut.empty()) << Report(cut);
+}
+
 // The windows of the program itself: the splash and the about window.
 TEST_F(TextFitTest, SplashAndAbout)
 {
