@@ -1,10 +1,14 @@
 #include "ImportPreviewGrid.h"
 
+#include "TextRoom.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace {
 
@@ -13,6 +17,14 @@ namespace {
 class TImportCellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    // The room the drawing below takes: the text and a pixel on each side.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        return {ImportCellWidthFor(QFontMetrics(opt.font), opt.text),
+                QStyledItemDelegate::sizeHint(option, index).height()};
+    }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyleOptionViewItem opt(option);
@@ -32,6 +44,18 @@ public:
 };
 
 } // namespace
+
+QString ImportPreviewPiece(const QString& line, int column)
+{
+    QString piece = line.mid(qsizetype(column) * ImportPreviewPieceWidth, ImportPreviewPieceWidth);
+    piece.replace(QLatin1Char('\t'), ImportPreviewTabMark);
+    return piece;
+}
+
+int ImportCellWidthFor(const QFontMetrics& fm, const QString& text)
+{
+    return fm.horizontalAdvance(text) + 2;
+}
 
 void TImportPreviewModel::ShowRaw(const TImportWizardState* state, int startRow, int columns)
 {
@@ -95,8 +119,7 @@ QVariant TImportPreviewModel::data(const QModelIndex& index, int role) const
         const int lineNo = startRow_ + index.row();
         if (lineNo > state_->ImportLineCount)
             return {};
-        const QString& line = state_->ImportLines[std::size_t(lineNo)];
-        return line.mid(qsizetype(index.column()) * ImportPreviewPieceWidth, ImportPreviewPieceWidth);
+        return ImportPreviewPiece(state_->ImportLines[std::size_t(lineNo)], index.column());
     }
     const QStringList& fields = RowFields(index.row());
     return index.column() < fields.size() ? fields[index.column()] : QString();
@@ -134,7 +157,7 @@ TImportPreviewGrid::TImportPreviewGrid(QWidget* parent) : QTableView(parent), mo
 
 int TImportPreviewGrid::FieldColumnWidth() const
 {
-    return QFontMetrics(font()).horizontalAdvance(QStringLiteral("1234567890")) + 2;
+    return ImportCellWidthFor(QFontMetrics(font()), QStringLiteral("1234567890"));
 }
 
 int TImportPreviewGrid::LineNumberColumnWidth(int lineCount) const
@@ -151,4 +174,19 @@ void TImportPreviewGrid::ApplyWidths(int lineCount, bool lineNumbers)
     horizontalHeader()->setVisible(model_->HasTitles());
     if (lineNumbers)
         verticalHeader()->setFixedWidth(LineNumberColumnWidth(lineCount));
+    WidenFieldColumns();
+}
+
+void TImportPreviewGrid::WidenFieldColumns()
+{
+    const QFontMetrics fm(font());
+    const int rows = std::min(model_->rowCount(), MeasuredRows);
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        int need = FieldColumnWidth();
+        if (model_->HasTitles())
+            need = std::max(need, HeaderSectionWidthFor(horizontalHeader(), c));
+        for (int r = 0; r < rows; ++r)
+            need = std::max(need, ImportCellWidthFor(fm, model_->index(r, c).data().toString()));
+        setColumnWidth(c, need);
+    }
 }

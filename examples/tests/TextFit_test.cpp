@@ -14,6 +14,12 @@
 #include "CheckOnLeaving.h"
 #include "FO_RateForm.h"
 #include "FO_TracerForm.h"
+#include "ImportConcForm.h"
+#include "ImportCoordsForm.h"
+#include "ImportForm1.h"
+#include "ImportForm3.h"
+#include "ImportForm4.h"
+#include "ImportStatus.h"
 #include "PropertyForm.h"
 #include "StationsListForm.h"
 #include "TwoListChooser.h"
@@ -33,6 +39,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -98,10 +105,21 @@ public:
             active_->Cut[name] = cut;
     }
     QString Row;
-    // Window object name -> what to press in it before it is closed (once per row).
-    std::map<QString, std::function<void(QWidget*)>> Drill;
+    // Window object name -> what to press in it before it is closed (each
+    // entry once per row, in the row's order for a window shown again).
+    std::multimap<QString, std::function<void(QWidget*)>> Drill;
     std::map<QString, QStringList> Cut;  // window -> cut texts
     QStringList Seen;
+
+protected:
+    // A window hidden is new again when it is shown again (a dialog shown
+    // twice by one handler, with no turn of the timer in between).
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide)
+            handled_.removeAll(qobject_cast<QWidget*>(o));
+        return false;
+    }
 
 private:
     void Tick()
@@ -113,6 +131,7 @@ private:
         if (!w || handled_.contains(w))
             return;
         handled_ << w;
+        w->installEventFilter(this);
         QCoreApplication::processEvents();
         const QString name = Row + " / " + textfit::Name(w) + " \"" + w->windowTitle() + "\"";
         Seen << name;
@@ -129,8 +148,8 @@ private:
             else
                 guard->close();
         };
-        const auto drill = Drill.find(textfit::Name(w));
-        if (drill != Drill.end()) {
+        const auto drill = Drill.equal_range(textfit::Name(w)).first;
+        if (drill != Drill.end() && drill->first == textfit::Name(w)) {
             auto fn = drill->second;
             Drill.erase(drill);
             QTimer::singleShot(0, w, [guard, fn, close] {
@@ -161,7 +180,7 @@ struct TWindowRow {
     const char* Name;
     std::function<void()> Open;                                   // runs the command
     std::function<QWidget*()> Form;                               // the MDI window it leaves open (or none)
-    std::map<QString, std::function<void(QWidget*)>> Drill = {};  // buttons pressed in its dialogs
+    std::multimap<QString, std::function<void(QWidget*)>> Drill = {};  // buttons pressed in its dialogs
     std::function<void(QWidget*)> Fill = {};                      // what a user enters before looking
 };
 
@@ -523,6 +542,108 @@ TEST_F(TextFitTest, ModelCheckReport)
     };
     const auto cut = Run(rows);
     EXPECT_TRUE(cut.empty()) << Report(cut);
+}
+
+// The text import wizard on a laboratory's Tab-delimited file: each step as
+// shown and after its settings, the column dialogs, the review table and the
+// status window before and after the run.
+TEST_F(TextFitTest, ImportWizard)
+{
+    const QString file = root + "/import/Lab results 2024 Q2.txt";
+    QDir().mkpath(root + "/import");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Attenuation Site - 2024 Q2 laboratory results (ug/L)\r\n"
+            "Station\tEasting\tNorthing\tPCE\tcis-1,2-DCE\tVinyl chloride\tSampled\r\n"
+            "MW-1\t1000.5\t2000.25\t12\t3.4\t<0.2\t2024-05-14\r\n"
+            "MW-2\t1010\t2010\t38000\t5100\t870\t2024-05-14\r\n"
+            "MW-3\t1020\t2030\t<1\t0.52\t<0.2\t2024-05-15\r\n"
+            "MW-21 (new)\t1250.75\t2260.5\t1.5\t<0.5\t0.31\t2024-05-15\r\n");
+    f.close();
+    auto coords = [](int index) {
+        return [index](QWidget* w) {
+            auto* d = qobject_cast<TImportCoordsForm*>(w);
+            d->CoordFldComboBox->setCurrentIndex(index);
+            ModalWatch::CheckAgain(w, "chosen");
+            d->OKBtn->click();
+        };
+    };
+    auto conc = [](const char* chemical) {
+        return [chemical](QWidget* w) {
+            auto* d = qobject_cast<TImportConcForm*>(w);
+            d->ChemicalComboBox->setCurrentIndex(d->ChemicalComboBox->findText(chemical, Qt::MatchStartsWith));
+            d->RoundComboBox->setCurrentIndex(d->RoundComboBox->count() - 1);
+            d->ConcUnitComboBox->setCurrentIndex(d->ConcUnitComboBox->findText("ug/L", Qt::MatchStartsWith));
+            ModalWatch::CheckAgain(w, "chosen");
+            d->OKBtn->click();
+        };
+    };
+    const std::vector<TWindowRow> rows{
+        {"Import",
+         [this, file] {
+             dlg->expectFile(file);
+             MainForm->PM_Import->trigger();
+         },
+         {},
+         {{"ImportForm1",
+           [](QWidget* w) {
+               auto* s1 = qobject_cast<TImportForm1*>(w);
+               s1->ImportRowEditBox->setFocus();
+               s1->ImportRowEditBox->selectAll();
+               QTest::keyClicks(s1->ImportRowEditBox, "3");
+               ModalWatch::CheckAgain(w, "from row 3");
+               s1->NextBtn->click();
+           }},
+          {"ImportForm2", [](QWidget* w) { qobject_cast<TImportStepForm*>(w)->NextBtn->click(); }},
+          {"ImportForm3",
+           [](QWidget* w) {
+               auto* s3 = qobject_cast<TImportForm3*>(w);
+               s3->RB_Stations->click();
+               s3->ChangeColumnIndex(2);
+               s3->RB_Coords->click();
+               s3->ChangeColumnIndex(3);
+               s3->RB_Coords->click();
+               s3->ChangeColumnIndex(4);
+               s3->RB_Conc->click();
+               s3->ChangeColumnIndex(5);
+               s3->RB_Conc->click();
+               s3->ChangeColumnIndex(6);
+               s3->RB_Conc->click();
+               ModalWatch::CheckAgain(w, "columns defined");
+               s3->NextBtn->click();
+           }},
+          {"ImportCoordsForm", coords(0)},
+          {"ImportCoordsForm", coords(1)},
+          {"ImportConcForm", conc("PCE")},
+          {"ImportConcForm", conc("cis-1,2-DCE")},
+          {"ImportConcForm", conc("Vinyl chloride")},
+          {"ImportForm4",
+           [](QWidget* w) {
+               auto* s4 = qobject_cast<TImportForm4*>(w);
+               s4->NewStnOptionsComboBox->setCurrentIndex(1);  // Add all
+               ModalWatch::CheckAgain(w, "new stations added");
+               s4->ImportBtn->click();
+           }},
+          {"ImportStatusForm",
+           [](QWidget* w) {
+               auto* st = qobject_cast<TImportStatusForm*>(w);
+               st->StartBtn->click();
+               ModalWatch::CheckAgain(w, "started");
+               st->AcceptBtn->click();
+           }}}},
+    };
+    const auto cut = Run(rows);
+    EXPECT_TRUE(cut.empty()) << Report(cut);
+    // The import ran to its end: the new well is a project station.
+    pd::DbfTable stations;
+    stations.setDatabaseName(proj.toStdString());
+    stations.setTableName("STATIONS.dbf");
+    stations.open();
+    QStringList names;
+    for (stations.first(); !stations.eof(); stations.next())
+        names << FieldTextTrimmed(stations, "STN_NAME");
+    stations.close();
+    EXPECT_TRUE(names.contains("MW-21 (new)")) << names.join(", ").toStdString();
 }
 
 // The windows of the program itself: the splash and the about window.
