@@ -546,7 +546,8 @@ TEST_F(TextFitTest, ModelCheckReport)
 
 // The text import wizard on a laboratory's Tab-delimited file: each step as
 // shown and after its settings, the column dialogs, the review table and the
-// status window before and after the run.
+// status window before and after the run; then steps 1 to 3 of a fixed-width
+// file.
 TEST_F(TextFitTest, ImportWizard)
 {
     const QString file = root + "/import/Lab results 2024 Q2.txt";
@@ -578,7 +579,7 @@ TEST_F(TextFitTest, ImportWizard)
             d->OKBtn->click();
         };
     };
-    const std::vector<TWindowRow> rows{
+    std::vector<TWindowRow> rows{
         {"Import",
          [this, file] {
              dlg->expectFile(file);
@@ -632,6 +633,22 @@ TEST_F(TextFitTest, ImportWizard)
                st->AcceptBtn->click();
            }}}},
     };
+    // Steps 1 and 2 of a fixed-width file.
+    const QString prn = root + "/import/Lab results 2024 Q2.prn";
+    QFile fixed(prn);
+    ASSERT_TRUE(fixed.open(QIODevice::WriteOnly));
+    fixed.write("Station      Easting    Northing   PCE        Sampled\r\n"
+                "MW-1         1000.5     2000.25    12         2024-05-14\r\n"
+                "MW-21 (new)  1250.75    2260.5     1.5        2024-05-15\r\n");
+    fixed.close();
+    auto next = [](QWidget* w) { qobject_cast<TImportStepForm*>(w)->NextBtn->click(); };
+    rows.push_back({"Import fixed width",
+                    [this, prn] {
+                        dlg->expectFile(prn);
+                        MainForm->PM_Import->trigger();
+                    },
+                    {},
+                    {{"ImportForm1", next}, {"ImportForm2", next}}});
     const auto cut = Run(rows);
     EXPECT_TRUE(cut.empty()) << Report(cut);
     // The import ran to its end: the new well is a project station.
