@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStringList>
 #include <QStyle>
@@ -147,9 +148,11 @@ inline int ComboRoom(const QComboBox* c)
 }
 
 // A path of a file or folder scrolls in its box by nature; it is not a value.
+// A unit such as "ug/L" is a value: a path begins at a root, a drive or home.
 inline bool IsPath(const QString& s)
 {
-    return s.contains(QLatin1Char('/')) || s.contains(QLatin1Char('\\'));
+    static const QRegularExpression path(QStringLiteral("^(/|\\\\|~/|\\.\\.?/|[A-Za-z]:[\\\\/])"));
+    return path.match(s.trimmed()).hasMatch();
 }
 
 // The room a cell's text needs on one line (a row is one line high), as the

@@ -554,12 +554,12 @@ TEST_F(TextFitTest, ImportWizard)
     QDir().mkpath(root + "/import");
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("Attenuation Site - 2024 Q2 laboratory results (ug/L)\r\n"
-            "Station\tEasting\tNorthing\tPCE\tcis-1,2-DCE\tVinyl chloride\tSampled\r\n"
-            "MW-1\t1000.5\t2000.25\t12\t3.4\t<0.2\t2024-05-14\r\n"
-            "MW-2\t1010\t2010\t38000\t5100\t870\t2024-05-14\r\n"
-            "MW-3\t1020\t2030\t<1\t0.52\t<0.2\t2024-05-15\r\n"
-            "MW-21 (new)\t1250.75\t2260.5\t1.5\t<0.5\t0.31\t2024-05-15\r\n");
+    f.write("Attenuation Site - 2024 Q2 laboratory results (ug/L, vinyl chloride nM)\r\n"
+            "Station\tEasting\tNorthing\tPCE\tcis-1,2-DCE\tVinyl chloride (nM)\tSampled\r\n"
+            "MW-1\t1000.5\t2000.25\t12\t3.4\t<3\t2024-05-14\r\n"
+            "MW-2\t1010\t2010\t38000\t5100\t13900\t2024-05-14\r\n"
+            "MW-3\t1020\t2030\t<1\t0.52\t<3\t2024-05-15\r\n"
+            "MW-21 (new)\t1250.75\t2260.5\t1.5\t<0.5\t5.0\t2024-05-15\r\n");
     f.close();
     auto coords = [](int index) {
         return [index](QWidget* w) {
@@ -569,12 +569,12 @@ TEST_F(TextFitTest, ImportWizard)
             d->OKBtn->click();
         };
     };
-    auto conc = [](const char* chemical) {
-        return [chemical](QWidget* w) {
+    auto conc = [](const char* chemical, const char* unit) {
+        return [chemical, unit](QWidget* w) {
             auto* d = qobject_cast<TImportConcForm*>(w);
             d->ChemicalComboBox->setCurrentIndex(d->ChemicalComboBox->findText(chemical, Qt::MatchStartsWith));
             d->RoundComboBox->setCurrentIndex(d->RoundComboBox->count() - 1);
-            d->ConcUnitComboBox->setCurrentIndex(d->ConcUnitComboBox->findText("ug/L", Qt::MatchStartsWith));
+            d->ConcUnitComboBox->setCurrentIndex(d->ConcUnitComboBox->findText(unit, Qt::MatchStartsWith));
             ModalWatch::CheckAgain(w, "chosen");
             d->OKBtn->click();
         };
@@ -615,13 +615,16 @@ TEST_F(TextFitTest, ImportWizard)
            }},
           {"ImportCoordsForm", coords(0)},
           {"ImportCoordsForm", coords(1)},
-          {"ImportConcForm", conc("PCE")},
-          {"ImportConcForm", conc("cis-1,2-DCE")},
-          {"ImportConcForm", conc("Vinyl chloride")},
+          {"ImportConcForm", conc("PCE", "ug/L")},
+          {"ImportConcForm", conc("cis-1,2-DCE", "ug/L")},
+          {"ImportConcForm", conc("Vinyl chloride", "nmol/L")},
           {"ImportForm4",
            [](QWidget* w) {
                auto* s4 = qobject_cast<TImportForm4*>(w);
                s4->NewStnOptionsComboBox->setCurrentIndex(1);  // Add all
+               // The longest column description chosen.
+               s4->ColDescComboBox->setCurrentIndex(s4->ColDescComboBox->count() - 1);
+               emit s4->ColDescComboBox->activated(s4->ColDescComboBox->currentIndex());
                ModalWatch::CheckAgain(w, "new stations added");
                s4->ImportBtn->click();
            }},

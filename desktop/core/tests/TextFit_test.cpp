@@ -43,6 +43,9 @@ TEST(TextFit, FindsCutTextsOfEveryKindOfControl)
         {"group box", [](QWidget* p, int w) { (new QGroupBox(kText, p))->setGeometry(0, 0, w, 60); }, 80, 600},
         {"value box",
          [](QWidget* p, int w) { (new QLineEdit(QStringLiteral("1.55E+02"), p))->setGeometry(0, 0, w, 24); }, 41, 200},
+        {"unit box",
+         [](QWidget* p, int w) { (new QLineEdit(QStringLiteral("6 - Vinyl chloride (nmol/L (nM))"), p))->setGeometry(0, 0, w, 24); },
+         80, 400},
         {"combo",
          [](QWidget* p, int w) {
              auto* c = new QComboBox(p);
