@@ -9,6 +9,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -179,14 +180,20 @@ void TImportPreviewGrid::ApplyWidths(int lineCount, bool lineNumbers)
 
 void TImportPreviewGrid::WidenFieldColumns()
 {
+    // The pieces of step 1 are ten characters of a fixed-pitch font: the
+    // standard width holds them.
+    if (!model_->IsFields())
+        return;
     const QFontMetrics fm(font());
+    std::vector<int> need(std::size_t(model_->columnCount()), FieldColumnWidth());
+    if (model_->HasTitles())
+        for (std::size_t c = 0; c < need.size(); ++c)
+            need[c] = std::max(need[c], HeaderSectionWidthFor(horizontalHeader(), int(c)));
+    // Row by row: the model splits each row once.
     const int rows = std::min(model_->rowCount(), MeasuredRows);
-    for (int c = 0; c < model_->columnCount(); ++c) {
-        int need = FieldColumnWidth();
-        if (model_->HasTitles())
-            need = std::max(need, HeaderSectionWidthFor(horizontalHeader(), c));
-        for (int r = 0; r < rows; ++r)
-            need = std::max(need, ImportCellWidthFor(fm, model_->index(r, c).data().toString()));
-        setColumnWidth(c, need);
-    }
+    for (int r = 0; r < rows; ++r)
+        for (std::size_t c = 0; c < need.size(); ++c)
+            need[c] = std::max(need[c], ImportCellWidthFor(fm, model_->index(r, int(c)).data().toString()));
+    for (std::size_t c = 0; c < need.size(); ++c)
+        setColumnWidth(int(c), need[c]);
 }

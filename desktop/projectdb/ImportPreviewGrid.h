@@ -34,6 +34,7 @@ public:
     void TitleChanged(int n);
     const TImportTable& Table() const { return table_; }
     bool HasTitles() const { return titles_; }
+    bool IsFields() const { return mode_ == TMode::Fields; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
