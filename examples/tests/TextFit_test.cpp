@@ -317,6 +317,28 @@ protected:
         dlg.reset();
         return cut;
     }
+    // A new diagram set through the diagram menu: its property window.
+    TWindowRow NewDiagramSet()
+    {
+        return {"Diagram properties",
+                [this] {
+                    dlg->expectFile(proj + "/TextFit.krd");
+                    MainForm->DM_New->trigger();
+                },
+                [] { return Child(TChildKind::RDProperties); }};
+    }
+    // The model editor on `file` of the project folder; `then` runs after it opened.
+    TWindowRow OpenModel(const QString& file, std::function<void()> then = {})
+    {
+        return {"Model editor",
+                [this, file, then] {
+                    dlg->expectFile(proj + "/" + file);
+                    MainForm->BM_Open->trigger();
+                    if (then)
+                        then();
+                },
+                [] { return Child(TChildKind::ModelInput); }};
+    }
     static std::string Report(const std::map<QString, QStringList>& cut)
     {
         QString s;
@@ -402,12 +424,7 @@ TEST_F(TextFitTest, AnalysisWindowsAndDialogs)
 TEST_F(TextFitTest, DiagramAndModelWindows)
 {
     const std::vector<TWindowRow> rows{
-        {"Diagram properties",
-         [this] {
-             dlg->expectFile(proj + "/TextFit.krd");
-             MainForm->DM_New->trigger();
-         },
-         [] { return Child(TChildKind::RDProperties); }},
+        NewDiagramSet(),
         // Every station on the map.
         {"Diagram stations list", [] { PropertyForm->EditStationsList(); }, {},
          {{"StationsListForm",
@@ -423,12 +440,7 @@ TEST_F(TextFitTest, DiagramAndModelWindows)
         {"Diagram DXF pens", [] { MainForm->DM_DxfPens->trigger(); }, {}},
         {"Diagram map", [] { MainForm->DM_Map->trigger(); }, [] { return Child(TChildKind::RDMap); }},
         {"Diagram map extents", [] { Press(Child(TChildKind::RDMap), "SB_MapExtents"); }, {}},
-        {"Model editor",
-         [this] {
-             dlg->expectFile(proj + "/AttenuationSite.QV");
-             MainForm->BM_Open->trigger();
-         },
-         [] { return Child(TChildKind::ModelInput); }},
+        OpenModel("AttenuationSite.QV"),
         {"Model grid", [] { QuorvantisInputForm->GridBtn->click(); }, {}},
         {"Model flowpath", [] { QuorvantisInputForm->FlowpathBtn->click(); }, {}},
         {"Model map options", [] { QuorvantisInputForm->OptionsBtn->click(); }, {}},
@@ -453,21 +465,14 @@ TEST_F(TextFitTest, DiagramPropertySubDialogs)
     ASSERT_NO_FATAL_FAILURE(example_test::LinkProgramFolder(QDir(qEnvironmentVariable("PD_BIN_DIR")), runProgram));
     pd::setProgramFolderOverride(runProgram);
     const std::vector<TWindowRow> rows{
-        {"Model editor",
-         [this] {
-             dlg->expectFile(proj + "/AttenuationSite.QV");
-             MainForm->BM_Open->trigger();
-             QuorvantisInputForm->RunBtn->click();
-             EXPECT_TRUE(example_test::ProcessUntil([] { return !QuorvantisInputForm->RunPending(); }, 300000));
-             EXPECT_FALSE(ModelOutputsStale);
-         },
-         [] { return Child(TChildKind::ModelInput); }},
-        {"Diagram properties",
-         [this] {
-             dlg->expectFile(proj + "/TextFit.krd");
-             MainForm->DM_New->trigger();
-         },
-         [] { return Child(TChildKind::RDProperties); }},
+        OpenModel("AttenuationSite.QV",
+                  [] {
+                      QuorvantisInputForm->RunBtn->click();
+                      EXPECT_TRUE(
+                          example_test::ProcessUntil([] { return !QuorvantisInputForm->RunPending(); }, 300000));
+                      EXPECT_FALSE(ModelOutputsStale);
+                  }),
+        NewDiagramSet(),
         // Three events and every save time as series.
         {"Diagram series and model series", [] { PropertyForm->EditSeriesList(); }, {},
          {{"RoundsListForm",
@@ -517,17 +522,9 @@ TEST_F(TextFitTest, ModelCheckReport)
         ASSERT_TRUE(model.contains(QLatin1String(from))) << from;
         model.replace(QLatin1String(from), QLatin1String(to));
     }
-    QFile faulty(proj + "/Faulty.QV");
-    ASSERT_TRUE(faulty.open(QIODevice::WriteOnly));
-    faulty.write(model.toLatin1());
-    faulty.close();
+    ASSERT_TRUE(example_test::WriteAll(proj + "/Faulty.QV", model.toLatin1()));
     const std::vector<TWindowRow> rows{
-        {"Model editor",
-         [this] {
-             dlg->expectFile(proj + "/Faulty.QV");
-             MainForm->BM_Open->trigger();
-         },
-         [] { return Child(TChildKind::ModelInput); }},
+        OpenModel("Faulty.QV"),
         {"Model check", [] { QuorvantisInputForm->CheckBtn->click(); }, {},
          {{"QuorvantisCheckForm",
            [](QWidget* w) {
@@ -551,16 +548,12 @@ TEST_F(TextFitTest, ModelCheckReport)
 TEST_F(TextFitTest, ImportWizard)
 {
     const QString file = root + "/import/Lab results 2024 Q2.txt";
-    QDir().mkpath(root + "/import");
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("Attenuation Site - 2024 Q2 laboratory results (ug/L, vinyl chloride nM)\r\n"
+    ASSERT_TRUE(example_test::WriteAll(file, "Attenuation Site - 2024 Q2 laboratory results (ug/L, vinyl chloride nM)\r\n"
             "Station\tEasting\tNorthing\tPCE\tcis-1,2-DCE\tVinyl chloride (nM)\tSampled\r\n"
             "MW-1\t1000.5\t2000.25\t12\t3.4\t<3\t2024-05-14\r\n"
             "MW-2\t1010\t2010\t38000\t5100\t13900\t2024-05-14\r\n"
             "MW-3\t1020\t2030\t<1\t0.52\t<3\t2024-05-15\r\n"
-            "MW-21 (new)\t1250.75\t2260.5\t1.5\t<0.5\t5.0\t2024-05-15\r\n");
-    f.close();
+            "MW-21 (new)\t1250.75\t2260.5\t1.5\t<0.5\t5.0\t2024-05-15\r\n"));
     auto coords = [](int index) {
         return [index](QWidget* w) {
             auto* d = qobject_cast<TImportCoordsForm*>(w);
@@ -638,12 +631,9 @@ TEST_F(TextFitTest, ImportWizard)
     };
     // Steps 1 and 2 of a fixed-width file.
     const QString prn = root + "/import/Lab results 2024 Q2.prn";
-    QFile fixed(prn);
-    ASSERT_TRUE(fixed.open(QIODevice::WriteOnly));
-    fixed.write("Station      Easting    Northing   PCE        Sampled\r\n"
+    ASSERT_TRUE(example_test::WriteAll(prn, "Station      Easting    Northing   PCE        Sampled\r\n"
                 "MW-1         1000.5     2000.25    12         2024-05-14\r\n"
-                "MW-21 (new)  1250.75    2260.5     1.5        2024-05-15\r\n");
-    fixed.close();
+                "MW-21 (new)  1250.75    2260.5     1.5        2024-05-15\r\n"));
     auto next = [](QWidget* w) { qobject_cast<TImportStepForm*>(w)->NextBtn->click(); };
     rows.push_back({"Import fixed width",
                     [this, prn] {
