@@ -9,6 +9,7 @@
 #include "ImportPreviewGrid.h"
 #include "ImportUtils.h"
 #include "ProjectUtils.h"
+#include "TextRoom.h"
 #include "Units.h"
 
 #include <QComboBox>
@@ -139,6 +140,9 @@ void TImportForm3::SetColumnDescEditBox()
 {
     const TImportColumnSpec& c = ImportWizard.ImportColumns[std::size_t(currentColumn_)];
     ColumnDescEditBox->setText(c.ColDesc.trimmed());
+    // The box grows to hold the longest description shown (chemical, unit
+    // and event names of any length); the step grows with it.
+    HoldText(ColumnDescEditBox, ColumnDescEditBox->text());
     SB_EditDesc->setVisible(c.ColType == ImportColCoords || c.ColType == ImportColChem);
     SB_EditDesc->setToolTip(c.ColType == ImportColCoords ? QStringLiteral("Edit coordinate descriptions")
                             : c.ColType == ImportColChem ? QStringLiteral("Edit chemical descriptions")

@@ -1,10 +1,15 @@
 #include "ImportPreviewGrid.h"
 
+#include "TextRoom.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -13,6 +18,14 @@ namespace {
 class TImportCellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    // The room the drawing below takes: the text and a pixel on each side.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        return {ImportCellWidthFor(QFontMetrics(opt.font), opt.text),
+                QStyledItemDelegate::sizeHint(option, index).height()};
+    }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyleOptionViewItem opt(option);
@@ -32,6 +45,18 @@ public:
 };
 
 } // namespace
+
+QString ImportPreviewPiece(const QString& line, int column)
+{
+    QString piece = line.mid(qsizetype(column) * ImportPreviewPieceWidth, ImportPreviewPieceWidth);
+    piece.replace(QLatin1Char('\t'), ImportPreviewTabMark);
+    return piece;
+}
+
+int ImportCellWidthFor(const QFontMetrics& fm, const QString& text)
+{
+    return fm.horizontalAdvance(text) + 2;
+}
 
 void TImportPreviewModel::ShowRaw(const TImportWizardState* state, int startRow, int columns)
 {
@@ -95,8 +120,7 @@ QVariant TImportPreviewModel::data(const QModelIndex& index, int role) const
         const int lineNo = startRow_ + index.row();
         if (lineNo > state_->ImportLineCount)
             return {};
-        const QString& line = state_->ImportLines[std::size_t(lineNo)];
-        return line.mid(qsizetype(index.column()) * ImportPreviewPieceWidth, ImportPreviewPieceWidth);
+        return ImportPreviewPiece(state_->ImportLines[std::size_t(lineNo)], index.column());
     }
     const QStringList& fields = RowFields(index.row());
     return index.column() < fields.size() ? fields[index.column()] : QString();
@@ -134,7 +158,7 @@ TImportPreviewGrid::TImportPreviewGrid(QWidget* parent) : QTableView(parent), mo
 
 int TImportPreviewGrid::FieldColumnWidth() const
 {
-    return QFontMetrics(font()).horizontalAdvance(QStringLiteral("1234567890")) + 2;
+    return ImportCellWidthFor(QFontMetrics(font()), QStringLiteral("1234567890"));
 }
 
 int TImportPreviewGrid::LineNumberColumnWidth(int lineCount) const
@@ -151,4 +175,25 @@ void TImportPreviewGrid::ApplyWidths(int lineCount, bool lineNumbers)
     horizontalHeader()->setVisible(model_->HasTitles());
     if (lineNumbers)
         verticalHeader()->setFixedWidth(LineNumberColumnWidth(lineCount));
+    WidenFieldColumns();
+}
+
+void TImportPreviewGrid::WidenFieldColumns()
+{
+    // The pieces of step 1 are ten characters of a fixed-pitch font: the
+    // standard width holds them.
+    if (!model_->IsFields())
+        return;
+    const QFontMetrics fm(font());
+    std::vector<int> need(std::size_t(model_->columnCount()), FieldColumnWidth());
+    if (model_->HasTitles())
+        for (std::size_t c = 0; c < need.size(); ++c)
+            need[c] = std::max(need[c], HeaderSectionWidthFor(horizontalHeader(), int(c)));
+    // Row by row: the model splits each row once.
+    const int rows = std::min(model_->rowCount(), MeasuredRows);
+    for (int r = 0; r < rows; ++r)
+        for (std::size_t c = 0; c < need.size(); ++c)
+            need[c] = std::max(need[c], ImportCellWidthFor(fm, model_->index(r, int(c)).data().toString()));
+    for (std::size_t c = 0; c < need.size(); ++c)
+        setColumnWidth(int(c), need[c]);
 }

@@ -10,6 +10,16 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 
+class QFontMetrics;
+
+// How a Tab of a raw line shows in step 1: one character wide, as every other
+// character of the line (the line itself keeps its Tab).
+inline constexpr QChar ImportPreviewTabMark{u'\u2192'};
+// Piece `column` (0-based) of a raw line as step 1 shows it.
+QString ImportPreviewPiece(const QString& line, int column);
+// The width a preview cell takes for `text`: the text and a pixel on each side.
+int ImportCellWidthFor(const QFontMetrics& fm, const QString& text);
+
 class TImportPreviewModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -24,6 +34,7 @@ public:
     void TitleChanged(int n);
     const TImportTable& Table() const { return table_; }
     bool HasTitles() const { return titles_; }
+    bool IsFields() const { return mode_ == TMode::Fields; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -42,8 +53,8 @@ private:
 };
 
 // The grid: "Courier" 8 pt, columns as wide as "1234567890" plus 2 pixels in
-// its font, the line-number column 1.5 times as wide as two blanks and the
-// line count.
+// its font (wider where a field or title of the first rows needs it), the
+// line-number column 1.5 times as wide as two blanks and the line count.
 class TImportPreviewGrid : public QTableView {
     Q_OBJECT
 public:
@@ -54,7 +65,10 @@ public:
     int LineNumberColumnWidth(int lineCount) const;
     // Applies the widths after the model changed.
     void ApplyWidths(int lineCount, bool lineNumbers);
+    // Rows measured for the column widths.
+    static constexpr int MeasuredRows = 200;
 
 private:
+    void WidenFieldColumns();
     TImportPreviewModel* model_;
 };

@@ -7,6 +7,7 @@
 #include "TextRoom.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStringList>
 #include <QStyle>
@@ -146,9 +148,28 @@ inline int ComboRoom(const QComboBox* c)
 }
 
 // A path of a file or folder scrolls in its box by nature; it is not a value.
+// A unit such as "ug/L" is a value: a path begins at a root, a drive or home.
 inline bool IsPath(const QString& s)
 {
-    return s.contains(QLatin1Char('/')) || s.contains(QLatin1Char('\\'));
+    static const QRegularExpression path(QStringLiteral("^(/|\\\\|~/|\\.\\.?/|[A-Za-z]:[\\\\/])"));
+    return path.match(s.trimmed()).hasMatch();
+}
+
+// The room a cell's text needs on one line (a row is one line high), as the
+// view's delegate for the cell reports it: the default delegate adds the
+// style's item margins to the text, a delegate that draws its text itself
+// says what its drawing takes.
+inline int CellRoomNeeded(const QTableView* t, const QModelIndex& i)
+{
+    QStyleOptionViewItem opt;
+    opt.initFrom(t);
+    opt.font = t->font();
+    opt.fontMetrics = t->fontMetrics();
+    opt.textElideMode = t->textElideMode();
+    opt.widget = t;
+    opt.rect = QRect(t->columnViewportPosition(i.column()), t->rowViewportPosition(i.row()),
+                     t->columnWidth(i.column()), t->rowHeight(i.row()));
+    return t->itemDelegateForIndex(i)->sizeHint(opt, i).width();
 }
 
 // The read-only cells of a table (results, titles, values the user cannot
@@ -159,7 +180,6 @@ inline void CheckCells(const QTableView* t, const QString& where, QStringList& c
     if (!m)
         return;
     const bool allReadOnly = t->editTriggers() == QAbstractItemView::NoEditTriggers;
-    const int margin = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1);
     const int top = t->rowAt(0);
     int bottom = t->rowAt(t->viewport()->height() - 1);
     if (top < 0)
@@ -176,9 +196,7 @@ inline void CheckCells(const QTableView* t, const QString& where, QStringList& c
             const QString text = i.data(Qt::DisplayRole).toString();
             if (text.isEmpty())
                 continue;
-            const QVariant font = i.data(Qt::FontRole);
-            const QFont f = font.isValid() ? font.value<QFont>() : t->font();
-            const int need = TextWidth(QFontMetrics(f), text) + margin;
+            const int need = CellRoomNeeded(t, i);
             if (need > t->columnWidth(c))
                 cut << QStringLiteral("%1 cell (%2,%3) \"%4\" (%5 > %6)")
                            .arg(where)

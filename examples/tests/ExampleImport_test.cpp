@@ -154,15 +154,11 @@ protected:
         RegisterProjectDbCommands();
 
         importFile = root + "/import/Wells.csv";
-        QDir().mkpath(root + "/import");
-        QFile f(importFile);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("Attenuation Site - spring sampling\r\n"
-                "Well,Easting,Northing,PCE,Notes\r\n"
-                "MW-1,1000.5,2000.25,12,\"upgradient, dry\"\r\n"
-                "MW-2,1010,2010,38000,\r\n"
-                "MW-99,1200,2200,<1,new well\r\n");
-        f.close();
+        ASSERT_TRUE(example_test::WriteAll(importFile, "Attenuation Site - spring sampling\r\n"
+                                                       "Well,Easting,Northing,PCE,Notes\r\n"
+                                                       "MW-1,1000.5,2000.25,12,\"upgradient, dry\"\r\n"
+                                                       "MW-2,1010,2010,38000,\r\n"
+                                                       "MW-99,1200,2200,<1,new well\r\n"));
 
         OpenSite();
         ASSERT_TRUE(SiteMapFormIsOpen);
@@ -212,9 +208,7 @@ protected:
     void WriteImportFile(const QString& name, const QByteArray& bytes)
     {
         importFile = root + "/import/" + name;
-        QFile f(importFile);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        ASSERT_TRUE(example_test::WriteAll(importFile, bytes));
     }
 
     std::map<QString, QByteArray> before;

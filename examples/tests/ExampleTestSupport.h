@@ -43,6 +43,14 @@ inline QByteArray ReadAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Writes `bytes` to a new file at `path` (its folder made first).
+inline bool WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
 // Events processed for `ms` milliseconds, or until `done` holds.
 template <class Done>
 bool ProcessUntil(Done done, int ms)

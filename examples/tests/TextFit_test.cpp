@@ -5,6 +5,8 @@
 // With PD_SCREENSHOT_DIR set, each window is saved there as <name>.png.
 #include "Commands.h"
 #include "DiagramFileCommands.h"
+#include "KaldorinModelSeriesForm.h"
+#include "RoundsListForm.h"
 #include "EPAscoresheetForm.h"
 #include "ExampleTestSupport.h"
 #include "FO_BuschekForm.h"
@@ -12,6 +14,12 @@
 #include "CheckOnLeaving.h"
 #include "FO_RateForm.h"
 #include "FO_TracerForm.h"
+#include "ImportConcForm.h"
+#include "ImportCoordsForm.h"
+#include "ImportForm1.h"
+#include "ImportForm3.h"
+#include "ImportForm4.h"
+#include "ImportStatus.h"
 #include "PropertyForm.h"
 #include "StationsListForm.h"
 #include "TwoListChooser.h"
@@ -31,6 +39,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -80,12 +89,37 @@ public:
     {
         connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
         timer_.start(10);
+        active_ = this;
+    }
+    ~ModalWatch() override { active_ = nullptr; }
+    // The window checked again after a drill changed it (`stage` says how).
+    static void CheckAgain(QWidget* w, const QString& stage)
+    {
+        if (!active_)
+            return;
+        QCoreApplication::processEvents();
+        const QString name = active_->Row + " / " + textfit::Name(w) + " \"" + w->windowTitle() + "\" " + stage;
+        Screenshot(w, active_->Row + "_" + textfit::Name(w) + "_" + stage);
+        const QStringList cut = textfit::CutTextsOnEveryPage(w);
+        if (!cut.isEmpty())
+            active_->Cut[name] = cut;
     }
     QString Row;
-    // Window object name -> what to press in it before it is closed (once per row).
-    std::map<QString, std::function<void(QWidget*)>> Drill;
+    // Window object name -> what to press in it before it is closed (each
+    // entry once per row, in the row's order for a window shown again).
+    std::multimap<QString, std::function<void(QWidget*)>> Drill;
     std::map<QString, QStringList> Cut;  // window -> cut texts
     QStringList Seen;
+
+protected:
+    // A window hidden is new again when it is shown again (a dialog shown
+    // twice by one handler, with no turn of the timer in between).
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide)
+            handled_.removeAll(qobject_cast<QWidget*>(o));
+        return false;
+    }
 
 private:
     void Tick()
@@ -97,6 +131,7 @@ private:
         if (!w || handled_.contains(w))
             return;
         handled_ << w;
+        w->installEventFilter(this);
         QCoreApplication::processEvents();
         const QString name = Row + " / " + textfit::Name(w) + " \"" + w->windowTitle() + "\"";
         Seen << name;
@@ -113,8 +148,8 @@ private:
             else
                 guard->close();
         };
-        const auto drill = Drill.find(textfit::Name(w));
-        if (drill != Drill.end()) {
+        const auto drill = Drill.equal_range(textfit::Name(w)).first;
+        if (drill != Drill.end() && drill->first == textfit::Name(w)) {
             auto fn = drill->second;
             Drill.erase(drill);
             QTimer::singleShot(0, w, [guard, fn, close] {
@@ -128,6 +163,7 @@ private:
     }
     QTimer timer_;
     QList<QPointer<QWidget>> handled_;
+    static inline ModalWatch* active_ = nullptr;
 };
 
 template <class T>
@@ -144,7 +180,7 @@ struct TWindowRow {
     const char* Name;
     std::function<void()> Open;                                   // runs the command
     std::function<QWidget*()> Form;                               // the MDI window it leaves open (or none)
-    std::map<QString, std::function<void(QWidget*)>> Drill = {};  // buttons pressed in its dialogs
+    std::multimap<QString, std::function<void(QWidget*)>> Drill = {};  // buttons pressed in its dialogs
     std::function<void(QWidget*)> Fill = {};                      // what a user enters before looking
 };
 
@@ -281,6 +317,28 @@ protected:
         dlg.reset();
         return cut;
     }
+    // A new diagram set through the diagram menu: its property window.
+    TWindowRow NewDiagramSet()
+    {
+        return {"Diagram properties",
+                [this] {
+                    dlg->expectFile(proj + "/TextFit.krd");
+                    MainForm->DM_New->trigger();
+                },
+                [] { return Child(TChildKind::RDProperties); }};
+    }
+    // The model editor on `file` of the project folder; `then` runs after it opened.
+    TWindowRow OpenModel(const QString& file, std::function<void()> then = {})
+    {
+        return {"Model editor",
+                [this, file, then] {
+                    dlg->expectFile(proj + "/" + file);
+                    MainForm->BM_Open->trigger();
+                    if (then)
+                        then();
+                },
+                [] { return Child(TChildKind::ModelInput); }};
+    }
     static std::string Report(const std::map<QString, QStringList>& cut)
     {
         QString s;
@@ -366,12 +424,7 @@ TEST_F(TextFitTest, AnalysisWindowsAndDialogs)
 TEST_F(TextFitTest, DiagramAndModelWindows)
 {
     const std::vector<TWindowRow> rows{
-        {"Diagram properties",
-         [this] {
-             dlg->expectFile(proj + "/TextFit.krd");
-             MainForm->DM_New->trigger();
-         },
-         [] { return Child(TChildKind::RDProperties); }},
+        NewDiagramSet(),
         // Every station on the map.
         {"Diagram stations list", [] { PropertyForm->EditStationsList(); }, {},
          {{"StationsListForm",
@@ -387,12 +440,7 @@ TEST_F(TextFitTest, DiagramAndModelWindows)
         {"Diagram DXF pens", [] { MainForm->DM_DxfPens->trigger(); }, {}},
         {"Diagram map", [] { MainForm->DM_Map->trigger(); }, [] { return Child(TChildKind::RDMap); }},
         {"Diagram map extents", [] { Press(Child(TChildKind::RDMap), "SB_MapExtents"); }, {}},
-        {"Model editor",
-         [this] {
-             dlg->expectFile(proj + "/AttenuationSite.QV");
-             MainForm->BM_Open->trigger();
-         },
-         [] { return Child(TChildKind::ModelInput); }},
+        OpenModel("AttenuationSite.QV"),
         {"Model grid", [] { QuorvantisInputForm->GridBtn->click(); }, {}},
         {"Model flowpath", [] { QuorvantisInputForm->FlowpathBtn->click(); }, {}},
         {"Model map options", [] { QuorvantisInputForm->OptionsBtn->click(); }, {}},
@@ -403,6 +451,209 @@ TEST_F(TextFitTest, DiagramAndModelWindows)
     };
     const auto cut = Run(rows);
     EXPECT_TRUE(cut.empty()) << Report(cut);
+}
+
+// The sub-dialogs of the diagram property window on a set with three event
+// series and the model series of the example model (run first, as the model
+// series need current outputs): the series choosers, the replacement dialog
+// and the two title dialogs.
+TEST_F(TextFitTest, DiagramPropertySubDialogs)
+{
+    // A program folder of its own: the run writes into its run folders.
+    const QString runProgram = root + "/runprog";
+    QDir().mkpath(runProgram);
+    ASSERT_NO_FATAL_FAILURE(example_test::LinkProgramFolder(QDir(qEnvironmentVariable("PD_BIN_DIR")), runProgram));
+    pd::setProgramFolderOverride(runProgram);
+    const std::vector<TWindowRow> rows{
+        OpenModel("AttenuationSite.QV",
+                  [] {
+                      QuorvantisInputForm->RunBtn->click();
+                      EXPECT_TRUE(
+                          example_test::ProcessUntil([] { return !QuorvantisInputForm->RunPending(); }, 300000));
+                      EXPECT_FALSE(ModelOutputsStale);
+                  }),
+        NewDiagramSet(),
+        // Three events and every save time as series.
+        {"Diagram series and model series", [] { PropertyForm->EditSeriesList(); }, {},
+         {{"RoundsListForm",
+           [](QWidget* w) {
+               auto* f = qobject_cast<TRoundsListForm*>(w);
+               for (int i = 0; i < f->EventChooser->SrcList->count(); ++i)
+                   f->EventChooser->SrcList->item(i)->setSelected(i < 3);
+               f->EventChooser->IncludeBtn->click();
+               ModalWatch::CheckAgain(w, "chosen");
+               EXPECT_TRUE(f->SB_ModelSeries->isEnabled());
+               f->SB_ModelSeries->click();
+               f->OKBtn->click();
+           }},
+          {"KaldorinModelSeriesForm",
+           [](QWidget* w) {
+               auto* f = qobject_cast<TKaldorinModelSeriesForm*>(w);
+               f->Chooser->IncAllBtn->click();
+               ModalWatch::CheckAgain(w, "chosen");
+               f->OKBtn->click();
+           }}}},
+        {"Diagram replace series",
+         [] {
+             EXPECT_GT(NumDiagramSeries, 1);
+             Press(PropertyForm, "ReplaceBtn1");
+         },
+         {}},
+        {"Diagram legend title", [] { Press(PropertyForm, "LegendTitleTextBtn"); }, {}},
+        {"Diagram map title", [] { Press(PropertyForm, "MapTitleTextBtn"); }, {}},
+    };
+    const auto cut = Run(rows);
+    EXPECT_TRUE(cut.empty()) << Report(cut);
+}
+
+// The check report of the model editor on a copy of the example model with
+// faults: a solute that never forms its daughter, a well associated with two
+// cell blocks and an association beyond the grid's end; from Check and from
+// Run.
+TEST_F(TextFitTest, ModelCheckReport)
+{
+    QString model = QString::fromLatin1(example_test::ReadAll(proj + "/AttenuationSite.QV"));
+    const std::pair<const char*, const char*> faults[] = {
+        {"40   -1E31   165.82   155   -0.6 ", "40   -1E31   165.82   155   0 "},
+        {"        69         8  340.008735009873 ", "        69         9  340.008735009873 "},
+        {"        87         9  430.040951142792 ", "        87         9  620 "},
+    };
+    for (const auto& [from, to] : faults) {
+        ASSERT_TRUE(model.contains(QLatin1String(from))) << from;
+        model.replace(QLatin1String(from), QLatin1String(to));
+    }
+    ASSERT_TRUE(example_test::WriteAll(proj + "/Faulty.QV", model.toLatin1()));
+    const std::vector<TWindowRow> rows{
+        OpenModel("Faulty.QV"),
+        {"Model check", [] { QuorvantisInputForm->CheckBtn->click(); }, {},
+         {{"QuorvantisCheckForm",
+           [](QWidget* w) {
+               const auto* grid = w->findChild<QTableWidget*>("StringGrid");
+               ASSERT_TRUE(grid);
+               QStringList kinds;
+               for (int r = 1; r < grid->rowCount(); ++r)
+                   kinds << grid->item(r, 0)->text().trimmed();
+               EXPECT_TRUE(kinds.contains("ERROR") && kinds.contains("Warning")) << kinds.join(", ").toStdString();
+           }}}},
+        {"Model check on run", [] { QuorvantisInputForm->RunBtn->click(); }, {}},
+    };
+    const auto cut = Run(rows);
+    EXPECT_TRUE(cut.empty()) << Report(cut);
+}
+
+// The text import wizard on a laboratory's Tab-delimited file: each step as
+// shown and after its settings, the column dialogs, the review table and the
+// status window before and after the run; then steps 1 to 3 of a fixed-width
+// file.
+TEST_F(TextFitTest, ImportWizard)
+{
+    const QString file = root + "/import/Lab results 2024 Q2.txt";
+    ASSERT_TRUE(example_test::WriteAll(file, "Attenuation Site - 2024 Q2 laboratory results (ug/L, vinyl chloride nM)\r\n"
+            "Station\tEasting\tNorthing\tPCE\tcis-1,2-DCE\tVinyl chloride (nM)\tSampled\r\n"
+            "MW-1\t1000.5\t2000.25\t12\t3.4\t<3\t2024-05-14\r\n"
+            "MW-2\t1010\t2010\t38000\t5100\t13900\t2024-05-14\r\n"
+            "MW-3\t1020\t2030\t<1\t0.52\t<3\t2024-05-15\r\n"
+            "MW-21 (new)\t1250.75\t2260.5\t1.5\t<0.5\t5.0\t2024-05-15\r\n"));
+    auto coords = [](int index) {
+        return [index](QWidget* w) {
+            auto* d = qobject_cast<TImportCoordsForm*>(w);
+            d->CoordFldComboBox->setCurrentIndex(index);
+            ModalWatch::CheckAgain(w, "chosen");
+            d->OKBtn->click();
+        };
+    };
+    auto conc = [](const char* chemical, const char* unit) {
+        return [chemical, unit](QWidget* w) {
+            auto* d = qobject_cast<TImportConcForm*>(w);
+            d->ChemicalComboBox->setCurrentIndex(d->ChemicalComboBox->findText(chemical, Qt::MatchStartsWith));
+            d->RoundComboBox->setCurrentIndex(d->RoundComboBox->count() - 1);
+            d->ConcUnitComboBox->setCurrentIndex(d->ConcUnitComboBox->findText(unit, Qt::MatchStartsWith));
+            ModalWatch::CheckAgain(w, "chosen");
+            d->OKBtn->click();
+        };
+    };
+    std::vector<TWindowRow> rows{
+        {"Import",
+         [this, file] {
+             dlg->expectFile(file);
+             MainForm->PM_Import->trigger();
+         },
+         {},
+         {{"ImportForm1",
+           [](QWidget* w) {
+               auto* s1 = qobject_cast<TImportForm1*>(w);
+               s1->ImportRowEditBox->setFocus();
+               s1->ImportRowEditBox->selectAll();
+               QTest::keyClicks(s1->ImportRowEditBox, "3");
+               ModalWatch::CheckAgain(w, "from row 3");
+               s1->NextBtn->click();
+           }},
+          {"ImportForm2", [](QWidget* w) { qobject_cast<TImportStepForm*>(w)->NextBtn->click(); }},
+          {"ImportForm3",
+           [](QWidget* w) {
+               auto* s3 = qobject_cast<TImportForm3*>(w);
+               s3->RB_Stations->click();
+               s3->ChangeColumnIndex(2);
+               s3->RB_Coords->click();
+               s3->ChangeColumnIndex(3);
+               s3->RB_Coords->click();
+               s3->ChangeColumnIndex(4);
+               s3->RB_Conc->click();
+               s3->ChangeColumnIndex(5);
+               s3->RB_Conc->click();
+               s3->ChangeColumnIndex(6);
+               s3->RB_Conc->click();
+               ModalWatch::CheckAgain(w, "columns defined");
+               s3->NextBtn->click();
+           }},
+          {"ImportCoordsForm", coords(0)},
+          {"ImportCoordsForm", coords(1)},
+          {"ImportConcForm", conc("PCE", "ug/L")},
+          {"ImportConcForm", conc("cis-1,2-DCE", "ug/L")},
+          {"ImportConcForm", conc("Vinyl chloride", "nmol/L")},
+          {"ImportForm4",
+           [](QWidget* w) {
+               auto* s4 = qobject_cast<TImportForm4*>(w);
+               s4->NewStnOptionsComboBox->setCurrentIndex(1);  // Add all
+               // The longest column description chosen.
+               s4->ColDescComboBox->setCurrentIndex(s4->ColDescComboBox->count() - 1);
+               emit s4->ColDescComboBox->activated(s4->ColDescComboBox->currentIndex());
+               ModalWatch::CheckAgain(w, "new stations added");
+               s4->ImportBtn->click();
+           }},
+          {"ImportStatusForm",
+           [](QWidget* w) {
+               auto* st = qobject_cast<TImportStatusForm*>(w);
+               st->StartBtn->click();
+               ModalWatch::CheckAgain(w, "started");
+               st->AcceptBtn->click();
+           }}}},
+    };
+    // Steps 1 and 2 of a fixed-width file.
+    const QString prn = root + "/import/Lab results 2024 Q2.prn";
+    ASSERT_TRUE(example_test::WriteAll(prn, "Station      Easting    Northing   PCE        Sampled\r\n"
+                "MW-1         1000.5     2000.25    12         2024-05-14\r\n"
+                "MW-21 (new)  1250.75    2260.5     1.5        2024-05-15\r\n"));
+    auto next = [](QWidget* w) { qobject_cast<TImportStepForm*>(w)->NextBtn->click(); };
+    rows.push_back({"Import fixed width",
+                    [this, prn] {
+                        dlg->expectFile(prn);
+                        MainForm->PM_Import->trigger();
+                    },
+                    {},
+                    {{"ImportForm1", next}, {"ImportForm2", next}}});
+    const auto cut = Run(rows);
+    EXPECT_TRUE(cut.empty()) << Report(cut);
+    // The import ran to its end: the new well is a project station.
+    pd::DbfTable stations;
+    stations.setDatabaseName(proj.toStdString());
+    stations.setTableName("STATIONS.dbf");
+    stations.open();
+    QStringList names;
+    for (stations.first(); !stations.eof(); stations.next())
+        names << FieldTextTrimmed(stations, "STN_NAME");
+    stations.close();
+    EXPECT_TRUE(names.contains("MW-21 (new)")) << names.join(", ").toStdString();
 }
 
 // The windows of the program itself: the splash and the about window.

@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
 
@@ -42,6 +43,9 @@ TEST(TextFit, FindsCutTextsOfEveryKindOfControl)
         {"group box", [](QWidget* p, int w) { (new QGroupBox(kText, p))->setGeometry(0, 0, w, 60); }, 80, 600},
         {"value box",
          [](QWidget* p, int w) { (new QLineEdit(QStringLiteral("1.55E+02"), p))->setGeometry(0, 0, w, 24); }, 41, 200},
+        {"unit box",
+         [](QWidget* p, int w) { (new QLineEdit(QStringLiteral("6 - Vinyl chloride (nmol/L (nM))"), p))->setGeometry(0, 0, w, 24); },
+         80, 400},
         {"combo",
          [](QWidget* p, int w) {
              auto* c = new QComboBox(p);
@@ -95,6 +99,43 @@ TEST(TextFit, EditableCellsAndPathsAreNotValues)
     top.show();
     QCoreApplication::processEvents();
     EXPECT_TRUE(textfit::CutTexts(&top).isEmpty()) << textfit::CutTexts(&top).join(" | ").toStdString();
+}
+
+// A delegate that draws its text a pixel from each edge needs the text and two
+// pixels: the check asks the view's delegate for the room of a cell.
+class TNarrowMargins : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        return {QFontMetrics(opt.font).horizontalAdvance(opt.text) + 2, 20};
+    }
+};
+
+TEST(TextFit, CellsAskTheViewsDelegate)
+{
+    QWidget top;
+    top.resize(600, 300);
+    auto* grid = new QTableWidget(1, 2, &top);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setGeometry(0, 0, 500, 200);
+    const QString text = QStringLiteral("Station PC");
+    const int room = QFontMetrics(grid->font()).horizontalAdvance(text) + 2;
+    for (int c = 0; c < 2; ++c) {
+        grid->setItem(0, c, new QTableWidgetItem(text));
+        grid->setColumnWidth(c, room);
+    }
+    grid->setItemDelegateForColumn(1, new TNarrowMargins(grid));
+    top.show();
+    QCoreApplication::processEvents();
+    // The default delegate keeps the style's item margins: column 0 is cut.
+    const QStringList cut = textfit::CutTexts(&top);
+    ASSERT_EQ(cut.size(), 1) << cut.join(" | ").toStdString();
+    EXPECT_TRUE(cut[0].contains(QStringLiteral("cell (0,0)"))) << cut[0].toStdString();
+    grid->setColumnWidth(1, room - 1);
+    EXPECT_EQ(textfit::CutTexts(&top).size(), 2);
 }
 
 TEST(TextFit, EveryPageOfNestedTabsIsShown)

@@ -20,6 +20,7 @@
 #include "Units.h"
 
 #include "../../testsupport/GridKeys.h"
+#include "../../testsupport/TextFit.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -184,6 +185,49 @@ TEST_F(ImportWizardTest, StepOneStartRowAndPreview)
     EXPECT_EQ(modal.Pending(), 0u);
     EXPECT_FALSE(QFile::exists(proj + "/TEMPTABL.dbf"));
     EXPECT_EQ(ImportForm1->ImportRowEditBox->text(), "1");  // left blank: "1"
+}
+
+// Step 1 shows a Tab as one character, so that each piece of ten characters
+// fills its column; the fields of step 2 are split at the Tabs as read, and a
+// field longer than ten characters widens its column.
+TEST_F(ImportWizardTest, TabsInThePreviewAndWideFields)
+{
+    const QString path = WriteImportFile("lab.txt", "Station\tPCE\tVinyl chloride\nMW-1\t12\t<0.2\nMW-21 (new)\t1.5\t0.31\n");
+    CreateGeneralTempTable();
+    pd::ScriptedDialogs dlg;
+    ModalDriver modal;
+    modal.Expect("ImportForm1", On<TImportForm1>([](TImportForm1* f) {
+        TImportPreviewGrid* g = f->ImportFileStringGrid;
+        QAbstractItemModel* m = g->model();
+        const QString arrow(ImportPreviewTabMark);
+        EXPECT_EQ(m->index(0, 0).data().toString(), "Station" + arrow + "PC");
+        EXPECT_EQ(m->index(1, 0).data().toString(), "MW-1" + arrow + "12" + arrow + "<0");
+        // One character wide: each piece of ten fits the column of ten.
+        const QFontMetrics fm(g->font());
+        EXPECT_EQ(fm.horizontalAdvance(arrow), fm.horizontalAdvance(QStringLiteral("0")));
+        for (int r = 0; r < m->rowCount(); ++r)
+            for (int c = 0; c < m->columnCount(); ++c) {
+                EXPECT_EQ(g->columnWidth(c), g->FieldColumnWidth());
+                const QModelIndex i = m->index(r, c);
+                EXPECT_LE(textfit::CellRoomNeeded(g, i), g->columnWidth(c))
+                    << i.data().toString().toStdString();
+            }
+        f->NextBtn->click();
+    }));
+    modal.Expect("ImportForm2", On<TImportForm2>([](TImportForm2* f) {
+        TImportPreviewGrid* g = f->ImportFileStringGrid;
+        QAbstractItemModel* m = g->model();
+        EXPECT_EQ(m->index(0, 2).data().toString(), "Vinyl chloride");
+        EXPECT_EQ(m->index(2, 0).data().toString(), "MW-21 (new)");
+        EXPECT_EQ(ImportWizard.ImportLines[3], "MW-21 (new)\t1.5\t0.31");
+        const QFontMetrics fm(g->font());
+        EXPECT_EQ(g->columnWidth(0), ImportCellWidthFor(fm, "MW-21 (new)"));
+        EXPECT_EQ(g->columnWidth(1), g->FieldColumnWidth());
+        EXPECT_EQ(g->columnWidth(2), ImportCellWidthFor(fm, "Vinyl chloride"));
+        f->CancelBtn->click();
+    }));
+    RunImportWizard(path);
+    EXPECT_EQ(modal.Pending(), 0u);
 }
 
 TEST_F(ImportWizardTest, BackAndNextKeepTheSettings)
