@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QIconEngine>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 
@@ -16,6 +18,49 @@ QIcon LoadIcon(const QString& path)
     return icon;
 }
 
+// An icon read from its file when it is first drawn or asked about, so that
+// a program icon no window system asks for costs nothing at start-up.
+class TDeferredIconEngine : public QIconEngine {
+public:
+    explicit TDeferredIconEngine(const QString& path) : Path(path) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return Icon().pixmap(size, scale, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return Icon().isNull(); }
+    QIconEngine* clone() const override { return new TDeferredIconEngine(*this); }
+
+private:
+    const QIcon& Icon()
+    {
+        if (!Read) {
+            Read = true;
+            Picture = LoadIcon(Path);
+        }
+        return Picture;
+    }
+    QString Path;
+    bool Read = false;
+    QIcon Picture;
+};
+
 } // namespace
 
 QIcon Glyph(const QString& name)
@@ -25,7 +70,7 @@ QIcon Glyph(const QString& name)
 
 QIcon ProgramIcon()
 {
-    return LoadIcon(QStringLiteral(":/kaldorin/kaldorin.svg"));
+    return QIcon(new TDeferredIconEngine(QStringLiteral(":/kaldorin/kaldorin.svg")));
 }
 
 void SetButtonGlyph(QAbstractButton* button, const QString& name, const QString& fallback)
