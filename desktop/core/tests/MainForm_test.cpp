@@ -619,9 +619,19 @@ TEST(Startup, MainWindowPaintsBeforeAnyOtherWindowIsMade)
             made << w->objectName();
     EXPECT_EQ(made.join(", ").toStdString(), "MainForm") << "only the main window exists before it shows";
 
+    // What the program defers past the first paint (loading the windows of
+    // the higher folders) waits for the splash's first picture as well.
+    QStringList deferred;
+    MainForm->AfterFirstPaint([&] {
+        deferred << QString("ran, splash picture %1").arg(TitleForm && TitleForm->KaldorinImage->IsDecoded()
+                                                               ? "drawn" : "not drawn");
+    });
     MainForm->showMaximized();
     MainForm->activateWindow();
+    EXPECT_TRUE(deferred.isEmpty()) << "nothing deferred runs before the first paint";
     EXPECT_TRUE(QTest::qWaitFor([] { return TitleForm && TitleForm->isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !deferred.isEmpty(); }));
+    EXPECT_EQ(deferred, QStringList{"ran, splash picture drawn"});
     qApp->removeEventFilter(&recorder);
     ASSERT_NE(TitleForm, nullptr);
     EXPECT_EQ(TitleForm->windowTitle(), "Pelk DozaRor V1.1");
