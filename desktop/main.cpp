@@ -34,6 +34,7 @@ int main(int argc, char** argv)
     StartFontConfiguration();
     MainUnitInitialization();
     pd::Application app(argc, argv);
+    InstallProgramStyle();
     QApplication::setApplicationName("Pelk DozaRor");
     QApplication::setWindowIcon(ProgramIcon());
     app.setQuitOnLastWindowClosed(false);

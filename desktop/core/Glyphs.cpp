@@ -1,11 +1,17 @@
 #include "Glyphs.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -18,11 +24,11 @@ QIcon LoadIcon(const QString& path)
     return icon;
 }
 
-// An icon read from its file when it is first drawn or asked about, so that
-// a program icon no window system asks for costs nothing at start-up.
+// An icon read when it is first drawn or asked about: a program icon that no
+// window system asks for, or a style icon that no window shows, costs nothing.
 class TDeferredIconEngine : public QIconEngine {
 public:
-    explicit TDeferredIconEngine(const QString& path) : Path(path) {}
+    explicit TDeferredIconEngine(std::function<QIcon()> read) : Read(std::move(read)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
@@ -50,15 +56,29 @@ public:
 private:
     const QIcon& Icon()
     {
-        if (!Read) {
-            Read = true;
-            Picture = LoadIcon(Path);
+        if (Read) {
+            Picture = Read();
+            Read = nullptr;
         }
         return Picture;
     }
-    QString Path;
-    bool Read = false;
+    std::function<QIcon()> Read;
     QIcon Picture;
+};
+
+// The desktop's own style, whose icon for the overflow button of a menu bar
+// is read when that button first shows: reading it loads every picture
+// reader the platform has.
+class TProgramStyle : public QProxyStyle {
+public:
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (!option && (icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton)) {
+            QPointer<QStyle> base(baseStyle());
+            return QIcon(new TDeferredIconEngine([base, icon] { return base ? base->standardIcon(icon) : QIcon(); }));
+        }
+        return QProxyStyle::standardIcon(icon, option, widget);
+    }
 };
 
 } // namespace
@@ -68,9 +88,14 @@ QIcon Glyph(const QString& name)
     return LoadIcon(QStringLiteral(":/kaldorin/glyphs/") + name + QStringLiteral(".svg"));
 }
 
+void InstallProgramStyle()
+{
+    QApplication::setStyle(new TProgramStyle);
+}
+
 QIcon ProgramIcon()
 {
-    return QIcon(new TDeferredIconEngine(QStringLiteral(":/kaldorin/kaldorin.svg")));
+    return QIcon(new TDeferredIconEngine([] { return LoadIcon(QStringLiteral(":/kaldorin/kaldorin.svg")); }));
 }
 
 void SetButtonGlyph(QAbstractButton* button, const QString& name, const QString& fallback)
