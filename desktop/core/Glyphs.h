@@ -15,6 +15,9 @@ class QWidget;
 QIcon Glyph(const QString& name);
 // The icon of the program and its windows.
 QIcon ProgramIcon();
+// Makes the application's style the desktop's own with the standard icons
+// that only an overflowing bar shows read when first drawn (start-up).
+void InstallProgramStyle();
 // Puts the glyph on `button`; where it cannot be shown, the button shows
 // `fallback` as its text instead, so it is never blank.
 void SetButtonGlyph(QAbstractButton* button, const QString& name, const QString& fallback);

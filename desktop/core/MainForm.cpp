@@ -27,6 +27,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <utility>
+
 TMainForm* MainForm = nullptr;
 
 namespace {
@@ -750,14 +752,66 @@ bool TMainForm::event(QEvent* e)
     const bool handled = QMainWindow::event(e);
     if (e->type() == QEvent::Paint && !Painted) {
         Painted = true;
-        // The start-up splash is made once the whole window has painted.
-        if (TitleFormWanted && !TitleForm)
-            QMetaObject::invokeMethod(this, [] {
-                if (!TitleForm)
-                    ShowTitleForm();
-            }, Qt::QueuedConnection);
+        // The start-up splash is made once the whole window has painted; the
+        // routines waiting for the first paint run once the splash has drawn
+        // its first picture too.
+        const bool splash = TitleFormWanted && !TitleForm;
+        QMetaObject::invokeMethod(this, [this, splash] {
+            if (splash && !TitleForm)
+                ShowTitleForm();
+            if (splash && TitleForm && TitleForm->isVisible())
+                RunAfterPaintOf(TitleForm->KaldorinImage);
+            else
+                RunFirstPaintRoutines();
+        }, Qt::QueuedConnection);
     }
     return handled;
+}
+
+void TMainForm::AfterFirstPaint(std::function<void()> routine)
+{
+    FirstPaintRoutines.push_back(std::move(routine));
+    if (FirstPaintDone)
+        RunFirstPaintRoutines();
+}
+
+void TMainForm::RunFirstPaintRoutines()
+{
+    FirstPaintDone = true;
+    for (std::function<void()>& routine : std::exchange(FirstPaintRoutines, {}))
+        QMetaObject::invokeMethod(this, std::move(routine), Qt::QueuedConnection);
+}
+
+void TMainForm::RunAfterPaintOf(QWidget* widget)
+{
+    // Runs the routines once `widget` has painted, or has gone or is hidden
+    // without painting, or at the latest after a second.
+    struct Watch : QObject {
+        TMainForm* form;
+        Watch(TMainForm* f, QWidget* w) : QObject(w), form(f) { w->installEventFilter(this); }
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint || e->type() == QEvent::Hide)
+                Done();
+            return false;
+        }
+        void Done()
+        {
+            if (form) {
+                QMetaObject::invokeMethod(form, [f = form] { f->RunFirstPaintRoutines(); }, Qt::QueuedConnection);
+                form = nullptr;
+                deleteLater();
+            }
+        }
+    };
+    auto* watch = new Watch(this, widget);
+    QPointer<Watch> alive(watch);
+    QTimer::singleShot(1000, this, [this, alive] {
+        if (alive)
+            alive->Done();
+        else if (!FirstPaintDone)
+            RunFirstPaintRoutines();
+    });
 }
 
 void TMainForm::ShowSplashScreen()

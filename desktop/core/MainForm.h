@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -62,6 +63,11 @@ class TMainForm : public QMainWindow {
 public:
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
+
+    // Runs `routine` (queued) once the window has painted for the first time
+    // and the start-up splash, when it shows, has drawn its first picture;
+    // soon when that is past already.
+    void AfterFirstPaint(std::function<void()> routine);
 
     // ---- MDI windows -------------------------------------------------------
     QMdiArea* MdiArea;
@@ -189,6 +195,10 @@ private:
     void RunWorkbook(const QString& folderName, const QString& document, const QString& errorText);
     QPointer<TMdiChildFrame> ActiveFrame;
     bool Painted = false; // the window has been painted once
+    std::vector<std::function<void()>> FirstPaintRoutines;
+    bool FirstPaintDone = false; // the routines waiting for the first paint ran
+    void RunFirstPaintRoutines();
+    void RunAfterPaintOf(QWidget* widget);
     // A child activated while the main window was inactive (just after a
     // dialog): the MDI area ignores that and brings the previous child back
     // when the main window becomes active, so it is activated again then.

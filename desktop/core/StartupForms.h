@@ -15,8 +15,9 @@ void MainUnitInitialization();
 void StartFontConfiguration();
 void WaitForFontConfiguration();
 // Creates MainForm, the dialogs and the three data modules in their order,
-// then calls `registerWindowCommands`: the program registers there the
-// commands of the windows built in higher folders (Commands.h).
+// then calls `registerWindowCommands`, which registers the commands of the
+// windows built in higher folders (Commands.h); the program itself registers
+// them once the main window has shown (TMainForm::AfterFirstPaint).
 void CreateStartupForms(const std::function<void()>& registerWindowCommands = {});
 // Frees what CreateStartupForms made (at program end).
 void DestroyStartupForms();

@@ -110,9 +110,19 @@ int RemoveAbandonedFolders(const QString& parent, const QString& pattern)
     return removed;
 }
 
-void PrepareProgramFolders()
+void FinishProgramFolderCommits()
 {
     pd::dbfRecoverFolder(GlobalFolder().toStdString());
+}
+
+void RemoveAbandonedWorkFolders()
+{
     RemoveAbandonedFolders(QDir::tempPath(), kWorkPrefix + QLatin1Char('*'));
     RemoveAbandonedFolders(GlobalFolder(), QStringLiteral("~CHEMbase@edit-*"));
+}
+
+void PrepareProgramFolders()
+{
+    FinishProgramFolderCommits();
+    RemoveAbandonedWorkFolders();
 }

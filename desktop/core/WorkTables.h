@@ -29,6 +29,10 @@ int LockOwnedFolder(const QString& folder);
 int RemoveAbandonedFolders(const QString& parent, const QString& pattern);
 
 // At start-up, before any global table is read: finishes the global tables'
-// commits a crash left in the program folder, and removes the work folders
-// and CHEMbase working folders of processes that are gone.
+// commits a crash left in the program folder.
+void FinishProgramFolderCommits();
+// Removes the work folders and CHEMbase working folders of processes that
+// are gone (the program runs it once its main window shows).
+void RemoveAbandonedWorkFolders();
+// Both of the above.
 void PrepareProgramFolders();

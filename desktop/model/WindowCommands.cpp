@@ -26,3 +26,8 @@ void RegisterWindowCommands()
     RegisterQuorvantisOutputCommands();
     RegisterDiagramCommands();
 }
+
+void RegisterWindowCommandsOfLibrary()
+{
+    RegisterWindowCommands();
+}

@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "Declare.h"
 #include "FileDialogs.h"
+#include "Glyphs.h"
 #include "MainForm.h"
 #include "MenuMnemonics.h"
 #include "ProgramFolder.h"
@@ -23,6 +24,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QToolButton>
 #include <QTest>
 #include <QTimer>
 
@@ -578,6 +583,35 @@ TEST_F(MainFormTest, SplashOnFirstActivationOnly)
     TitleForm = nullptr;
 }
 
+// The program's style draws as the desktop's own: a main window too narrow
+// for its menu bar (the overflow button shows its icon) looks the same pixel
+// for pixel.
+TEST(Startup, ProgramStyleDrawsAsTheDesktopStyle)
+{
+    auto render = [](bool& overflow) {
+        QMainWindow w;
+        for (const char* title : {"&Project", "&Global", "KA&LDORIN", "&LUXOREL", "Quorvan&tis", "&Window"})
+            w.menuBar()->addMenu(title)->addAction("&New");
+        w.setCentralWidget(new QMdiArea);
+        w.statusBar()->showMessage("Ready");
+        w.resize(180, 140);
+        w.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        auto* button = w.menuBar()->findChild<QToolButton*>("qt_menubar_ext_button");
+        overflow = button && button->isVisible() && !button->icon().pixmap(16, 16).isNull();
+        return w.grab().toImage();
+    };
+    const QString desktop = QApplication::style()->name();
+    bool plainOverflow = false, programOverflow = false;
+    const QImage plain = render(plainOverflow);
+    InstallProgramStyle();
+    const QImage program = render(programOverflow);
+    QApplication::setStyle(QStyleFactory::create(desktop));
+    EXPECT_TRUE(plainOverflow && programOverflow);
+    EXPECT_FALSE(plain.isNull());
+    EXPECT_TRUE(program == plain) << "the program's style draws differently";
+}
+
 // The program's start-up: no window but the main window is made before it
 // shows; the splash follows its first paint, visible and on top; the about
 // window is made when it is first asked for, and only once.
@@ -619,9 +653,19 @@ TEST(Startup, MainWindowPaintsBeforeAnyOtherWindowIsMade)
             made << w->objectName();
     EXPECT_EQ(made.join(", ").toStdString(), "MainForm") << "only the main window exists before it shows";
 
+    // What the program defers past the first paint (loading the windows of
+    // the higher folders) waits for the splash's first picture as well.
+    QStringList deferred;
+    MainForm->AfterFirstPaint([&] {
+        deferred << QString("ran, splash picture %1").arg(TitleForm && TitleForm->KaldorinImage->IsDecoded()
+                                                               ? "drawn" : "not drawn");
+    });
     MainForm->showMaximized();
     MainForm->activateWindow();
+    EXPECT_TRUE(deferred.isEmpty()) << "nothing deferred runs before the first paint";
     EXPECT_TRUE(QTest::qWaitFor([] { return TitleForm && TitleForm->isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !deferred.isEmpty(); }));
+    EXPECT_EQ(deferred, QStringList{"ran, splash picture drawn"});
     qApp->removeEventFilter(&recorder);
     ASSERT_NE(TitleForm, nullptr);
     EXPECT_EQ(TitleForm->windowTitle(), "Pelk DozaRor V1.1");
