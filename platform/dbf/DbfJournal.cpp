@@ -2,11 +2,13 @@
 //
 // The journal is an undo record. The first time a group changes a table of its
 // folder, the table file and its sidecar are hard-linked to backup names
-// (".<name>.pdold-<id>"), the folder is synced, and a line naming each file
-// ("K <name>": kept in a backup; "N <name>": did not exist) is appended to the
-// journal ".pdjournal-<id>" and synced. Only then is the table changed. When
-// the group ends, every change is on disk (folder synced), the journal is
-// removed (folder synced again) and the backups go. A journal found by
+// (".<name>.pdold-<id>"), a line naming each file ("K <name>": kept in a
+// backup; "N <name>": did not exist) is appended to the journal
+// ".pdjournal-<id>", and the folder and the journal are synced (once for all
+// the tables a commit names at once). Only then is the table changed. Within
+// the group the folder is not synced after each change: when the group ends,
+// every change is on disk (folder synced), the journal is removed (folder
+// synced again) and the backups go. A journal found by
 // dbfRecoverFolder whose writer is gone (its flock is free) is rolled back:
 // each backup renamed over its file, each new file removed. So after a crash
 // the tables of a group are all as before it or all as after it.
@@ -100,18 +102,21 @@ struct Journal {
         fd = f;
     }
 
-    // Records the table (and its sidecar) before its first change.
-    void record(const std::string& table)
+    // Keeps the table's files in backups and adds their journal lines to
+    // `lines`; false when the table was recorded already. The table counts as
+    // recorded once its lines are flushed (see flush): until then `touched`
+    // holds it so that a table named twice is added once.
+    bool add(const std::string& table, std::string& lines)
     {
-        if (!touched.insert(upper(table)).second)
-            return;
+        if (touched.count(upper(table)))
+            return false;
         if (fd < 0)
             create(table);
-        std::string lines;
+        std::string mine;
         for (const std::string& file : {table, table + kDbfSidecarSuffix}) {
             const std::string existing = findFileNoCase(folder + "/" + file);
             if (existing.empty()) {
-                lines += "N " + file + "\n";
+                mine += "N " + file + "\n";
                 continue;
             }
             const std::string name = dbf::fileNameOf(existing);
@@ -120,10 +125,21 @@ struct Journal {
             if (::link(existing.c_str(), backup.c_str()) != 0)
                 fail(table, "cannot keep the old table for the commit journal");
             backups.push_back(backup);
-            lines += "K " + name + "\n";
+            mine += "K " + name + "\n";
         }
+        touched.insert(upper(table));
+        lines += mine;
+        return true;
+    }
+
+    // The lines and the backups on disk before any recorded file changes. A
+    // line whose backup a crash lost names a file that had not changed yet.
+    void flush(const std::string& table, const std::string& lines)
+    {
+        if (!writeAllTo(fd, lines))
+            fail(table, "cannot write the commit journal");
         dbf::fsyncFolder(folder);
-        if (!writeAllTo(fd, lines) || ::fsync(fd) != 0)
+        if (::fsync(fd) != 0)
             fail(table, "cannot write the commit journal");
     }
 
@@ -214,20 +230,53 @@ namespace dbf {
 
 void journalTouch(const std::string& path)
 {
+    journalTouchAll({path});
+}
+
+void journalTouchAll(const std::vector<std::string>& paths)
+{
     if (g_active.load() == 0)
         return;
-    std::string table = fileNameOf(path);
-    if (hasSuffixNoCase(table, kDbfSidecarSuffix))
-        table.resize(table.size() - std::string_view(kDbfSidecarSuffix).size());
-    if (isWorkTable(table))
-        return;
-    const std::string key = folderKey(folderOf(path));
+    // Per journal: the tables it records, then one flush for them all.
+    std::vector<std::pair<std::string, std::string>> wanted; // folder key, table
+    for (const std::string& path : paths) {
+        std::string table = fileNameOf(path);
+        if (hasSuffixNoCase(table, kDbfSidecarSuffix))
+            table.resize(table.size() - std::string_view(kDbfSidecarSuffix).size());
+        if (!isWorkTable(table))
+            wanted.emplace_back(folderKey(folderOf(path)), table);
+    }
+    std::lock_guard<std::mutex> g(g_mu);
+    for (auto& j : g_journals) {
+        if (j->pid != ::getpid())
+            continue;
+        std::string lines;
+        std::vector<std::string> added;
+        try {
+            for (const auto& [key, table] : wanted)
+                if (key == j->key && j->add(table, lines))
+                    added.push_back(table);
+            if (!added.empty())
+                j->flush(added.front(), lines);
+        } catch (...) {
+            // Not recorded: a later change records them again.
+            for (const std::string& t : added)
+                j->touched.erase(upper(t));
+            throw;
+        }
+    }
+}
+
+bool journalCovers(const std::string& folder)
+{
+    if (g_active.load() == 0)
+        return false;
+    const std::string key = folderKey(folder);
     std::lock_guard<std::mutex> g(g_mu);
     for (auto& j : g_journals)
-        if (j->pid == ::getpid() && j->key == key) {
-            j->record(table);
-            return;
-        }
+        if (j->pid == ::getpid() && j->key == key && j->fd >= 0)
+            return true;
+    return false;
 }
 
 } // namespace dbf

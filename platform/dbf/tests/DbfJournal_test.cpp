@@ -78,7 +78,8 @@ std::vector<std::string> strayFiles(const std::string& dir)
 }
 
 // The commit: rows changed in one table, another emptied, one deleted, one
-// created, one renamed, and a change through applyUpdatesTogether.
+// created, one renamed, and a change through applyUpdatesTogether that makes
+// a table too.
 void commit(const std::string& dir)
 {
     DbfCommitGroup group(dir);
@@ -96,7 +97,8 @@ void commit(const std::string& dir)
     }
     b.first();
     b.deleteRecord();
-    DbfTable::applyUpdatesTogether({&a, &b});
+    DbfTable::applyUpdatesTogether(
+        {&a, &b}, {{dir, "M.dbf", {field("ID", 5), field("TXT", 20)}, {{"ByID", "ID"}}, {{"00001", "made"}}}});
     a.close();
     b.close();
     DbfTable c;
@@ -205,6 +207,7 @@ TEST(DbfJournal, AKilledCommitIsAllOldOrAllNewAfterRecovery)
     ASSERT_EQ(after.count("G.dbf"), 1u);
     ASSERT_EQ(after.count("D.dbf"), 0u);
     ASSERT_EQ(after.at("H.dbf").size(), 5u);
+    ASSERT_EQ(after.at("M.dbf"), Rows{"00001|made"});
 
     // Every write step, then moments drawn at random over the commit's time.
     Outcome o;
