@@ -266,9 +266,8 @@ bool TImportRun::Accept()
     try {
         TProjectCommit commit; // stations, coordinates, lists and events stored whole
         if (flags_.NewStations) {
-            stations_.applyUpdates();
+            pd::DbfTable::applyUpdatesTogether({&stations_, &coords_});
             StationCount = stations_.recordCount();
-            coords_.applyUpdates();
             InsertionsToAssociatedTables();
         } else if (flags_.Coordinates && coords_.active()) {
             coords_.applyUpdates();
@@ -289,8 +288,11 @@ bool TImportRun::Accept()
 
 void TImportRun::InsertionsToAssociatedTables()
 {
+    std::vector<std::unique_ptr<pd::DbfTable>> tables;
+    std::vector<pd::DbfTable*> store;
     for (const char* name : kStationAssocTables) {
-        pd::DbfTable t;
+        auto table = std::make_unique<pd::DbfTable>();
+        pd::DbfTable& t = *table;
         if (!OpenTableInProject(t, name, "", true))
             continue;
         for (const QString& id : newIDs_) {
@@ -298,9 +300,12 @@ void TImportRun::InsertionsToAssociatedTables()
             SetFieldText(t, "ID_FLD", id);
             t.post();
         }
-        t.applyUpdates();
-        t.close();
+        store.push_back(&t);
+        tables.push_back(std::move(table));
     }
+    pd::DbfTable::applyUpdatesTogether(store);
+    for (pd::DbfTable* t : store)
+        t->close();
 }
 
 void TImportRun::TransferTempChemRoundsToDatabase()
