@@ -7,11 +7,12 @@
 // ".pdjournal-<id>", and the folder and the journal are synced (once for all
 // the tables a commit names at once). Only then is the table changed. Within
 // the group the folder is not synced after each change: when the group ends,
-// every change is on disk (folder synced), the journal is removed (folder
-// synced again) and the backups go. A journal found by
+// every change is on disk (folder synced), then the journal's first line is
+// marked done (synced), and the journal and the backups go. A journal found by
 // dbfRecoverFolder whose writer is gone (its flock is free) is rolled back:
-// each backup renamed over its file, each new file removed. So after a crash
-// the tables of a group are all as before it or all as after it.
+// each backup renamed over its file, each new file removed; one marked done is
+// only removed. So after a crash the tables of a group are all as before it or
+// all as after it.
 #include "DbfFile.h"
 #include "DbfStore.h"
 #include "DbfTable.h"
@@ -38,6 +39,10 @@ namespace pd {
 namespace {
 
 constexpr const char* kJournalPrefix = ".pdjournal-";
+// The journal's first line; its last character becomes 'D' when the commit is
+// whole on disk.
+constexpr std::string_view kHeader = "PDJOURNAL 1\n", kDoneHeader = "PDJOURNAL D\n";
+constexpr size_t kDoneAt = 10;
 constexpr const char* kBackupMark = ".pdold-";
 constexpr size_t kIdLength = 6;
 
@@ -94,7 +99,7 @@ struct Journal {
             fail(table, "cannot write the commit journal in " + folder);
         path = name.data();
         id = path.substr(path.size() - kIdLength);
-        if (::flock(f, LOCK_EX | LOCK_NB) != 0 || !writeAllTo(f, "PDJOURNAL 1\n")) {
+        if (::flock(f, LOCK_EX | LOCK_NB) != 0 || !writeAllTo(f, std::string(kHeader))) {
             ::close(f);
             ::unlink(path.c_str());
             fail(table, "cannot write the commit journal");
@@ -138,6 +143,8 @@ struct Journal {
     {
         if (!writeAllTo(fd, lines))
             fail(table, "cannot write the commit journal");
+        // Its writing started first, so that the folder's sync takes it along.
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
         dbf::fsyncFolder(folder);
         if (::fsync(fd) != 0)
             fail(table, "cannot write the commit journal");
@@ -148,8 +155,16 @@ struct Journal {
         if (fd < 0)
             return;
         dbf::fsyncFolder(folder);
-        ::unlink(path.c_str());
-        dbf::fsyncFolder(folder);
+        // The commit point: the journal marked done, in place (no size or
+        // block changes, so its sync writes one block). A done journal found
+        // after a crash is removed, not rolled back; so its removal and the
+        // backups' need no sync.
+        if (::pwrite(fd, &kDoneHeader[kDoneAt], 1, off_t(kDoneAt)) == 1 && ::fdatasync(fd) == 0) {
+            ::unlink(path.c_str());
+        } else {
+            ::unlink(path.c_str());
+            dbf::fsyncFolder(folder);
+        }
         ::close(fd);
         fd = -1;
         for (const std::string& b : backups)
@@ -192,7 +207,9 @@ bool lockFree(const std::string& path, int* keepFd = nullptr)
     return free;
 }
 
-void rollBack(const std::string& folder, const std::string& journal, const std::string& id)
+// Puts back what the journal's commit changed; only removes the journal of a
+// commit that was whole on disk. True when it rolled back.
+bool rollBack(const std::string& folder, const std::string& journal, const std::string& id)
 {
     std::string text;
     if (std::FILE* f = std::fopen(journal.c_str(), "rb")) {
@@ -201,6 +218,10 @@ void rollBack(const std::string& folder, const std::string& journal, const std::
         while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
             text.append(buf, n);
         std::fclose(f);
+    }
+    if (text.compare(0, kDoneHeader.size(), kDoneHeader) == 0) {
+        ::unlink(journal.c_str());
+        return false;
     }
     std::vector<std::string> lines;
     for (size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
@@ -222,6 +243,7 @@ void rollBack(const std::string& folder, const std::string& journal, const std::
     dbf::fsyncFolder(folder);
     ::unlink(journal.c_str());
     dbf::fsyncFolder(folder);
+    return true;
 }
 
 } // namespace
@@ -361,9 +383,8 @@ int dbfRecoverFolder(const std::string& folder)
             liveIds.insert(id);
             continue;
         }
-        rollBack(folder, path, id);
+        rolledBack += rollBack(folder, path, id) ? 1 : 0;
         ::close(fd);
-        ++rolledBack;
     }
     // Temporary files no writer holds, and backups of no live journal.
     for (const std::string& n : names) {

@@ -368,7 +368,8 @@ private:
 void dbfJournalTable(const std::string& path);
 
 // Finishes what a crash left in `folder`, before any table of it is read:
-// rolls back every journal whose writer is gone, and removes temporary files
+// rolls back every journal whose writer is gone (one whose commit was whole on
+// disk is only removed), and removes temporary files
 // of unfinished writes and backups of finished commits. Journals of a living
 // writer and the files they name are left alone. Returns the journals rolled
 // back.
