@@ -108,9 +108,8 @@ struct Journal {
     }
 
     // Keeps the table's files in backups and adds their journal lines to
-    // `lines`; false when the table was recorded already. The table counts as
-    // recorded once its lines are flushed (see flush): until then `touched`
-    // holds it so that a table named twice is added once.
+    // `lines`, which the caller flushes; false when the table was named
+    // already.
     bool add(const std::string& table, std::string& lines)
     {
         if (touched.count(upper(table)))
@@ -159,12 +158,10 @@ struct Journal {
         // block changes, so its sync writes one block). A done journal found
         // after a crash is removed, not rolled back; so its removal and the
         // backups' need no sync.
-        if (::pwrite(fd, &kDoneHeader[kDoneAt], 1, off_t(kDoneAt)) == 1 && ::fdatasync(fd) == 0) {
-            ::unlink(path.c_str());
-        } else {
-            ::unlink(path.c_str());
-            dbf::fsyncFolder(folder);
-        }
+        const bool marked = ::pwrite(fd, &kDoneHeader[kDoneAt], 1, off_t(kDoneAt)) == 1 && ::fdatasync(fd) == 0;
+        ::unlink(path.c_str());
+        if (!marked)
+            dbf::fsyncFolder(folder); // gone for sure before the backups go
         ::close(fd);
         fd = -1;
         for (const std::string& b : backups)
