@@ -266,9 +266,8 @@ bool TImportRun::Accept()
     try {
         TProjectCommit commit; // stations, coordinates, lists and events stored whole
         if (flags_.NewStations) {
-            stations_.applyUpdates();
+            pd::DbfTable::applyUpdatesTogether({&stations_, &coords_});
             StationCount = stations_.recordCount();
-            coords_.applyUpdates();
             InsertionsToAssociatedTables();
         } else if (flags_.Coordinates && coords_.active()) {
             coords_.applyUpdates();
@@ -289,8 +288,11 @@ bool TImportRun::Accept()
 
 void TImportRun::InsertionsToAssociatedTables()
 {
+    std::vector<std::unique_ptr<pd::DbfTable>> tables;
+    std::vector<pd::DbfTable*> store;
     for (const char* name : kStationAssocTables) {
-        pd::DbfTable t;
+        auto table = std::make_unique<pd::DbfTable>();
+        pd::DbfTable& t = *table;
         if (!OpenTableInProject(t, name, "", true))
             continue;
         for (const QString& id : newIDs_) {
@@ -298,18 +300,21 @@ void TImportRun::InsertionsToAssociatedTables()
             SetFieldText(t, "ID_FLD", id);
             t.post();
         }
-        t.applyUpdates();
-        t.close();
+        store.push_back(&t);
+        tables.push_back(std::move(table));
     }
+    pd::DbfTable::applyUpdatesTogether(store);
+    for (pd::DbfTable* t : store)
+        t->close();
 }
 
 void TImportRun::TransferTempChemRoundsToDatabase()
 {
-    // The event tables and the two association lists are stored together: their
-    // new files flushed before the first rename, one folder sync for the
-    // renames, before this returns.
-    pd::DbfSyncBatch batch;
+    // The event tables (those made here too) and the two association lists are
+    // stored together, in the commit of Accept: their new files flushed
+    // together before the first rename.
     pd::DbfTable stnA, chmA;
+    std::vector<pd::DbfNewTable> made;
     std::vector<std::unique_ptr<pd::DbfTable>> rncTables;
     const bool haveStnA = OpenTableInProject(stnA, "StnA_RNC.dbf", "ByID", true);
     const bool haveChmA = OpenTableInProject(chmA, "ChmA_RNC.dbf", "ByID", true);
@@ -340,7 +345,7 @@ void TImportRun::TransferTempChemRoundsToDatabase()
                 for (rnc.first(); !rnc.eof(); rnc.next())
                     stored.insert(PairKey(Trimmed(rnc, "CHEM_ID"), Trimmed(rnc, "STN_ID")));
             // The rows of a new table and the first row of each exact pair.
-            TTableSchema newTable;
+            std::vector<std::vector<std::string>> newRows;
             std::map<std::pair<std::string, std::string>, size_t> newRowOf;
             // Stations whose list already holds this event.
             std::unordered_set<QString> stnListed;
@@ -366,13 +371,13 @@ void TImportRun::TransferTempChemRoundsToDatabase()
                     // As the search in a stored table: the same chemical and station, exactly.
                     auto at = seen ? newRowOf.find({row[1], row[0]}) : newRowOf.end();
                     if (at != newRowOf.end()) {
-                        std::vector<std::string>& old = newTable.StartRows[at->second];
+                        std::vector<std::string>& old = newRows[at->second];
                         if (state_.DuplicateOption == 2 || QString::fromLatin1(old[2]).trimmed().isEmpty())
                             old = row;
                         continue;
                     }
-                    newRowOf.emplace(std::make_pair(row[1], row[0]), newTable.StartRows.size());
-                    newTable.StartRows.push_back(row);
+                    newRowOf.emplace(std::make_pair(row[1], row[0]), newRows.size());
+                    newRows.push_back(row);
                 } else {
                     bool found = false;
                     if (seen) {
@@ -423,10 +428,8 @@ void TImportRun::TransferTempChemRoundsToDatabase()
             }
             if (create) {
                 const TTableSchema schema = PerIDTableSchema("RNC", eventID);
-                newTable.Name = schema.Name;
-                newTable.Fields = schema.Fields;
-                newTable.Tags = schema.Tags;
-                CreateTableFromSchema(ProjectFolder(), newTable);
+                made.push_back({ProjectFolder().toStdString(), schema.Name.toStdString(), schema.Fields, schema.Tags,
+                                std::move(newRows)});
             } else {
                 rnc.cancelRange();
                 rncTables.push_back(std::move(rncTable));
@@ -444,7 +447,7 @@ void TImportRun::TransferTempChemRoundsToDatabase()
         store.push_back(&stnA);
     if (haveChmA)
         store.push_back(&chmA);
-    pd::DbfTable::applyUpdatesTogether(store);
+    pd::DbfTable::applyUpdatesTogether(store, made);
     for (pd::DbfTable* t : store)
         t->close();
 }

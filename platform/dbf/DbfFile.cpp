@@ -109,6 +109,8 @@ bool isWorkTable(const std::string& table)
 
 void folderChanged(const std::string& folder)
 {
+    if (journalCovers(folder))
+        return;
     if (t_batchDepth == 0) {
         fsyncFolder(folder);
         return;
@@ -119,8 +121,8 @@ void folderChanged(const std::string& folder)
 
 void syncFolderIfDeferred(const std::string& folder)
 {
-    if (t_batchDepth == 0)
-        return; // synced at once already
+    if (t_batchDepth == 0 || journalCovers(folder))
+        return; // synced at once already, or the commit's end syncs it
     auto it = std::find(t_deferredFolders.begin(), t_deferredFolders.end(), folder);
     if (it != t_deferredFolders.end())
         t_deferredFolders.erase(it);
@@ -201,9 +203,10 @@ bool fileLockHeld(const std::string& path)
 }
 
 PreparedFile prepareReplace(const std::string& table, const std::string& path, const std::string& bytes,
-                            size_t hookAt, bool keepLockedFd)
+                            size_t hookAt, bool keepLockedFd, bool flush)
 {
-    journalTouch(path);
+    if (flush)
+        journalTouch(path);
     std::string folder = folderOf(path);
     std::string tmpl = folder + "/." + fileNameOf(path) + kTempMark + "XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
@@ -231,9 +234,24 @@ PreparedFile prepareReplace(const std::string& table, const std::string& path, c
         midWriteHook();
     if (!writeAll(fd, bytes.data() + hookAt, bytes.size() - hookAt))
         fail("cannot write the table");
-    if (!isWorkTable(table) && ::fsync(fd) != 0)
-        fail("cannot write the table to disk");
+    if (!isWorkTable(table)) {
+        if (!flush)
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); // flushPrepared waits for it
+        else if (::fsync(fd) != 0)
+            fail("cannot write the table to disk");
+    }
     return {table, path, tmp, fd, keepLockedFd};
+}
+
+void flushPrepared(const std::vector<PreparedFile>& files)
+{
+    std::vector<std::string> paths;
+    for (const PreparedFile& f : files)
+        paths.push_back(f.path);
+    journalTouchAll(paths);
+    for (const PreparedFile& f : files)
+        if (!isWorkTable(f.table) && ::fdatasync(f.fd) != 0)
+            throw DbfError(f.table, "cannot write the table to disk: " + errnoText());
 }
 
 int commitReplace(PreparedFile& f)

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pd::dbf {
 
@@ -21,10 +22,13 @@ void fsyncFolder(const std::string& folder);
 // are written and removed without any fsync.
 bool isWorkTable(const std::string& table);
 // A name in `folder` changed: syncs the folder now, or, within a DbfSyncBatch
-// of this thread, when the batch ends.
+// of this thread, when the batch ends. Not at all while a commit journal of
+// this process stands in the folder: the commit syncs it when it ends, and a
+// crash before that puts the folder back as it was.
 void folderChanged(const std::string& folder);
 // Where the order of two renames matters: within a batch, syncs the folder
-// now (outside one it was synced at once).
+// now (outside one it was synced at once; under a commit journal the order
+// does not matter).
 void syncFolderIfDeferred(const std::string& folder);
 
 // The descriptor of a locked file; closing it releases the lock.
@@ -60,13 +64,18 @@ int replaceFile(const std::string& table, const std::string& path, const std::st
 // the first of them is renamed: prepareReplace writes and flushes the new file
 // (locked when keepLockedFd); commitReplace renames it over `path` and returns
 // its descriptor as replaceFile does; discardReplace removes an uncommitted one.
+// With flush false the new file's writing to disk is only started and its
+// table is not yet recorded in a commit journal: flushPrepared does both for
+// several such files at once (one journal flush names them all, their data is
+// written meanwhile), and must succeed before they are committed.
 struct PreparedFile {
     std::string table, path, tmp;
     int fd = -1;
     bool keepLockedFd = false;
 };
 PreparedFile prepareReplace(const std::string& table, const std::string& path, const std::string& bytes,
-                            size_t hookAt, bool keepLockedFd);
+                            size_t hookAt, bool keepLockedFd, bool flush = true);
+void flushPrepared(const std::vector<PreparedFile>& files);
 int commitReplace(PreparedFile& f);
 void discardReplace(PreparedFile& f);
 
@@ -76,6 +85,11 @@ void removeLeftovers(const std::string& path, const char* sidecarSuffix);
 // Before a table file or sidecar at `path` changes: records the table in the
 // journal of a DbfCommitGroup of its folder, if one is active.
 void journalTouch(const std::string& path);
+// journalTouch for several paths, with one flush of each journal for all.
+void journalTouchAll(const std::vector<std::string>& paths);
+// True while a commit journal of this process stands in `folder` (the commit
+// syncs the folder when it ends).
+bool journalCovers(const std::string& folder);
 
 // Runs the mid-write hook (tests kill the process there).
 void midWriteHook();

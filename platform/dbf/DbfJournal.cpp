@@ -2,14 +2,17 @@
 //
 // The journal is an undo record. The first time a group changes a table of its
 // folder, the table file and its sidecar are hard-linked to backup names
-// (".<name>.pdold-<id>"), the folder is synced, and a line naming each file
-// ("K <name>": kept in a backup; "N <name>": did not exist) is appended to the
-// journal ".pdjournal-<id>" and synced. Only then is the table changed. When
-// the group ends, every change is on disk (folder synced), the journal is
-// removed (folder synced again) and the backups go. A journal found by
+// (".<name>.pdold-<id>"), a line naming each file ("K <name>": kept in a
+// backup; "N <name>": did not exist) is appended to the journal
+// ".pdjournal-<id>", and the folder and the journal are synced (once for all
+// the tables a commit names at once). Only then is the table changed. Within
+// the group the folder is not synced after each change: when the group ends,
+// every change is on disk (folder synced), then the journal's first line is
+// marked done (synced), and the journal and the backups go. A journal found by
 // dbfRecoverFolder whose writer is gone (its flock is free) is rolled back:
-// each backup renamed over its file, each new file removed. So after a crash
-// the tables of a group are all as before it or all as after it.
+// each backup renamed over its file, each new file removed; one marked done is
+// only removed. So after a crash the tables of a group are all as before it or
+// all as after it.
 #include "DbfFile.h"
 #include "DbfStore.h"
 #include "DbfTable.h"
@@ -36,6 +39,10 @@ namespace pd {
 namespace {
 
 constexpr const char* kJournalPrefix = ".pdjournal-";
+// The journal's first line; its last character becomes 'D' when the commit is
+// whole on disk.
+constexpr std::string_view kHeader = "PDJOURNAL 1\n", kDoneHeader = "PDJOURNAL D\n";
+constexpr size_t kDoneAt = 10;
 constexpr const char* kBackupMark = ".pdold-";
 constexpr size_t kIdLength = 6;
 
@@ -92,7 +99,7 @@ struct Journal {
             fail(table, "cannot write the commit journal in " + folder);
         path = name.data();
         id = path.substr(path.size() - kIdLength);
-        if (::flock(f, LOCK_EX | LOCK_NB) != 0 || !writeAllTo(f, "PDJOURNAL 1\n")) {
+        if (::flock(f, LOCK_EX | LOCK_NB) != 0 || !writeAllTo(f, std::string(kHeader))) {
             ::close(f);
             ::unlink(path.c_str());
             fail(table, "cannot write the commit journal");
@@ -100,18 +107,20 @@ struct Journal {
         fd = f;
     }
 
-    // Records the table (and its sidecar) before its first change.
-    void record(const std::string& table)
+    // Keeps the table's files in backups and adds their journal lines to
+    // `lines`, which the caller flushes; false when the table was named
+    // already.
+    bool add(const std::string& table, std::string& lines)
     {
-        if (!touched.insert(upper(table)).second)
-            return;
+        if (touched.count(upper(table)))
+            return false;
         if (fd < 0)
             create(table);
-        std::string lines;
+        std::string mine;
         for (const std::string& file : {table, table + kDbfSidecarSuffix}) {
             const std::string existing = findFileNoCase(folder + "/" + file);
             if (existing.empty()) {
-                lines += "N " + file + "\n";
+                mine += "N " + file + "\n";
                 continue;
             }
             const std::string name = dbf::fileNameOf(existing);
@@ -120,10 +129,23 @@ struct Journal {
             if (::link(existing.c_str(), backup.c_str()) != 0)
                 fail(table, "cannot keep the old table for the commit journal");
             backups.push_back(backup);
-            lines += "K " + name + "\n";
+            mine += "K " + name + "\n";
         }
+        touched.insert(upper(table));
+        lines += mine;
+        return true;
+    }
+
+    // The lines and the backups on disk before any recorded file changes. A
+    // line whose backup a crash lost names a file that had not changed yet.
+    void flush(const std::string& table, const std::string& lines)
+    {
+        if (!writeAllTo(fd, lines))
+            fail(table, "cannot write the commit journal");
+        // Its writing started first, so that the folder's sync takes it along.
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
         dbf::fsyncFolder(folder);
-        if (!writeAllTo(fd, lines) || ::fsync(fd) != 0)
+        if (::fsync(fd) != 0)
             fail(table, "cannot write the commit journal");
     }
 
@@ -132,8 +154,14 @@ struct Journal {
         if (fd < 0)
             return;
         dbf::fsyncFolder(folder);
+        // The commit point: the journal marked done, in place (no size or
+        // block changes, so its sync writes one block). A done journal found
+        // after a crash is removed, not rolled back; so its removal and the
+        // backups' need no sync.
+        const bool marked = ::pwrite(fd, &kDoneHeader[kDoneAt], 1, off_t(kDoneAt)) == 1 && ::fdatasync(fd) == 0;
         ::unlink(path.c_str());
-        dbf::fsyncFolder(folder);
+        if (!marked)
+            dbf::fsyncFolder(folder); // gone for sure before the backups go
         ::close(fd);
         fd = -1;
         for (const std::string& b : backups)
@@ -176,7 +204,9 @@ bool lockFree(const std::string& path, int* keepFd = nullptr)
     return free;
 }
 
-void rollBack(const std::string& folder, const std::string& journal, const std::string& id)
+// Puts back what the journal's commit changed; only removes the journal of a
+// commit that was whole on disk. True when it rolled back.
+bool rollBack(const std::string& folder, const std::string& journal, const std::string& id)
 {
     std::string text;
     if (std::FILE* f = std::fopen(journal.c_str(), "rb")) {
@@ -185,6 +215,10 @@ void rollBack(const std::string& folder, const std::string& journal, const std::
         while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
             text.append(buf, n);
         std::fclose(f);
+    }
+    if (text.compare(0, kDoneHeader.size(), kDoneHeader) == 0) {
+        ::unlink(journal.c_str());
+        return false;
     }
     std::vector<std::string> lines;
     for (size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
@@ -206,6 +240,7 @@ void rollBack(const std::string& folder, const std::string& journal, const std::
     dbf::fsyncFolder(folder);
     ::unlink(journal.c_str());
     dbf::fsyncFolder(folder);
+    return true;
 }
 
 } // namespace
@@ -214,20 +249,53 @@ namespace dbf {
 
 void journalTouch(const std::string& path)
 {
+    journalTouchAll({path});
+}
+
+void journalTouchAll(const std::vector<std::string>& paths)
+{
     if (g_active.load() == 0)
         return;
-    std::string table = fileNameOf(path);
-    if (hasSuffixNoCase(table, kDbfSidecarSuffix))
-        table.resize(table.size() - std::string_view(kDbfSidecarSuffix).size());
-    if (isWorkTable(table))
-        return;
-    const std::string key = folderKey(folderOf(path));
+    // Per journal: the tables it records, then one flush for them all.
+    std::vector<std::pair<std::string, std::string>> wanted; // folder key, table
+    for (const std::string& path : paths) {
+        std::string table = fileNameOf(path);
+        if (hasSuffixNoCase(table, kDbfSidecarSuffix))
+            table.resize(table.size() - std::string_view(kDbfSidecarSuffix).size());
+        if (!isWorkTable(table))
+            wanted.emplace_back(folderKey(folderOf(path)), table);
+    }
+    std::lock_guard<std::mutex> g(g_mu);
+    for (auto& j : g_journals) {
+        if (j->pid != ::getpid())
+            continue;
+        std::string lines;
+        std::vector<std::string> added;
+        try {
+            for (const auto& [key, table] : wanted)
+                if (key == j->key && j->add(table, lines))
+                    added.push_back(table);
+            if (!added.empty())
+                j->flush(added.front(), lines);
+        } catch (...) {
+            // Not recorded: a later change records them again.
+            for (const std::string& t : added)
+                j->touched.erase(upper(t));
+            throw;
+        }
+    }
+}
+
+bool journalCovers(const std::string& folder)
+{
+    if (g_active.load() == 0)
+        return false;
+    const std::string key = folderKey(folder);
     std::lock_guard<std::mutex> g(g_mu);
     for (auto& j : g_journals)
-        if (j->pid == ::getpid() && j->key == key) {
-            j->record(table);
-            return;
-        }
+        if (j->pid == ::getpid() && j->key == key && j->fd >= 0)
+            return true;
+    return false;
 }
 
 } // namespace dbf
@@ -312,9 +380,8 @@ int dbfRecoverFolder(const std::string& folder)
             liveIds.insert(id);
             continue;
         }
-        rollBack(folder, path, id);
+        rolledBack += rollBack(folder, path, id) ? 1 : 0;
         ::close(fd);
-        ++rolledBack;
     }
     // Temporary files no writer holds, and backups of no live journal.
     for (const std::string& n : names) {

@@ -119,13 +119,19 @@ std::vector<Tag> applySidecar(const std::string& table, const std::string& table
     return tags;
 }
 
-void writeSidecar(const std::string& table, const std::string& tablePath, const std::vector<SidecarSection>& sections)
+std::string sidecarBytes(const std::vector<SidecarSection>& sections)
 {
     std::string text;
     for (const SidecarSection& s : sections)
         if (!s.lines.empty())
             text += "STAMP " + hex16(s.stamp) + "\r\n" + s.lines;
-    if (text.empty()) {
+    return text.empty() ? text : std::string(kMagic) + "\r\n" + text;
+}
+
+void writeSidecar(const std::string& table, const std::string& tablePath, const std::vector<SidecarSection>& sections)
+{
+    const std::string bytes = sidecarBytes(sections);
+    if (bytes.empty()) {
         if (findFileNoCase(tablePath + kDbfSidecarSuffix).empty())
             return;
         removeFileNoCase(tablePath + kDbfSidecarSuffix);
@@ -133,7 +139,7 @@ void writeSidecar(const std::string& table, const std::string& tablePath, const 
             folderChanged(folderOf(tablePath));
         return;
     }
-    replaceFile(table, sidecarPathFor(tablePath), std::string(kMagic) + "\r\n" + text, std::string::npos, false);
+    replaceFile(table, sidecarPathFor(tablePath), bytes, std::string::npos, false);
 }
 
 } // namespace pd::dbf

@@ -38,6 +38,8 @@ std::vector<SidecarSection> readSidecarSections(const std::string& table, const 
 // naming fields the table lacks are skipped.
 std::vector<Tag> applySidecar(const std::string& table, const std::string& tablePath, uint64_t stamp,
                               std::vector<Field>& fields);
+// The sidecar file of the given sections; empty when all of them are.
+std::string sidecarBytes(const std::vector<SidecarSection>& sections);
 // Replaces the sidecar by the given sections (removed when all are empty).
 void writeSidecar(const std::string& table, const std::string& tablePath, const std::vector<SidecarSection>& sections);
 

@@ -220,7 +220,7 @@ void releaseStore(Store* s)
     delete s;
 }
 
-PreparedFile prepareStore(Store& st, bool applied)
+PreparedFile prepareStore(Store& st, bool applied, bool flush)
 {
     std::lock_guard<std::recursive_mutex> g(st.mu);
     if (st.readOnly)
@@ -239,7 +239,7 @@ PreparedFile prepareStore(Store& st, bool applied)
         }
     bytes += char(0x1A);
     size_t half = hdr + size_t(n / 2) * size_t(st.recLen);
-    return prepareReplace(st.table, st.path, bytes, half, true);
+    return prepareReplace(st.table, st.path, bytes, half, true, flush);
 }
 
 void commitStore(Store& st, PreparedFile& f)

@@ -61,8 +61,9 @@ void releaseStore(Store* s);
 // Writes the stored state (applied: with cached changes applied) as a new file.
 void writeStore(Store& st, bool applied);
 // writeStore in two steps (see prepareReplace): the new file written and
-// flushed, then renamed into place and kept locked as the store's file.
-PreparedFile prepareStore(Store& st, bool applied);
+// flushed (or, without flush, its flush started), then renamed into place and
+// kept locked as the store's file.
+PreparedFile prepareStore(Store& st, bool applied, bool flush = true);
 void commitStore(Store& st, PreparedFile& f);
 // After a post or delete outside cached updates: writes at once, unless the
 // table was rewritten very recently; then the write is left to the flusher,

@@ -555,59 +555,6 @@ void DbfTable::Impl::markApplied()
     sync();
 }
 
-void DbfTable::applyUpdatesTogether(const std::vector<DbfTable*>& tables)
-{
-    // Tables with nothing cached to write go the way applyUpdates takes.
-    std::vector<DbfTable*> group;
-    for (DbfTable* t : tables) {
-        t->d->requireOpen();
-        t->d->checkBrowse();
-        if (t->d->cached && t->d->pending())
-            group.push_back(t);
-        else
-            t->applyUpdates();
-    }
-    // One commit: a journal in each folder, every new file written and flushed
-    // first (nothing is replaced when one fails), then the renames.
-    std::vector<std::unique_ptr<DbfCommitGroup>> commit;
-    std::vector<std::string> folders;
-    for (DbfTable* t : group) {
-        const std::string folder = folderOf(t->d->st->path);
-        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
-            folders.push_back(folder);
-            commit.push_back(std::make_unique<DbfCommitGroup>(folder));
-        }
-    }
-    std::vector<PreparedFile> files;
-    std::vector<double> secs;
-    try {
-        for (DbfTable* t : group) {
-            const auto t0 = std::chrono::steady_clock::now();
-            files.push_back(prepareStore(*t->d->st, true));
-            secs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-        }
-    } catch (...) {
-        for (PreparedFile& f : files)
-            discardReplace(f);
-        throw;
-    }
-    size_t i = 0;
-    try {
-        for (; i < group.size(); ++i) {
-            Impl& d = *group[i]->d;
-            std::lock_guard<std::recursive_mutex> g(d.st->mu);
-            commitStore(*d.st, files[i]);
-            d.st->lastWriteSecs = secs[i];
-            d.st->lastWriteEnd = std::chrono::steady_clock::now();
-            d.markApplied();
-        }
-    } catch (...) {
-        for (size_t k = i + 1; k < files.size(); ++k)
-            discardReplace(files[k]);
-        throw;
-    }
-}
-
 void DbfTable::commitUpdates()
 {
     d->requireOpen();

@@ -35,7 +35,8 @@
 //   - close() (and the destructor) writes anything not yet written. Changes
 //     cached and not applied are never written; close() discards them.
 //   After the rename the folder is synced too, so the new table is on disk
-//   when the call returns (within a DbfSyncBatch: when the batch ends).
+//   when the call returns (within a DbfSyncBatch: when the batch ends; within
+//   a DbfCommitGroup of the folder: when the group ends).
 //   Work tables (setDbfWorkTableRule) are written and removed the same way
 //   but without any fsync: after a crash such a table may be old, damaged or
 //   missing; the program deletes or recreates it anyway.
@@ -122,6 +123,15 @@ struct DbfFieldDef {
 struct DbfIndexDef {
     std::string name;        // tag name, e.g. "ByStnID" (matched without case)
     std::string expression;  // one field name, or "A;B" for the key of A then B
+};
+
+// A table that a commit creates (DbfTable::applyUpdatesTogether): what
+// createTable takes, and where.
+struct DbfNewTable {
+    std::string folder, name; // as setDatabaseName and setTableName take them
+    std::vector<DbfFieldDef> fields;
+    std::vector<DbfIndexDef> indexes;
+    std::vector<std::vector<std::string>> rows;
 };
 
 // A date. year 0 means no date (a blank field).
@@ -263,9 +273,13 @@ public:
     // applyUpdates for several tables at once, as one commit: every new file
     // is written and flushed before the first is renamed into place, within a
     // DbfCommitGroup of each table's folder, so that after a crash the tables
-    // are all old or all new. They are renamed in the order given. When a new
-    // file cannot be written, no table changes and the error is thrown.
-    static void applyUpdatesTogether(const std::vector<DbfTable*>& tables);
+    // are all old or all new. The tables in `made` are created in the same
+    // commit, as createTable makes them (before the tables, in the order
+    // given). The tables are journaled together, and their files flushed
+    // together. When a new file cannot be written, no table changes and the
+    // error is thrown.
+    static void applyUpdatesTogether(const std::vector<DbfTable*>& tables,
+                                     const std::vector<DbfNewTable>& made = {});
     void commitUpdates();
     void cancelUpdates();  // drop every cached change
     // Drops the cached change of the current record. When that takes the record
@@ -354,7 +368,8 @@ private:
 void dbfJournalTable(const std::string& path);
 
 // Finishes what a crash left in `folder`, before any table of it is read:
-// rolls back every journal whose writer is gone, and removes temporary files
+// rolls back every journal whose writer is gone (one whose commit was whole on
+// disk is only removed), and removes temporary files
 // of unfinished writes and backups of finished commits. Journals of a living
 // writer and the files they name are left alone. Returns the journals rolled
 // back.

@@ -1,5 +1,6 @@
-// Table operations: create, empty, delete, rename, add a tag, flush; and the
-// routines on table files by path (their files, removal, in use).
+// Table operations: create, empty, delete, rename, add a tag, flush, store
+// several tables (and make new ones) as one commit; and the routines on table
+// files by path (their files, removal, in use).
 //
 // A table and its sidecar change together. createTable first writes a sidecar
 // that holds the old table's section and the new one's (under the new stamp),
@@ -11,7 +12,10 @@
 #include "DbfCursor.h"
 #include "DbfSidecar.h"
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <memory>
 
 namespace pd {
 
@@ -41,36 +45,57 @@ std::string readWholeFile(const std::string& table, const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A new table laid out before anything changes: its file (a header under a
+// new stamp, then its rows) and its section of the sidecar. A tag or a value
+// that does not fit stops the creation here.
+struct NewTableFiles {
+    std::string bytes;
+    size_t half = 0; // where the mid-write hook runs
+    SidecarSection mine;
+};
+
+NewTableFiles layOutTable(const std::string& table, const std::vector<DbfFieldDef>& defs,
+                          const std::vector<DbfIndexDef>& indexes, const std::vector<std::vector<std::string>>& rows)
+{
+    int recLen = 0;
+    std::vector<Field> fields = layoutFields(table, defs, recLen);
+    std::vector<Tag> tags;
+    for (const DbfIndexDef& ix : indexes) {
+        checkTagName(table, ix.name);
+        for (const Tag& t : tags)
+            if (equalNoCase(t.name, ix.name))
+                throw DbfError(table, "index tag " + ix.name + " is defined twice");
+        tags.push_back({ix.name, ix.expression, tagFields(table, fields, ix.name, ix.expression)});
+    }
+    std::string records;
+    records.reserve(rows.size() * size_t(recLen));
+    for (const std::vector<std::string>& row : rows) {
+        std::string rec(size_t(recLen - 1), ' ');
+        for (size_t i = 0; i < fields.size() && i < row.size(); ++i)
+            rec.replace(size_t(fields[i].offset), size_t(fields[i].def.width), fieldBytes(table, fields[i], row[i]));
+        records += ' ';
+        records += rec;
+    }
+    const uint64_t stamp = newStamp();
+    NewTableFiles made;
+    made.mine = sidecarSection(stamp, fields, tags);
+    made.bytes = headerBytes(fields, recLen, uint32_t(rows.size()), stamp);
+    made.half = made.bytes.size() / 2;
+    made.bytes += records;
+    made.bytes += char(0x1A);
+    return made;
+}
+
 } // namespace
 
 void DbfTable::createTable(const std::vector<DbfFieldDef>& defs, const std::vector<DbfIndexDef>& indexes,
                            const std::vector<std::vector<std::string>>& rows)
 {
     d->requireClosedHere("create it");
-    int recLen = 0;
-    std::vector<Field> fields = layoutFields(d->name, defs, recLen);
-    std::vector<Tag> tags;
-    for (const DbfIndexDef& ix : indexes) {
-        checkTagName(d->name, ix.name);
-        for (const Tag& t : tags)
-            if (equalNoCase(t.name, ix.name))
-                d->fail("index tag " + ix.name + " is defined twice");
-        tags.push_back({ix.name, ix.expression, tagFields(d->name, fields, ix.name, ix.expression)});
-    }
-    // The rows first: a value that does not fit stops the creation before anything changes.
-    std::string records;
-    records.reserve(rows.size() * size_t(recLen));
-    for (const std::vector<std::string>& row : rows) {
-        std::string rec(size_t(recLen - 1), ' ');
-        for (size_t i = 0; i < fields.size() && i < row.size(); ++i)
-            rec.replace(size_t(fields[i].offset), size_t(fields[i].def.width), fieldBytes(d->name, fields[i], row[i]));
-        records += ' ';
-        records += rec;
-    }
+    const NewTableFiles made = layOutTable(d->name, defs, indexes, rows);
+    const SidecarSection& mine = made.mine;
     std::string p = d->fullPath();
     OpLock lock(d->name, p);
-    const uint64_t stamp = newStamp();
-    const SidecarSection mine = sidecarSection(stamp, fields, tags);
     // The sidecar already holds only this table's section when there was no
     // other to keep: then it is not written again.
     bool onlyMine = false;
@@ -86,14 +111,114 @@ void DbfTable::createTable(const std::vector<DbfFieldDef>& defs, const std::vect
         writeSidecar(d->name, p, both);
         syncFolderIfDeferred(folderOf(p)); // the sidecar is in place before the table
     }
-    std::string bytes = headerBytes(fields, recLen, uint32_t(rows.size()), stamp);
-    const size_t half = bytes.size() / 2;
-    bytes += records;
-    bytes += char(0x1A);
-    replaceFile(d->name, p, bytes, half, false);
+    replaceFile(d->name, p, made.bytes, made.half, false);
     midWriteHook();
     if (!onlyMine)
         writeSidecar(d->name, p, {mine});
+}
+
+void DbfTable::applyUpdatesTogether(const std::vector<DbfTable*>& tables, const std::vector<DbfNewTable>& made)
+{
+    // Tables with nothing cached to write go the way applyUpdates takes.
+    std::vector<DbfTable*> group;
+    for (DbfTable* t : tables) {
+        t->d->requireOpen();
+        t->d->checkBrowse();
+        if (t->d->cached && t->d->pending())
+            group.push_back(t);
+        else
+            t->applyUpdates();
+    }
+    // The tables to make, laid out and locked before anything changes. Work
+    // tables have no journal to keep their sidecar and file in step:
+    // createTable orders those steps itself.
+    struct Making {
+        DbfTable table;
+        std::string path;
+        NewTableFiles files;
+        std::unique_ptr<OpLock> lock;
+    };
+    std::vector<std::unique_ptr<Making>> making;
+    for (const DbfNewTable& m : made) {
+        auto k = std::make_unique<Making>();
+        k->table.setDatabaseName(m.folder);
+        k->table.setTableName(m.name);
+        if (isWorkTable(m.name)) {
+            k->table.createTable(m.fields, m.indexes, m.rows);
+            continue;
+        }
+        Impl& d = *k->table.d;
+        d.requireClosedHere("create it");
+        k->files = layOutTable(d.name, m.fields, m.indexes, m.rows);
+        k->path = d.fullPath();
+        k->lock = std::make_unique<OpLock>(d.name, k->path);
+        making.push_back(std::move(k));
+    }
+    // One commit in each folder: every new file written, then named in the
+    // journal at once and flushed together (nothing is replaced when one
+    // fails), then the renames. The commit's end syncs the folders.
+    std::vector<std::string> paths;
+    for (const auto& k : making)
+        paths.push_back(k->path);
+    for (DbfTable* t : group)
+        paths.push_back(t->d->st->path);
+    std::vector<std::unique_ptr<DbfCommitGroup>> commit;
+    std::vector<std::string> folders;
+    for (const std::string& p : paths) {
+        const std::string folder = folderOf(p);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+            folders.push_back(folder);
+            commit.push_back(std::make_unique<DbfCommitGroup>(folder));
+        }
+    }
+    std::vector<PreparedFile> files;
+    std::vector<double> secs;
+    try {
+        for (const auto& k : making) {
+            const std::string& name = k->table.d->name;
+            if (!k->files.mine.lines.empty())
+                files.push_back(prepareReplace(name, sidecarPathFor(k->path), sidecarBytes({k->files.mine}),
+                                               std::string::npos, false, false));
+            files.push_back(prepareReplace(name, k->path, k->files.bytes, k->files.half, false, false));
+        }
+        for (DbfTable* t : group) {
+            const auto t1 = std::chrono::steady_clock::now();
+            files.push_back(prepareStore(*t->d->st, true, false));
+            secs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count());
+        }
+        const auto t2 = std::chrono::steady_clock::now();
+        flushPrepared(files);
+        const double flushSecs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t2).count();
+        for (double& s : secs)
+            s += flushSecs;
+    } catch (...) {
+        for (PreparedFile& f : files)
+            discardReplace(f);
+        throw;
+    }
+    try {
+        size_t i = 0;
+        for (const auto& k : making) {
+            const bool sidecar = !k->files.mine.lines.empty();
+            if (sidecar)
+                commitReplace(files[i++]);
+            commitReplace(files[i++]);
+            if (!sidecar)
+                writeSidecar(k->table.d->name, k->path, {}); // a former one goes
+        }
+        for (size_t g = 0; g < group.size(); ++g) {
+            Impl& d = *group[g]->d;
+            std::lock_guard<std::recursive_mutex> lk(d.st->mu);
+            commitStore(*d.st, files[i++]);
+            d.st->lastWriteSecs = secs[g];
+            d.st->lastWriteEnd = std::chrono::steady_clock::now();
+            d.markApplied();
+        }
+    } catch (...) {
+        for (PreparedFile& f : files)
+            discardReplace(f); // those renamed already are left as they are
+        throw;
+    }
 }
 
 void DbfTable::emptyTable()

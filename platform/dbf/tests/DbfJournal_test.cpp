@@ -78,7 +78,8 @@ std::vector<std::string> strayFiles(const std::string& dir)
 }
 
 // The commit: rows changed in one table, another emptied, one deleted, one
-// created, one renamed, and a change through applyUpdatesTogether.
+// created, one renamed, and a change through applyUpdatesTogether that makes
+// a table too.
 void commit(const std::string& dir)
 {
     DbfCommitGroup group(dir);
@@ -96,7 +97,8 @@ void commit(const std::string& dir)
     }
     b.first();
     b.deleteRecord();
-    DbfTable::applyUpdatesTogether({&a, &b});
+    DbfTable::applyUpdatesTogether(
+        {&a, &b}, {{dir, "M.dbf", {field("ID", 5), field("TXT", 20)}, {{"ByID", "ID"}}, {{"00001", "made"}}}});
     a.close();
     b.close();
     DbfTable c;
@@ -205,6 +207,7 @@ TEST(DbfJournal, AKilledCommitIsAllOldOrAllNewAfterRecovery)
     ASSERT_EQ(after.count("G.dbf"), 1u);
     ASSERT_EQ(after.count("D.dbf"), 0u);
     ASSERT_EQ(after.at("H.dbf").size(), 5u);
+    ASSERT_EQ(after.at("M.dbf"), Rows{"00001|made"});
 
     // Every write step, then moments drawn at random over the commit's time.
     Outcome o;
@@ -271,4 +274,32 @@ TEST(DbfJournal, RecoveryLeavesALiveCommitAndLockedFilesAlone)
     EXPECT_EQ(dbfRecoverFolder(dir), 0);
     EXPECT_EQ(strayFiles(dir), std::vector<std::string>{});
     EXPECT_EQ(rowsOf(dir, "A.dbf"), Rows{});
+}
+
+// A journal a crash left: rolled back, unless it was marked done (the commit
+// was whole on disk before it went); either way it and its backup go.
+TEST(DbfJournal, RecoveryRollsBackAnOpenJournalAndRemovesADoneOne)
+{
+    const struct {
+        const char* header;
+        int rolledBack;
+        Rows rows;
+    } cases[] = {
+        {"PDJOURNAL 1", 1, {"00001|old"}},
+        {"PDJOURNAL D", 0, {"00001|new"}},
+    };
+    for (const auto& c : cases) {
+        const std::string dir = pdtest::scratchFolder(std::string("journal_left_") + c.header[10]).string();
+        make(dir, "A.dbf", {{"00001", "old"}});
+        fs::rename(dir + "/A.dbf", dir + "/.A.dbf.pdold-abc123");
+        fs::rename(dir + "/A.dbf.pdx", dir + "/.A.dbf.pdx.pdold-abc123");
+        make(dir, "A.dbf", {{"00001", "new"}});
+        make(dir, "N.dbf", {{"00002", "made"}});
+        pdtest::writeFile(dir + "/.pdjournal-abc123",
+                          std::string(c.header) + "\nK A.dbf\nK A.dbf.pdx\nN N.dbf\nN N.dbf.pdx\n");
+        EXPECT_EQ(dbfRecoverFolder(dir), c.rolledBack) << c.header;
+        EXPECT_EQ(strayFiles(dir), std::vector<std::string>{}) << c.header;
+        EXPECT_EQ(rowsOf(dir, "A.dbf"), c.rows) << c.header;
+        EXPECT_EQ(fs::exists(dir + "/N.dbf"), c.rolledBack == 0) << c.header;
+    }
 }

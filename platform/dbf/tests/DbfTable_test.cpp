@@ -18,6 +18,7 @@
 #include <typeinfo>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -521,6 +522,88 @@ TEST_F(Dbf, ApplyUpdatesTogetherStoresAllOrNone)
     c.close();
     EXPECT_EQ(stored(dir, "A.dbf"), "first A");
     EXPECT_EQ(stored(dir, "B.dbf"), "first B");
+}
+
+// Tables made by a commit are the tables createTable makes (stamps aside), a
+// sidecar left without its table replaced or removed; a table that cannot be
+// made (open here, a value too wide) stops the commit before anything changes.
+TEST_F(Dbf, ApplyUpdatesTogetherMakesTablesAsCreateTableDoes)
+{
+    const std::vector<DbfFieldDef> defs = {{"ID", DbfFieldType::Character, 5, 0, true},
+                                           {"N", DbfFieldType::Numeric, 8, 2},
+                                           {"K", DbfFieldType::Integer}};
+    const std::vector<DbfIndexDef> tags = {{"ById", "ID"}};
+    const std::vector<std::vector<std::string>> rows = {{"A1", "3.14159", "42"}, {"B"}};
+    const std::vector<DbfFieldDef> plainDefs = {{"X", DbfFieldType::Character, 3}}; // no sidecar lines
+    DbfTable ref, plainRef;
+    point(ref, "REF.dbf");
+    ref.createTable(defs, tags, rows);
+    point(plainRef, "PLAINREF.dbf");
+    plainRef.createTable(plainDefs, {}, {{"abc"}});
+    const std::string stray = "PDDBF-SIDECAR 1\r\nSTAMP 0000000000000001\r\nTAG Old ID\r\n";
+    writeFile(dir + "/MADE.dbf.pdx", stray);
+    writeFile(dir + "/PLAIN.dbf.pdx", stray);
+    makeEvents("A.dbf");
+    DbfTable a;
+    point(a, "A.dbf", "ByRncID");
+    a.setCachedUpdates(true);
+    a.open();
+    ASSERT_TRUE(a.findKey({"00002"}));
+    a.edit();
+    a.setString("RNC_DESC", "with the made ones");
+    a.post();
+    const DbfNewTable made{dir, "MADE.dbf", defs, tags, rows};
+    const DbfNewTable plain{dir, "PLAIN.dbf", plainDefs, {}, {{"abc"}}};
+
+    const auto names = [&] {
+        std::vector<std::string> n;
+        for (const auto& e : fs::directory_iterator(dir))
+            n.push_back(e.path().filename().string());
+        std::sort(n.begin(), n.end());
+        return n;
+    };
+    const std::vector<std::string> before = names();
+    {
+        DbfTable busy;
+        point(busy, "REF.dbf");
+        busy.open();
+        EXPECT_THROW(DbfTable::applyUpdatesTogether({&a}, {made, {dir, "REF.dbf", defs, tags, {}}}), DbfError);
+    }
+    EXPECT_THROW(DbfTable::applyUpdatesTogether({&a}, {plain, {dir, "MADE.dbf", defs, tags, {{"X", "123456789"}}}}),
+                 DbfError);
+    EXPECT_EQ(names(), before);
+    EXPECT_EQ(readFile(dir + "/MADE.dbf.pdx"), stray);
+    EXPECT_TRUE(a.updatesPending());
+
+    DbfTable::applyUpdatesTogether({&a}, {made, plain});
+    EXPECT_FALSE(a.updatesPending());
+    a.close();
+    const auto unstamped = [](std::string bytes) { return bytes.replace(16, 8, 8, '.'); };
+    const auto stampless = [](const std::string& text) {
+        std::string out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("STAMP ", 0) != 0)
+                out += line + "\n";
+        return out;
+    };
+    EXPECT_EQ(unstamped(readFile(dir + "/MADE.dbf")), unstamped(readFile(dir + "/REF.dbf")));
+    EXPECT_EQ(stampless(readFile(dir + "/MADE.dbf.pdx")), stampless(readFile(dir + "/REF.dbf.pdx")));
+    EXPECT_EQ(unstamped(readFile(dir + "/PLAIN.dbf")), unstamped(readFile(dir + "/PLAINREF.dbf")));
+    EXPECT_FALSE(fs::exists(dir + "/PLAIN.dbf.pdx"));
+    for (const std::string& n : names())
+        EXPECT_NE(n[0], '.') << n; // no temporary file, journal or backup left
+    DbfTable check;
+    point(check, "MADE.dbf", "ById");
+    check.open();
+    EXPECT_EQ(walk(check, "ID"), (std::vector<std::string>{"A1", "B"}));
+    EXPECT_TRUE(check.fields()[0].required);
+    check.first();
+    EXPECT_EQ(check.getInt("K"), 42);
+    point(a, "A.dbf", "ByRncID");
+    a.open();
+    ASSERT_TRUE(a.findKey({"00002"}));
+    EXPECT_EQ(a.getString("RNC_DESC"), "with the made ones");
 }
 
 TEST_F(Dbf, CachedUpdatesApplyCancelRevertAndKindFilter)
