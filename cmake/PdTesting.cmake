@@ -14,6 +14,41 @@ file(CHMOD ${PD_TEST_HOME}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE 
 
 set(PD_TEST_OUTPUT_DIR ${CMAKE_BINARY_DIR}/tests)
 
+# The test programs' own code is compiled for a quick build, not for speed:
+# these flags follow the build type's, so the libraries under test keep theirs
+# and the tests see the same code the programs run. Empty: the build type's.
+# The sanitizer build keeps the build type's flags (its reports need -g).
+set(PD_TEST_COMPILE_FLAGS "-O1 -g0" CACHE STRING "Compile flags of the tests' own sources")
+
+# pd_test_target(<target>): a target that only tests use gets the test compile
+# flags, and runs moc only when one of its sources declares a QObject.
+function(pd_test_target target)
+  if(PD_TEST_COMPILE_FLAGS AND NOT PD_SANITIZE)
+    separate_arguments(flags UNIX_COMMAND "${PD_TEST_COMPILE_FLAGS}")
+    target_compile_options(${target} PRIVATE ${flags})
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  set(moc OFF)
+  foreach(src ${sources})
+    if(NOT IS_ABSOLUTE ${src})
+      set(src ${dir}/${src})
+    endif()
+    # moc also reads the header of the same name beside a source.
+    get_filename_component(header ${src} NAME_WLE)
+    get_filename_component(header_dir ${src} DIRECTORY)
+    foreach(file ${src} ${header_dir}/${header}.h)
+      if(EXISTS ${file})
+        file(STRINGS ${file} qobject REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+        if(qobject)
+          set(moc ON)
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC ${moc})
+endfunction()
+
 # pd_test_env(<test>): the environment every test runs in.
 function(pd_test_env test)
   set_tests_properties(${test} PROPERTIES
@@ -33,6 +68,7 @@ function(pd_add_gtest name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock
     $<TARGET_NAME_IF_EXISTS:pd_testsupport>)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PD_TEST_OUTPUT_DIR})
+  pd_test_target(${name})
   add_test(NAME ${name} COMMAND ${name})
   pd_test_env(${name})
 endfunction()
@@ -63,6 +99,7 @@ function(pd_add_fuzz name)
     add_executable(${name}_replay ${F_SOURCES})
     target_link_libraries(${name}_replay PRIVATE ${F_LIBS} pd_fuzz_replay)
     set_target_properties(${name}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PD_TEST_OUTPUT_DIR})
+    pd_test_target(${name}_replay)
     add_test(NAME ${name}_replay COMMAND ${name}_replay ${F_CORPUS})
     pd_test_env(${name}_replay)
   endif()

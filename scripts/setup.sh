@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libjpeg-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libshp-dev fonts-liberation libqt6svg6 poppler-utils)
+          libbenchmark-dev libshp-dev fonts-liberation libqt6svg6 poppler-utils mold)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
