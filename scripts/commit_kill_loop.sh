@@ -11,9 +11,13 @@ test="$build/tests/kaldorin_CommitCrash_test"
 [ -x "$test" ] || { echo "$test is not built" >&2; exit 2; }
 export QT_QPA_PLATFORM=offscreen
 unset DISPLAY
-export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
+made=()
+trap 'rm -rf "${made[@]}"' EXIT
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then XDG_RUNTIME_DIR=$(mktemp -d); made+=("$XDG_RUNTIME_DIR"); fi
+export XDG_RUNTIME_DIR
 chmod 700 "$XDG_RUNTIME_DIR"
-export PD_TEST_TMP="${PD_TEST_TMP:-$(mktemp -d)}"
+if [ -z "${PD_TEST_TMP:-}" ]; then PD_TEST_TMP=$(mktemp -d); made+=("$PD_TEST_TMP"); fi
+export PD_TEST_TMP
 export XDG_CONFIG_HOME="$PD_TEST_TMP/config"
 export PD_BIN_DIR="$build/bin"
 PD_COMMIT_KILLS="${KILLS:-130}" "$test" | grep -E '^(import Accept|station list OK):|^\[  (PASSED|FAILED)'

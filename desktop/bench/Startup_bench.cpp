@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -151,8 +152,9 @@ int main(int argc, char** argv)
                     mo / mp, co, cp, co / cp);
         std::fflush(stdout);
     }
-    const std::string cleanup = "rm -rf '" + std::string(scratch) + "'";
-    if (std::system(cleanup.c_str()) != 0)
+    std::error_code ec;
+    std::filesystem::remove_all(scratch, ec);
+    if (ec)
         std::fprintf(stderr, "could not remove %s\n", scratch);
     return failed;
 }

@@ -103,11 +103,6 @@ void ReleaseProjectLock()
     Held().Release();
 }
 
-QString LockedProjectFolder()
-{
-    return Held().Folder();
-}
-
 bool LockProjectFolder(const QString& folder, TProjectLock& lock)
 {
     if (!Held().Folder().isEmpty() && Held().Folder() == FolderKey(folder)) {

@@ -35,8 +35,6 @@ private:
 // The lock of the open project; released when the project closes.
 void HoldProjectLock(TProjectLock lock);
 void ReleaseProjectLock();
-// The folder the open project's lock holds ("" when none).
-QString LockedProjectFolder();
 // A lock on `folder`: a second hold of the open project's lock when it is
 // that folder, otherwise a new one (false when another program holds it).
 bool LockProjectFolder(const QString& folder, TProjectLock& lock);

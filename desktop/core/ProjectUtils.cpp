@@ -259,17 +259,12 @@ pd::DbfTable& projectTable(pd::DbfTable TProjBaseDM::*member)
     return ProjBaseDM != nullptr ? ProjBaseDM->*member : fallback.*member;
 }
 
-QString tempTableName()
-{
-    return TempTableName.isEmpty() ? QStringLiteral("TEMPTABL.dbf") : TempTableName;
-}
-
 } // namespace
 
 void CreateGeneralTempTable(pd::DbfTable*)
 {
     pd::DbfTable& table = projectTable(&TProjBaseDM::GeneralTable);
-    PointAtWorkTable(table, tempTableName());
+    PointAtWorkTable(table, ScratchTableName());
     if (table.exists())
         table.deleteTable();
     table.createTable({CharField("TEMP_FLD", 1)});
@@ -278,7 +273,7 @@ void CreateGeneralTempTable(pd::DbfTable*)
 void DeleteTempTable()
 {
     pd::DbfTable& table = projectTable(&TProjBaseDM::GeneralTable);
-    PointAtWorkTable(table, tempTableName());
+    PointAtWorkTable(table, ScratchTableName());
     if (table.exists())
         table.deleteTable();
 }

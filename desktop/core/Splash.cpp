@@ -32,7 +32,6 @@ QHash<QString, QImage>& decodedPictures()
     static QHash<QString, QImage> pictures;
     return pictures;
 }
-int g_decoded = 0;
 } // namespace
 
 QImage SplashPicture(const QString& name)
@@ -42,7 +41,6 @@ QImage SplashPicture(const QString& name)
     if (it != pictures.constEnd())
         return *it;
     QImage img = LoadJpegFile(":/kaldorin/" + name);
-    ++g_decoded;
     if (img.isNull())
         qWarning("KALDORIN: picture %s could not be decoded", qPrintable(name));
     else
@@ -53,7 +51,7 @@ QImage SplashPicture(const QString& name)
 
 int SplashPicturesDecoded()
 {
-    return g_decoded;
+    return int(decodedPictures().size()); // every decoding is kept, a failed one too
 }
 
 TStretchImage::TStretchImage(const QString& pictureName, QWidget* parent)

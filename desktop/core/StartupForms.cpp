@@ -52,7 +52,7 @@ void WaitForFontConfiguration()
 // place in this order only as a comment; the MDI windows are made on demand
 // by their open routines. No window but the main window is made before the
 // main window shows: the splash follows its first paint.
-void CreateStartupForms(const std::function<void()>& registerWindowCommands)
+void CreateStartupForms()
 {
     MainForm = new TMainForm;
     MainForm->setAttribute(Qt::WA_DeleteOnClose);
@@ -121,8 +121,6 @@ void CreateStartupForms(const std::function<void()>& registerWindowCommands)
     // 63 QuorvantisInputMapForm
     // 64 QuorvantisOutputMapForm
     // 65 KaldorinModelSeriesForm
-    if (registerWindowCommands)
-        registerWindowCommands();
 }
 
 void DestroyStartupForms()

@@ -2,8 +2,6 @@
 // The windows and data modules built at start-up, in the program's order, and
 // the registration of the routines that other units' windows provide.
 
-#include <functional>
-
 // The start-up initialisation: every built-in default (before any window);
 // an exception that an event handler lets out gets the command boundary's
 // message (ReportCommandException) and the program goes on.
@@ -14,10 +12,10 @@ void MainUnitInitialization();
 // main window calls it before it first measures text.
 void StartFontConfiguration();
 void WaitForFontConfiguration();
-// Creates MainForm, the dialogs and the three data modules in their order,
-// then calls `registerWindowCommands`, which registers the commands of the
-// windows built in higher folders (Commands.h); the program itself registers
-// them once the main window has shown (TMainForm::AfterFirstPaint).
-void CreateStartupForms(const std::function<void()>& registerWindowCommands = {});
+// Creates MainForm, the dialogs and the three data modules in their order.
+// The commands of the windows built in higher folders (Commands.h) are
+// registered by the program once the main window has shown
+// (TMainForm::AfterFirstPaint).
+void CreateStartupForms();
 // Frees what CreateStartupForms made (at program end).
 void DestroyStartupForms();

@@ -450,8 +450,7 @@ void TSiteMapForm::SB_TemplatesClick()
 void TSiteMapForm::StationTemplatesChanged()
 {
     FillStnGrpComboBox(StnGrpComboBox);
-    SiteMapTitle = Panel0().trimmed() + QStringLiteral("  (") + StnGrpComboBox->currentText().trimmed() +
-                   QStringLiteral(")");
+    RebuildSiteMapTitle();
     PaintSiteMap();
     SiteMapSkipPaint = true;
 }

@@ -26,7 +26,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -35,7 +34,6 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -44,7 +42,6 @@
 
 namespace {
 
-using example_test::ProcessUntil;
 using example_test::ReadAll;
 
 // With PD_SCREENSHOT_DIR set, the window is saved there as <name>.png.

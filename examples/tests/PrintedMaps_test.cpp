@@ -22,7 +22,6 @@
 #include <Scratch.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPainter>
@@ -31,7 +30,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTabWidget>
-#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>

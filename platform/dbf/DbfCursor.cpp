@@ -112,7 +112,9 @@ void DbfTable::Impl::rebuild(int keepRow)
         const bool keep = 2 * width <= size_t(st->recLen - 1) &&
                           std::any_of(keyPartAt.begin(), keyPartAt.end(), [](int a) { return a >= 0; });
         order.resize(ids.size());
-        if (keep && viewKeys.size() < ids.size() * width)
+        if (!keep)
+            viewKeys.reset(0);
+        else if (viewKeys.size() < ids.size() * width)
             viewKeys.reset(ids.size() * width);
         sortFixedKeys(keys.data(), width, ids.size(), order.data(), keep ? viewKeys.data() : nullptr);
         if (ids.size() < st->rows.size()) // otherwise slot i holds row i

@@ -63,8 +63,6 @@ std::string folderOf(const std::string& path)
 
 std::string errnoText() { return std::strerror(errno); }
 
-namespace {
-
 bool writeAll(int fd, const char* p, size_t n)
 {
     while (n > 0) {
@@ -79,6 +77,8 @@ bool writeAll(int fd, const char* p, size_t n)
     }
     return true;
 }
+
+namespace {
 
 mode_t newFileMode()
 {

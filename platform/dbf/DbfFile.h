@@ -16,6 +16,8 @@ inline constexpr const char* kTempMark = ".pdtmp-";
 std::string fileNameOf(const std::string& path);
 std::string folderOf(const std::string& path); // "." for a bare name
 std::string errnoText();
+// Writes all n bytes (again after an interruption); false on an error.
+bool writeAll(int fd, const char* p, size_t n);
 void fsyncFolder(const std::string& folder);
 
 // True for a table the work-table rule names (setDbfWorkTableRule): its files

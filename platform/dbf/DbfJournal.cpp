@@ -16,12 +16,12 @@
 #include "DbfFile.h"
 #include "DbfStore.h"
 #include "DbfTable.h"
+#include "DbfText.h"
 
 #include "CaseFile.h"
 
 #include <algorithm>
 #include <atomic>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -31,8 +31,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace pd {
 
@@ -49,31 +47,13 @@ constexpr size_t kIdLength = 6;
 std::string upper(std::string s)
 {
     for (char& c : s)
-        c = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+        c = dbf::upperAscii(c);
     return s;
 }
 
-std::string folderKey(const std::string& folder)
-{
-    std::error_code ec;
-    fs::path p = fs::weakly_canonical(fs::absolute(folder, ec), ec);
-    return ec ? folder : p.string();
-}
+std::string folderKey(const std::string& folder) { return dbf::registryKey(folder); }
 
-bool writeAllTo(int fd, const std::string& s)
-{
-    size_t done = 0;
-    while (done < s.size()) {
-        ssize_t w = ::write(fd, s.data() + done, s.size() - done);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += size_t(w);
-    }
-    return true;
-}
+bool writeAllTo(int fd, std::string_view s) { return dbf::writeAll(fd, s.data(), s.size()); }
 
 struct Journal {
     std::string folder, key;
@@ -99,7 +79,7 @@ struct Journal {
             fail(table, "cannot write the commit journal in " + folder);
         path = name.data();
         id = path.substr(path.size() - kIdLength);
-        if (::flock(f, LOCK_EX | LOCK_NB) != 0 || !writeAllTo(f, std::string(kHeader))) {
+        if (::flock(f, LOCK_EX | LOCK_NB) != 0 || !writeAllTo(f, kHeader)) {
             ::close(f);
             ::unlink(path.c_str());
             fail(table, "cannot write the commit journal");
@@ -313,6 +293,7 @@ DbfCommitGroup::DbfCommitGroup(const std::string& folder)
         g_journals.erase(std::remove_if(g_journals.begin(), g_journals.end(),
                                         [](const auto& j) { return j->pid != ::getpid(); }),
                          g_journals.end());
+        g_active = int(g_journals.size()); // those of a parent process are not ours
         for (auto& j : g_journals)
             if (j->key == key) {
                 ++j->depth;
@@ -329,7 +310,7 @@ DbfCommitGroup::DbfCommitGroup(const std::string& folder)
     j->depth = 1;
     std::lock_guard<std::mutex> g(g_mu);
     g_journals.push_back(std::move(j));
-    ++g_active;
+    g_active = int(g_journals.size());
     key_ = key;
 }
 
@@ -354,7 +335,7 @@ DbfCommitGroup::~DbfCommitGroup()
         if ((*it)->key == key_ && (*it)->pid == ::getpid()) {
             (*it)->finish();
             g_journals.erase(it);
-            --g_active;
+            g_active = int(g_journals.size());
             return;
         }
 }

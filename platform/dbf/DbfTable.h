@@ -273,7 +273,7 @@ public:
     // applyUpdates for several tables at once, as one commit: every new file
     // is written and flushed before the first is renamed into place, within a
     // DbfCommitGroup of each table's folder, so that after a crash the tables
-    // are all old or all new. The tables in `made` are created in the same
+    // of a folder are all old or all new (each folder's commit ends on its own). The tables in `made` are created in the same
     // commit, as createTable makes them (before the tables, in the order
     // given). The tables are journaled together, and their files flushed
     // together. When a new file cannot be written, no table changes and the

@@ -211,7 +211,8 @@ protected:
             } else {
                 ++mixed;
                 for (const auto& [table, rows] : now)
-                    if (rows != before.at(table) && (!after.count(table) || rows != after.at(table)))
+                    if ((!before.count(table) || rows != before.at(table)) &&
+                        (!after.count(table) || rows != after.at(table)))
                         ADD_FAILURE() << what << " run " << i << ": " << table.toStdString()
                                       << " is neither old nor new";
             }
