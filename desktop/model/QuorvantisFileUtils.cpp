@@ -1028,9 +1028,11 @@ void DeleteMatching(const QString& folder, const QStringList& patterns)
         QFile::remove(dir.filePath(name));
 }
 
-// Starts the batch through the shell; a result of 32 or less shows the message.
+// Starts the batch through the shell, the last run's status and lock files
+// removed first; a result of 32 or less shows the message.
 bool StartBatch(const QString& batchPath, const QString& runFolder, const QString& failure)
 {
+    DeleteMatching(runFolder, {QLatin1String(pd::kBatchStatusName), QLatin1String(pd::kBatchLockName)});
     if (ExecuteFile(batchPath, QString(), runFolder, SW_SHOWMAXIMIZED) < 32) {
         ShowMessage(failure);
         return false;
@@ -1050,7 +1052,6 @@ void DeleteOldRunOutputs(const QString& runFolder)
 bool StartModelRun(const QString& batchPath, const QString& runFolder)
 {
     DeleteOldRunOutputs(runFolder);
-    DeleteMatching(runFolder, {QLatin1String(pd::kBatchStatusName), QLatin1String(pd::kBatchLockName)});
     if (!StartBatch(batchPath, runFolder, QStringLiteral("ERROR running Quorvantis model simulation."))) {
         TableOpenError = true;
         return false;
@@ -1168,8 +1169,7 @@ bool WriteFlowpathBtnFile(int NX, int NY, double XMIN, double XMAX, double YMIN,
 bool StartFlowpathRun()
 {
     const QString folder = FlowpathRunFolder();
-    DeleteMatching(folder, {QLatin1String(pd::kBatchStatusName), QLatin1String(pd::kBatchLockName),
-                            QStringLiteral("VESK.bln"), QStringLiteral("vesk.dat")});
+    DeleteMatching(folder, {QStringLiteral("VESK.bln"), QStringLiteral("vesk.dat")});
     return StartBatch(folder + QStringLiteral("RUN.bat"), folder, QStringLiteral("ERROR running Flowpath QUORVANT simulation."));
 }
 
@@ -1215,8 +1215,7 @@ bool WriteContourLevelsFile(double interval, double max, double min)
 bool StartContourRun()
 {
     const QString folder = ContourRunFolder();
-    DeleteMatching(folder, {QLatin1String(pd::kBatchStatusName), QLatin1String(pd::kBatchLockName),
-                            QStringLiteral("CONTOUR.bln")});
+    DeleteMatching(folder, {QStringLiteral("CONTOUR.bln")});
     return StartBatch(folder + QStringLiteral("RUN.bat"), folder, QStringLiteral("ERROR running CONTOUR program."));
 }
 

@@ -436,7 +436,7 @@ void TImportRun::TransferTempChemRoundsToDatabase()
             }
         }
         pnc.close();
-        DeletePerIDTable("PNC", eventID);
+        DeletePerIDTable("PNC", eventID, WorkTableFolder()); // a staging table
         stagingGone_.insert(eventID);
         staging_.erase(it);
     }
@@ -501,7 +501,7 @@ void TImportRun::DeleteAllTemporaryMonitoringRoundTables()
         events.insert(c->GroupID.trimmed());
     for (const QString& id : events)
         if (!stagingGone_.count(id))
-            DeletePerIDTable("PNC", id);
+            DeletePerIDTable("PNC", id, WorkTableFolder());
     staging_.clear();
     stagedRows_.clear();
     stagingDeleted_ = true;

@@ -4,7 +4,6 @@
 
 #include "Declare.h"
 #include "GeneralUtils.h"
-#include "WorkTables.h"
 
 #include <CaseFile.h>
 
@@ -263,14 +262,12 @@ bool CreatePerIDTable(const QString& prefix, const QString& id)
     return true;
 }
 
-bool DeletePerIDTable(const QString& prefix, const QString& id)
+bool DeletePerIDTable(const QString& prefix, const QString& id, const QString& inFolder)
 {
     const TTableSchema schema = PerIDTableSchema(prefix, id.trimmed());
     if (schema.Name.isEmpty())
         return false;
-    // The import's staging tables are work tables of this process.
-    const QString folder = prefix.compare(QLatin1String("PNC"), Qt::CaseInsensitive) == 0 ? WorkTableFolder()
-                                                                                           : ProjectFolder();
+    const QString folder = inFolder.isEmpty() ? ProjectFolder() : inFolder;
     pd::DbfTable t;
     t.setDatabaseName(folder.toStdString());
     t.setTableName(schema.Name.toStdString());

@@ -69,9 +69,8 @@ void CreateTableFromSchema(const QString& folder, const TTableSchema& schema);
 // <prefix><id>.dbf in the project folder, made empty (an existing one is
 // replaced). False, with nothing touched, for an unknown prefix or a bad id.
 bool CreatePerIDTable(const QString& prefix, const QString& id);
-// Removes <prefix><id>.dbf of the project folder (a staging table PNC<id>.dbf: of
-// the work-table folder) when it exists.
-bool DeletePerIDTable(const QString& prefix, const QString& id);
+// Removes <prefix><id>.dbf of `folder` (empty: the project folder) when it exists.
+bool DeletePerIDTable(const QString& prefix, const QString& id, const QString& folder = QString());
 
 // Deletes the table file and its index sidecar in `folder` (any case).
 void DeleteTableFiles(const QString& folder, const QString& tableName);
