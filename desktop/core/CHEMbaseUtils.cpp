@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
@@ -201,16 +200,16 @@ bool CreateCHEMbaseWorkFolder()
     if (!g_workFolder.isEmpty())
         DeleteCHEMbaseTempTables();
     // "~" and "@" keep the folder apart from any project's tables.
-    QTemporaryDir dir(QDir(GlobalFolder()).filePath(QStringLiteral("~CHEMbase@edit-XXXXXX")));
-    if (!dir.isValid()) {
+    // Locked while it is ours: a start finding it free removes it.
+    int lock = -1;
+    const QString made = MakeLockedFolder(GlobalFolder(), QStringLiteral("~CHEMbase@edit-"), lock);
+    if (made.isEmpty()) {
         ShowMessage(QStringLiteral("ERROR: Could not create the working copies of CHEMbase in %1.")
                         .arg(QDir::toNativeSeparators(GlobalFolder())));
         return false;
     }
-    dir.setAutoRemove(false);
-    g_workFolder = dir.path();
-    // Held while the folder is ours: a start finding it free removes it.
-    g_workFolderLock = LockOwnedFolder(g_workFolder);
+    g_workFolder = made;
+    g_workFolderLock = lock;
     return true;
 }
 

@@ -34,22 +34,11 @@ WorkFolder& Current()
 
 QString MakeWorkFolder()
 {
-    const QString root = QDir::tempPath();
-    // Made under a name the clean-up ignores, locked, then renamed: a folder
-    // of the clean-up's pattern is always locked while its process lives.
-    QByteArray tmpl = QFile::encodeName(root + QStringLiteral("/.kaldorin-new-XXXXXX"));
-    if (!::mkdtemp(tmpl.data()))
+    int fd = -1;
+    const QString path =
+        MakeLockedFolder(QDir::tempPath(), kWorkPrefix + QString::number(::getpid()) + QLatin1Char('-'), fd);
+    if (path.isEmpty())
         return {};
-    const QString made = QFile::decodeName(tmpl);
-    const int fd = LockOwnedFolder(made);
-    const QString path = root + QLatin1Char('/') + kWorkPrefix + QString::number(::getpid()) + QLatin1Char('-') +
-                         made.right(6);
-    if (fd < 0 || ::rename(tmpl.constData(), QFile::encodeName(path).constData()) != 0) {
-        if (fd >= 0)
-            ::close(fd);
-        QDir(made).removeRecursively();
-        return {};
-    }
     WorkFolder& w = Current();
     w.path = path;
     w.pid = ::getpid();
@@ -92,6 +81,28 @@ int LockOwnedFolder(const QString& folder)
         return -1;
     }
     return fd;
+}
+
+QString MakeLockedFolder(const QString& parent, const QString& namePrefix, int& fd)
+{
+    // Made under a name the clean-up ignores, locked, then renamed: a folder
+    // of the clean-up's pattern is always locked while its process lives.
+    fd = -1;
+    const QDir dir(parent);
+    QByteArray tmpl = QFile::encodeName(dir.filePath(QStringLiteral(".kaldorin-new-XXXXXX")));
+    if (!::mkdtemp(tmpl.data()))
+        return {};
+    const QString made = QFile::decodeName(tmpl);
+    const int lock = LockOwnedFolder(made);
+    const QString path = dir.filePath(namePrefix + made.right(6));
+    if (lock < 0 || ::rename(tmpl.constData(), QFile::encodeName(path).constData()) != 0) {
+        if (lock >= 0)
+            ::close(lock);
+        QDir(made).removeRecursively();
+        return {};
+    }
+    fd = lock;
+    return path;
 }
 
 int RemoveAbandonedFolders(const QString& parent, const QString& pattern)

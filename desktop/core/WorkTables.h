@@ -24,6 +24,11 @@ void PointAtWorkTable(pd::DbfTable& table, const QString& name, const QString& t
 // or -1 when it cannot be locked.
 int LockOwnedFolder(const QString& folder);
 
+// Makes the folder `parent`/<namePrefix><6 characters>, locked as
+// LockOwnedFolder locks it before it carries that name (so the clean-up never
+// finds it free); its path, or "" when it cannot be made.
+QString MakeLockedFolder(const QString& parent, const QString& namePrefix, int& fd);
+
 // Removes the folders in `parent` whose names match `pattern` (e.g.
 // "kaldorin-work-*") and whose owner is gone; returns how many.
 int RemoveAbandonedFolders(const QString& parent, const QString& pattern);
