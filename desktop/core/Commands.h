@@ -4,8 +4,8 @@
 // catches them all, shows one message through the dialog seam, and never lets one reach the event loop.
 //
 // Routines of windows that other units build: the main window's menus call
-// them by name. A unit registers its routines once at start-up (main.cpp hands
-// them to CreateStartupForms); running a command nobody registered is a
+// them by name. A unit registers its routines once (the program does it when
+// its main window has shown); running a command nobody registered is a
 // programming error (a debug build asserts), so the menus offer only items
 // whose commands are registered.
 

@@ -566,8 +566,8 @@ bool TQuorvantisOutputForm::KeepShownOutputs()
         }
     };
     back(TableTimeSaveComboBox, tableShownIndex_);
-    back(ContoursTimeSaveComboBox, OutputTimeSaveIndex - 1);
-    back(ContoursSoluteComboBox, OutputSoluteIndex - 1);
+    back(ContoursTimeSaveComboBox, mapShownTimeIndex_);
+    back(ContoursSoluteComboBox, mapShownSoluteIndex_);
     return true;
 }
 
@@ -613,6 +613,8 @@ void TQuorvantisOutputForm::RefreshMap()
         OutputMapPaintBox->PaintMap();
         return;
     }
+    mapShownTimeIndex_ = ContoursTimeSaveComboBox->currentIndex();
+    mapShownSoluteIndex_ = ContoursSoluteComboBox->currentIndex();
     const QString title =
         StreamtubeMapTitle(OutputMapTitle, ContoursSoluteComboBox->currentText(),
                            ContoursTimeSaveComboBox->currentText(), EditorTimeUnitItem());

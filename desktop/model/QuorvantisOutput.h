@@ -225,6 +225,8 @@ private:
     // The Table page's grid at its save-time combo's choice.
     void DrawTable();
     int tableShownIndex_ = -1;
+    // The map's save-time and solute choices (combo indices) when it was last read.
+    int mapShownTimeIndex_ = -1, mapShownSoluteIndex_ = -1;
     bool SeriesDefinedByRules(const TgChartSeriesSpec& s) const;
     void PanMap(TPanDirection direction);
     void SeriesNames(const TgChartSeriesSpec& s, QString& name, QString& second) const;

@@ -356,6 +356,33 @@ TEST_F(OutputPage, ChosenSaveTimeIsKeptForTheNextVisitAndFirstShownOnTheTablePag
 
 // An input edit makes the outputs stale while the last run's files are still
 // there: every page keeps what it showed, nothing is read, no message.
+TEST_F(OutputPage, StaleOutputsKeepTheMapsChoicesAfterOptions)
+{
+    ShowContours();
+    Choose(form->ContoursTimeSaveComboBox, 0);
+    const std::vector<double> map{4, 3, 2, 1};
+    ASSERT_EQ(Box()->CellConcs(), map);
+    Messages();
+    ModelOutputsStale = true;
+    // Another save time and solute chosen in the options: the page's combos
+    // keep naming what the map shows.
+    RunOptions([](TQuorvantisOutputMapForm* d) {
+        d->TimeSaveComboBox->setCurrentIndex(2);
+        d->SoluteComboBox->setCurrentIndex(1);
+    }, true);
+    Paint();
+    EXPECT_EQ(form->ContoursTimeSaveComboBox->currentIndex(), 0);
+    EXPECT_EQ(form->ContoursSoluteComboBox->currentIndex(), 0);
+    EXPECT_EQ(Box()->CellConcs(), map);
+    // Once the outputs are current, the choices made take effect.
+    ModelOutputsStale = false;
+    form->PageControl->setCurrentWidget(form->Pg_Table);
+    ShowContours();
+    EXPECT_EQ(form->ContoursTimeSaveComboBox->currentIndex(), 2);
+    EXPECT_EQ(form->ContoursSoluteComboBox->currentIndex(), 1);
+    Messages(); // the fixture holds no outputs for that choice
+}
+
 TEST_F(OutputPage, StaleOutputsKeepEveryPageWithoutAMessage)
 {
     // What the pages show: the map at the first save time, the table, a chart
