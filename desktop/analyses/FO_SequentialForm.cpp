@@ -232,15 +232,7 @@ void TFO_SequentialForm::FormClose()
 {
     AttachChecks(false);
     DBGrid->SetTable(nullptr);
-    pd::DbfTable& t = DozaRorDM->GeneralTable;
-    t.close();
-    PointAtWorkTable(t, kTable);
-    if (TableFileExists(WorkTableFolder(), kTable)) {
-        try {
-            t.deleteTable();
-        } catch (const pd::DbfError&) {
-        }
-    }
+    RemoveWorkTable(DozaRorDM->GeneralTable, kTable);
 }
 
 void TFO_SequentialForm::FillChemTemplateComboBox()

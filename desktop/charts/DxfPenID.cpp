@@ -168,8 +168,7 @@ int TDxfPenIDForm::ShowModal()
 
 bool TDxfPenIDForm::CreateTempTable()
 {
-    SetTableProperties(table_, WorkTableFolder(), ScratchTableName(),
-                       QString(), pd::DbfTableType::DBase, false);
+    PointAtWorkTable(table_, ScratchTableName());
     try {
         if (table_.exists())
             table_.deleteTable();

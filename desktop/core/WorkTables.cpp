@@ -71,6 +71,17 @@ void PointAtWorkTable(pd::DbfTable& table, const QString& name, const QString& t
     SetTableProperties(table, WorkTableFolder(), name, tag, pd::DbfTableType::DBase, cachedUpdates);
 }
 
+void RemoveWorkTable(pd::DbfTable& table, const QString& name)
+{
+    PointAtWorkTable(table, name);
+    try {
+        if (table.exists())
+            table.deleteTable();
+    } catch (const pd::DbfError&) {
+        // A work table held elsewhere is made again at its next use.
+    }
+}
+
 int LockOwnedFolder(const QString& folder)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

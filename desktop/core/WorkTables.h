@@ -20,6 +20,10 @@ QString WorkTableFolder();
 void PointAtWorkTable(pd::DbfTable& table, const QString& name, const QString& tag = QString(),
                       bool cachedUpdates = false);
 
+// Points the table at the work table `name` and deletes it when it exists
+// (one still open elsewhere stays).
+void RemoveWorkTable(pd::DbfTable& table, const QString& name);
+
 // Locks a folder this process owns for as long as it lives; the descriptor,
 // or -1 when it cannot be locked.
 int LockOwnedFolder(const QString& folder);

@@ -155,11 +155,7 @@ void CreateAndFillReviewTable(const TImportWizardState& state, pd::DbfTable& rev
                               const std::vector<QString>& ids)
 {
     const std::vector<int> cols = ReviewColumnNumbers(state);
-    review.close();
-    review.setDatabaseName(WorkTableFolder().toStdString());
-    review.setTableName("TEMPTABL.dbf");
-    review.setIndexName({});
-    review.setCachedUpdates(false);
+    PointAtWorkTable(review, ScratchTableName());
     if (review.exists())
         review.deleteTable();
     std::vector<pd::DbfFieldDef> fields = {{"STN_ID", pd::DbfFieldType::Character, 5, 0, false},

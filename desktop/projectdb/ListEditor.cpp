@@ -23,16 +23,6 @@ pd::DbfTable& DM(pd::DbfTable TProjBaseDM::*member)
     return ProjBaseDM->*member;
 }
 
-void RemoveWorkTable(pd::DbfTable& t, const QString& name)
-{
-    SetTableProperties(t, WorkTableFolder(), name, QString());
-    try {
-        if (t.exists())
-            t.deleteTable();
-    } catch (const pd::DbfError&) {
-        // A work table held elsewhere is re-created at the next showing.
-    }
-}
 
 bool BlankOrZeroID(const QString& id)
 {
@@ -133,7 +123,7 @@ bool TListEditor::FormShow()
         CreateDeletedRecordsTable();
         CreateInsertedRecordsTable();
         pd::DbfTable& s = ScratchTable();
-        SetTableProperties(s, WorkTableFolder(), ScratchTableName(), QString());
+        PointAtWorkTable(s, ScratchTableName());
         if (s.exists())
             s.deleteTable();
         s.createTable(cfg_.ScratchFields, cfg_.ScratchTags);
@@ -144,7 +134,7 @@ bool TListEditor::FormShow()
             pd::dbfBatchMove(stored, s, pd::DbfBatchMode::Append);
         }
         if (cfg_.PrepareScratch) {
-            SetTableProperties(s, WorkTableFolder(), ScratchTableName(), QString(), pd::DbfTableType::DBase, true);
+            PointAtWorkTable(s, ScratchTableName(), QString(), true);
             s.open();
             cfg_.PrepareScratch(s);
             s.applyUpdates();
@@ -164,8 +154,7 @@ bool TListEditor::FormShow()
 bool TListEditor::OpenTempTableForEditing()
 {
     pd::DbfTable& s = ScratchTable();
-    SetTableProperties(s, WorkTableFolder(), ScratchTableName(), indexOn_ ? cfg_.NameTag : QString(),
-                       pd::DbfTableType::DBase, true);
+    PointAtWorkTable(s, ScratchTableName(), indexOn_ ? cfg_.NameTag : QString(), true);
     OpenTable(s, TableOpenError);
     if (TableOpenError)
         return false;
@@ -443,10 +432,8 @@ bool TListEditor::PostUpdatesToTempTable()
 
         pd::DbfTable& ins = DM(&TProjBaseDM::InsertedRecordsTable);
         pd::DbfTable& del = DM(&TProjBaseDM::DeletedRecordsTable);
-        SetTableProperties(ins, WorkTableFolder(), QStringLiteral("InsRecs.dbf"), QString(), pd::DbfTableType::DBase,
-                           true);
-        SetTableProperties(del, WorkTableFolder(), QStringLiteral("DelRecs.dbf"), QString(), pd::DbfTableType::DBase,
-                           true);
+        PointAtWorkTable(ins, QStringLiteral("InsRecs.dbf"), QString(), true);
+        PointAtWorkTable(del, QStringLiteral("DelRecs.dbf"), QString(), true);
         ins.open();
         del.open();
         for (const auto& [id, name] : deleted) {
@@ -662,8 +649,8 @@ bool TListEditor::CommitStored()
     {
         pd::DbfTable& ins = DM(&TProjBaseDM::InsertedRecordsTable);
         pd::DbfTable& del = DM(&TProjBaseDM::DeletedRecordsTable);
-        SetTableProperties(ins, WorkTableFolder(), QStringLiteral("InsRecs.dbf"), QString());
-        SetTableProperties(del, WorkTableFolder(), QStringLiteral("DelRecs.dbf"), QString());
+        PointAtWorkTable(ins, QStringLiteral("InsRecs.dbf"));
+        PointAtWorkTable(del, QStringLiteral("DelRecs.dbf"));
         OpenTable(ins, TableOpenError);
         if (TableOpenError)
             return false;
@@ -711,7 +698,7 @@ bool TListEditor::CommitStored()
         // The list, replaced in one rewrite.
         for (target->first(); !target->isEmpty();)
             target->deleteRecord();
-        SetTableProperties(scratch, WorkTableFolder(), ScratchTableName(), QString());
+        PointAtWorkTable(scratch, ScratchTableName());
         pd::dbfBatchMove(scratch, *target, pd::DbfBatchMode::Append);
         target->applyUpdates();
     } catch (const pd::DbfError& e) {

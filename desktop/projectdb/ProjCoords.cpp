@@ -146,7 +146,7 @@ bool TCoordsEditor::FormShow()
 
         // The scratch copy: the stations with their coordinates.
         pd::DbfTable& s = ScratchTable();
-        SetTableProperties(s, WorkTableFolder(), ScratchTableName(), QString());
+        PointAtWorkTable(s, ScratchTableName());
         if (s.exists())
             s.deleteTable();
         using T = pd::DbfFieldType;
@@ -168,7 +168,7 @@ bool TCoordsEditor::FormShow()
         OpenTable(crd, TableOpenError);
         if (TableOpenError)
             return false;
-        SetTableProperties(s, WorkTableFolder(), ScratchTableName(), QString(), pd::DbfTableType::DBase, true);
+        PointAtWorkTable(s, ScratchTableName(), QString(), true);
         s.open();
         for (s.first(); !s.eof(); s.next()) {
             if (LocateField(crd, QStringLiteral("STN_ID"), FieldTextTrimmed(s, QStringLiteral("STN_ID")), true)) {
@@ -187,8 +187,7 @@ bool TCoordsEditor::FormShow()
         CloseAndClearIndex(crd);
 
         // Opened for editing in the natural order of the names.
-        SetTableProperties(s, WorkTableFolder(), ScratchTableName(), QStringLiteral("ByStnAN"), pd::DbfTableType::DBase,
-                           true);
+        PointAtWorkTable(s, ScratchTableName(), QStringLiteral("ByStnAN"), true);
         OpenTable(s, TableOpenError);
         if (TableOpenError)
             return false;
@@ -216,13 +215,7 @@ void TCoordsEditor::FormClose()
 {
     CloseTempTableForEditing();
     CloseCoordsDescTable();
-    pd::DbfTable& s = ScratchTable();
-    SetTableProperties(s, WorkTableFolder(), ScratchTableName(), QString());
-    try {
-        if (s.exists())
-            s.deleteTable();
-    } catch (const pd::DbfError&) {
-    }
+    RemoveWorkTable(ScratchTable(), ScratchTableName());
 }
 
 QString TCoordsEditor::CoordNameCheck(int which) const
@@ -322,7 +315,7 @@ bool TCoordsEditor::CopyTempToCoordsTable()
     CloseTempTableForEditing();
     pd::DbfTable& s = ScratchTable();
     try {
-        SetTableProperties(s, WorkTableFolder(), ScratchTableName(), QString());
+        PointAtWorkTable(s, ScratchTableName());
         s.open();
         for (s.first(); !s.eof(); s.next()) {
             if (!LocateField(crd, QStringLiteral("STN_ID"), FieldTextTrimmed(s, QStringLiteral("STN_ID")), true)) {

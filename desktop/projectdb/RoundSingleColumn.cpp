@@ -172,7 +172,7 @@ bool TColumnGrid::FormShow()
     column_ = -1;
     try {
         pd::DbfTable& s = ScratchTable();
-        SetTableProperties(s, WorkTableFolder(), ScratchTableName(), QString());
+        PointAtWorkTable(s, ScratchTableName());
         if (s.exists())
             s.deleteTable();
         std::vector<pd::DbfFieldDef> fields{CharField("ID_FLD", 5, true), CharField("ORDER_FLD", 100),
@@ -264,7 +264,7 @@ bool TColumnGrid::FillTempTable()
     const TEntity e = ChemicalRows() ? Chemicals() : Stations();
     const QString tmpl = ChemicalRows() ? cfg_.ChemTemplateID : cfg_.StnTemplateID;
     pd::DbfTable& s = ScratchTable();
-    SetTableProperties(s, WorkTableFolder(), ScratchTableName(), QString());
+    PointAtWorkTable(s, ScratchTableName());
     pd::DbfTable items;
     try {
         s.open();
@@ -321,8 +321,7 @@ bool TColumnGrid::FillTempTable()
 bool TColumnGrid::OpenTempTableForEditing()
 {
     pd::DbfTable& s = ScratchTable();
-    SetTableProperties(s, WorkTableFolder(), ScratchTableName(), QStringLiteral("ByOrder"), pd::DbfTableType::DBase,
-                       true);
+    PointAtWorkTable(s, ScratchTableName(), QStringLiteral("ByOrder"), true);
     OpenTable(s, TableOpenError);
     if (TableOpenError)
         return false;
