@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <csignal>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,9 +90,10 @@ BatchResult finish(const fs::path& runFolder, bool ok, const std::string& messag
 }
 
 // Runs one program with stdin from `input` (or /dev/null) and output to the log.
-// Returns the exit status, or 128 + signal, or -1 when it could not be started.
+// The program holds the run's lock `lockFd` too, and is killed when the runner
+// dies. Returns the exit status, or 128 + signal, or -1 when it could not be started.
 int runProgram(const std::string& exe, const fs::path& runFolder, const std::string& input,
-               int logFd, std::string& why)
+               int logFd, int lockFd, std::string& why)
 {
     int inFd = -1;
     if (!input.empty()) {
@@ -103,6 +106,7 @@ int runProgram(const std::string& exe, const fs::path& runFolder, const std::str
     } else {
         inFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     }
+    const pid_t runner = ::getpid();
     pid_t pid = ::fork();
     if (pid < 0) {
         why = std::string("cannot start: ") + std::strerror(errno);
@@ -111,6 +115,11 @@ int runProgram(const std::string& exe, const fs::path& runFolder, const std::str
         return -1;
     }
     if (pid == 0) {
+        // Ends with the runner; a runner already gone leaves no program behind.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != runner)
+            _exit(126);
+        if (lockFd >= 0)
+            ::fcntl(lockFd, F_SETFD, 0);
         if (::chdir(runFolder.c_str()) != 0)
             _exit(126);
         if (inFd >= 0)
@@ -167,6 +176,39 @@ void logLine(int logFd, const std::string& text)
             return;
         done += std::size_t(n);
     }
+}
+
+
+bool sameFile(int fd, const struct stat& file)
+{
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino;
+}
+
+// The descriptor of this process that holds the lock of `lockName`: one
+// inherited from the starter, or one opened and locked here. -1 when another
+// process holds the lock.
+int holdRunLock(const std::string& lockName)
+{
+    struct stat file;
+    if (::stat(lockName.c_str(), &file) == 0) {
+        std::error_code ec;
+        for (fs::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec)) {
+            char* rest = nullptr;
+            const long fd = std::strtol(it->path().filename().c_str(), &rest, 10);
+            if (rest && *rest == '\0' && fd > 2 && sameFile(int(fd), file)
+                && ::flock(int(fd), LOCK_EX | LOCK_NB) == 0)
+                return int(fd);
+        }
+    }
+    int fd = ::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace
@@ -236,6 +278,15 @@ BatchResult runBatch(const std::string& batchFile, const std::string& runFolderN
                      const std::string& programFolder)
 {
     fs::path runFolder(runFolderName);
+    // Nothing of a run that still goes in this folder is touched.
+    const std::string lockName = resolveFileNoCase((runFolder / kBatchLockName).string());
+    const int lockFd = holdRunLock(lockName);
+    if (lockFd < 0)
+        return {false, kBatchBusyText};
+    struct LockCloser {
+        int fd;
+        ~LockCloser() { ::close(fd); }
+    } lockCloser{lockFd};
     std::error_code ec;
     fs::remove(runFolder / kBatchStatusName, ec);
 
@@ -264,7 +315,7 @@ BatchResult runBatch(const std::string& batchFile, const std::string& runFolderN
             return finish(runFolder, false, "program not found: " + call.program + ".exe");
         }
         std::string why;
-        int rc = runProgram(exe, runFolder, call.input, logFd, why);
+        int rc = runProgram(exe, runFolder, call.input, logFd, lockFd, why);
         if (rc != 0) {
             std::string message = rc < 0 ? call.program + ".exe: " + why
                                          : call.program + ".exe failed with exit status " + std::to_string(rc);
@@ -333,14 +384,28 @@ int startBatchDetached(const std::string& batchFile, const std::string& runFolde
     if (runner.empty() || batch.empty() || !fs::is_directory(runFolder, ec))
         return 2;
 
+    // The run's lock is taken here, before anything starts, on the lock file
+    // the earlier runs used; the runner and its programs inherit it.
+    const std::string lockName = resolveFileNoCase((fs::path(runFolder) / kBatchLockName).string());
+    const int lockFd = ::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lockFd < 0)
+        return 0;
+    if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(lockFd);
+        return kBatchBusyResult;
+    }
+
     // A pipe closed on exec tells whether the runner really started.
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        ::close(lockFd);
         return 0;
+    }
     pid_t pid = ::fork();
     if (pid < 0) {
         ::close(fds[0]);
         ::close(fds[1]);
+        ::close(lockFd);
         return 0;
     }
     if (pid == 0) {
@@ -354,20 +419,11 @@ int startBatchDetached(const std::string& batchFile, const std::string& runFolde
             (void)!::write(fds[1], &c, 1);
             _exit(1);
         }
-        // The lock is taken on a file of its own name and then renamed into
-        // place, so BATCHRUN.LCK is never seen unlocked while the runner lives.
-        // The descriptor stays open through exec: the runner holds it.
-        const std::string lockName = (fs::path(runFolder) / kBatchLockName).string();
-        const std::string lockTemp = lockName + "." + std::to_string(::getpid());
-        int lockFd = ::open(lockTemp.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
-        if (lockFd >= 0) {
-            const std::string pidText = std::to_string(::getpid()) + "\n";
-            if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0 || ::write(lockFd, pidText.data(), pidText.size()) < 0
-                || ::rename(lockTemp.c_str(), lockName.c_str()) != 0) {
-                ::close(lockFd);
-                ::unlink(lockTemp.c_str());
-            }
-        }
+        // The lock file names the runner; its descriptor stays open through exec.
+        const std::string pidText = std::to_string(::getpid()) + "\n";
+        if (::ftruncate(lockFd, 0) == 0)
+            (void)!::pwrite(lockFd, pidText.data(), pidText.size(), 0);
+        ::fcntl(lockFd, F_SETFD, 0);
         int devnull = ::open("/dev/null", O_RDWR);
         if (devnull >= 0) {
             ::dup2(devnull, 0);
@@ -391,9 +447,24 @@ int startBatchDetached(const std::string& batchFile, const std::string& runFolde
         n = ::read(fds[0], &c, 1);
     } while (n < 0 && errno == EINTR);
     ::close(fds[0]);
+    // The runner holds the lock from here on; this process lets go of it.
+    ::close(lockFd);
     if (n > 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return 0;
     return 42;
+}
+
+bool batchFolderBusy(const std::string& runFolder)
+{
+    const std::string lockName = findFileNoCase((fs::path(runFolder) / kBatchLockName).string());
+    if (lockName.empty())
+        return false;
+    int fd = ::open(lockName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool busy = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+    ::close(fd);
+    return busy;
 }
 
 } // namespace pd

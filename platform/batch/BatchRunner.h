@@ -8,10 +8,13 @@
 // is started directly, with no shell. The run stops at the first program that
 // fails. The programs' console output goes to BATCHRUN.LOG in the run folder;
 // the end status goes to BATCHRUN.STS, which is removed when a run starts, so a
-// run folder without it has a run going (or none started). A runner started by
-// startBatchDetached holds a lock on BATCHRUN.LCK (which names its process id)
-// while it lives, so a runner that died without writing its status is told
-// from one still running.
+// run folder without it has a run going (or none started). A run holds the
+// lock of BATCHRUN.LCK (which names the runner's process id) while the runner
+// or any of its programs lives: startBatchDetached takes it before the runner
+// starts, and a runner started otherwise takes it itself. The programs end with
+// the runner, so a runner that died without writing its status is told from one
+// still running, and no run starts in a folder where a program of an earlier
+// run still runs.
 
 #include <string>
 #include <vector>
@@ -22,6 +25,10 @@ inline constexpr const char* kBatchLogName = "BATCHRUN.LOG";
 inline constexpr const char* kBatchStatusName = "BATCHRUN.STS";
 inline constexpr const char* kBatchRunnerName = "BATCHRUN";
 inline constexpr const char* kBatchLockName = "BATCHRUN.LCK";
+// The result of a run refused because a run still goes in its folder: the
+// shell's "sharing violation", and the runner's text for it.
+inline constexpr int kBatchBusyResult = 26;
+inline constexpr const char* kBatchBusyText = "a program of an earlier run still runs in this folder";
 
 struct BatchCall {
     int line = 0;          // 1-based line of the batch file
@@ -57,6 +64,8 @@ struct BatchResult {
 
 // Runs `batchFile` with `runFolder` as working folder, taking programs from
 // `programFolder`. Writes BATCHRUN.LOG and BATCHRUN.STS in the run folder.
+// Refused, with nothing of the folder touched, while another process holds
+// the run's lock.
 BatchResult runBatch(const std::string& batchFile, const std::string& runFolder,
                      const std::string& programFolder);
 
@@ -64,21 +73,26 @@ BatchResult runBatch(const std::string& batchFile, const std::string& runFolder,
 // 1 finished well, 2 failed. `message` gets the status text.
 int readBatchStatus(const std::string& runFolder, std::string* message = nullptr);
 
-// True when the runner started in `runFolder` by startBatchDetached has ended:
-// its BATCHRUN.LCK is there and nobody holds its lock. False while it runs, and
-// when the folder has no lock file (no runner started that way).
+// True when the run started in `runFolder` by startBatchDetached has ended:
+// its BATCHRUN.LCK is there and nobody holds its lock (neither the runner nor
+// one of its programs). False while it runs, and when the folder has no lock
+// file (no runner started that way).
 bool batchRunnerEnded(const std::string& runFolder);
 
 // Marks every open descriptor above standard error close-on-exec, so that the
-// programs a runner starts do not hold its lock.
+// programs a runner starts inherit nothing but the run's lock.
 void closeInheritedDescriptorsOnExec();
 
 // Starts BATCHRUN from `programFolder` on `batchFile` in `runFolder`, detached:
-// nothing waits for it. The runner holds the lock of BATCHRUN.LCK from before it
-// starts until it ends. Returns a shell-style result: above 32 when the runner
-// started, 2 when the batch file or the runner is missing, 0 when it could not
-// be started.
+// nothing waits for it. The lock of BATCHRUN.LCK is taken before the runner
+// starts and held by the runner and its programs until they end. Returns a
+// shell-style result: above 32 when the runner started, 2 when the batch file
+// or the runner is missing, kBatchBusyResult when a run still goes in the
+// folder, 0 when it could not be started.
 int startBatchDetached(const std::string& batchFile, const std::string& runFolder,
                        const std::string& programFolder);
+
+// True while a run holds the lock of the folder's BATCHRUN.LCK.
+bool batchFolderBusy(const std::string& runFolder);
 
 } // namespace pd

@@ -208,13 +208,32 @@ TEST_F(BatchRunnerTest, StartsDetachedAndLeavesItsStatus)
     EXPECT_LE(pd::startBatchDetached((run / "RUN.bat").string(), run.string(), progs.string()), 32);
 }
 
-TEST_F(BatchRunnerTest, KilledRunnerIsToldFromARunningOne)
+namespace {
+
+bool processGone(int pid)
+{
+    for (int i = 0; i < 400; ++i) {
+        if (::kill(pid, 0) != 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+}
+
+} // namespace
+
+// The runner killed while its program runs: the program ends with it, and the
+// run counts as ended only once both are gone. Meanwhile no other run starts in
+// the folder, neither detached nor by hand, and nothing of the folder changes.
+TEST_F(BatchRunnerTest, KilledRunnerTakesItsProgramAlongAndTheFolderStaysBusyUntilThen)
 {
     fs::copy_file(BATCHRUN_EXE, progs / pd::kBatchRunnerName);
     // A program that waits: it notes its process id, then sleeps.
     writeFile(progs / "VESK", "#!/bin/sh\necho $$ > vesk.pid\nexec sleep 30\n", true);
     writeFile(run / "RUN.bat", "echo off\ncall VESK.exe\n");
+    writeFile(run / "SECOND.bat", "echo off\ncall ZENDRIL.exe\n");
     EXPECT_FALSE(pd::batchRunnerEnded(run.string())); // no runner started yet
+    EXPECT_FALSE(pd::batchFolderBusy(run.string()));
     ASSERT_GT(pd::startBatchDetached((run / "RUN.bat").string(), run.string(), progs.string()), 32);
     // The lock is in place once the start returns; it names the runner.
     ASSERT_TRUE(fs::exists(run / pd::kBatchLockName));
@@ -225,17 +244,63 @@ TEST_F(BatchRunnerTest, KilledRunnerIsToldFromARunningOne)
     const int program = std::atoi(readAll(run / "vesk.pid").c_str());
     ASSERT_GT(program, 1);
     EXPECT_FALSE(pd::batchRunnerEnded(run.string()));
+    EXPECT_TRUE(pd::batchFolderBusy(run.string()));
     EXPECT_EQ(pd::readBatchStatus(run.string()), 0);
 
-    // The runner killed: it has ended although its program still runs.
+    // A second run in the busy folder is refused and touches nothing.
+    writeFile(run / pd::kBatchStatusName, "OK\nearlier\n");
+    const std::string log = readAll(run / pd::kBatchLogName);
+    EXPECT_EQ(pd::startBatchDetached((run / "SECOND.bat").string(), run.string(), progs.string()),
+              pd::kBatchBusyResult);
+    const pd::BatchResult byHand = pd::runBatch((run / "SECOND.bat").string(), run.string(), progs.string());
+    EXPECT_FALSE(byHand.ok);
+    EXPECT_EQ(byHand.message, pd::kBatchBusyText);
+    EXPECT_FALSE(fs::exists(run / "trace.txt"));
+    EXPECT_EQ(readAll(run / pd::kBatchStatusName), "OK\nearlier\n");
+    EXPECT_EQ(readAll(run / pd::kBatchLogName), log);
+    fs::remove(run / pd::kBatchStatusName);
+
+    // The runner killed: its program goes too, then the run has ended.
     ASSERT_EQ(::kill(runner, SIGKILL), 0);
+    const bool programGone = processGone(program);
+    if (!programGone)
+        ::kill(program, SIGKILL);
+    EXPECT_TRUE(programGone);
     bool ended = false;
     for (int i = 0; i < 400 && !ended; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
         ended = pd::batchRunnerEnded(run.string());
     }
     EXPECT_TRUE(ended);
-    EXPECT_EQ(::kill(program, 0), 0);
-    ::kill(program, SIGKILL);
+    EXPECT_FALSE(pd::batchFolderBusy(run.string()));
     EXPECT_EQ(pd::readBatchStatus(run.string()), 0);
+
+    // The folder takes a run again, on the same lock file.
+    ASSERT_GT(pd::startBatchDetached((run / "SECOND.bat").string(), run.string(), progs.string()), 32);
+    int status = 0;
+    for (int i = 0; i < 400 && status == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        status = pd::readBatchStatus(run.string());
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(readAll(run / "trace.txt"), "ZENDRIL\n");
+}
+
+// A runner started by hand takes the run's lock itself: its programs hold it
+// and a detached start waits for them.
+TEST_F(BatchRunnerTest, RunnerStartedByHandHoldsTheLockForItsPrograms)
+{
+    writeFile(progs / "VESK", "#!/bin/sh\ntouch started\nwhile [ ! -e go ]; do sleep 0.05; done\n", true);
+    writeFile(run / "RUN.bat", "call VESK.exe\n");
+    std::thread byHand([this] { pd::runBatch((run / "RUN.bat").string(), run.string(), progs.string()); });
+    for (int i = 0; i < 400 && !fs::exists(run / "started"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_TRUE(pd::batchFolderBusy(run.string()));
+    fs::copy_file(BATCHRUN_EXE, progs / pd::kBatchRunnerName);
+    EXPECT_EQ(pd::startBatchDetached((run / "RUN.bat").string(), run.string(), progs.string()),
+              pd::kBatchBusyResult);
+    writeFile(run / "go", "");
+    byHand.join();
+    EXPECT_FALSE(pd::batchFolderBusy(run.string()));
+    EXPECT_EQ(pd::readBatchStatus(run.string()), 1);
 }
