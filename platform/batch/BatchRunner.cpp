@@ -194,8 +194,9 @@ int holdRunLock(const std::string& lockName)
     if (::stat(lockName.c_str(), &file) == 0) {
         std::error_code ec;
         for (fs::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
             char* rest = nullptr;
-            const long fd = std::strtol(it->path().filename().c_str(), &rest, 10);
+            const long fd = std::strtol(name.c_str(), &rest, 10);
             if (rest && *rest == '\0' && fd > 2 && sameFile(int(fd), file)
                 && ::flock(int(fd), LOCK_EX | LOCK_NB) == 0)
                 return int(fd);
