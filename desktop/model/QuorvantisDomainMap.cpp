@@ -70,6 +70,8 @@ bool ContourLayerShown()
 
 bool RunQuorvantFlowpathProgram()
 {
+    if (!RunFolderFree(FlowpathRunFolder(), FlowpathRunFailureMessage))
+        return false;
     FlowpathRunPending = false;
     if (!FlowpathHeaderKnown())
         return false;
@@ -80,8 +82,68 @@ bool RunQuorvantFlowpathProgram()
 
 bool RunContourProgram()
 {
+    if (!RunFolderFree(ContourRunFolder(), ContourRunFailureMessage))
+        return false;
     ContourRunPending = false;
     return RunContourProgram(ContourGridFile, ContourMin, ContourMax, ContourInterval);
+}
+
+// ------------------------------------------------------------ the model's flowpath run
+
+namespace {
+
+TLineRunState g_flowRun = TLineRunState::None;
+TMapPolyline g_track;
+
+} // namespace
+
+TLineRunState ModelFlowpathRunState()
+{
+    return g_flowRun;
+}
+
+const TMapPolyline& ModelFlowpathTrack()
+{
+    return g_track;
+}
+
+void ResetModelFlowpathRun()
+{
+    g_flowRun = TLineRunState::None;
+    g_track.clear();
+}
+
+void StartPendingFlowpathRun()
+{
+    if (FlowpathRunPending) {
+        g_track.clear();
+        g_flowRun = RunQuorvantFlowpathProgram() ? TLineRunState::Running : TLineRunState::Failed;
+    } else if (g_flowRun == TLineRunState::None) {
+        g_flowRun = TLineRunState::Running;
+    }
+}
+
+bool PollModelFlowpathRun(QString& failure)
+{
+    if (g_flowRun != TLineRunState::Running)
+        return false;
+    QString status;
+    const TRunState s = ReadRunFolderState(FlowpathRunFolder(), &status);
+    if (s == TRunState::NoStatus)
+        return false;
+    if (s == TRunState::Ended) {
+        g_flowRun = TLineRunState::Ended;
+        g_track = ReadFlowpathLineFile(FlowpathRunFolder() + QStringLiteral("VESK.bln"));
+    } else {
+        g_flowRun = TLineRunState::Failed;
+        failure = status.trimmed();
+    }
+    return true;
+}
+
+QString FlowpathRunFailedMessage(const QString& failure)
+{
+    return QStringLiteral("The flowpath run failed: ") + failure;
 }
 
 // ------------------------------------------------------------ view
@@ -101,8 +163,8 @@ TInputMapPaintBox::~TInputMapPaintBox() = default;
 void TInputMapPaintBox::ResetForModel()
 {
     DomainZoomLevel = 0;
-    flowRun_ = contourRun_ = TLineRunState::None;
-    track_.clear();
+    contourRun_ = flowSeen_ = TLineRunState::None;
+    ResetModelFlowpathRun();
     contours_.clear();
     runTimer_->stop();
     messages_.MarkChanged();
@@ -129,12 +191,12 @@ void TInputMapPaintBox::StartDueRuns(bool needContours, bool needTrack)
     if (needTrack) {
         if (!ModelFileExists(FlowpathGridFile)) {
             ShowMessage(MissingFlowpathGridMessage(FlowpathGridFile));
-        } else if (FlowpathRunPending) {
-            track_.clear();
-            flowRun_ = RunQuorvantFlowpathProgram() ? TLineRunState::Running : TLineRunState::Failed;
+        } else {
+            StartPendingFlowpathRun();
         }
     }
-    if (flowRun_ == TLineRunState::Running || contourRun_ == TLineRunState::Running)
+    flowSeen_ = ModelFlowpathRunState();
+    if (flowSeen_ == TLineRunState::Running || contourRun_ == TLineRunState::Running)
         runTimer_->start();
 }
 
@@ -195,11 +257,16 @@ void TInputMapPaintBox::PollRuns()
             ShowMessage(what + status.trimmed());
         }
     };
-    poll(flowRun_, FlowpathRunFolder(), QStringLiteral("The flowpath run failed: "),
-         [this] { track_ = ReadFlowpathLineFile(FlowpathRunFolder() + QStringLiteral("VESK.bln")); });
+    QString failure;
+    if (PollModelFlowpathRun(failure) && ModelFlowpathRunState() == TLineRunState::Failed)
+        ShowMessage(FlowpathRunFailedMessage(failure));
+    if (ModelFlowpathRunState() != flowSeen_) {
+        flowSeen_ = ModelFlowpathRunState();
+        ended = true;
+    }
     poll(contourRun_, ContourRunFolder(), QStringLiteral("The contour run failed: "),
          [this] { contours_ = ReadContourLineFile(ContourRunFolder() + QStringLiteral("CONTOUR.bln")); });
-    if (flowRun_ != TLineRunState::Running && contourRun_ != TLineRunState::Running)
+    if (flowSeen_ != TLineRunState::Running && contourRun_ != TLineRunState::Running)
         runTimer_->stop();
     if (ended)
         Invalidate();
@@ -223,12 +290,13 @@ void TInputMapPaintBox::DrawLayers(QPainter* p, const TMapTransform& t, QByteArr
         return;
     pen.Color = Green;
     pen.Width = 2;
-    const bool trackReady = flowRun_ == TLineRunState::Ended && ModelFileExists(FlowpathGridFile);
+    const bool trackReady = ModelFlowpathRunState() == TLineRunState::Ended && ModelFileExists(FlowpathGridFile);
+    const TMapPolyline& track = ModelFlowpathTrack();
     if (DomainDisplayOption == 1) {
         if (FlowpathOption == 1 && GridLength > -1e29)
             DrawStraightFlowpath(pen, FlowpathAngle, GridLength, t, SourceX, SourceY);
         else if (FlowpathOption == 2 && trackReady)
-            DrawFlowpathLine(pen, GridLength, t, track_);
+            DrawFlowpathLine(pen, GridLength, t, track);
         if (p && !dxf)
             DrawSourceSymbol(*p, symbol, t, SourceX, SourceY);
     } else if ((DomainDisplayOption == 2 || DomainDisplayOption == 3) && GridDefined) {
@@ -237,7 +305,7 @@ void TInputMapPaintBox::DrawLayers(QPainter* p, const TMapTransform& t, QByteArr
             DrawStraightGrid(GridCellCount, blocks, pen, GridWidth, GridCellLength, FlowpathAngle, SourceX, SourceY,
                              t);
         else if (FlowpathOption == 2 && trackReady)
-            DrawVariableGrid(GridCellCount, blocks, pen, GridWidth, GridCellLength, GridLength, track_, t);
+            DrawVariableGrid(GridCellCount, blocks, pen, GridWidth, GridCellLength, GridLength, track, t);
     }
 }
 

@@ -34,9 +34,27 @@ extern TZoomHistory DomainZoomHistory;
 enum class TLineRunState { None, Running, Ended, Failed };
 
 // The contour and flowpath runs (run files, start); false when refused or
-// not started.
+// not started. A folder where an earlier run still goes refuses the run with
+// its message and leaves it pending.
 bool RunQuorvantFlowpathProgram();
 bool RunContourProgram();
+// The flowpath run of the open model, shared by the domain map and the output
+// viewer's map: either map starts it when it is pending and draws the track
+// only once it ended well, never a VESK.bln another model left.
+TLineRunState ModelFlowpathRunState();
+const TMapPolyline& ModelFlowpathTrack();
+// A new or opened model: no run, no track.
+void ResetModelFlowpathRun();
+// Starts the run when FlowpathRunPending (the old track dropped). With nothing
+// pending and no run known, a run of this model started before is followed.
+void StartPendingFlowpathRun();
+// While the run goes: its end read from the run folder (the track read when it
+// ended well). True when this call saw it end; `failure` gets the runner's
+// text of a failed run.
+bool PollModelFlowpathRun(QString& failure);
+// "The flowpath run failed: " and the runner's text.
+QString FlowpathRunFailedMessage(const QString& failure);
+
 // Unset contour levels (ContourInterval below 0) from the contour grid, with
 // DefaultContourIntervalCount levels; done before a contour run.
 void SetDefaultContourLevels();
@@ -60,9 +78,9 @@ public:
     void RefreshMap();
     // Reads the status of the runs in progress (the timer calls it).
     void PollRuns();
-    TLineRunState FlowpathRunState() const { return flowRun_; }
+    TLineRunState FlowpathRunState() const { return ModelFlowpathRunState(); }
     TLineRunState ContourRunState() const { return contourRun_; }
-    const TMapPolyline& Track() const { return track_; }
+    const TMapPolyline& Track() const { return ModelFlowpathTrack(); }
     const std::vector<TMapPolyline>& Contours() const { return contours_; }
 
     void SB_ZoomFullClick();
@@ -98,9 +116,10 @@ private:
     TPaintMessages messages_;
     std::vector<TMapStation> stations_;
     TBaseMap baseMap_;
-    TMapPolyline track_;
     std::vector<TMapPolyline> contours_;
-    TLineRunState flowRun_ = TLineRunState::None, contourRun_ = TLineRunState::None;
+    TLineRunState contourRun_ = TLineRunState::None;
+    // The flowpath run's state at the last poll: an end another map saw repaints too.
+    TLineRunState flowSeen_ = TLineRunState::None;
     QTimer* runTimer_;
     bool prepareDue_ = false;
 };

@@ -1028,12 +1028,20 @@ void DeleteMatching(const QString& folder, const QStringList& patterns)
         QFile::remove(dir.filePath(name));
 }
 
-// Starts the batch through the shell, the last run's status and lock files
-// removed first; a result of 32 or less shows the message.
+// Starts the batch through the shell, the last run's status removed first; a
+// result of 32 or less shows the message. The lock file stays: it is the one
+// an earlier run that still goes holds.
 bool StartBatch(const QString& batchPath, const QString& runFolder, const QString& failure)
 {
-    DeleteMatching(runFolder, {QLatin1String(pd::kBatchStatusName), QLatin1String(pd::kBatchLockName)});
-    if (ExecuteFile(batchPath, QString(), runFolder, SW_SHOWMAXIMIZED) < 32) {
+    if (!RunFolderFree(runFolder, failure))
+        return false;
+    DeleteMatching(runFolder, {QLatin1String(pd::kBatchStatusName)});
+    const int result = ExecuteFile(batchPath, QString(), runFolder, SW_SHOWMAXIMIZED);
+    if (result == pd::kBatchBusyResult) {
+        ShowMessage(RunFolderBusyMessage(failure, runFolder));
+        return false;
+    }
+    if (result < 32) {
         ShowMessage(failure);
         return false;
     }
@@ -1041,6 +1049,21 @@ bool StartBatch(const QString& batchPath, const QString& runFolder, const QStrin
 }
 
 } // namespace
+
+QString RunFolderBusyMessage(const QString& failure, const QString& runFolder)
+{
+    return failure + QStringLiteral("  A program of an earlier run is still running in ")
+           + QDir::toNativeSeparators(runFolder)
+           + QStringLiteral(" - please wait until it has ended, then start the run again.");
+}
+
+bool RunFolderFree(const QString& runFolder, const QString& failure)
+{
+    if (!pd::batchFolderBusy(runFolder.toStdString()))
+        return true;
+    ShowMessage(RunFolderBusyMessage(failure, runFolder));
+    return false;
+}
 
 void DeleteOldRunOutputs(const QString& runFolder)
 {
@@ -1051,8 +1074,12 @@ void DeleteOldRunOutputs(const QString& runFolder)
 
 bool StartModelRun(const QString& batchPath, const QString& runFolder)
 {
+    if (!RunFolderFree(runFolder, ModelRunFailureMessage)) {
+        TableOpenError = true;
+        return false;
+    }
     DeleteOldRunOutputs(runFolder);
-    if (!StartBatch(batchPath, runFolder, QStringLiteral("ERROR running Quorvantis model simulation."))) {
+    if (!StartBatch(batchPath, runFolder, ModelRunFailureMessage)) {
         TableOpenError = true;
         return false;
     }
@@ -1170,7 +1197,7 @@ bool StartFlowpathRun()
 {
     const QString folder = FlowpathRunFolder();
     DeleteMatching(folder, {QStringLiteral("VESK.bln"), QStringLiteral("vesk.dat")});
-    return StartBatch(folder + QStringLiteral("RUN.bat"), folder, QStringLiteral("ERROR running Flowpath QUORVANT simulation."));
+    return StartBatch(folder + QStringLiteral("RUN.bat"), folder, FlowpathRunFailureMessage);
 }
 
 bool RunFlowpathProgram(const QString& gridPath, int NX, int NY, double XMIN, double XMAX, double YMIN,
@@ -1216,7 +1243,7 @@ bool StartContourRun()
 {
     const QString folder = ContourRunFolder();
     DeleteMatching(folder, {QStringLiteral("CONTOUR.bln")});
-    return StartBatch(folder + QStringLiteral("RUN.bat"), folder, QStringLiteral("ERROR running CONTOUR program."));
+    return StartBatch(folder + QStringLiteral("RUN.bat"), folder, ContourRunFailureMessage);
 }
 
 bool RunContourProgram(const QString& gridPath, double min, double max, double interval)

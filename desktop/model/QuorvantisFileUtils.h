@@ -191,11 +191,21 @@ bool WriteModelRunBatch(const QString& path);
 bool WritePostprocessorAnswers(const QString& path, int np, int nh, std::span<const double> saveTimes, int ncol,
                                double simulationTime);
 
+// A run refused because a program of an earlier run still runs in its folder:
+// the run's failure message, then why.
+QString RunFolderBusyMessage(const QString& failure, const QString& runFolder);
+// True when no run goes in the folder; otherwise shows RunFolderBusyMessage.
+bool RunFolderFree(const QString& runFolder, const QString& failure);
+inline const QString ModelRunFailureMessage = QStringLiteral("ERROR running Quorvantis model simulation.");
+inline const QString FlowpathRunFailureMessage = QStringLiteral("ERROR running Flowpath QUORVANT simulation.");
+inline const QString ContourRunFailureMessage = QStringLiteral("ERROR running CONTOUR program.");
+
 // Deletes S*.DAT, MT3D*.OBS, FENMAR.UCN, .CNF, .MAS and .TXT (any case).
 void DeleteOldRunOutputs(const QString& runFolder);
 // Deletes the old outputs and the old BATCHRUN.STS, then starts the batch
 // with the run folder as working folder. A failed start shows "ERROR running
-// Quorvantis model simulation.", sets TableOpenError and gives false.
+// Quorvantis model simulation.", sets TableOpenError and gives false; a folder
+// where an earlier run still goes is refused (RunFolderFree) with nothing deleted.
 bool StartModelRun(const QString& batchPath, const QString& runFolder);
 
 // ------------------------------------------------------------ flowpath and contour runs

@@ -1973,15 +1973,14 @@ void TQuorvantisInputForm::PollRunStatus()
     const TRunState state = ReadRunFolderState(ModelRunFolder, &message);
     if (state == TRunState::NoStatus)
         return;
+    // Every model run, however started, ends here.
     runTimer_->stop();
     runPending_ = false;
-    if (state == TRunState::Ended) {
-        ModelOutputsStale = inputChangedWhilePending_;
-    } else {
-        ModelOutputsStale = true;
-        pd::showMessage(QStringLiteral("The Quorvantis model run failed: %1").arg(message.trimmed()));
-    }
+    ModelOutputsStale = state != TRunState::Ended || inputChangedWhilePending_;
     UpdateRunComponentSettings();
+    QuorvantisModelRunFinished();
+    if (state != TRunState::Ended)
+        pd::showMessage(QStringLiteral("The Quorvantis model run failed: %1").arg(message.trimmed()));
 }
 
 void TQuorvantisInputForm::showEvent(QShowEvent* event)

@@ -458,6 +458,11 @@ TQuorvantisOutputForm::TQuorvantisOutputForm(QWidget* parent)
             RunAtCommandBoundary([this] { Pg_TableShow(); });
         else if (PageControl->currentWidget() == Pg_Contours)
             RunAtCommandBoundary([this] { Pg_ContoursShow(); });
+        else if (PageControl->currentWidget() == Pg_MassBalance || PageControl->currentWidget() == Pg_Series)
+            RunAtCommandBoundary([this] {
+                if (TakeNewRun())
+                    ShowCurrentPage();
+            });
     });
     // The map's save time or solute chosen (while the outputs are current).
     for (auto [combo, index] : {std::pair{ContoursTimeSaveComboBox, &OutputTimeSaveIndex},
@@ -494,6 +499,7 @@ TQuorvantisOutputForm::~TQuorvantisOutputForm()
 void TQuorvantisOutputForm::InitializeComponents()
 {
     WaitCursor wait;
+    runOutdated_ = false;
     const bool changed = SpeciesListChanged || firstInitialization_;
     if (changed) {
         OutputMapTitle = DefaultOutputMapTitle;
@@ -548,6 +554,46 @@ void TQuorvantisOutputForm::InitializeComponents()
     }
 }
 
+void TQuorvantisOutputForm::ModelRunFinished()
+{
+    OutputChartOutdated = true;
+    runOutdated_ = true;
+    const bool active = MainForm ? MainForm->ActiveChildKind() == TChildKind::ModelOutput : isActiveWindow();
+    if (active)
+        QTimer::singleShot(0, this, [this] {
+            RunAtCommandBoundary([this] {
+                if (TakeNewRun())
+                    ShowCurrentPage();
+            });
+        });
+}
+
+bool TQuorvantisOutputForm::TakeNewRun()
+{
+    // Stale outputs (a failed run, inputs changed meanwhile): the pages keep what they show.
+    if (!runOutdated_ || ModelOutputsStale)
+        return false;
+    runOutdated_ = false;
+    QWidget* page = PageControl->currentWidget();
+    InitializeComponents();
+    const QSignalBlocker block(PageControl);
+    PageControl->setCurrentWidget(page);
+    return true;
+}
+
+void TQuorvantisOutputForm::ShowCurrentPage()
+{
+    QWidget* page = PageControl->currentWidget();
+    if (page == Pg_Contours)
+        Pg_ContoursShow();
+    else if (page == Pg_Table)
+        Pg_TableShow();
+    else if (page == Pg_Chart)
+        Pg_ChartShow();
+    else if (page == Pg_Series)
+        UpdateSeriesComponents();
+}
+
 void TQuorvantisOutputForm::InputBtnClick()
 {
     if (MainForm)
@@ -580,6 +626,7 @@ void TQuorvantisOutputForm::DrawTable()
 
 void TQuorvantisOutputForm::Pg_TableShow()
 {
+    TakeNewRun();
     if (KeepShownOutputs())
         return;
     TableTimeLabel->setText(QStringLiteral("Simulation time (") + EditorTimeUnitItem() + QStringLiteral("):"));
@@ -589,6 +636,7 @@ void TQuorvantisOutputForm::Pg_TableShow()
 
 void TQuorvantisOutputForm::Pg_ContoursShow()
 {
+    TakeNewRun();
     if (KeepShownOutputs())
         return;
     WaitCursor wait;
@@ -721,6 +769,7 @@ void TQuorvantisOutputForm::TableTimeSaveComboBoxChange()
 void TQuorvantisOutputForm::PrintChart()
 {
     // Printed before the Chart page was shown again: its values first.
+    TakeNewRun();
     RebuildOutdatedChartValues();
     HM_PrintChartClick();
 }
@@ -735,6 +784,7 @@ bool TQuorvantisOutputForm::ExportDataTable()
     if (!ok)
         return false;
     WaitCursor wait;
+    TakeNewRun();
     // A table never shown has no save time: nothing is written.
     if (TableTimeSaveComboBox->currentIndex() < 0)
         return false;
@@ -942,6 +992,7 @@ void TQuorvantisOutputForm::RebuildOutdatedChartValues()
 
 void TQuorvantisOutputForm::Pg_ChartShow()
 {
+    TakeNewRun();
     if (ModelOutputsStale) {
         RefreshChart();
         return;
@@ -983,6 +1034,8 @@ void TQuorvantisOutputForm::FormActivate()
         TMainForm::SetMenuVisible(MainForm->PelkDozaRorMenu, false);
     }
     SetModelOutputMenuItems(ModelOutputsStale);
+    if (TakeNewRun())
+        ShowCurrentPage();
     bool any = false;
     for (int cat : kWatchedFlags)
         any = any || RefreshFlags[cat][rwModelInput];
@@ -1070,6 +1123,14 @@ void CloseQuorvantisOutputForm()
         QuorvantisOutputForm->close();
 }
 
+void QuorvantisModelRunFinished()
+{
+    if (QuorvantisOutputFormExists && QuorvantisOutputForm)
+        QuorvantisOutputForm->ModelRunFinished();
+    else
+        OutputChartOutdated = true;
+}
+
 void ShowQuorvantisOutputForm()
 {
     if (!QuorvantisOutputForm)
@@ -1124,9 +1185,9 @@ TOutputMapPaintBox::TOutputMapPaintBox(QWidget* parent) : TMapCanvas(parent)
     LegendBoxTextLabel = new QLabel(this);
     LegendBoxTextLabel->setObjectName(QStringLiteral("LegendBoxTextLabel"));
     LegendBoxTextLabel->hide();
-    contourTimer_ = new QTimer(this);
-    contourTimer_->setInterval(300);
-    connect(contourTimer_, &QTimer::timeout, this, [this] { PollContourRun(); });
+    runTimer_ = new QTimer(this);
+    runTimer_->setInterval(300);
+    connect(runTimer_, &QTimer::timeout, this, [this] { PollRuns(); });
 }
 
 TOutputMapPaintBox::~TOutputMapPaintBox() = default;
@@ -1182,14 +1243,17 @@ void TOutputMapPaintBox::PrepareLayers()
     if (ContourLayerShown()) {
         if (ContourRunPending) {
             SetDefaultContourLevels();
-            if (RunContourProgram())
-                contourTimer_->start();
+            if (RunContourProgram()) {
+                contourRunning_ = true;
+                runTimer_->start();
+            }
         }
         const QString bln = ExistingFile(ContourRunFolder() + QStringLiteral("CONTOUR.bln"));
         if (!bln.isEmpty())
             contours_ = ReadContourLineFile(bln);
     }
-    // The flowpath track present now; this map starts no flowpath run.
+    // The track of this model's flowpath run, started first when pending; a
+    // run that goes on repaints the map when it ends.
     track_.clear();
     flowpathGridFound_ = false;
     if (GridDefined && SourceDefined && FlowpathOption == 2) {
@@ -1197,9 +1261,15 @@ void TOutputMapPaintBox::PrepareLayers()
         if (!flowpathGridFound_) {
             ShowMessage(MissingFlowpathGridMessage(FlowpathGridFile.trimmed()));
         } else {
-            const QString bln = ExistingFile(FlowpathRunFolder() + QStringLiteral("VESK.bln"));
-            if (!bln.isEmpty())
-                track_ = ReadFlowpathLineFile(bln);
+            StartPendingFlowpathRun();
+            QString failure;
+            if (PollModelFlowpathRun(failure) && ModelFlowpathRunState() == TLineRunState::Failed)
+                ShowMessage(FlowpathRunFailedMessage(failure));
+            flowRunning_ = ModelFlowpathRunState() == TLineRunState::Running;
+            if (flowRunning_)
+                runTimer_->start();
+            if (ModelFlowpathRunState() == TLineRunState::Ended)
+                track_ = ModelFlowpathTrack();
         }
     }
 }
@@ -1211,12 +1281,25 @@ void TOutputMapPaintBox::PaintMap()
     Invalidate();
 }
 
-void TOutputMapPaintBox::PollContourRun()
+void TOutputMapPaintBox::PollRuns()
 {
-    if (ReadRunFolderState(ContourRunFolder()) == TRunState::NoStatus)
-        return;
-    contourTimer_->stop();
-    PaintMap();
+    bool ended = false;
+    if (contourRunning_ && ReadRunFolderState(ContourRunFolder()) != TRunState::NoStatus) {
+        contourRunning_ = false;
+        ended = true;
+    }
+    // The domain map may have seen the flowpath run end first.
+    QString failure;
+    if (PollModelFlowpathRun(failure) && ModelFlowpathRunState() == TLineRunState::Failed)
+        ShowMessage(FlowpathRunFailedMessage(failure));
+    if (flowRunning_ && ModelFlowpathRunState() != TLineRunState::Running) {
+        flowRunning_ = false;
+        ended = true;
+    }
+    if (!contourRunning_ && !flowRunning_)
+        runTimer_->stop();
+    if (ended)
+        PaintMap();
 }
 
 void TOutputMapPaintBox::DrawLayers(QPainter* p, const TMapTransform& t, QByteArray* dxf)

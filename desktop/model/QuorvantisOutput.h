@@ -78,8 +78,8 @@ public:
     // (both 1-based), keeps the title, then PaintMap.
     void RefreshMap(int saveTimeIndex, int soluteIndex, const QString& title);
     // Reads the layers (base map, stations, contour and flowpath lines), starts
-    // a pending contour run, shows the messages, then repaints. The streamtube
-    // levels are not computed again.
+    // a pending contour or flowpath run, shows the messages, then repaints. The
+    // streamtube levels are not computed again.
     void PaintMap();
     // Every message may be reported again (a new initialisation, maybe a new run).
     void ResetMessages() { messages_.MarkChanged(); }
@@ -115,7 +115,8 @@ private:
     // Base map with margins and frame, the layers, margins and frame again.
     void DrawMapBody(QPainter& p, int W, int H, const TMapTransform& t, const TMapFrame& f);
     void DrawTitleAndLegend(QPainter& p, int W, const TMapFrame& f, int factor);
-    void PollContourRun();
+    // The runs this map waits for: their ends repaint the map.
+    void PollRuns();
 
     std::vector<double> concs_;
     QString title_, concUnit_;
@@ -126,7 +127,8 @@ private:
     TMapPolyline track_;
     std::vector<TMapPolyline> contours_;
     bool flowpathGridFound_ = false;
-    QTimer* contourTimer_;
+    QTimer* runTimer_;
+    bool contourRunning_ = false, flowRunning_ = false;
 };
 
 class TQuorvantisOutputForm : public TChartWindowFrame {
@@ -155,6 +157,9 @@ public:
     QComboBox *SoluteComboBox, *ChartTimeSaveComboBox;
 
     void InitializeComponents();
+    // A model run finished, however it was started: every page shows the new
+    // outputs when it is next shown (at once while the viewer is active).
+    void ModelRunFinished();
     void InputBtnClick();
     void Pg_TableShow();
     void TableTimeSaveComboBoxChange();
@@ -222,6 +227,12 @@ private:
     // While the outputs are stale the pages keep what they show: true then,
     // with the save-time and solute choices put back to those shown.
     bool KeepShownOutputs();
+    // The outputs of a finished run taken in before a page shows: the viewer
+    // initialised again, staying on its page. True when it was.
+    bool TakeNewRun();
+    // The current page shown again (after TakeNewRun).
+    void ShowCurrentPage();
+    bool runOutdated_ = false;
     // The Table page's grid at its save-time combo's choice.
     void DrawTable();
     int tableShownIndex_ = -1;
@@ -242,5 +253,8 @@ void QuorvantisOutputFormOpen();
 void CloseQuorvantisOutputForm();
 // The editor's Output button: initialises the viewer and brings it forward.
 void ShowQuorvantisOutputForm();
+// Where every model run ends (the editor's watch of the run folder), well or
+// not: the viewer's chart and pages become outdated.
+void QuorvantisModelRunFinished();
 // Registers the viewer's commands of the model menu.
 void RegisterQuorvantisOutputCommands();

@@ -653,6 +653,11 @@ bool ExecuteModelRun(std::span<const double> saveTimes, const QString& runFolder
                      const QString& dateText, const QString& timeText)
 {
     TableOpenError = false;
+    // Nothing is written while a program of an earlier run still runs there.
+    if (!RunFolderFree(runFolder, ModelRunFailureMessage)) {
+        TableOpenError = true;
+        return false;
+    }
     TModelRunFileNames n;
     BuildModelRunFileNames(runFolder, n);
     std::vector<QString> productIDs, primaryIDs;

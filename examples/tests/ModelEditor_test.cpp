@@ -41,8 +41,13 @@
 
 #include <gtest/gtest.h>
 
+#include <BatchRunner.h>
+
 #include <array>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -218,8 +223,9 @@ TEST_F(ExampleModelEditorTest, FailingBatchAndFailedStart)
     EXPECT_FALSE(f->OutputBtn->isEnabled());
 }
 
-// The batch runner killed while the model program runs: the run counts as
-// failed, the message names the run folder, and Run is offered again.
+// The batch runner killed while the model program runs: the program ends with
+// it, the run counts as failed, the message names the run folder, and Run is
+// offered again.
 TEST_F(ExampleModelEditorTest, KilledBatchRunnerFailsTheRunAndRunIsOfferedAgain)
 {
     TQuorvantisInputForm* f = Open("AttenuationSite.QV");
@@ -250,9 +256,16 @@ TEST_F(ExampleModelEditorTest, KilledBatchRunnerFailsTheRunAndRunIsOfferedAgain)
     ASSERT_GT(model, 1);
     ASSERT_TRUE(f->RunPending());
     ASSERT_EQ(::kill(pid_t(runner), SIGKILL), 0);
-    ::kill(pid_t(model), SIGKILL);
 
     ASSERT_TRUE(AwaitRun(f));
+    // The model program went with its runner.
+    timer.restart();
+    while (::kill(pid_t(model), 0) == 0 && timer.elapsed() < 10000)
+        QThread::msleep(20);
+    const bool modelGone = ::kill(pid_t(model), 0) != 0;
+    if (!modelGone)
+        ::kill(pid_t(model), SIGKILL);
+    EXPECT_TRUE(modelGone);
     ASSERT_EQ(dlg.calls().size(), 1u);
     const QString text = dlg.calls()[0].text;
     EXPECT_TRUE(text.startsWith("The Quorvantis model run failed: ")) << text.toStdString();
@@ -261,6 +274,49 @@ TEST_F(ExampleModelEditorTest, KilledBatchRunnerFailsTheRunAndRunIsOfferedAgain)
     EXPECT_TRUE(ModelOutputsStale);
     EXPECT_TRUE(f->RunBtn->isEnabled());
     EXPECT_FALSE(f->OutputBtn->isEnabled());
+}
+
+// A program of an earlier run still holding the run folder: Run is refused with
+// a message, nothing of the folder is written or removed, and Run is offered
+// again; so is a start the runner refuses.
+TEST_F(ExampleModelEditorTest, RunRefusedWhileAProgramOfAnEarlierRunStillRuns)
+{
+    TQuorvantisInputForm* f = Open("AttenuationSite.QV");
+    const QString busy = "ERROR running Quorvantis model simulation.  A program of an earlier run is still running in "
+                         + QDir::toNativeSeparators(ModelRunFolder)
+                         + " - please wait until it has ended, then start the run again.";
+    // An earlier run's outputs, and its lock held as a program of it would.
+    ASSERT_TRUE(example_test::WriteAll(ModelRunFolder + "FENMAR.MAS", "earlier\n"));
+    ASSERT_TRUE(example_test::WriteAll(ModelRunFolder + "FENMAR.IN", "earlier\n"));
+    const int lock = ::open(QFile::encodeName(ModelRunFolder + "BATCHRUN.LCK").constData(),
+                            O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    {
+        pd::ScriptedDialogs dlg;
+        dlg.expectMessage(busy);
+        RunWithContinue(f);
+        dlg.verifyAndClear();
+    }
+    ::close(lock);
+    EXPECT_FALSE(f->RunPending());
+    EXPECT_EQ(ReadAll(ModelRunFolder + "FENMAR.MAS"), "earlier\n");
+    EXPECT_EQ(ReadAll(ModelRunFolder + "FENMAR.IN"), "earlier\n");
+    EXPECT_TRUE(ModelOutputsStale);
+    EXPECT_TRUE(f->RunBtn->isEnabled());
+    EXPECT_FALSE(f->OutputBtn->isEnabled());
+
+    // The lock taken by another program between the check and the start.
+    SetBatchHandler([](const QString&, const QString&, const QString&, int) { return pd::kBatchBusyResult; });
+    {
+        pd::ScriptedDialogs dlg;
+        dlg.expectMessage(busy);
+        RunWithContinue(f);
+        dlg.verifyAndClear();
+    }
+    EXPECT_FALSE(f->RunPending());
+    EXPECT_TRUE(ModelOutputsStale);
+    EXPECT_TRUE(f->RunBtn->isEnabled());
 }
 
 TEST_F(ExampleModelEditorTest, PagesEnteredGiveTheExampleFile)

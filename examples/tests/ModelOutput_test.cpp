@@ -9,9 +9,12 @@
 #include "Declare.h"
 #include "ExampleTestSupport.h"
 #include "GeneralUtils.h"
+#include "MainForm.h"
 #include "ProgramFolder.h"
+#include "ProjectOpen.h"
 #include "QuorvantisCheck.h"
 #include "QuorvantisDomainMap.h"
+#include "QuorvantisMapUtils.h"
 #include "QuorvantisFileUtils.h"
 #include "QuorvantisGlobals.h"
 #include "QuorvantisInput.h"
@@ -36,8 +39,15 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -188,4 +198,242 @@ TEST_F(ExampleModelOutputTest, RunFromTheEditorThenTheViewersPages)
     EXPECT_EQ(out->TableTimeSaveComboBox->currentText(), "30");
     EXPECT_EQ(out->OutputDataGrid->rowCount(), 102);
     EXPECT_TRUE(dlg.texts().isEmpty()) << dlg.texts().join(" | ").toStdString();
+}
+
+// ------------------------------------------------------------ runs from the model menu
+
+namespace {
+
+// The example project opened and its model opened from the model menu of a
+// shown main window, in a private program folder whose flowpath run folder
+// holds a track another model left there.
+class ExampleMenuRunTest : public ::testing::Test {
+protected:
+    QString program, project;
+    std::unique_ptr<TMainForm> mainForm;
+    std::unique_ptr<pd::ScriptedDialogs> dlg;
+    TQuorvantisInputForm* f = nullptr;
+    TQuorvantisOutputForm* out = nullptr;
+
+    void SetUp() override
+    {
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        program = QString::fromStdString(pdtest::scratchFolder("menu_run_prog_" + name).string());
+        project = QString::fromStdString(pdtest::scratchFolder("menu_run_proj_" + name).string());
+        const QDir bin(qEnvironmentVariable("PD_BIN_DIR"));
+        ASSERT_TRUE(bin.exists());
+        ASSERT_NO_FATAL_FAILURE(example_test::LinkProgramFolder(bin, program));
+        ASSERT_TRUE(example_test::CopyFolder(PD_EXAMPLE_DIR, project));
+        ASSERT_TRUE(example_test::WriteAll(program + "/Quorvant/VESK.bln",
+                                           "         2\r\n 5.0 5.0 0.0\r\n 9.0 9.0 0.0\r\n"));
+        QDir().mkpath(program + "/settings");
+        pd::setRegistryFolder(program + "/settings");
+        pd::setProgramFolderOverride(program);
+        SetBuiltInDefaults();
+        example_test::MakeMainWindow(mainForm);
+        RegisterProjectDbCommands();
+        RegisterQuorvantisInputCommands();
+        RegisterQuorvantisOutputCommands();
+        RegisterModelHooks();
+        MainForm->setGeometry(0, 0, 1400, 950);
+        MainForm->show();
+        QApplication::setActiveWindow(MainForm);
+        dlg = std::make_unique<pd::ScriptedDialogs>(pd::ScriptedDialogs::Unscripted::Record);
+        dlg->expectFile(project + "/AttenuationSite.prj");
+        MainForm->PM_Open->trigger();
+        ASSERT_TRUE(SiteMapFormIsOpen);
+        dlg->expectFile(project + "/AttenuationSite.QV");
+        MainForm->BM_Open->trigger();
+        f = QuorvantisInputForm;
+        out = QuorvantisOutputForm;
+        ASSERT_TRUE(f && out);
+        ASSERT_EQ(dlg->pending(), 0u);
+        dlg->clearCalls();
+    }
+    void TearDown() override
+    {
+        if (MainForm) {
+            ModelModified = false;
+            MainForm->MdiArea->closeAllSubWindows();
+            QCoreApplication::processEvents();
+        }
+        CloseProjectWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        dlg.reset();
+        mainForm.reset();
+        MainForm = nullptr;
+        SiteMapFormIsOpen = false;
+        pd::setProgramFolderOverride({});
+    }
+
+    // Quorvantis > Run, the check's warnings passed with Continue, until the
+    // run has ended well.
+    void RunFromTheMenu()
+    {
+        ASSERT_TRUE(MainForm->BM_Run->isEnabled());
+        QTimer::singleShot(0, [] {
+            TQuorvantisCheckForm* c = QuorvantisCheckForm();
+            if (c->isVisible())
+                c->OKBtn->click();
+        });
+        MainForm->BM_Run->trigger();
+        ASSERT_TRUE(f->RunPending());
+        ASSERT_TRUE(example_test::ProcessUntil([this] { return !f->RunPending(); }, 300000));
+        ASSERT_FALSE(ModelOutputsStale) << ReadAll(ModelRunFolder + "BATCHRUN.STS").toStdString();
+        EXPECT_TRUE(dlg->texts().isEmpty()) << dlg->texts().join(" | ").toStdString();
+    }
+    // Quorvantis > Output: the viewer brought forward.
+    void ShowOutput()
+    {
+        ASSERT_TRUE(MainForm->BM_Output->isEnabled());
+        MainForm->BM_Output->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(MainForm->ActiveChildKind(), TChildKind::ModelOutput);
+    }
+    void Show(QWidget* page)
+    {
+        out->PageControl->setCurrentWidget(page);
+        QCoreApplication::processEvents();
+    }
+
+    // The mass balance figures of the run folder's FENMAR.MAS, one per solute.
+    static std::vector<double> MassBalanceOfTheFile()
+    {
+        const QStringList lines =
+            QString::fromLatin1(ReadAll(ModelRunFolder + "FENMAR.MAS")).split('\n', Qt::SkipEmptyParts);
+        std::vector<double> v;
+        if (lines.isEmpty())
+            return v;
+        const QStringList fields = lines.last().simplified().split(' ');
+        for (int k = 1; k < fields.size(); ++k)
+            v.push_back(fields[k].toDouble());
+        return v;
+    }
+    std::vector<double> MassBalanceShown() const
+    {
+        std::vector<double> v;
+        for (int r = 1; r < out->MassBalanceGrid->rowCount(); ++r) {
+            const QTableWidgetItem* item = out->MassBalanceGrid->item(r, 1);
+            v.push_back(item ? item->text().toDouble() : -1e30);
+        }
+        return v;
+    }
+    // The simulated PCE of each cell block at the last save time, from its data file.
+    static std::vector<double> PceOfTheFile()
+    {
+        const int pce = GetSpeciesListPosition("00001", ModelSpecies, SpeciesIndexList,
+                                               PrimarySpeciesCount + ProductSpeciesCount);
+        const QStringList lines =
+            QString::fromLatin1(ReadAll(SimulatedDataFileName(ModelRunFolder, pce, EditorTimeSaveLines().size())))
+                .split('\n', Qt::SkipEmptyParts);
+        std::vector<double> v;
+        for (const QString& l : lines)
+            v.push_back(l.simplified().section(' ', 2, 2).toDouble());
+        return v;
+    }
+    double ChartEndPoint() const { return out->Series[1].ConcTexts[out->AbscissaCount].toDouble(); }
+    // The cell block (1-based) of the chart's last point.
+    int ChartEndBlock() const { return out->Stations[out->AbscissaCount].Extra; }
+};
+
+void ExpectNear(const std::vector<double>& shown, const std::vector<double>& file, const char* what)
+{
+    ASSERT_EQ(shown.size(), file.size()) << what;
+    for (std::size_t k = 0; k < file.size(); ++k)
+        EXPECT_NEAR(shown[k], file[k], 1e-3 * std::max(std::abs(file[k]), 1e-6)) << what << " " << k;
+}
+
+} // namespace
+
+// Runs started from the model menu, never from the editor's buttons, and the
+// viewer brought forward by the model menu: every page shows the run that
+// ended last, and the Contours page draws the streamtube along this model's
+// own flowpath, the flowpath run started by its map (the Domain page never shown).
+TEST_F(ExampleMenuRunTest, EveryPageShowsTheLastRunStartedFromTheMenu)
+{
+    ASSERT_EQ(FlowpathOption, 2);
+    ASSERT_TRUE(FlowpathRunPending);
+    ASSERT_NO_FATAL_FAILURE(RunFromTheMenu());
+    ASSERT_NO_FATAL_FAILURE(ShowOutput());
+    EXPECT_EQ(out->PageControl->currentWidget(), out->Pg_MassBalance);
+    const std::vector<double> firstBalance = MassBalanceOfTheFile();
+    ASSERT_EQ(firstBalance.size(), 5u);
+    ExpectNear(MassBalanceShown(), firstBalance, "mass balance of the first run");
+
+    // The Contours page starts the flowpath run its streamtube follows.
+    Show(out->Pg_Contours);
+    EXPECT_FALSE(FlowpathRunPending);
+    ASSERT_TRUE(example_test::ProcessUntil(
+        [] { return ModelFlowpathRunState() != TLineRunState::Running; }, 120000));
+    ASSERT_EQ(ModelFlowpathRunState(), TLineRunState::Ended) << dlg->texts().join(" | ").toStdString();
+    QCoreApplication::processEvents();
+    const TMapPolyline& track = ModelFlowpathTrack();
+    ASSERT_GE(track.size(), 2u);
+    EXPECT_LT(std::hypot(track.front().x() - SourceX, track.front().y() - SourceY), 0.05 * GridLength);
+    const std::vector<double> firstPce = PceOfTheFile();
+    ASSERT_EQ(firstPce.size(), std::size_t(GridCellCount));
+    ExpectNear(out->OutputMapPaintBox->CellConcs(), firstPce, "cells of the first run");
+    // The source block's colour fills part of the map.
+    TColor sourceColor = 0;
+    ASSERT_TRUE(GetIntervalColor(StreamtubeIntervals, StreamtubeIntervalCount, firstPce.front(), sourceColor));
+    const QImage map = out->OutputMapPaintBox->grab().toImage();
+    int filled = 0;
+    for (int y = 0; y < map.height(); ++y)
+        for (int x = 0; x < map.width(); ++x)
+            filled += QColor(map.pixel(x, y)) == TColorToQColor(sourceColor);
+    EXPECT_GT(filled, 20);
+    SaveScreenshot(out, "MenuRunContours");
+
+    // A model series of PCE at the last save time, on the Chart page.
+    Show(out->Pg_Series);
+    out->AddBtnClick();
+    out->SoluteComboBox->setCurrentIndex(out->SoluteComboBox->findText("PCE"));
+    Show(out->Pg_Chart);
+    ASSERT_GT(out->AbscissaCount, 2);
+    const double firstEnd = ChartEndPoint();
+
+    // A longer dispersivity typed on the editor's page, then Run from the menu.
+    MainForm->BM_Input->trigger();
+    QCoreApplication::processEvents();
+    QWidget* page = nullptr;
+    for (int i = 0; i < f->PageControl->count(); ++i)
+        if (f->PageControl->widget(i)->isAncestorOf(f->DispersivityEditBox1))
+            page = f->PageControl->widget(i);
+    ASSERT_TRUE(page);
+    f->PageControl->setCurrentWidget(page);
+    QCoreApplication::processEvents();
+    f->DispersivityEditBox1->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), f->DispersivityEditBox1);
+    f->DispersivityEditBox1->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), QString::number(Dispersivity * 4));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(ModelOutputsStale);
+    ASSERT_NO_FATAL_FAILURE(RunFromTheMenu());
+
+    // The viewer comes forward on its Chart page: the new profile.
+    ASSERT_NO_FATAL_FAILURE(ShowOutput());
+    EXPECT_EQ(out->PageControl->currentWidget(), out->Pg_Chart);
+    const std::vector<double> pce = PceOfTheFile();
+    ASSERT_EQ(pce.size(), std::size_t(GridCellCount));
+    const std::size_t end = std::size_t(ChartEndBlock() - 1);
+    ASSERT_LT(end, pce.size());
+    ASSERT_GT(std::abs(pce[end] - firstPce[end]), 1e-3 * std::abs(firstPce[end]));
+    EXPECT_NEAR(firstEnd, firstPce[end], 1e-3 * std::abs(firstPce[end]));
+    EXPECT_NEAR(ChartEndPoint(), pce[end], 1e-3 * std::abs(pce[end]));
+    SaveScreenshot(out, "MenuRunChart");
+
+    const std::vector<double> balance = MassBalanceOfTheFile();
+    ASSERT_NE(balance, firstBalance);
+    Show(out->Pg_MassBalance);
+    ExpectNear(MassBalanceShown(), balance, "mass balance of the second run");
+    SaveScreenshot(out, "MenuRunMassBalance");
+    Show(out->Pg_Contours);
+    ExpectNear(out->OutputMapPaintBox->CellConcs(), pce, "cells of the second run");
+    Show(out->Pg_Table);
+    ASSERT_EQ(out->OutputDataGrid->rowCount(), GridCellCount + 2);
+    EXPECT_NEAR(out->OutputDataGrid->item(GridCellCount + 1, 2)->text().toDouble(), pce.back(),
+                1e-3 * std::abs(pce.back()) + 1e-4);
+    EXPECT_TRUE(dlg->texts().isEmpty()) << dlg->texts().join(" | ").toStdString();
 }

@@ -433,6 +433,34 @@ TEST_F(ModelRun, FailuresLeaveTheOutputsStale)
     EXPECT_TRUE(RunEnabled());
 }
 
+// A run started from the model menu, not the Run button: its end, good or
+// failed, marks the viewer's chart outdated.
+TEST_F(ModelRun, RunFromTheMenuMarksTheChartOutdatedWhenItEnds)
+{
+    const struct {
+        const char* status;
+        const char* message;
+    } cases[] = {
+        {"OK\nall programs ended\n", nullptr},
+        {"FAILED\nFENMAR ended with status 1\n", "The Quorvantis model run failed: FENMAR ended with status 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        OutputChartOutdated = false;
+        QuorvantisInputForm->RunQuorvantisSimulation();
+        ASSERT_TRUE(QuorvantisInputForm->RunPending());
+        EXPECT_FALSE(OutputChartOutdated);
+        Status(c.status);
+        if (c.message)
+            guard->expectMessage(c.message);
+        QuorvantisInputForm->PollRunStatus();
+        guard->verifyAndClear();
+        EXPECT_FALSE(QuorvantisInputForm->RunPending());
+        EXPECT_TRUE(OutputChartOutdated);
+        QuorvantisInputForm->MarkRunInputChanged();
+    }
+}
+
 TEST_F(ModelRun, ErrorsRunNothing)
 {
     Dispersivity = 0;

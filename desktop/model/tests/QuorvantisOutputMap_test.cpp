@@ -95,6 +95,10 @@ protected:
         WriteText(program + "Contour/CONTOUR.bln", "3 10.0\r\n100 100\r\n300 120\r\n500 100\r\n2 20.0\r\n"
                                                    "100 300\r\n700 300\r\n");
         WriteText(program + "Quorvant/VESK.bln", "3 0\r\n100 200\r\n400 200\r\n700 200\r\n");
+        // The track is this model's: its flowpath run has ended.
+        WriteText(program + "Quorvant/BATCHRUN.STS", "OK\r\n");
+        FlowpathRunPending = false;
+        ResetModelFlowpathRun();
 
         ModelRunFolder = run;
         ModelOutputsStale = false;
@@ -480,6 +484,76 @@ TEST_F(OutputMap, PendingContourRunStartsBeforeThePaintAndItsLinesFollow)
     EXPECT_EQ(domain.Contours().size(), 1u);
     EXPECT_EQ(starts, 1);
     SetBatchHandler({});
+}
+
+// Option 2 with the flowpath run pending: a paint, a print and an export each
+// start the run first. The map draws no streamtube until that run has ended,
+// then the one along its track; the domain map follows the same run.
+TEST_F(OutputMap, PendingFlowpathRunStartedByTheMapAndItsTrackDrawnOnceItEnded)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"paint", [this] { form->Pg_ContoursShow(); }},
+        {"print",
+         [this] {
+             QPrinter printer;
+             printer.setOutputFormat(QPrinter::PdfFormat);
+             printer.setOutputFileName(folder + "map.pdf");
+             EXPECT_TRUE(form->PrintMap(printer));
+         }},
+        {"export",
+         [this] {
+             dialogs->expectFile(folder + "map.dxf");
+             form->ExportMapToDXF();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        WriteText(FlowpathGridFile, "DSAA\r\n3 3\r\n0 1000\r\n0 400\r\n10 12\r\n10 11 12\r\n\r\n10 11 12\r\n\r\n"
+                                    "10 11 12\r\n");
+        FlowpathOption = 2;
+        FlowpathRunPending = true;
+        int starts = 0;
+        SetBatchHandler([&starts, this](const QString&, const QString& , const QString& runFolder, int) {
+            ++starts;
+            EXPECT_EQ(QDir(runFolder), QDir(program + "Quorvant"));
+            return 42;
+        });
+        form->PageControl->setCurrentWidget(form->Pg_Contours);
+        form->show();
+        c.act();
+        EXPECT_EQ(starts, 1);
+        EXPECT_FALSE(FlowpathRunPending);
+        EXPECT_EQ(ModelFlowpathRunState(), TLineRunState::Running);
+        // The track another run left was removed: no streamtube yet.
+        EXPECT_FALSE(QFile::exists(program + "Quorvant/VESK.bln"));
+        EXPECT_EQ(QColor(Render().pixel(250, 400)), QColor(Qt::white));
+        // The run ends: its track is read and the streamtube drawn along it.
+        WriteText(program + "Quorvant/VESK.bln", "3 0\r\n100 200\r\n400 200\r\n700 200\r\n");
+        WriteText(program + "Quorvant/BATCHRUN.STS", "OK\r\n");
+        QElapsedTimer clock;
+        clock.start();
+        while (ModelFlowpathRunState() == TLineRunState::Running && clock.elapsed() < 5000) {
+            QCoreApplication::processEvents();
+            QThread::msleep(20);
+        }
+        EXPECT_EQ(ModelFlowpathRunState(), TLineRunState::Ended);
+        EXPECT_EQ(QColor(Render().pixel(250, 400)), IntervalColor(30));
+        EXPECT_EQ(starts, 1);
+        EXPECT_TRUE(Messages().isEmpty());
+        // The domain map draws that run's track without a run of its own.
+        TInputMapPaintBox domain;
+        domain.PaintMap();
+        EXPECT_EQ(domain.FlowpathRunState(), TLineRunState::Ended);
+        EXPECT_EQ(domain.Track().size(), 3u);
+        EXPECT_EQ(starts, 1);
+        SetBatchHandler({});
+    }
 }
 
 TEST_F(OutputMap, PopupMenuItems)
