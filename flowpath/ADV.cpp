@@ -37,9 +37,9 @@ std::string courantLine(float percel)
     return " COURANT NUMBER ALLOWED IN SOLVING THE ADVECTION TERM =" + cio::formatG(percel, 10, 3);
 }
 
-[[noreturn]] void badRecord(Io& io, int unit)
+[[noreturn]] void badRecord(Io& io, int unit, const std::string& why)
 {
-    ioFail(io.in(unit).describe(cio::IoStat::Error) + ": invalid value in advection input");
+    cio::fieldFail(io, unit, "invalid value in advection input, " + why);
 }
 
 } // namespace
@@ -53,13 +53,15 @@ void adv3al(Io& io, int inadv, int iout, std::int64_t& isum, std::int64_t& isum2
 
     // Record 1; when the four-field read fails, the same line as three fields.
     const std::string rec = readRecord(io, inadv);
+    std::string why;
     std::int32_t m = 0, mx = 0, nf = 0;
     float pc = 0;
-    if (fieldInt(rec, 1, 10, m) && fieldReal(rec, 11, 10, 0, pc) && fieldInt(rec, 21, 10, mx) &&
-        fieldInt(rec, 31, 10, nf)) {
+    if (fieldInt(rec, 1, 10, m, &why) && fieldReal(rec, 11, 10, 0, pc, &why) &&
+        fieldInt(rec, 21, 10, mx, &why) && fieldInt(rec, 31, 10, nf, &why)) {
         nadvfd = nf;
-    } else if (!(fieldInt(rec, 1, 10, m) && fieldReal(rec, 11, 10, 0, pc) && fieldInt(rec, 21, 10, mx))) {
-        badRecord(io, inadv);
+    } else if (!(fieldInt(rec, 1, 10, m, &why) && fieldReal(rec, 11, 10, 0, pc, &why) &&
+                 fieldInt(rec, 21, 10, mx, &why))) {
+        badRecord(io, inadv, why);
     }
     mixelm = m;
     percel = pc;
@@ -130,6 +132,7 @@ void adv3al(Io& io, int inadv, int iout, std::int64_t& isum, std::int64_t& isum2
 void adv3rp(Io& io, int in, int iout, int ncol, int nrow, int nlay, int mcomp, int mixelm, int mxpart, int nadvfd,
             std::int32_t* ncount, AD& ad)
 {
+    std::string why;
     io.put(iout, "");
     io.put(iout, "");
     io.put(iout, " ADVECTION SOLUTION OPTIONS");
@@ -145,8 +148,8 @@ void adv3rp(Io& io, int in, int iout, int ncol, int nrow, int nlay, int mcomp, i
     if (mixelm >= 1 && mixelm <= 3) {
         const std::string rec = readRecord(io, in);
         std::int32_t itrack = 0;
-        if (!fieldInt(rec, 1, 10, itrack) || !fieldReal(rec, 11, 10, 0, ad.WD))
-            badRecord(io, in);
+        if (!fieldInt(rec, 1, 10, itrack, &why) || !fieldReal(rec, 11, 10, 0, ad.WD, &why))
+            badRecord(io, in, why);
         ad.ITRACK = itrack;
         if (itrack == 1) {
             io.put(iout, " METHOD FOR PARTICLE TRACKING IS [1ST ORDER]");
@@ -171,10 +174,10 @@ void adv3rp(Io& io, int in, int iout, int ncol, int nrow, int nlay, int mcomp, i
 
     if (mixelm == 1 || mixelm == 3) {
         const std::string rec = readRecord(io, in);
-        if (!(fieldReal(rec, 1, 10, 0, ad.DCEPS) && fieldInt(rec, 11, 10, ad.NPLANE) &&
-              fieldInt(rec, 21, 10, ad.NPL) && fieldInt(rec, 31, 10, ad.NPH) && fieldInt(rec, 41, 10, ad.NPMIN) &&
-              fieldInt(rec, 51, 10, ad.NPMAX)))
-            badRecord(io, in);
+        if (!(fieldReal(rec, 1, 10, 0, ad.DCEPS, &why) && fieldInt(rec, 11, 10, ad.NPLANE, &why) &&
+              fieldInt(rec, 21, 10, ad.NPL, &why) && fieldInt(rec, 31, 10, ad.NPH, &why) &&
+              fieldInt(rec, 41, 10, ad.NPMIN, &why) && fieldInt(rec, 51, 10, ad.NPMAX, &why)))
+            badRecord(io, in, why);
         ad.SRMULT = 1.0f;
         io.put(iout, " THE CONCENTRATION GRADIENT CONSIDERED NEGLIGIBLE [DCEPS] =" + cio::formatG(ad.DCEPS, 15, 7));
         if (ad.NPLANE > 0)
@@ -191,8 +194,9 @@ void adv3rp(Io& io, int in, int iout, int ncol, int nrow, int nlay, int mcomp, i
 
     if (mixelm == 2 || mixelm == 3) {
         const std::string rec = readRecord(io, in);
-        if (!(fieldInt(rec, 1, 10, ad.INTERP) && fieldInt(rec, 11, 10, ad.NLSINK) && fieldInt(rec, 21, 10, ad.NPSINK)))
-            badRecord(io, in);
+        if (!(fieldInt(rec, 1, 10, ad.INTERP, &why) && fieldInt(rec, 11, 10, ad.NLSINK, &why) &&
+              fieldInt(rec, 21, 10, ad.NPSINK, &why)))
+            badRecord(io, in, why);
         io.put(iout, " SCHEME FOR CONCENTRATION INTERPOLATION IS [LINEAR]");
         io.put(iout, " PARTICLES FOR APPROXIMATING A SINK CELL IN THE [MMOC] SCHEME");
         if (ad.NLSINK > 0)
@@ -205,8 +209,8 @@ void adv3rp(Io& io, int in, int iout, int ncol, int nrow, int nlay, int mcomp, i
 
     if (mixelm == 3) {
         const std::string rec = readRecord(io, in);
-        if (!fieldReal(rec, 1, 10, 0, ad.DCHMOC))
-            badRecord(io, in);
+        if (!fieldReal(rec, 1, 10, 0, ad.DCHMOC, &why))
+            badRecord(io, in, why);
         io.put(iout, " CRITICAL CONCENTRATION GRADIENT USED IN THE \"HMOC\" SCHEME [DCHMOC] =" +
                          cio::formatG(ad.DCHMOC, 11, 4));
         io.put(iout, " THE \"MOC\"  SOLUTION IS USED WHEN DCCELL  > DCHMOC");

@@ -48,15 +48,23 @@ void btn3df(Io& io, int inbtn, int iout, std::int64_t& isum, std::int64_t& isum2
     io.put(iout, " | 3 D | " + h2);
     io.put(iout, "  ----- ");
 
-    // Grid size: the fields converted before a bad one keep their values.
+    // Grid size: the fields converted before a bad one keep their values; the
+    // bad one stops the run once records 4 and 5 are echoed.
     const std::string size = readRecord(io, inbtn);
+    const long sizeLine = io.in(inbtn).lineNumber();
     int* dest[4] = {&nlay, &nrow, &ncol, &nper};
+    static const char* const names[4] = {"[NLAY]", "[NROW]", "[NCOL]", "[NPER]"};
     bool sizeOk = true;
+    std::string sizeError;
     for (int f = 0; f < 4 && sizeOk; ++f) {
         std::int32_t v = 0;
-        sizeOk = fieldInt(size, 10 * f + 1, 10, v);
+        std::string why;
+        sizeOk = fieldInt(size, 10 * f + 1, 10, v, &why);
         if (sizeOk)
             *dest[f] = v;
+        else
+            sizeError = std::string(names[f]) + " IN LINE " + std::to_string(sizeLine) + " OF " +
+                        io.in(inbtn).name() + ": " + why;
     }
     if (sizeOk) {
         io.put(iout, " THE TRANSPORT MODEL CONSISTS OF " + cio::formatI(nlay, 5) + " LAYER(S)" +
@@ -92,6 +100,11 @@ void btn3df(Io& io, int inbtn, int iout, std::int64_t& isum, std::int64_t& isum2
     isum2 = 1;
     nodes = countMul(countMul(ncol, nrow), nlay);
 
+    if (!sizeOk) {
+        io.say("");
+        io.say(" ERROR: INVALID VALUE FOR " + sizeError);
+        stopRun(io);
+    }
     if (nlay <= 0 || nrow <= 0 || ncol <= 0) {
         io.say("");
         io.say(" ERROR: THE NUMBERS OF LAYERS, ROWS AND COLUMNS MUST BE >0 IN [BTN] INPUT FILE.");
@@ -149,8 +162,9 @@ void btn3rp(Io& io, int in, int iout, int ncol, int nrow, int nlay, int ncomp, s
     for (int k = 0; k < nlay;) {
         const std::string line = readRecord(io, in);
         for (int f = 0; f < 40 && k < nlay; ++f, ++k) {
-            if (!fieldInt(line, 2 * f + 1, 2, laycon[k]))
-                ioFail(io.in(in).describe(cio::IoStat::Error) + ": invalid layer type");
+            std::string why;
+            if (!fieldInt(line, 2 * f + 1, 2, laycon[k], &why))
+                cio::fieldFail(io, in, "invalid layer type, " + why);
         }
     }
     io.put(iout, " LAYER NUMBER  AQUIFER TYPE");

@@ -182,14 +182,17 @@ void readArray(UnitIo& io, T* a, const std::string& aname, int ii, int jj, int k
     const std::string line = readRecord(io, in);
     std::int32_t iread = 0, iprn = 0;
     T cnst{};
-    bool ok = fieldInt(line, 1, 10, iread);
+    std::string why;
+    bool ok = fieldInt(line, 1, 10, iread, &why);
     if constexpr (std::is_same_v<T, float>)
-        ok = ok && fieldReal(line, 11, 10, 0, cnst);
+        ok = ok && fieldReal(line, 11, 10, 0, cnst, &why);
     else
-        ok = ok && fieldInt(line, 11, 10, cnst);
-    ok = ok && fieldInt(line, 41, 10, iprn);
-    if (!ok)
-        ioFail(io.in(in).describe(IoStat::Error) + ": invalid array control record");
+        ok = ok && fieldInt(line, 11, 10, cnst, &why);
+    ok = ok && fieldInt(line, 41, 10, iprn, &why);
+    if (!ok) {
+        std::string title = aname.substr(0, aname.find_last_not_of(' ') + 1);
+        fieldFail(io, in, "invalid array control record for " + title + ", " + why);
+    }
     const std::string fmtin = fixedField(line, 21, 20);
     const std::string name = padText(aname, 24);
     const std::int64_t n = static_cast<std::int64_t>(ii) * jj;

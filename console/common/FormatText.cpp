@@ -789,4 +789,19 @@ bool parseFixedReal(std::string_view field, int d, double& out)
     return detail::parseRealField(field, d, out);
 }
 
+bool readFixedInt(std::string_view field, std::int32_t& out, std::string& why)
+{
+    return detail::storeValue({InList::Slot::Int32, &out, 1, 0}, 0, field, 0, false, why);
+}
+
+bool readFixedReal(std::string_view field, int d, float& out, std::string& why)
+{
+    return detail::storeValue({InList::Slot::Float, &out, 1, 0}, 0, field, d, true, why);
+}
+
+bool readFixedReal(std::string_view field, int d, double& out, std::string& why)
+{
+    return detail::storeValue({InList::Slot::Double, &out, 1, 0}, 0, field, d, true, why);
+}
+
 } // namespace cio

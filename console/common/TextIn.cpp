@@ -181,6 +181,12 @@ std::string TextIn::describe(IoStat st) const
     return {};
 }
 
+std::string TextIn::describeError(const std::string& why) const
+{
+    return "input error reading \"" + name_ + "\"" +
+           (lineNo_ > 0 ? ", line " + std::to_string(lineNo_) : std::string()) + (why.empty() ? "" : ": " + why);
+}
+
 // ---- Free-form reads ----------------------------------------------------------
 
 namespace {

@@ -159,24 +159,27 @@ void ioFail(const std::string& what)
     throw IoError(what);
 }
 
-bool fieldInt(const std::string& line, int pos, int width, std::int32_t& v)
+bool fieldInt(const std::string& line, int pos, int width, std::int32_t& v, std::string* why)
 {
-    std::int64_t x = 0;
-    if (!parseFixedInt(fixedField(line, pos, width), x))
-        return false;
-    if (x < INT32_MIN || x > INT32_MAX)
-        return false;
-    v = static_cast<std::int32_t>(x);
-    return true;
+    std::string err;
+    const bool ok = readFixedInt(fixedField(line, pos, width), v, err);
+    if (!ok && why)
+        *why = err;
+    return ok;
 }
 
-bool fieldReal(const std::string& line, int pos, int width, int d, float& v)
+bool fieldReal(const std::string& line, int pos, int width, int d, float& v, std::string* why)
 {
-    double x = 0;
-    if (!parseFixedReal(fixedField(line, pos, width), d, x))
-        return false;
-    v = toFloat(x);
-    return true;
+    std::string err;
+    const bool ok = readFixedReal(fixedField(line, pos, width), d, v, err);
+    if (!ok && why)
+        *why = err;
+    return ok;
+}
+
+void fieldFail(UnitIo& io, int unit, const std::string& why)
+{
+    ioFail(io.in(unit).describeError(why));
 }
 
 std::string readRecord(UnitIo& io, int unit)

@@ -35,6 +35,13 @@ void readFmt(cio::UnitIo& io, int unit, const char* fmt, const cio::InList& item
         throw cio::IoError(t.describe(st) + " (reading " + what + ")");
 }
 
+// " (FENMAR.BTN, line 3)": where the last line read from a unit came from.
+std::string lineOf(cio::UnitIo& io, int unit)
+{
+    cio::TextIn& t = io.in(unit);
+    return " (" + t.name() + ", line " + std::to_string(t.lineNumber()) + ")";
+}
+
 std::string readText(cio::UnitIo& io, int unit, const std::string& what)
 {
     cio::TextIn& t = io.in(unit);
@@ -81,6 +88,7 @@ void readBtnHead(cio::UnitIo& io, Model& m)
     std::int32_t nlay = 0, nrow = 0, ncol = 0, nper = 0;
     readFmt(io, kBtn, "(4I10)", cio::InList().add(nlay).add(nrow).add(ncol).add(nper),
             "NLAY, NROW, NCOL, NPER");
+    const std::string sizeAt = lineOf(io, kBtn);
     m.nlay = nlay, m.nrow = nrow, m.ncol = ncol, m.nper = nper;
     readFmt(io, kBtn, "(3A4)", cio::InList().add(m.tunit, 4).add(m.lunit, 4).add(m.munit, 4),
             "the unit names");
@@ -99,16 +107,16 @@ void readBtnHead(cio::UnitIo& io, Model& m)
 
     if (m.nlay != 1 || m.nrow != 1)
         fail(io, "The model must be one row of one layer; the basic transport file gives NLAY =" +
-                     cio::formatI(m.nlay, 6) + " and NROW =" + cio::formatI(m.nrow, 6) + ".");
+                     cio::formatI(m.nlay, 6) + " and NROW =" + cio::formatI(m.nrow, 6) + sizeAt + ".");
     if (m.ncol < 1 || m.ncol > kMaxCells)
         fail(io, "The number of columns NCOL =" + cio::formatI(m.ncol, 10) + " is outside 1 to " +
-                     std::to_string(kMaxCells) + ".");
+                     std::to_string(kMaxCells) + sizeAt + ".");
     if (!m.trnop[0] || !m.trnop[1] || !m.trnop[2] || !m.trnop[3] || m.trnop[4])
         fail(io, "The package flags of the basic transport file must switch on advection, dispersion, sources "
                  "and sinks and reactions, and leave the implicit solver off (\" T T T T F\").");
     if (m.nper != 1)
         fail(io, "The model must have one stress period; the basic transport file gives NPER =" +
-                     cio::formatI(m.nper, 6) + ".");
+                     cio::formatI(m.nper, 6) + sizeAt + ".");
 }
 
 void readBtnBody(cio::UnitIo& io, Model& m, int nsol)
@@ -150,7 +158,7 @@ void readBtnBody(cio::UnitIo& io, Model& m, int nsol)
     readFmt(io, kBtn, "(I10)", cio::InList().add(nprs), "the number of save times NPRS");
     if (nprs < 0 || nprs > kMaxSaveTimes)
         fail(io, "The number of save times NPRS =" + cio::formatI(nprs, 10) + " is outside 0 to " +
-                     std::to_string(kMaxSaveTimes) + ".");
+                     std::to_string(kMaxSaveTimes) + lineOf(io, kBtn) + ".");
     m.timprs.assign(nprs, 0.0f);
     if (nprs > 0)
         readFmt(io, kBtn, "(8F10.0)", cio::InList().add(std::span<float>(m.timprs)), "the save times");
@@ -160,7 +168,8 @@ void readBtnBody(cio::UnitIo& io, Model& m, int nsol)
     std::int32_t nobs = 0;
     readFmt(io, kBtn, "(I10)", cio::InList().add(nobs), "the number of observation points");
     if (nobs < 0)
-        fail(io, "The number of observation points is negative.");
+        fail(io, "The number of observation points NOBS =" + cio::formatI(nobs, 10) + " is negative" +
+                     lineOf(io, kBtn) + ".");
     for (std::int32_t o = 0; o < nobs; ++o) {
         std::int32_t k = 0, i = 0, j = 0;
         readFmt(io, kBtn, "(3I10)", cio::InList().add(k).add(i).add(j), "an observation point");
@@ -223,30 +232,28 @@ void readSsm(cio::UnitIo& io, Model& m, int nsol)
     m.mxss = mxss;
     if (nss < 0 || nss > mxss)
         fail(io, "The number of point sources NSS =" + cio::formatI(nss, 10) + " is outside 0 to MXSS =" +
-                     cio::formatI(mxss, 10) + ".");
+                     cio::formatI(mxss, 10) + lineOf(io, kSsm) + ".");
     io.put(kListing, " ");
     io.put(kListing, " POINT SOURCES (NSS) =" + cio::formatI(nss, 6));
     for (std::int32_t n = 0; n < nss; ++n) {
         const std::string line = readText(io, kSsm, "a point source");
-        std::int64_t k = 0, i = 0, j = 0, itype = 0;
-        double css = 0;
-        bool ok = cio::parseFixedInt(cio::fixedField(line, 1, 10), k) &&
-                  cio::parseFixedInt(cio::fixedField(line, 11, 10), i) &&
-                  cio::parseFixedInt(cio::fixedField(line, 21, 10), j) &&
-                  cio::parseFixedReal(cio::fixedField(line, 31, 10), 0, css) &&
-                  cio::parseFixedInt(cio::fixedField(line, 41, 10), itype);
         SourceCell src;
-        src.k = int(k), src.i = int(i), src.j = int(j), src.itype = int(itype);
+        std::int32_t k = 0, i = 0, j = 0, itype = 0;
+        float css = 0;
+        std::string why;
+        bool ok = cio::readFixedInt(cio::fixedField(line, 1, 10), k, why) &&
+                  cio::readFixedInt(cio::fixedField(line, 11, 10), i, why) &&
+                  cio::readFixedInt(cio::fixedField(line, 21, 10), j, why) &&
+                  cio::readFixedReal(cio::fixedField(line, 31, 10), 0, css, why) &&
+                  cio::readFixedInt(cio::fixedField(line, 41, 10), itype, why);
+        src.k = k, src.i = i, src.j = j, src.itype = itype;
         // One species: CSS; more: one concentration per species after the type.
         const bool perSpecies = nsol > 1 || trimmed(cio::fixedField(line, 51, 10)).size() > 0;
-        src.conc.assign(nsol, float(css));
-        for (int s = 0; ok && perSpecies && s < nsol; ++s) {
-            double c = 0;
-            ok = cio::parseFixedReal(cio::fixedField(line, 51 + 10 * s, 10), 0, c);
-            src.conc[s] = float(c);
-        }
+        src.conc.assign(nsol, css);
+        for (int s = 0; ok && perSpecies && s < nsol; ++s)
+            ok = cio::readFixedReal(cio::fixedField(line, 51 + 10 * s, 10), 0, src.conc[s], why);
         if (!ok)
-            throw cio::IoError(io.in(kSsm).describe(cio::IoStat::Error) + " (reading a point source)");
+            throw cio::IoError(io.in(kSsm).describeError(why) + " (reading a point source)");
         if (src.k != 1 || src.i != 1 || src.j < 1 || src.j > m.ncol)
             fail(io, "Point source" + cio::formatI(n + 1, 4) + " names cell (" + std::to_string(src.k) + ", " +
                          std::to_string(src.i) + ", " + std::to_string(src.j) + ") outside the model.");
@@ -270,9 +277,10 @@ void readRctHead(cio::UnitIo& io, Model& m)
             "the species counts of the reaction file");
     if (np < 0 || nh < 0 || np + nh > kMaxSpecies)
         fail(io, "The reaction file gives" + cio::formatI(np, 6) + " primary and" + cio::formatI(nh, 6) +
-                     " product species; together they must be 1 to " + std::to_string(kMaxSpecies) + ".");
+                     " product species; together they must be 1 to " + std::to_string(kMaxSpecies) +
+                     lineOf(io, kRct) + ".");
     if (np + nh < 1)
-        fail(io, "The reaction file gives no species to simulate.");
+        fail(io, "The reaction file gives no species to simulate" + lineOf(io, kRct) + ".");
     m.np = np, m.nh = nh;
     std::vector<std::int32_t> list(std::max(np, nh));
     if (np > 0)
@@ -290,7 +298,7 @@ void readRctBody(cio::UnitIo& io, Model& m)
     readFmt(io, kRct, "(I5)", cio::InList().add(nentries), "the number of reaction entries");
     if (nentries < 0 || nentries > m.np)
         fail(io, "The reaction file gives" + cio::formatI(nentries, 6) + " reaction entries for" +
-                     cio::formatI(m.np, 6) + " primary species.");
+                     cio::formatI(m.np, 6) + " primary species" + lineOf(io, kRct) + ".");
     for (std::int32_t e = 0; e < nentries; ++e) {
         std::int32_t c = 0, retard = 0, type = 0;
         readFmt(io, kRct, "(3I5)", cio::InList().add(c).add(retard).add(type), "a reaction entry");
@@ -347,17 +355,18 @@ void readSdb(cio::UnitIo& io, Model& m, const std::string& name)
             throw cio::IoError(t.describe(st));
         if (trimmed(line).empty())
             continue;
-        std::int64_t id = 0, phase = 0;
-        double mw = 0, koc = 0;
-        if (!cio::parseFixedInt(cio::fixedField(line, 1, 5), id) ||
-            !cio::parseFixedInt(cio::fixedField(line, 6, 5), phase) ||
-            !cio::parseFixedReal(cio::fixedField(line, 31, 10), 0, mw) ||
-            !cio::parseFixedReal(cio::fixedField(line, 41, 10), 0, koc))
-            throw cio::IoError(t.describe(cio::IoStat::Error) + " (reading a solute record)");
+        std::int32_t id = 0, phase = 0;
+        float mw = 0, koc = 0;
+        std::string why;
+        if (!cio::readFixedInt(cio::fixedField(line, 1, 5), id, why) ||
+            !cio::readFixedInt(cio::fixedField(line, 6, 5), phase, why) ||
+            !cio::readFixedReal(cio::fixedField(line, 31, 10), 0, mw, why) ||
+            !cio::readFixedReal(cio::fixedField(line, 41, 10), 0, koc, why))
+            throw cio::IoError(t.describeError(why) + " (reading a solute record)");
         Species sp;
         sp.name = trimmed(cio::fixedField(line, 11, 20));
-        sp.mw = float(mw), sp.koc = float(koc);
-        byId[int(id)] = sp;
+        sp.mw = mw, sp.koc = koc;
+        byId[id] = sp;
     }
     for (Species& sp : m.species) {
         auto it = byId.find(sp.number);
@@ -382,16 +391,21 @@ void readRdb(cio::UnitIo& io, Model& m, const std::string& name)
             break;
         if (st != cio::IoStat::Ok)
             throw cio::IoError(t.describe(st));
+        std::int32_t id = 0, idelac = 0;
+        std::string why;
+        const std::string badId = cio::readFixedInt(cio::fixedField(first, 1, 10), id, why)
+                                      ? std::string()
+                                      : t.describeError(why) + " (reading a redox reaction entry)";
         st = t.readLine(second);
         if (st == cio::IoStat::End)
             break;  // an entry cut short by the end of the file is not stored
         if (st != cio::IoStat::Ok)
             throw cio::IoError(t.describe(st));
-        std::int64_t id = 0, idelac = 0;
-        if (!cio::parseFixedInt(cio::fixedField(first, 1, 10), id) ||
-            !cio::parseFixedInt(cio::fixedField(second, 1, 10), idelac))
-            throw cio::IoError(t.describe(cio::IoStat::Error) + " (reading a redox reaction entry)");
-        m.reactions.emplace_back(int(id), trimmed(cio::fixedField(first, 11, 20)));
+        if (!badId.empty())
+            throw cio::IoError(badId);
+        if (!cio::readFixedInt(cio::fixedField(second, 1, 10), idelac, why))
+            throw cio::IoError(t.describeError(why) + " (reading a redox reaction entry)");
+        m.reactions.emplace_back(id, trimmed(cio::fixedField(first, 11, 20)));
     }
 }
 

@@ -26,16 +26,21 @@ void hexlar()
     cio::TextIn in;
     in.mustOpen("HEXLAR.in");
     in.mustList(ncol, nper);
+    const std::string countsAt = "(" + in.name() + ", line " + std::to_string(in.lineNumber()) + ")";
     in.mustList(width, thk);
     in.mustList(disch);
     in.mustList(cio::chars(fname, 50));
     in.close();
 
-    // The arrays hold MAXCOL cells: refuse a row they cannot hold.
-    if (ncol < 1 || ncol > MAXCOL) {
+    // The arrays hold MAXCOL cells: refuse a row they cannot hold, and a
+    // count of periods below zero.
+    if (ncol < 1 || ncol > MAXCOL || nper < 0) {
         cio::TextOut con;
         con.attach(stdout, "console");
-        con.line(cio::listText("ERROR - NCOL =", int(ncol), "is outside 1 to", int(MAXCOL)));
+        if (ncol < 1 || ncol > MAXCOL)
+            con.line(cio::listText("ERROR - NCOL =", int(ncol), "is outside 1 to", int(MAXCOL), countsAt));
+        else
+            con.line(cio::listText("ERROR - NPER =", int(nper), "is negative " + countsAt));
         cio::stop(1);
     }
 

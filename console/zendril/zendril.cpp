@@ -11,6 +11,7 @@
 #include "cio/TextOut.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -114,10 +115,17 @@ void zendril()
     in.mustOpen("ZENDRIL.in");
     in.mustList(hk);
     in.mustList(nper);
+    const std::string nperAt = "(" + in.name() + ", line " + std::to_string(in.lineNumber()) + ")";
     in.mustList(unused, thk);
     in.mustList(cio::chars(gridName, 50));
     in.mustList(cio::chars(linkName, 50));
     in.close();
+    if (nper < 0) {
+        cio::TextOut con;
+        con.attach(stdout, "console");
+        con.line(cio::listText("ERROR - NPER =", int(nper), "is negative " + nperAt));
+        cio::stop(1);
+    }
 
     cio::TextOut echo;
     echo.mustCreate("ZENDRIL.out");

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -30,14 +31,30 @@ TProjectLock& Held()
 
 } // namespace
 
+// The open lock file of a hold. The last hold to go removes the file while it
+// still holds the lock (only in the process that took it: a forked child that
+// ends normally leaves its parent's file alone).
+struct TProjectLock::THold {
+    int fd = -1;
+    QByteArray path;
+    pid_t owner = 0;
+    ~THold()
+    {
+        if (owner == ::getpid())
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+};
+
 TProjectLock::~TProjectLock()
 {
     Release();
 }
 
-TProjectLock::TProjectLock(TProjectLock&& other) noexcept : fd_(other.fd_), folder_(std::move(other.folder_))
+TProjectLock::TProjectLock(TProjectLock&& other) noexcept
+    : hold_(std::move(other.hold_)), folder_(std::move(other.folder_))
 {
-    other.fd_ = -1;
+    other.hold_.reset();
     other.folder_.clear();
 }
 
@@ -45,9 +62,9 @@ TProjectLock& TProjectLock::operator=(TProjectLock&& other) noexcept
 {
     if (this != &other) {
         Release();
-        fd_ = other.fd_;
+        hold_ = std::move(other.hold_);
         folder_ = std::move(other.folder_);
-        other.fd_ = -1;
+        other.hold_.reset();
         other.folder_.clear();
     }
     return *this;
@@ -57,31 +74,52 @@ bool TProjectLock::Acquire(const QString& folder)
 {
     Release();
     const QByteArray path = QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(kLockFile)));
-    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        folder_ = FolderKey(folder); // nowhere to lock: a read-only folder
-        return true;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool held = errno == EWOULDBLOCK;
-        ::close(fd);
-        if (held)
-            return false;
+    // A holder that lets go removes the file: a lock taken on a file no longer
+    // under its name guards nothing, so the name is looked up again.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        bool made = true;
+        int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) {
+            made = false;
+            fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+            if (fd < 0 && errno != ENOENT)
+                fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0 && errno == ENOENT)
+                continue;
+        }
+        if (fd < 0) {
+            folder_ = FolderKey(folder); // nowhere to lock: a read-only folder
+            return true;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const bool held = errno == EWOULDBLOCK;
+            if (made && !held)
+                ::unlink(path.constData()); // no locks on this file system
+            ::close(fd);
+            if (held)
+                return false;
+            folder_ = FolderKey(folder);
+            return true;
+        }
+        struct stat opened{}, named{};
+        if (::fstat(fd, &opened) != 0 || ::stat(path.constData(), &named) != 0 || opened.st_dev != named.st_dev ||
+            opened.st_ino != named.st_ino) {
+            ::close(fd);
+            continue;
+        }
+        hold_ = std::make_shared<THold>();
+        hold_->fd = fd;
+        hold_->path = path;
+        hold_->owner = ::getpid();
         folder_ = FolderKey(folder);
         return true;
     }
-    fd_ = fd;
-    folder_ = FolderKey(folder);
-    return true;
+    return false;
 }
 
 void TProjectLock::Release()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
+    hold_.reset();
     folder_.clear();
 }
 
@@ -89,7 +127,7 @@ TProjectLock TProjectLock::Duplicate() const
 {
     TProjectLock copy;
     copy.folder_ = folder_;
-    copy.fd_ = fd_ >= 0 ? ::fcntl(fd_, F_DUPFD_CLOEXEC, 0) : -1;
+    copy.hold_ = hold_;
     return copy;
 }
 
@@ -114,7 +152,7 @@ bool LockProjectFolder(const QString& folder, TProjectLock& lock)
 
 QString ProjectOpenElsewhereMessage(const QString& prjPath)
 {
-    return QFileInfo(prjPath).fileName().trimmed().toUpper() +
+    return QFileInfo(prjPath).fileName().trimmed() +
            QStringLiteral(" is open in another program. It can be opened here only after that program closes it.");
 }
 

@@ -2,11 +2,15 @@
 // One program at a time on a project: Open and New lock the project's folder
 // (flock on the hidden file ".kaldorin.lock" in it) for as long as the project
 // is open. The operating system drops the lock when the process ends, so a
-// crash never leaves a project locked. A second program is refused.
+// crash never leaves a project locked. A second program is refused. The lock
+// file is removed with the last hold of the lock: a folder only tried, or a
+// project closed, keeps no trace of it.
 
 #include <DbfTable.h>
 
 #include <QString>
+
+#include <memory>
 
 // A lock on a project folder, or none.
 class TProjectLock {
@@ -28,7 +32,8 @@ public:
     const QString& Folder() const { return folder_; }
 
 private:
-    int fd_ = -1;
+    struct THold;
+    std::shared_ptr<THold> hold_; // shared by the duplicates
     QString folder_;
 };
 
@@ -39,7 +44,7 @@ void ReleaseProjectLock();
 // that folder, otherwise a new one (false when another program holds it).
 bool LockProjectFolder(const QString& folder, TProjectLock& lock);
 
-// "<FILE NAME IN CAPITALS> is open in another program. ..."
+// "<file name as written> is open in another program. ..."
 QString ProjectOpenElsewhereMessage(const QString& prjPath);
 
 // A commit of several project tables: within its scope every table of the

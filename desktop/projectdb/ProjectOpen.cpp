@@ -38,6 +38,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 TRangeSelectionSettings RangeSelectionSettings;
 
@@ -71,6 +72,19 @@ bool FolderHoldsProject(const QString& folder)
     return false;
 }
 
+// The project another program holds in the folder of `path`, named as its
+// file is written: the chosen file when it exists, else the folder's first .prj.
+QString HeldProjectFile(const QString& path)
+{
+    const std::string found = pd::findFileNoCase(path.toStdString());
+    if (!found.empty())
+        return QString::fromStdString(found);
+    const QStringList prjs =
+        QDir(ExtractFileDir(path)).entryList(QDir::Files | QDir::Hidden, QDir::Name).filter(QRegularExpression(
+            QStringLiteral("\\.prj$"), QRegularExpression::CaseInsensitiveOption));
+    return prjs.isEmpty() ? path : QDir(ExtractFileDir(path)).filePath(prjs.first());
+}
+
 pd::FileDialog& ProjectDialog()
 {
     static pd::FileDialog local{pd::FileDialogRequest::Mode::Open};
@@ -83,7 +97,9 @@ void PointAtPrj(pd::DbfTable& table)
 }
 
 // Runs the project dialog and its questions; false when the command ends.
-bool ChooseProjectFile(bool isNew, QString& path)
+// The chosen folder is locked before any question: a project another program
+// holds is refused at once.
+bool ChooseProjectFile(bool isNew, QString& path, TProjectLock& lock)
 {
     pd::FileDialog& dlg = ProjectDialog();
     dlg.request.mode = pd::FileDialogRequest::Mode::Open;
@@ -118,12 +134,17 @@ bool ChooseProjectFile(bool isNew, QString& path)
                             .arg(MaxProjectFileNameLength));
             continue;
         }
-        if (!isNew) {
-            if (FileExists(path))
-                return true;
+        if (!isNew && !FileExists(path)) {
             ShowMessage(UpperFileName(path) + QStringLiteral(" could not be found."));
             continue;
         }
+        // One program at a time on a project: nothing is changed for a second one.
+        if (!LockProjectFolder(ExtractFileDir(path), lock)) {
+            ShowMessage(ProjectOpenElsewhereMessage(HeldProjectFile(path)));
+            return false;
+        }
+        if (!isNew)
+            return true;
         OverwriteProject = false;
         QString question;
         if (FileExists(path)) {
@@ -143,6 +164,7 @@ bool ChooseProjectFile(bool isNew, QString& path)
             if (a == pd::Answer::Yes)
                 continue;
             if (a == pd::Answer::No) {
+                lock.Release(); // another folder is chosen
                 dlg.request.fileName.clear();
                 ShowMessage("Please select a directory that does not contain an existing Project.");
                 again = true;
@@ -170,6 +192,8 @@ void NewProject()
     ProjBaseDM->ProjectTable.close();
     if (!ProjectCreated)
         return;
+    // Only a project that came to be is offered by the next Open.
+    WriteRegistryString(RV_LastProject, ProjectFileName);
     DeleteTableFiles(WorkTableFolder(), ScratchTableName());
     ProjectDescBackupMade = false;
     if (!TSiteMapForm::SiteMapFormOpen())
@@ -302,15 +326,11 @@ bool CloseProjectWindow()
 void PM_OpenClick(bool isNew)
 {
     QString path;
-    if (!ChooseProjectFile(isNew, path))
-        return;
-    // One program at a time on a project: nothing is changed for a second one.
     TProjectLock lock;
-    if (!LockProjectFolder(ExtractFileDir(path), lock)) {
-        ShowMessage(ProjectOpenElsewhereMessage(path));
+    if (!ChooseProjectFile(isNew, path, lock))
         return;
-    }
-    WriteRegistryString(RV_LastProject, path);
+    if (!isNew)
+        WriteRegistryString(RV_LastProject, path);
     // A refused close (a save question cancelled, a page that fails its
     // check) keeps the open project whole.
     if (!CloseProjectWindow())

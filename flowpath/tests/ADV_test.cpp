@@ -183,6 +183,38 @@ TEST(AdvectionInput, RefusedValues)
     }
 }
 
+TEST(AdvectionInput, ValuesBeyondTheirTypeAreRefusedWithFileLineAndValue)
+{
+    // mixelm 0 reads record 1 only; mixelm 3 reads every record.
+    struct Case {
+        const char* text;
+        const char* where;
+        const char* value;
+    } cases[] = {
+        {"         1      1e39        10\n", "VESK.adv\", line 1", "\"      1e39\""},
+        {"         0     -1e39        10         1\n", "VESK.adv\", line 1", "\"     -1e39\""},
+        {"         3        1.        10\n         1    3.5e38\n", "VESK.adv\", line 2", "\"    3.5e38\""},
+        {"         3        1.        10\n         1       0.5\n      1e40         0\n", "VESK.adv\", line 3",
+         "\"      1e40\""},
+        {"         3        1.        10\n         1       0.5\n      1E-5  1.0e+38 \n", "VESK.adv\", line 3",
+         "\"  1.0e+38 \""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Adv a("adv-range-" + std::to_string(n++), c.text);
+        std::string what;
+        try {
+            a.al();
+            a.rp();
+        } catch (const cio::IoError& e) {
+            what = e.what();
+        }
+        EXPECT_NE(what.find(c.where), std::string::npos) << what;
+        EXPECT_NE(what.find(c.value), std::string::npos) << what;
+    }
+}
+
 TEST(AdvectionInput, CourantNumberWarnings)
 {
     {

@@ -87,21 +87,38 @@ TEST(BasicTransport, HeadingSizesUnitsAndFlagsListing)
 
 TEST(BasicTransport, BadSizeLineAndShortFlagLine)
 {
-    std::string dir = scratch("btn-badsize");
-    writeFile(dir + "/VESK.btn", "h1\nh2\n         1        xx         3         1\n\n T F\n");
-    Session s(dir);
-    s.openListing();
-    s.io.openIn(1, "VESK.btn");
-    Head h;
-    // NLAY is read, NROW is not and keeps 0: the size check refuses the grid.
-    EXPECT_EQ(status([&] { h.read(s); }), 1);
-    EXPECT_EQ(h.nlay, 1);
-    EXPECT_EQ(h.trnop, (std::array<bool, 10>{true, false}));
-    EXPECT_EQ(s.con.str(), "\n ERROR: THE NUMBERS OF LAYERS, ROWS AND COLUMNS MUST BE >0 IN [BTN] INPUT FILE.\n"
-                           " [NLAY] =          1  [NROW] =          0  [NCOL] =          0\n");
-    const std::string l = s.listing();
-    EXPECT_EQ(l.find("THE TRANSPORT MODEL CONSISTS"), std::string::npos);
-    EXPECT_NE(l.find(" UNIT FOR TIME IS     ;  UNIT FOR LENGTH IS     ;  UNIT FOR MASS IS     \n"), std::string::npos);
+    // A size that is no integer: records 4 and 5 are still read and echoed,
+    // then the run stops naming the field, the line, the file and the text read.
+    struct Case {
+        const char* sizes;
+        const char* refused;
+    } cases[] = {
+        {"         1        xx         3         1", "[NROW] IN LINE 3 OF "},
+        {"         1  1.0e+38         3         1", "[NROW] IN LINE 3 OF "},
+        {"         1        20         3      1e39", "[NPER] IN LINE 3 OF "},
+    };
+    const char* value[] = {"bad integer \"        xx\"", "bad integer \"  1.0e+38 \"",
+                           "bad integer \"      1e39\""};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sizes);
+        std::string dir = scratch("btn-badsize-" + std::to_string(n));
+        writeFile(dir + "/VESK.btn", std::string("h1\nh2\n") + c.sizes + "\n\n T F\n");
+        Session s(dir);
+        s.openListing();
+        s.io.openIn(1, "VESK.btn");
+        Head h;
+        EXPECT_EQ(status([&] { h.read(s); }), 1);
+        EXPECT_EQ(h.nlay, 1);
+        EXPECT_EQ(h.trnop, (std::array<bool, 10>{true, false}));
+        EXPECT_EQ(s.con.str(), std::string("\n ERROR: INVALID VALUE FOR ") + c.refused + s.io.in(1).name() + ": " +
+                                   value[n] + "\n");
+        const std::string l = s.listing();
+        EXPECT_EQ(l.find("THE TRANSPORT MODEL CONSISTS"), std::string::npos);
+        EXPECT_NE(l.find(" UNIT FOR TIME IS     ;  UNIT FOR LENGTH IS     ;  UNIT FOR MASS IS     \n"),
+                  std::string::npos);
+        ++n;
+    }
 }
 
 TEST(BasicTransport, RefusesSizesThatAreNotPositive)

@@ -169,4 +169,13 @@ std::string fixedField(std::string_view line, int pos, int width);
 bool parseFixedInt(std::string_view field, std::int64_t& out);
 bool parseFixedReal(std::string_view field, int d, double& out);
 
+// The same for a destination of its own type, with the reason of a refusal in
+// `why` (the field as read: "bad integer \"1.0e+38\"", "real number out of
+// range \"1e39\""). A value beyond the destination's range (1e39 for a
+// float) is refused, as the formatted and free-form reads refuse it. The
+// destination is left alone on a refusal.
+bool readFixedInt(std::string_view field, std::int32_t& out, std::string& why);
+bool readFixedReal(std::string_view field, int d, float& out, std::string& why);
+bool readFixedReal(std::string_view field, int d, double& out, std::string& why);
+
 } // namespace cio

@@ -100,6 +100,9 @@ public:
 
     // Message for an IoStat of End or Error, naming the file and line.
     std::string describe(IoStat st) const;
+    // Message for a value of the last line read that the caller refused
+    // ("input error reading \"name\", line 3: why").
+    std::string describeError(const std::string& why) const;
 
 private:
     static void addTo(InList& l, std::int32_t& v) { l.add(v); }

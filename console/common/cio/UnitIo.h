@@ -71,9 +71,14 @@ private:
 // An error of the I/O layer (end of file, bad field, ...): IoError.
 [[noreturn]] void ioFail(const std::string& what);
 
-// Fixed-field helpers: the field at 1-based position `pos` of `line`.
-bool fieldInt(const std::string& line, int pos, int width, std::int32_t& v);
-bool fieldReal(const std::string& line, int pos, int width, int d, float& v);
+// Fixed-field helpers: the field at 1-based position `pos` of `line`. False
+// (v unchanged, the reason in *why) for text where a number belongs or a value
+// beyond the range of v.
+bool fieldInt(const std::string& line, int pos, int width, std::int32_t& v, std::string* why = nullptr);
+bool fieldReal(const std::string& line, int pos, int width, int d, float& v, std::string* why = nullptr);
+// An input error in the last line read from `unit`: IoError naming the file,
+// the line and why.
+[[noreturn]] void fieldFail(UnitIo& io, int unit, const std::string& why);
 // Reads the next line of an input unit; IoError at the end of the file.
 std::string readRecord(UnitIo& io, int unit);
 

@@ -1,5 +1,6 @@
 #include "cio/FormatText.h"
 #include "cio/TextIn.h"
+#include "cio/UnitIo.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,71 @@ TEST(FormatText, FixedFieldInputRules)
 
     EXPECT_EQ(fixedField("abc", 2, 4), "bc  ");
     EXPECT_EQ(fixedField("abc", 5, 2), "  ");
+}
+
+TEST(FormatText, FixedFieldsRefuseValuesBeyondTheirDestination)
+{
+    // kind: 'i' 32-bit integer, 'f' float, 'd' double; why: "" when the field reads.
+    struct Case {
+        const char* field;
+        char kind;
+        double want;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {"      1e38", 'f', 1e38, ""},
+        {"      1e39", 'f', 0, "real number out of range \"      1e39\""},
+        {"     -1e39", 'f', 0, "real number out of range"},
+        {"  3.5e+38 ", 'f', 0, "real number out of range"},
+        {"      1e39", 'd', 1e39, ""},
+        {"     1e309", 'd', 0, "real number out of range"},
+        {"       nan", 'f', 0, "bad real number"},
+        {"  -12     ", 'i', -12, ""},
+        {"  1.0e+38 ", 'i', 0, "bad integer \"  1.0e+38 \""},
+        {"3000000000", 'i', 0, "integer out of range"},
+        {"-2147483648", 'i', -2147483648.0, ""},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        double got = 0;
+        bool ok = false;
+        if (c.kind == 'i') {
+            std::int32_t v = 7;
+            ok = readFixedInt(c.field, v, why);
+            got = ok ? v : (v == 7 ? 0 : -1);
+        } else if (c.kind == 'f') {
+            float v = 7;
+            ok = readFixedReal(c.field, 0, v, why);
+            got = ok ? v : (v == 7 ? 0 : -1);
+        } else {
+            double v = 7;
+            ok = readFixedReal(c.field, 0, v, why);
+            got = ok ? v : (v == 7 ? 0 : -1);
+        }
+        SCOPED_TRACE(c.field);
+        EXPECT_EQ(ok, *c.why == 0);
+        if (c.kind == 'f') {
+            EXPECT_EQ(float(got), float(c.want)); // a refusal leaves the destination alone
+        } else {
+            EXPECT_EQ(got, c.want);
+        }
+        if (*c.why) {
+            EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        }
+    }
+
+    // The fields of the unit-numbered readers follow the same rules.
+    float f = 7;
+    std::int32_t n = 7;
+    std::string why;
+    EXPECT_FALSE(fieldReal("         0      1e39", 11, 10, 0, f, &why));
+    EXPECT_EQ(f, 7.0f);
+    EXPECT_NE(why.find("\"      1e39\""), std::string::npos) << why;
+    EXPECT_TRUE(fieldReal("         0     2.5e1", 11, 10, 0, f));
+    EXPECT_EQ(f, 25.0f);
+    EXPECT_FALSE(fieldInt(std::string(10, ' ') + "  1.0e+38 ", 11, 10, n, &why));
+    EXPECT_EQ(n, 7);
+    EXPECT_NE(why.find("bad integer \"  1.0e+38 \""), std::string::npos) << why;
 }
 
 TEST(FormatText, FormattedReadsReversionAndShortLines)

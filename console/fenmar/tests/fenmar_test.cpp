@@ -360,6 +360,34 @@ TEST(Fenmar, FaultsStopTheRunWithAMessage)
          1, "only constant-concentration sources"},
         {"bad-number", nullptr, [&](const std::string& d) { replaceLine(d + "/FENMAR.ADV", 0, "     minus"); }, 2,
          "FENMAR.ADV"},
+        {"negative-count", nullptr, [&](const std::string& d) { replaceLine(d + "/FENMAR.SSM", 2, fixedInt(-3, 10)); },
+         1, "NSS =        -3 is outside 0 to MXSS =      1000 (FENMAR.SSM, line 3)."},
+        // Reals beyond a single-precision value, refused with the file, line and text.
+        {"dsp-beyond-reals", nullptr,
+         [&](const std::string& d) { replaceLine(d + "/FENMAR.DSP", 1, fixedInt(0, 10) + "      1e39"); }, 2,
+         "FENMAR.DSP\", line 2: invalid array control record for H. TRANS./LONG. DISP., real number out of range "
+         "\"      1e39\""},
+        {"source-beyond-reals", nullptr,
+         [&](const std::string& d) {
+             replaceLine(d + "/FENMAR.SSM", 3, fixedInt(1, 10) + fixedInt(1, 10) + fixedInt(1, 10) + "      1e39" +
+                                                   fixedInt(-1, 10));
+         },
+         2, "FENMAR.SSM\", line 4: real number out of range \"      1e39\""},
+        {"weight-beyond-reals", nullptr,
+         [&](const std::string& d) {
+             replaceLine(d + "/FENMAR.SDB", 0, "    1    1" + fixedText("Tracer", 20) + "      1e39" + fixedReal(10, 0));
+         },
+         2, "FENMAR.SDB\", line 1: real number out of range \"      1e39\""},
+        {"redox-id-beyond-integers", nullptr,
+         [&](const std::string& d) {
+             std::vector<std::string> ls = lines(readFile(d + "/FENMAR.RDB"));
+             ls.at(0).replace(0, 10, "9999999999");
+             std::string t;
+             for (const std::string& l : ls)
+                 t += l + "\r\n";
+             writeFile(d + "/FENMAR.RDB", t);
+         },
+         2, "FENMAR.RDB\", line 1: integer out of range \"9999999999\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -138,7 +138,8 @@ TEST(Hexlar, ErrorStopsKeepTheEarlierFileAndFail)
         const char* stdoutHas;
     };
     std::vector<Case> cases = {
-        {"NCOL of 0", "0 1\n2 3\n0.5\nold.mt3\n", 1, "ERROR - NCOL = 0 is outside 1 to 100000"},
+        {"NCOL of 0", "\n0 1\n2 3\n0.5\nold.mt3\n", 1, "ERROR - NCOL = 0 is outside 1 to 100000 (HEXLAR.in, line 2)"},
+        {"negative NPER", "5 -5\n2 3\n0.5\nold.mt3\n", 1, "ERROR - NPER = -5 is negative (HEXLAR.in, line 1)"},
         {"NCOL above the arrays", "100001 1\n2 3\n0.5\nold.mt3\n", 1, "is outside 1 to 100000"},
         {"short input", "5 1\n2 3\n", 2, ""},
         {"text for a number", "5 1\nwide 3\n0.5\nold.mt3\n", 2, ""},

@@ -222,6 +222,16 @@ TEST(Zendril, InputErrorsFailTheRun)
         EXPECT_FALSE(fs::exists(dir / "link.ftl")) << grid;
         EXPECT_NE(readText(dir / "stderr.txt").find("GWELEVS.grd"), std::string::npos) << grid;
     }
+    // a negative number of periods: refused naming the file and line, the
+    // earlier echo file stays
+    writeText(dir / "ZENDRIL.out", "earlier");
+    writeText(dir / "ZENDRIL.in", "1.0\n-5\n0 1\nGWELEVS.grd\nlink.ftl\n");
+    EXPECT_EQ(runZendril(dir), 1);
+    EXPECT_NE(readText(dir / "stdout.txt").find("ERROR - NPER = -5 is negative (ZENDRIL.in, line 2)"),
+              std::string::npos)
+        << readText(dir / "stdout.txt");
+    EXPECT_EQ(readText(dir / "ZENDRIL.out"), "earlier");
+    EXPECT_FALSE(fs::exists(dir / "link.ftl"));
     // a conductivity that is not a number: the earlier echo file stays
     writeText(dir / "ZENDRIL.out", "earlier");
     writeText(dir / "ZENDRIL.in", "nan\n1\n0 1\nGWELEVS.grd\nlink.ftl\n");

@@ -51,6 +51,9 @@ protected:
     std::string PrjName() { return Rows(proj, "Site.prj").at(0); }
 };
 
+// The same, with the project commands behind the main window's menus.
+class ProjectNewMenuTest : public WithProjectDbCommands<ProjectNewTest> {};
+
 namespace {
 // Notes where the creation window's progress bar stands when a message shows.
 class BarAtMessage : public pd::ScriptedDialogs {
@@ -135,6 +138,59 @@ TEST_F(ProjectNewTest, CancelledDescriptionLeavesNoProjectFile)
     PM_OpenClick(true);
     EXPECT_FALSE(SiteMapFormIsOpen);
     EXPECT_TRUE(FilesIn(proj).isEmpty());
+}
+
+TEST_F(ProjectNewMenuTest, AnAbandonedNewLeavesNoLockFileAndKeepsTheLastProject)
+{
+    const QString last = proj + "/Earlier/Old.prj";
+    {
+        pd::Registry reg;
+        ASSERT_TRUE(reg.OpenKey(RegistryKeyPath, true));
+        reg.WriteString("LastProject", last);
+    }
+    enum How { DescriptionCancelled, CreationCancelled, QuestionCancelled, NoThenDialogCancelled };
+    for (How how : {DescriptionCancelled, CreationCancelled, QuestionCancelled, NoThenDialogCancelled}) {
+        SCOPED_TRACE(int(how));
+        const QString dir = proj + "/try" + QString::number(int(how));
+        QDir().mkpath(dir);
+        if (how == QuestionCancelled || how == NoThenDialogCancelled)
+            MakeTable(dir, "STATIONS.dbf", {Fc("STN_ID", 5)}, {}, {{"00009"}});
+        {
+            pd::ScriptedDialogs dlg;
+            ModalDriver modal;
+            dlg.expectFile(dir + "/Site.prj");
+            switch (how) {
+            case DescriptionCancelled:
+                modal.Expect("ProjectDescForm", DescAnswer("R", "X", false));
+                dlg.expectMessage(kNotCreated);
+                break;
+            case CreationCancelled:
+                modal.Expect("ProjectDescForm", DescAnswer("R", "X"));
+                modal.Expect("CreateProjectForm", CreationAnswer(false));
+                dlg.expectMessage(kNotCreated);
+                break;
+            case QuestionCancelled:
+                dlg.expectQuestion(kExists, pd::Answer::Cancel);
+                break;
+            case NoThenDialogCancelled:
+                dlg.expectQuestion(kExists, pd::Answer::No)
+                    .expectMessage(kPickOther)
+                    .expectFile([](const pd::FileDialogRequest&) { return pd::FileDialogResult{false, QString(), 0}; });
+                break;
+            }
+            MainForm->PM_New->trigger();
+        }
+        EXPECT_FALSE(SiteMapFormIsOpen);
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).filter(".kaldorin"), QStringList());
+        // The next Open offers the last project that was made.
+        pd::ScriptedDialogs dlg;
+        dlg.expectFile([&](const pd::FileDialogRequest& r) {
+            EXPECT_EQ(r.initialDir, proj + "/Earlier");
+            EXPECT_EQ(r.fileName, "Old.prj");
+            return pd::FileDialogResult{false, QString(), 0};
+        });
+        MainForm->PM_Open->trigger();
+    }
 }
 
 TEST_F(ProjectNewTest, OverwriteCancelledKeepsTheOldProject)

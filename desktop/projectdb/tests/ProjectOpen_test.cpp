@@ -26,9 +26,8 @@ namespace {
 
 const QString kOpenFailed = " - file may be missing or in use by another program.";
 
-// The files of the folders with their hashes. SiteMap.set and the lock file
-// are left out: the project window writes its settings file when it opens, and
-// Open makes the lock file.
+// The files of the folders with their hashes, hidden ones too. SiteMap.set is
+// left out: the project window writes its settings file when it opens.
 std::map<QString, QByteArray> Snapshot(const QStringList& folders)
 {
     std::map<QString, QByteArray> files;
@@ -37,7 +36,7 @@ std::map<QString, QByteArray> Snapshot(const QStringList& folders)
         while (it.hasNext()) {
             const QString path = it.next();
             const QString name = QFileInfo(path).fileName();
-            if (name.compare(QStringLiteral("SiteMap.set"), Qt::CaseInsensitive) == 0 || name == ".kaldorin.lock")
+            if (name.compare(QStringLiteral("SiteMap.set"), Qt::CaseInsensitive) == 0)
                 continue;
             QFile f(path);
             f.open(QIODevice::ReadOnly);
@@ -85,6 +84,9 @@ protected:
         PM_OpenClick(false);
     }
 };
+
+// The same, with the project commands behind the main window's menus.
+class ProjectOpenMenuTest : public WithProjectDbCommands<ProjectOpenTest> {};
 
 TEST_F(ProjectOpenTest, OpenLoadsTheProject)
 {
@@ -279,7 +281,7 @@ TEST_F(ProjectOpenTest, TableHeldByAnotherProgram)
     }
 }
 
-TEST_F(ProjectOpenTest, AProjectOpenInAnotherProgramIsRefusedWithNothingChanged)
+TEST_F(ProjectOpenMenuTest, AProjectOpenInAnotherProgramIsRefusedWithNothingChanged)
 {
     MakeProjectFiles("2.2", true);
     // Another program opens the project (takes the lock Open takes) and holds it.
@@ -299,21 +301,23 @@ TEST_F(ProjectOpenTest, AProjectOpenInAnotherProgramIsRefusedWithNothingChanged)
     char ok = 'n';
     ASSERT_EQ(::read(ready[0], &ok, 1), 1);
     ASSERT_EQ(ok, 'y');
+    // The held project is named as its file is written, whatever the case typed.
     const QString message =
-        "SITE.PRJ is open in another program. It can be opened here only after that program closes it.";
+        "Site.prj is open in another program. It can be opened here only after that program closes it.";
     const auto before = Snapshot({proj, prog});
-    Open({message});
-    EXPECT_FALSE(SiteMapFormIsOpen);
     {
-        // New over it: the same message after the overwrite questions, nothing deleted.
         pd::ScriptedDialogs dlg;
-        dlg.expectFile(prjPath())
-            .expectQuestion("Overwrite SITE.PRJ?", pd::Answer::Yes)
-            .expectQuestion("Are you sure that you wish to delete this existing Project?", pd::Answer::Yes)
-            .expectMessage(message);
-        PM_OpenClick(true);
+        dlg.expectFile(proj + "/SITE.PRJ").expectMessage(message);
+        MainForm->PM_Open->trigger();
     }
     EXPECT_FALSE(SiteMapFormIsOpen);
+    // New over it, or beside it in its folder: refused before any delete question.
+    for (const QString& name : {QStringLiteral("Site.prj"), QStringLiteral("Other.prj")}) {
+        pd::ScriptedDialogs dlg;
+        dlg.expectFile(proj + "/" + name).expectMessage(message);
+        MainForm->PM_New->trigger();
+        EXPECT_FALSE(SiteMapFormIsOpen) << name.toStdString();
+    }
     EXPECT_EQ(Snapshot({proj, prog}), before);
 
     // The other program is killed: the system dropped its lock, the project opens.
@@ -336,7 +340,8 @@ TEST_F(ProjectOpenTest, AProjectOpenInAnotherProgramIsRefusedWithNothingChanged)
     Open(); // the same project again: closed and reopened, still held
     ASSERT_TRUE(SiteMapFormIsOpen);
     EXPECT_FALSE(tryLock());
-    PM_CloseClick();
+    MainForm->PM_Close->trigger();
+    EXPECT_FALSE(QFileInfo::exists(proj + "/.kaldorin.lock")); // gone with the lock
     EXPECT_TRUE(tryLock());
 }
 
