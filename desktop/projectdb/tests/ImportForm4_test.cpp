@@ -1,8 +1,9 @@
 // The review table of the import on a private copy of the example site:
 // filling with the value rules, station matching, the before-post check and
-// the import flags.
+// the import flags; the notes of values the import does not store as read.
 #include "EditorTestSupport.h"
 #include "ImportForm4.h"
+#include "../../testsupport/GridKeys.h"  // readable QStringList failures
 
 using namespace projdb_test;
 
