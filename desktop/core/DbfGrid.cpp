@@ -116,10 +116,22 @@ QVariant TDbfGridModel::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return grid_->CellText(index.row(), grid_->columns_[size_t(index.column())].Field);
-    if (role == Qt::BackgroundRole && grid_->RowBackground) {
-        const QColor c = grid_->RowBackground(index.row());
-        if (c.isValid())
-            return c;
+    if (role == Qt::BackgroundRole) {
+        if (grid_->CellBackground) {
+            const QColor c = grid_->CellBackground(index.row(), index.column());
+            if (c.isValid())
+                return c;
+        }
+        if (grid_->RowBackground) {
+            const QColor c = grid_->RowBackground(index.row());
+            if (c.isValid())
+                return c;
+        }
+    }
+    if (role == Qt::ToolTipRole && grid_->CellToolTip) {
+        const QString hint = grid_->CellToolTip(index.row(), index.column());
+        if (!hint.isEmpty())
+            return hint;
     }
     return {};
 }

@@ -80,6 +80,10 @@ public:
     std::function<bool(const QString& field, QString& text)> FieldSetText;
     // A row's background; an invalid colour keeps the default.
     std::function<QColor(int row)> RowBackground;
+    // A cell's background, before the row's; an invalid colour gives way to it.
+    std::function<QColor(int row, int column)> CellBackground;
+    // A cell's hint; empty for none.
+    std::function<QString(int row, int column)> CellToolTip;
 
     // A frozen grid neither repaints its rows nor accepts input.
     void Freeze();

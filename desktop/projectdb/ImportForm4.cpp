@@ -5,7 +5,10 @@
 #include "DbfGrid.h"
 #include "GeneralUtils.h"
 #include "NumberFormat.h"
+#include "PerIDTables.h"
+#include "ProjectSchema.h"
 #include "ProjectUtils.h"
+#include "Units.h"
 #include "WorkTables.h"
 
 #include <QComboBox>
@@ -14,9 +17,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -152,7 +157,7 @@ void CreateAndFillReviewTable(const TImportWizardState& state, pd::DbfTable& rev
 }
 
 void CreateAndFillReviewTable(const TImportWizardState& state, pd::DbfTable& review, const QStringList& names,
-                              const std::vector<QString>& ids)
+                              const std::vector<QString>& ids, std::vector<TReviewRowSource>* sources)
 {
     const std::vector<int> cols = ReviewColumnNumbers(state);
     PointAtWorkTable(review, ScratchTableName());
@@ -168,6 +173,8 @@ void CreateAndFillReviewTable(const TImportWizardState& state, pd::DbfTable& rev
     // The rows go into the new file at once: one write.
     std::vector<std::vector<std::string>> rows;
     rows.reserve(size_t(std::max(count, 0)));
+    if (sources)
+        sources->assign(size_t(std::max(count, 0)), {});
     for (int r = 1; r <= count; ++r) {
         const QStringList f = ImportRowFields(state, table, r);
         const auto field = [&f](int n) { return n >= 1 && n <= f.size() ? f[n - 1] : QString(); };
@@ -177,10 +184,16 @@ void CreateAndFillReviewTable(const TImportWizardState& state, pd::DbfTable& rev
         row.reserve(cols.size() + 2);
         row.push_back(i >= 0 && size_t(i) < ids.size() ? ToTableText(ids[size_t(i)]) : std::string("00000"));
         row.push_back(name);
+        TReviewRowSource* source = sources ? &(*sources)[size_t(r - 1)] : nullptr;
+        if (source)
+            source->Line = table.StartRow + r - 1;
         for (int n : cols) {
             QString v = field(n);
-            if (!CheckImportValue(state.ImportColumns[size_t(n)], v))
+            if (!CheckImportValue(state.ImportColumns[size_t(n)], v)) {
+                if (source)
+                    source->Unreadable[n] = field(n).trimmed();
                 v.clear();
+            }
             row.push_back(ToTableText(v.left(ReviewValueWidth)));
         }
         rows.push_back(std::move(row));
@@ -224,6 +237,194 @@ QString CheckReviewRow(const TImportWizardState& state, pd::DbfTable& review, co
     isNew = i < 0;
     SetFieldText(review, "STN_ID", i >= 0 && size_t(i) < ids.size() ? ids[size_t(i)] : QStringLiteral("00000"));
     return {};
+}
+
+namespace {
+
+// "a", "a and b", "a, b and c".
+QString JoinedList(const QStringList& items)
+{
+    if (items.size() <= 1)
+        return items.join(QString());
+    return QStringList(items.mid(0, items.size() - 1)).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
+           items.last();
+}
+
+// "LINE 3, COLUMN 4", "LINES 3 and 5, COLUMNS 4 and 6".
+QString NotePlace(const std::set<int>& lines, const std::set<int>& columns)
+{
+    QStringList l, c;
+    for (int n : lines)
+        l << QString::number(n);
+    for (int n : columns)
+        c << QString::number(n);
+    return (lines.size() > 1 ? QStringLiteral("LINES ") : QStringLiteral("LINE ")) + JoinedList(l) +
+           (columns.size() > 1 ? QStringLiteral(", COLUMNS ") : QStringLiteral(", COLUMN ")) + JoinedList(c);
+}
+
+// The values the project holds where a clash would store, read once per table.
+class TStoredImportValues {
+public:
+    QString Value(const TImportColumnSpec& col, const QString& stnID)
+    {
+        const QString stn = stnID.trimmed().toLower();
+        if (col.ColType == ImportColCoords) {
+            if (!coordsRead_)
+                ReadCoords();
+            auto it = coords_.find(stn);
+            if (it == coords_.end())
+                return {};
+            return col.ItemID.trimmed() == QLatin1String("00002") ? it->second.second : it->second.first;
+        }
+        const QString event = col.GroupID.trimmed();
+        auto table = events_.find(event);
+        if (table == events_.end())
+            table = events_.emplace(event, ReadEvent(event)).first;
+        auto it = table->second.find(col.ItemID.trimmed().toLower() + QLatin1Char('|') + stn);
+        return it == table->second.end() ? QString() : it->second;
+    }
+
+private:
+    void ReadCoords()
+    {
+        coordsRead_ = true;
+        pd::DbfTable t;
+        SetTableProperties(t, ProjectFolder(), "CRD00001.dbf", "");
+        bool err = false;
+        OpenTable(t, err);
+        if (err)
+            return;
+        for (t.first(); !t.eof(); t.next())
+            coords_.emplace(FieldTextTrimmed(t, "STN_ID").toLower(),
+                            std::make_pair(FieldTextTrimmed(t, "CRD_FIELD1"), FieldTextTrimmed(t, "CRD_FIELD2")));
+        t.close();
+    }
+    static std::map<QString, QString> ReadEvent(const QString& event)
+    {
+        std::map<QString, QString> values;
+        const QString name = PerIDTableName("RNC", event);
+        if (!TableFileExists(ProjectFolder(), name))
+            return values;
+        pd::DbfTable t;
+        SetTableProperties(t, ProjectFolder(), name, "");
+        bool err = false;
+        OpenTable(t, err);
+        if (err)
+            return values;
+        for (t.first(); !t.eof(); t.next())
+            values.emplace(FieldTextTrimmed(t, "CHEM_ID").toLower() + QLatin1Char('|') +
+                               FieldTextTrimmed(t, "STN_ID").toLower(),
+                           FieldTextTrimmed(t, "CONC"));
+        t.close();
+        return values;
+    }
+
+    bool coordsRead_ = false;
+    std::map<QString, std::pair<QString, QString>> coords_;
+    std::map<QString, std::map<QString, QString>> events_;
+};
+
+} // namespace
+
+std::vector<TImportNote> FindImportNotes(const TImportWizardState& state, int rowCount,
+                                         const std::function<QString(int row, const QString& field)>& cell,
+                                         const QStringList& names, const std::vector<QString>& ids,
+                                         const std::vector<TReviewRowSource>& sources)
+{
+    const std::vector<int> cols = ReviewColumnNumbers(state);
+    struct TEntry {
+        int Row, Line, Column;
+        QString Value, Unit;
+    };
+    struct TClash {
+        QString Station, StnID;
+        int Column = 0;  // the first column of the group
+        std::vector<TEntry> Entries;
+    };
+    std::vector<TImportNote> notes;
+    std::map<QString, TClash> groups;
+    std::vector<QString> order;  // group keys as first met
+    for (int r = 0; r < rowCount; ++r) {
+        const QString name = cell(r, QStringLiteral("STN_NAME")).trimmed();
+        const int i = MatchStation(name, names);
+        const bool known = i >= 0 && size_t(i) < ids.size() && ids[size_t(i)] != QLatin1String("00000");
+        // Rows the import leaves out.
+        if (!known && (state.NewStationOption != 2 || name.isEmpty()))
+            continue;
+        const QString station = known ? names[i] : name;
+        const QString stnKey = known ? ids[size_t(i)] : QStringLiteral("new|") + name.toLower();
+        const TReviewRowSource* source = size_t(r) < sources.size() ? &sources[size_t(r)] : nullptr;
+        const int line = source ? source->Line : 0;
+        for (int n : cols) {
+            const TImportColumnSpec& c = state.ImportColumns[size_t(n)];
+            const QString value = cell(r, ImportFieldName(c.TableCol)).trimmed();
+            if (value.isEmpty()) {
+                if (source) {
+                    auto u = source->Unreadable.find(n);
+                    if (u != source->Unreadable.end()) {
+                        const QString what = c.ColType == ImportColCoords ? "coordinate" : "concentration";
+                        notes.push_back({{{r, n}},
+                                         NotePlace({line}, {n}) + QStringLiteral(":   %1 is not a valid %2 value")
+                                                                      .arg(u->second, what),
+                                         QStringLiteral("nothing is stored.")});
+                    }
+                }
+                continue;
+            }
+            const QString key = c.ColType == ImportColCoords
+                                    ? stnKey + QStringLiteral("|crd|") + c.ItemID.trimmed()
+                                    : stnKey + QStringLiteral("|") + c.GroupID.trimmed() + QLatin1Char('|') +
+                                          c.ItemID.trimmed().toLower();
+            auto [g, added] = groups.try_emplace(key);
+            if (added) {
+                order.push_back(key);
+                g->second.Station = station;
+                g->second.StnID = known ? ids[size_t(i)] : QString();
+                g->second.Column = n;
+            }
+            g->second.Entries.push_back({r, line, n, value, c.ColType == ImportColChem ? c.UnitID.trimmed() : QString()});
+        }
+    }
+    TStoredImportValues stored;
+    for (const QString& key : order) {
+        const TClash& g = groups[key];
+        const std::vector<TEntry>& e = g.Entries;
+        bool clash = false, units = false;
+        for (const TEntry& x : e) {
+            clash = clash || x.Value != e.front().Value || x.Unit != e.front().Unit;
+            units = units || x.Unit != e.front().Unit;
+        }
+        if (!clash)
+            continue;
+        TImportNote note;
+        std::set<int> lines, columns;
+        QStringList values;
+        for (const TEntry& x : e) {
+            note.Cells.push_back({x.Row, x.Column});
+            lines.insert(x.Line);
+            columns.insert(x.Column);
+            values << (units ? x.Value + QLatin1Char(' ') +
+                                   GetUnitNameFromID(ConcUnitName, ConcUnitID, ConcUnitCount, x.Unit).trimmed()
+                             : x.Value);
+        }
+        const TImportColumnSpec& c = state.ImportColumns[size_t(g.Column)];
+        note.Text = NotePlace(lines, columns) + QStringLiteral(":   ") + g.Station + QStringLiteral(" has the values ") +
+                    JoinedList(values) +
+                    (c.ColType == ImportColCoords ? QStringLiteral(" for one coordinate")
+                                                  : QStringLiteral(" for one chemical and event"));
+        if (state.DuplicateOption == 2) {
+            note.Outcome = values.last() + QStringLiteral(" is stored (a later value overwrites an earlier one).");
+        } else {
+            const QString before = g.StnID.isEmpty() ? QString() : stored.Value(c, g.StnID);
+            note.Outcome = before.isEmpty()
+                               ? values.first() + QStringLiteral(" is stored (an earlier value is not overwritten).")
+                               : before + QStringLiteral(", stored before, is kept (existing data is not overwritten).");
+        }
+        notes.push_back(std::move(note));
+    }
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const TImportNote& a, const TImportNote& b) { return a.Cells.front() < b.Cells.front(); });
+    return notes;
 }
 
 TImportFlags SetDataImportFlags(const TImportWizardState& state, pd::DbfTable& review)
@@ -285,6 +486,9 @@ TImportForm4::TImportForm4(QWidget* parent) : QDialog(parent)
     ImportTableDBGrid->setObjectName("ImportTableDBGrid");
     StationsLabel = new QLabel("***  Highlighted stations are not in the project database  ***");
     StationsLabel->setObjectName("StationsLabel");
+    NotesLabel = new QLabel("***  Red values cannot be read or clash with another value: see their hints  ***");
+    NotesLabel->setObjectName("NotesLabel");
+    NotesLabel->setVisible(false);
     ColDescComboBox = Combo("ColDescComboBox");
     StationsListComboBox = Combo("StationsListComboBox");
     NewStnOptionsComboBox = Combo("NewStnOptionsComboBox", {"Ignore all", "Add all"});
@@ -327,6 +531,7 @@ TImportForm4::TImportForm4(QWidget* parent) : QDialog(parent)
     auto* top = new QHBoxLayout;
     auto* left = new QVBoxLayout;
     left->addWidget(StationsLabel);
+    left->addWidget(NotesLabel);
     left->addWidget(ImportTableDBGrid, 1);
     top->addLayout(left, 1);
     top->addLayout(side);
@@ -343,8 +548,17 @@ TImportForm4::TImportForm4(QWidget* parent) : QDialog(parent)
     ImportTableDBGrid->RowBackground = [this](int row) {
         return RowIsNew(row) ? QColor(Qt::yellow) : QColor();
     };
-    connect(NewStnOptionsComboBox, &QComboBox::currentIndexChanged, this,
-            [](int i) { ImportWizard.NewStationOption = i + 1; });
+    ImportTableDBGrid->CellBackground = [this](int row, int column) {
+        return CellNote(row, column) ? QColor(255, 128, 128) : QColor();
+    };
+    ImportTableDBGrid->CellToolTip = [this](int row, int column) {
+        const TImportNote* note = CellNote(row, column);
+        return note ? note->Text + QLatin1Char('.') : QString();
+    };
+    connect(NewStnOptionsComboBox, &QComboBox::currentIndexChanged, this, [this](int i) {
+        ImportWizard.NewStationOption = i + 1;
+        RefreshNotes();
+    });
     connect(DuplicateOptionsComboBox, &QComboBox::currentIndexChanged, this,
             [](int i) { ImportWizard.DuplicateOption = i + 1; });
     connect(DeleteBtn, &QPushButton::clicked, this, &TImportForm4::DeleteBtnClick);
@@ -363,6 +577,34 @@ TImportForm4::~TImportForm4()
 bool TImportForm4::RowIsNew(int row) const
 {
     return row >= 0 && size_t(row) < marks_.size() && marks_[size_t(row)];
+}
+
+const TImportNote* TImportForm4::CellNote(int row, int column) const
+{
+    auto it = noteOfCell_.find({row, column});
+    return it == noteOfCell_.end() ? nullptr : &notes_[it->second];
+}
+
+void TImportForm4::RefreshNotes()
+{
+    notes_.clear();
+    noteOfCell_.clear();
+    TDbfGrid* g = ImportTableDBGrid;
+    if (g->Table() && g->Table()->active()) {
+        notes_ = FindImportNotes(
+            ImportWizard, g->RowCount(), [g](int row, const QString& field) { return g->CellText(row, field); },
+            names_, ids_, sources_);
+        // Grid column of each file column: the stations first, then the values in file order.
+        std::map<int, int> gridColumn;
+        int k = 0;
+        for (int n : ReviewColumnNumbers(ImportWizard))
+            gridColumn[n] = ++k;
+        for (size_t i = 0; i < notes_.size(); ++i)
+            for (const auto& [row, n] : notes_[i].Cells)
+                noteOfCell_.emplace(std::make_pair(row, gridColumn[n]), i);
+    }
+    NotesLabel->setVisible(!notes_.empty());
+    g->viewport()->update();
 }
 
 void TImportForm4::showEvent(QShowEvent* event)
@@ -392,7 +634,7 @@ void TImportForm4::FormShow()
     ImportTableDBGrid->SetTable(nullptr);
     pd::DbfTable& t = ReviewTable();
     try {
-        CreateAndFillReviewTable(ImportWizard, t, names_, ids_);
+        CreateAndFillReviewTable(ImportWizard, t, names_, ids_, &sources_);
         t.setCachedUpdates(false);
         t.open();
     } catch (const pd::DbfError& e) {
@@ -413,6 +655,7 @@ void TImportForm4::FormShow()
     ImportTableDBGrid->SetTable(&t);
     AttachHandlers(true);
     modified_ = deleteAllowed_ = false;
+    RefreshNotes();
     ImportTableDBGrid->setFocus();
 }
 
@@ -421,8 +664,11 @@ void TImportForm4::AttachHandlers(bool attach)
     TDbfGrid* g = ImportTableDBGrid;
     if (!attach) {
         g->BeforeInsert = g->BeforeDelete = g->BeforePost = nullptr;
+        g->AfterPost = nullptr;
         return;
     }
+    // The grid re-reads its rows after this: the notes follow on the next turn.
+    g->AfterPost = [this] { QTimer::singleShot(0, this, &TImportForm4::RefreshNotes); };
     g->BeforeInsert = [] { return false; };
     g->BeforeDelete = [this] {
         if (!deleteAllowed_)
@@ -457,8 +703,10 @@ void TImportForm4::DeleteBtnClick()
     deleteAllowed_ = false;
     if (deleted && size_t(row) < marks_.size())
         marks_.erase(marks_.begin() + row);
+    if (deleted && size_t(row) < sources_.size())
+        sources_.erase(sources_.begin() + row);
     modified_ = true;
-    ImportTableDBGrid->viewport()->update();
+    RefreshNotes();
 }
 
 void TImportForm4::ChangeBtnClick()
@@ -516,6 +764,11 @@ void TImportForm4::ImportBtnClick()
     bool accepted = false;
     {
         TImportStatusForm status(ImportWizard, t, flags, this);
+        RefreshNotes();
+        QStringList lines;
+        for (const TImportNote& note : notes_)
+            lines << note.Line();
+        status.ShowNotes(lines);
         const int result = ExecStatusForm ? ExecStatusForm(status) : status.exec();
         accepted = result == QDialog::Accepted;
     }
@@ -534,6 +787,7 @@ void TImportForm4::ImportBtnClick()
     t.first();
     ImportTableDBGrid->Unfreeze();
     ImportTableDBGrid->Reload();
+    RefreshNotes();
 }
 
 void TImportForm4::FormClose()

@@ -14,6 +14,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -567,8 +570,18 @@ TImportStatusForm::TImportStatusForm(const TImportWizardState& state, pd::DbfTab
     buttons->addStretch();
     for (QPushButton* b : {StartBtn, AcceptBtn, CancelBtn})
         buttons->addWidget(b);
+    NotesGroupBox = new QGroupBox("Values not stored as read from the file");
+    NotesGroupBox->setObjectName("NotesGroupBox");
+    NotesMemo = new QTextEdit;
+    NotesMemo->setObjectName("NotesMemo");
+    NotesMemo->setReadOnly(true);
+    NotesMemo->setAcceptRichText(false);
+    NotesMemo->setFixedSize(520, 140);
+    (new QVBoxLayout(NotesGroupBox))->addWidget(NotesMemo);
+    NotesGroupBox->setVisible(false);
     v->addWidget(NewStationsGroupBox);
     v->addWidget(CoordsConcGroupBox);
+    v->addWidget(NotesGroupBox);
     v->addWidget(AcceptLabel1);
     v->addWidget(AcceptLabel2);
     v->addLayout(buttons);
@@ -594,6 +607,18 @@ TImportStatusForm::TImportStatusForm(const TImportWizardState& state, pd::DbfTab
 }
 
 TImportStatusForm::~TImportStatusForm() = default;
+
+void TImportStatusForm::ShowNotes(const QStringList& lines)
+{
+    NotesMemo->setPlainText(lines.join(QLatin1Char('\n')));
+    // A little room between the lines, which may wrap.
+    QTextCursor c(NotesMemo->document());
+    c.select(QTextCursor::Document);
+    QTextBlockFormat f;
+    f.setBottomMargin(4);
+    c.mergeBlockFormat(f);
+    NotesGroupBox->setVisible(!lines.isEmpty());
+}
 
 void TImportStatusForm::StartBtnClick()
 {

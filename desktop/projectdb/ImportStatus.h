@@ -96,6 +96,7 @@ private:
 
 class QGroupBox;
 class QLabel;
+class QTextEdit;
 class QProgressBar;
 class QPushButton;
 
@@ -112,6 +113,11 @@ public:
     QProgressBar *NewStationsProgressBar, *CoordsConcProgressBar, *RegisteringConcProgressBar;
     QLabel *AcceptLabel1, *AcceptLabel2;
     QPushButton *StartBtn, *AcceptBtn, *CancelBtn;
+    // The values of the file not stored as read, one line each; shown only
+    // when there are any.
+    QGroupBox* NotesGroupBox;
+    QTextEdit* NotesMemo;
+    void ShowNotes(const QStringList& lines);
 
     TImportRun& Run() { return run_; }
     void StartBtnClick();

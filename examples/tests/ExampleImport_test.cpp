@@ -36,6 +36,7 @@
 
 #include "ExampleTestSupport.h"
 #include "../../desktop/projectdb/tests/ProjDbTestSupport.h"
+#include "../../desktop/testsupport/GridKeys.h"
 
 #include <Scratch.h>
 #include <QAction>
@@ -52,6 +53,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QLineEdit>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -597,6 +599,132 @@ TEST_F(ExampleImportTest, RaggedLinesAndUnreadableValuesStoreOnlyValidCells)
     if (!replaced)
         rnc.push_back("00001|00001|15|" + ImportWizard.ImportColumns[3].UnitID.toStdString());
     EXPECT_EQ(Rows(proj, "RNC00001.dbf"), rnc);
+}
+
+// One new well in two rows (two values of one event), a project well in two
+// rows and a cell that cannot be read. Step 4 marks them and the status
+// window lists them with what is stored, before Accept; the file imported
+// twice, first without and then with overwriting, gives one station.
+TEST_F(ExampleImportTest, ClashingRowsAndUnreadableCellsAreMarkedAndListed)
+{
+    WriteImportFile("Repeats.csv", "Well,PCE,Easting\r\n"
+                                   "MW-77,55,300\r\n"
+                                   "MW-1,ND<7,\r\n"
+                                   " mw-77 ,66,300\r\n"
+                                   "MW-2,5,\r\n"
+                                   "MW-2,6,\r\n");
+    // PCE in the first event: station and chemical 00001, as stored.
+    auto pce = [&](const std::string& stn) {
+        for (const std::string& r : RowsOf(proj, "RNC00001.dbf", stn))
+            if (r.rfind(stn + "|00001|", 0) == 0)
+                return r.substr(12, r.find('|', 12) - 12);
+        return std::string();
+    };
+    const QString mw2Before = QString::fromStdString(pce("00002"));
+    const QString mw1Before = QString::fromStdString(pce("00001"));
+    ASSERT_FALSE(mw2Before.isEmpty());
+    const QString unreadable = "LINE 3, COLUMN 2:   ND<7 is not a valid concentration value";
+    const QString mw77 = "LINES 2 and 4, COLUMN 2:   MW-77 has the values 55 and 66 for one chemical and event";
+    const QString mw2 = "LINES 5 and 6, COLUMN 2:   MW-2 has the values 5 and 6 for one chemical and event";
+    struct Case {
+        int duplicate;        // entry of "Duplicate Information:"
+        QString typed;        // typed into line 3's PCE cell before Import
+        QStringList listed;   // the status window's list
+        std::string stored77, stored2, stored1;
+    };
+    const Case cases[] = {
+        {0, "",
+         {mw77 + "; 55 is stored (an earlier value is not overwritten).", unreadable + "; nothing is stored.",
+          mw2 + "; " + mw2Before + ", stored before, is kept (existing data is not overwritten)."},
+         "55", mw2Before.toStdString(), mw1Before.toStdString()},
+        {1, "<7",
+         {mw77 + "; 66 is stored (a later value overwrites an earlier one).",
+          mw2 + "; 6 is stored (a later value overwrites an earlier one)."},
+         "66", "6", "<7"},
+    };
+    const QColor red(255, 128, 128);
+    int run = 0;
+    for (const Case& c : cases) {
+        ++run;
+        pd::ScriptedDialogs dlg;
+        ModalDriver steps;
+        ExpectStartRow(steps, "2");
+        steps.Expect("ImportForm2", On<TImportForm2>([](TImportForm2* f) { f->NextBtn->click(); }));
+        steps.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) {
+            f->RB_Stations->click();
+            f->ChangeColumnIndex(2);
+            ClickLater(f->RB_Conc);
+        }));
+        steps.Expect("ImportConcForm", On<TImportConcForm>([](TImportConcForm* d) {
+            d->ChemicalComboBox->setCurrentIndex(d->ChemicalComboBox->findText("PCE", Qt::MatchStartsWith));
+            d->RoundComboBox->setCurrentIndex(d->RoundComboBox->findText("2019 Q1", Qt::MatchStartsWith));
+            d->ConcUnitComboBox->setCurrentIndex(d->ConcUnitComboBox->findText("ug/L", Qt::MatchStartsWith));
+            d->OKBtn->click();
+        }));
+        ExpectCoordColumn(steps, 3, 0);
+        steps.Expect("ImportForm3", On<TImportForm3>([](TImportForm3* f) { f->NextBtn->click(); }));
+        steps.Expect("ImportForm4", On<TImportForm4>([&](TImportForm4* f) {
+            TDbfGrid* g = f->ImportTableDBGrid;
+            QAbstractItemModel* m = g->model();
+            ASSERT_EQ(g->RowCount(), 5);
+            auto marked = [&] {
+                std::vector<bool> rows;
+                for (int r = 0; r < 5; ++r)
+                    rows.push_back(m->index(r, 1).data(Qt::BackgroundRole) == QVariant(red));
+                return rows;
+            };
+            auto hint = [m](int r, int col) { return m->index(r, col).data(Qt::ToolTipRole).toString(); };
+            // The unreadable cell is empty and marked; the same easting twice is no clash.
+            EXPECT_EQ(g->CellText(1, "FIELD002"), "");
+            EXPECT_EQ(hint(1, 1), unreadable + ".");
+            EXPECT_FALSE(m->index(0, 2).data(Qt::BackgroundRole) == QVariant(red));
+            EXPECT_EQ(hint(3, 1), mw2 + ".");
+            if (run == 1) {
+                // Under "Ignore all" the new well's rows are not imported: no clash.
+                EXPECT_EQ(f->NewStnOptionsComboBox->currentText(), "Ignore all");
+                EXPECT_EQ(marked(), (std::vector<bool>{false, true, false, true, true}));
+                f->NewStnOptionsComboBox->setCurrentIndex(1);
+            }
+            EXPECT_EQ(marked(), (std::vector<bool>{true, true, true, true, true}));
+            EXPECT_EQ(hint(2, 1), mw77 + ".");
+            EXPECT_TRUE(f->NotesLabel->isVisible());
+            if (!c.typed.isEmpty()) {
+                // A readable value typed in: the mark goes.
+                g->setFocus();
+                g->SetCurrentCell(1, 1);
+                gridkeys::Enter(c.typed);
+                QApplication::processEvents();
+                EXPECT_EQ(g->CellText(1, "FIELD002"), c.typed);
+                EXPECT_EQ(marked(), (std::vector<bool>{true, false, true, true, true}));
+                EXPECT_EQ(hint(1, 1), "");
+            }
+            SaveScreenshot(f, QStringLiteral("import-step4-notes-%1").arg(run));
+            f->DuplicateOptionsComboBox->setCurrentIndex(c.duplicate);
+            f->ExecStatusForm = [&](TImportStatusForm& st) {
+                st.show();
+                EXPECT_TRUE(st.NotesGroupBox->isVisible());
+                EXPECT_EQ(st.NotesMemo->toPlainText().split('\n'), c.listed);
+                SaveScreenshot(&st, QStringLiteral("import-status-notes-%1").arg(run));
+                st.StartBtn->click();
+                EXPECT_TRUE(st.NotesGroupBox->isVisible());
+                st.AcceptBtn->click();
+                return st.result();
+            };
+            dlg.expectMessage("The table was imported successfully!");
+            f->ImportBtn->click();
+            f->ExecStatusForm = nullptr;
+        }));
+        ImportThroughMenu(dlg);
+        dlg.verifyAndClear();
+        std::vector<std::string> named;
+        for (const std::string& r : Rows(proj, "STATIONS.dbf"))
+            if (QString::fromStdString(r).split('|')[1].compare("MW-77", Qt::CaseInsensitive) == 0)
+                named.push_back(r.substr(0, 11));
+        EXPECT_EQ(named, (std::vector<std::string>{"00021|MW-77"})) << "run " << run;
+        EXPECT_EQ(pce("00021"), c.stored77) << "run " << run;
+        EXPECT_EQ(pce("00002"), c.stored2) << "run " << run;
+        EXPECT_EQ(pce("00001"), c.stored1) << "run " << run;
+    }
 }
 
 namespace lab {

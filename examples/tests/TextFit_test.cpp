@@ -553,6 +553,7 @@ TEST_F(TextFitTest, ImportWizard)
             "MW-1\t1000.5\t2000.25\t12\t3.4\t<3\t2024-05-14\r\n"
             "MW-2\t1010\t2010\t38000\t5100\t13900\t2024-05-14\r\n"
             "MW-3\t1020\t2030\t<1\t0.52\t<3\t2024-05-15\r\n"
+            "MW-3\t1020\t2030\t<1\t0.6\tND<3\t2024-05-16\r\n"
             "MW-21 (new)\t1250.75\t2260.5\t1.5\t<0.5\t5.0\t2024-05-15\r\n"));
     auto coords = [](int index) {
         return [index](QWidget* w) {

@@ -137,6 +137,15 @@ TEST_F(DbfGridTest, PickListFrozenStateAndRowBackground)
     grid.RowBackground = [](int row) { return row == 1 ? QColor(Qt::yellow) : QColor(); };
     EXPECT_EQ(grid.model()->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
     EXPECT_FALSE(grid.model()->index(0, 0).data(Qt::BackgroundRole).isValid());
+    // A cell's own colour and hint go before the row's.
+    grid.CellBackground = [](int row, int column) { return row == 1 && column == 1 ? QColor(Qt::red) : QColor(); };
+    grid.CellToolTip = [](int row, int column) { return row == 1 && column == 1 ? QString("why") : QString(); };
+    EXPECT_EQ(grid.model()->index(1, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_EQ(grid.model()->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+    EXPECT_EQ(grid.model()->index(1, 1).data(Qt::ToolTipRole).toString(), "why");
+    EXPECT_FALSE(grid.model()->index(1, 0).data(Qt::ToolTipRole).isValid());
+    grid.CellBackground = nullptr;
+    grid.CellToolTip = nullptr;
 
     grid.setCurrentIndex(grid.model()->index(0, 1));
     grid.edit(grid.model()->index(0, 1));

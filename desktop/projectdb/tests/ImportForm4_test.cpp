@@ -1,8 +1,9 @@
 // The review table of the import on a private copy of the example site:
 // filling with the value rules, station matching, the before-post check and
-// the import flags.
+// the import flags; the notes of values the import does not store as read.
 #include "EditorTestSupport.h"
 #include "ImportForm4.h"
+#include "../../testsupport/GridKeys.h"  // readable QStringList failures
 
 using namespace projdb_test;
 
@@ -158,5 +159,73 @@ TEST_F(ImportReviewTest, LongNumbersKeepTheirValue)
         if (valid) {
             EXPECT_EQ(v.toStdString(), c.stored) << c.value;
         }
+    }
+}
+
+// Values the import would not store as read: cells that could not be read
+// and clashes of one station's values, with what is stored in their place.
+TEST_F(ImportReviewTest, NotesNameUnreadableCellsAndClashesWithWhatIsStored)
+{
+    // A TCE value the example holds in event 00001, and its station's name.
+    QString heldStation, held;
+    for (const std::string& r : Rows(proj, "RNC00001.dbf")) {
+        const QStringList f = QString::fromStdString(r).split('|');
+        const auto at = std::find(ids.begin(), ids.end(), f[0]);
+        if (f[1] == "00002" && !f[2].isEmpty() && at != ids.end()) {
+            heldStation = names[int(at - ids.begin())];
+            held = f[2];
+            break;
+        }
+    }
+    ASSERT_FALSE(held.isEmpty());
+    const QString overwrites = " is stored (a later value overwrites an earlier one).";
+    const QString keeps = " is stored (an earlier value is not overwritten).";
+    struct Case {
+        const char* what;
+        std::vector<QStringList> rows;  // name, easting, TCE, fourth column
+        std::map<int, QString> unreadable;  // of the first row
+        int newStations, duplicate;
+        bool tceInColumn4;  // the fourth column TCE of the same event
+        QStringList notes;
+    };
+    const Case cases[] = {
+        {"equal values", {{"MW-1", "5", "3", ""}, {"mw-1 ", "5", "3", ""}}, {}, 1, 2, false, {}},
+        {"coordinate", {{"MW-1", "5", "", ""}, {"MW-1", "6", "", ""}}, {}, 1, 2, false,
+         {"LINES 1 and 2, COLUMN 2:   MW-1 has the values 5 and 6 for one coordinate; 6" + overwrites}},
+        {"new well, first kept",
+         {{"XX-9", "", "1", ""}, {"MW-2", "", "2", ""}, {"xx-9", "", "3", ""}, {"XX-9", "", "1", ""}}, {}, 2, 1,
+         false,
+         {"LINES 1, 3 and 4, COLUMN 3:   XX-9 has the values 1, 3 and 1 for one chemical and event; 1" + keeps}},
+        {"new well left out", {{"XX-9", "", "1", ""}, {"XX-9", "", "3", ""}}, {{3, "ND"}}, 1, 2, false, {}},
+        {"two columns of one line", {{"MW-3", "", "3", "4"}}, {}, 1, 2, true,
+         {"LINE 1, COLUMNS 3 and 4:   MW-3 has the values 3 and 4 for one chemical and event; 4" + overwrites}},
+        {"stored value kept", {{heldStation, "", "1", ""}, {heldStation, "", "2", ""}}, {}, 1, 1, false,
+         {"LINES 1 and 2, COLUMN 3:   " + heldStation + " has the values 1 and 2 for one chemical and event; " +
+          held + ", stored before, is kept (existing data is not overwritten)."}},
+        {"unreadable, then typed", {{"MW-1", "", "", ""}, {"MW-2", "", "", ""}}, {{3, "ND<7"}, {2, "x"}}, 1, 2,
+         false,
+         {"LINE 1, COLUMN 2:   x is not a valid coordinate value; nothing is stored.",
+          "LINE 1, COLUMN 3:   ND<7 is not a valid concentration value; nothing is stored."}},
+        {"typed over", {{"MW-1", "7", "", ""}}, {{2, "x"}}, 1, 2, false, {}},
+    };
+    for (const Case& c : cases) {
+        state.NewStationOption = c.newStations;
+        state.DuplicateOption = c.duplicate;
+        if (c.tceInColumn4)
+            SetImportColumnToCHEM(state, 4, "00002", "00001", "00011", "TCE", "ug/L", "E1");
+        else
+            SetImportColumnToCHEM(state, 4, "00019", "00001", "00000", "pH", "", "E1");
+        std::vector<TReviewRowSource> sources(c.rows.size());
+        for (size_t r = 0; r < sources.size(); ++r)
+            sources[r].Line = int(r) + 1;
+        sources[0].Unreadable = c.unreadable;
+        const auto cell = [&c](int row, const QString& field) {
+            const QStringList& r = c.rows[size_t(row)];
+            return field == "STN_NAME" ? r[0] : r[field.right(3).toInt() - 1];
+        };
+        QStringList lines;
+        for (const TImportNote& n : FindImportNotes(state, int(c.rows.size()), cell, names, ids, sources))
+            lines << n.Line();
+        EXPECT_EQ(lines, c.notes) << c.what;
     }
 }
