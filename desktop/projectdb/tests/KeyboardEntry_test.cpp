@@ -106,8 +106,9 @@ protected:
     }
 };
 
-// Enter after the first row's value goes to the second row; the value typed
-// after Down is stored like the first.
+// Values typed from the moment the grid opens, Enter, Down and Tab between
+// them: each is stored in the row where it was typed. Text typed on the
+// read-only chemical names goes to the value beside them.
 TEST_F(KeyboardEntryTest, TheMCLGridStoresEveryValueTyped)
 {
     Fill();
@@ -115,14 +116,14 @@ TEST_F(KeyboardEntryTest, TheMCLGridStoresEveryValueTyped)
     const auto drive = Driving<TRoundSingleColumnForm>([&](TRoundSingleColumnForm* f) {
         TDbfGrid* grid = f->RoundDBGrid;
         ASSERT_EQ(QApplication::focusWidget(), grid);
-        Press(Qt::Key_Home);
-        Press(Qt::Key_Right); // the value column of the first row
+        EXPECT_EQ(Current(grid), std::make_pair(0, 1));
         Enter("5");
         EXPECT_EQ(Current(grid), std::make_pair(1, 1));
         Press(Qt::Key_Down);
         EXPECT_EQ(Current(grid), std::make_pair(2, 1));
         Enter("7");
         EXPECT_EQ(Current(grid), std::make_pair(3, 1));
+        Press(Qt::Key_Home); // the chemical's name
         Enter(".25", Qt::Key_Tab);
         Enter("ug/L");
         EXPECT_EQ(Current(grid), std::make_pair(4, 2));
