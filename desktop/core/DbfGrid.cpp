@@ -44,12 +44,14 @@ public:
         if (editor && event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             TGridMove move = TGridMove::None;
+            const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+            const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
                 move = TGridMove::Down;
-            else if (key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier))
-                move = TGridMove::Next;
-            else if (key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Tab)
-                move = TGridMove::Previous;
+            else if (tab && (key->modifiers() & Qt::ControlModifier))
+                move = back ? TGridMove::LeavePrevious : TGridMove::LeaveNext;
+            else if (tab)
+                move = back ? TGridMove::Previous : TGridMove::Next;
             if (move != TGridMove::None) {
                 grid_->FinishEdit(editor, move);
                 return true;
@@ -192,7 +194,14 @@ void TDbfGrid::SetTable(pd::DbfTable* table)
 
 void TDbfGrid::SetColumns(std::vector<TDbfGridColumn> columns)
 {
+    bool sameFields = columns.size() == columns_.size();
+    for (size_t i = 0; sameFields && i < columns.size(); ++i)
+        sameFields = columns[i].Field.compare(columns_[i].Field, Qt::CaseInsensitive) == 0;
     columns_ = std::move(columns);
+    // Other columns, or a current column that cannot be typed in: the first
+    // one that can.
+    if (!sameFields || curCol_ >= int(columns_.size()) || columns_[size_t(curCol_)].ReadOnly)
+        curCol_ = FirstEditableColumn();
     if (insertAt_ < 0)
         ReadRows();
     moving_ = true;
@@ -236,6 +245,14 @@ void TDbfGrid::Unfreeze()
         Reload();
         setUpdatesEnabled(true);
     }
+}
+
+int TDbfGrid::FirstEditableColumn() const
+{
+    for (size_t i = 0; i < columns_.size(); ++i)
+        if (!columns_[i].ReadOnly && !isColumnHidden(int(i)))
+            return int(i);
+    return 0;
 }
 
 int TDbfGrid::RowCount() const
@@ -450,7 +467,7 @@ bool TDbfGrid::InsertRow(bool append)
     moving_ = false;
     if (AfterInsert)
         AfterInsert();
-    SelectRow(insertAt_);
+    PlaceCurrent(insertAt_, FirstEditableColumn()); // a new row starts with its first cell
     return true;
 }
 
@@ -517,9 +534,16 @@ void TDbfGrid::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Tab:
     case Qt::Key_Backtab: {
-        if (editing || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-            break;
         const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+        if (event->modifiers() & Qt::ControlModifier) {
+            // Ctrl+Tab and Ctrl+Shift+Tab leave the grid from any cell.
+            if (!editing)
+                QAbstractScrollArea::focusNextPrevChild(!back);
+            event->accept();
+            return;
+        }
+        if (editing || (event->modifiers() & Qt::AltModifier))
+            break;
         const QModelIndex cur = currentIndex();
         const QModelIndex to =
             cur.isValid() ? MoveTarget(cur.row(), cur.column(), back ? TGridMove::Previous : TGridMove::Next)
@@ -554,6 +578,19 @@ void TDbfGrid::keyPressEvent(QKeyEvent* event)
             InsertRow(true); // past the last row the grid appends one
             return;
         }
+        // Text typed on a cell that cannot take it goes to the row's next
+        // cell that can.
+        const QModelIndex cur = currentIndex();
+        const QString text = event->text();
+        if (cur.isValid() && !text.isEmpty() && text.at(0).isPrint() &&
+            !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !(model_->flags(cur) & Qt::ItemIsEditable)) {
+            const QModelIndex to = EditableInRow(cur.row(), cur.column());
+            if (to.isValid()) {
+                Go(to);
+                if (currentIndex() != to)
+                    return; // the row was not left: nothing to type into
+            }
+        }
     }
     QTableView::keyPressEvent(event);
 }
@@ -573,9 +610,22 @@ QModelIndex TDbfGrid::MoveTarget(int row, int column, TGridMove move) const
         return {};
     }
     case TGridMove::None:
+    case TGridMove::LeaveNext:
+    case TGridMove::LeavePrevious:
         break;
     }
     return model_->index(row, column);
+}
+
+QModelIndex TDbfGrid::EditableInRow(int row, int column) const
+{
+    const int cols = int(columns_.size());
+    for (int step = 1; step <= cols; ++step) {
+        const int c = (column + step) % cols;
+        if (!columns_[size_t(c)].ReadOnly && !isColumnHidden(c))
+            return model_->index(row, c);
+    }
+    return {};
 }
 
 void TDbfGrid::SetCurrentCell(int row, int column)
@@ -668,6 +718,11 @@ void TDbfGrid::AfterEdit(bool hadFocus)
     PlaceCurrent(CurrentRow(), column);
     if (move == TGridMove::None)
         return;
+    if (move == TGridMove::LeaveNext || move == TGridMove::LeavePrevious) {
+        if (hadFocus)
+            QAbstractScrollArea::focusNextPrevChild(move == TGridMove::LeaveNext);
+        return;
+    }
     const QModelIndex to = MoveTarget(CurrentRow(), column, move);
     if (to.isValid())
         Go(to);

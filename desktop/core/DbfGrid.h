@@ -9,7 +9,10 @@
 //
 // Keys as in a spreadsheet: typing on a cell starts editing it; Enter posts
 // the cell and moves down, Tab and Shift+Tab post and move across the
-// editable cells; Escape abandons the cell. A cell is posted while its editor
+// editable cells; Escape abandons the cell. Ctrl+Tab and Ctrl+Shift+Tab
+// confirm the cell and leave the grid for the next or previous control. Text
+// typed on a read-only cell goes to the row's next editable cell; a new row
+// starts in its first editable column. A cell is posted while its editor
 // is still being closed, so the view is told of the new rows only after the
 // editor is gone; the grid then keeps its current cell (the posted row where
 // its order put it, or the refused cell with the typed text) and the focus.
@@ -55,8 +58,9 @@ private:
     int shown_ = 0; // the number of rows the view knows of
 };
 
-// Where the current cell goes after a cell is confirmed.
-enum class TGridMove { None, Down, Next, Previous };
+// Where the current cell goes after a cell is confirmed; the Leave moves
+// take the focus out of the grid (Ctrl+Tab, Ctrl+Shift+Tab).
+enum class TGridMove { None, Down, Next, Previous, LeaveNext, LeavePrevious };
 
 class TDbfGrid : public QTableView {
     Q_OBJECT
@@ -111,6 +115,8 @@ public:
     bool InsertRow(bool append = false);
     bool DeleteRow();
 
+    // The first column that can be typed in (0 when none).
+    int FirstEditableColumn() const;
     // The width that shows every column without a horizontal scroll bar.
     int ColumnsFitWidth() const;
     // A cell's editor is open.
@@ -149,6 +155,8 @@ private:
     // After an editor closed: the deferred rows, then the refused cell or the move.
     void AfterEdit(bool hadFocus);
     void Go(const QModelIndex& index);
+    // The row's next cell after `column` that can be typed in, wrapping.
+    QModelIndex EditableInRow(int row, int column) const;
 
     pd::DbfTable* table_ = nullptr;
     TDbfGridModel* model_;

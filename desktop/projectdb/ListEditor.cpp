@@ -169,8 +169,12 @@ bool TListEditor::OpenTempTableForEditing()
     if (grid_)
         grid_->SetTable(&s);
     pendingTouched_ = false;
-    if (s.isEmpty())
+    if (s.isEmpty()) {
+        // A blank row ready for typing; nothing is modified until it is typed in.
         AppendBtnClick();
+        modified_ = false;
+        Notify();
+    }
     return true;
 }
 

@@ -888,13 +888,16 @@ TRoundSingleColumnForm::TRoundSingleColumnForm(QWidget* parent) : TCachedEditorF
 
     AddStatusBar(top, 100);
 
+    // After a move the typing goes on in the grid's current cell.
     connect(PrevBtn, &QPushButton::clicked, this, [this] {
         if (grid_ && grid_->PrevBtnClick())
             SetDBGridTitles();
+        RoundDBGrid->setFocus();
     });
     connect(NextBtn, &QPushButton::clicked, this, [this] {
         if (grid_ && grid_->NextBtnClick())
             SetDBGridTitles();
+        RoundDBGrid->setFocus();
     });
     connect(ColumnComboBox, &QComboBox::activated, this, [this](int index) {
         if (grid_ && grid_->ColumnComboBoxChange(index))

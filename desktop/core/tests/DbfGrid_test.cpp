@@ -311,6 +311,61 @@ TEST_F(DbfGridKeysTest, CurrentCellAndFocusOutliveDeleteAndReload)
     EXPECT_EQ(Stored(), QStringList({"Alpha/ug/L", "Delta/ug/L"}));
 }
 
+// Ctrl+Tab and Ctrl+Shift+Tab leave the grid from any cell, a cell being
+// typed in included (its value is kept); plain Tab stays in the grid.
+TEST_F(DbfGridKeysTest, CtrlTabLeavesTheGridFromAnyCell)
+{
+    using namespace gridkeys;
+    auto* after = new QLineEdit; // after OK in the focus chain
+    dialog.layout()->addWidget(after);
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        QWidget* to;
+    } cases[] = {{Qt::ControlModifier, ok}, {Qt::ControlModifier | Qt::ShiftModifier, after}};
+    for (const auto& c : cases) {
+        grid->setFocus();
+        grid->SetCurrentCell(1, 0);
+        Press(Qt::Key_Tab);
+        EXPECT_EQ(Current(), std::make_pair(1, 2));
+        EXPECT_EQ(QApplication::focusWidget(), grid);
+        Press(Qt::Key_Tab, c.modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), c.to);
+        EXPECT_EQ(Current(), std::make_pair(1, 2));
+    }
+    grid->setFocus();
+    grid->SetCurrentCell(0, 0); // Alpha
+    Type("Golf");
+    Press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), ok);
+    EXPECT_FALSE(grid->Editing());
+    grid->setFocus();
+    grid->SetCurrentCell(0, 2); // Bravo's unit
+    Type("ug/L");
+    Press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    EXPECT_EQ(okPressed, 0);
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    EXPECT_EQ(Stored(), QStringList({"Bravo/ug/L", "Delta/mg/L", "Golf/ug/L"}));
+}
+
+// A new row starts in its first editable column; text typed on a read-only
+// cell goes to the row's next editable cell.
+TEST_F(DbfGridKeysTest, NewRowsAndReadOnlyCellsTakeTheTextInAnEditableCell)
+{
+    using namespace gridkeys;
+    grid->SetCurrentCell(2, 2); // Delta's unit, the last row
+    Press(Qt::Key_Down);
+    EXPECT_EQ(grid->RowCount(), 4);
+    EXPECT_EQ(Current(), std::make_pair(3, 0));
+    Enter("Echo", Qt::Key_Tab);
+    EXPECT_EQ(Current(), std::make_pair(3, 2));
+    grid->SetCurrentCell(0, 1); // Alpha's read-only id
+    Enter("mg/L", Qt::Key_Tab);    // into Alpha's unit, then on to Bravo
+    EXPECT_EQ(Current(), std::make_pair(1, 0));
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    EXPECT_EQ(Stored(), QStringList({"Alpha/mg/L", "Bravo/mg/L", "Delta/mg/L", "Echo/"}));
+}
+
 TEST(CheckOnLeaving, ARefusedTextIsPutBackAndTheBoxKeepsTheFocus)
 {
     pd::ScriptedDialogs dialogs{pd::ScriptedDialogs::Unscripted::Record};
