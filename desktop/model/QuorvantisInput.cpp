@@ -7,6 +7,7 @@
 #include "GeneralUtils.h"
 #include "ChartUtils.h"
 #include "CHEMbaseUtils.h"
+#include "DiagramFileCommands.h"
 #include "MainForm.h"
 #include "MapUtils.h"
 #include "ModelHooks.h"
@@ -1977,6 +1978,7 @@ void TQuorvantisInputForm::PollRunStatus()
     runPending_ = false;
     if (state == TRunState::Ended) {
         ModelOutputsStale = inputChangedWhilePending_;
+        RefreshDiagramModelSeries();
     } else {
         ModelOutputsStale = true;
         pd::showMessage(QStringLiteral("The Quorvantis model run failed: %1").arg(message.trimmed()));
