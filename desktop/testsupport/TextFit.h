@@ -251,12 +251,14 @@ inline void CheckDropDown(const QComboBox* combo, const QString& where, QStringL
     const bool wasOpen = view->isVisible();
     if (!wasOpen)
         c->showPopup();
-    int room = view->viewport()->width() - 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    int room = view->viewport()->width() - 2 * margin;
     if (view->itemDelegate()->inherits("QComboMenuDelegate")) {
         QStyleOptionComboBox opt;
         opt.initFrom(c);
         opt.editable = c->isEditable();
-        room = view->parentWidget()->width() - c->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(0, 0), c).width();
+        const int frame = c->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(0, 0), c).width();
+        room = view->parentWidget()->width() - frame;
     }
     const QFontMetrics fm(view->font());
     const int icon = c->iconSize().width() + 4;
