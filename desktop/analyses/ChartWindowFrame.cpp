@@ -2108,6 +2108,10 @@ void TChartWindowFrame::FitChartPropertyPanel()
     for (QLineEdit* e : {ChartTitleEdit, XTitleEdit, YTitleEdit})
         e->setMinimumWidth(BoxWidthFor(e, e->text()));
     ShowWholeTabTitles(ChartPages);
+    // The panel asks its tab widget afresh: the size it keeps from the last
+    // layout pass does not know the boxes' new widths yet.
+    ChartPages->updateGeometry();
+    ChartPropertyPanel->layout()->invalidate();
     const int needed = std::max(width, ChartPropertyPanel->minimumSizeHint().width());
     ChartPropertyPanel->setFixedWidth(needed);
     ChartLeftMargin = needed + 10;

@@ -219,6 +219,16 @@ void DM_SaveAsClick()
     }
 }
 
+void RefreshDiagramModelSeries()
+{
+    if (!PropertyUtils::MarkModelSeriesOutdated())
+        return;
+    if (PropertyForm)
+        PropertyForm->RepaintLegends();
+    if (MapForm)
+        MapForm->PaintRadialDiagramMap();
+}
+
 void RegisterDiagramCommands()
 {
     SetDefaultRDFonts();

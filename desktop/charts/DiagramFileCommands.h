@@ -21,6 +21,11 @@ void InitializeRDMapSettings();
 bool CommitPropertyFormPages();
 extern bool InputErrorFlag;
 
+// After a model run has ended: the diagrams' model series are read again for
+// the model's present associations and cells, and the open diagram windows
+// repaint with them.
+void RefreshDiagramModelSeries();
+
 // Registers the commands above, the property utilities and the set's fonts.
 void RegisterDiagramCommands();
 

@@ -6,6 +6,7 @@
 #include "GeneralUtils.h"
 #include "MainForm.h"
 #include "ModelHooks.h"
+#include "PropertyUtils.h"
 #include "TwoListChooser.h"
 #include "Glyphs.h"
 
@@ -75,18 +76,16 @@ void TKaldorinModelSeriesForm::Move(bool include, bool all)
 
 void TKaldorinModelSeriesForm::FormShow()
 {
-    const QStringList times = ModelTimeSaveTexts();
-    QStringList src = times, dest;
-    if (ModelTimeSavesChanged || RDModelSeriesCount == 0) {
-        ModelTimeSavesChanged = false;
-    } else {
-        for (int k = 1; k <= ClampListCount(RDModelSeriesCount, RDModelSeriesTimes.size()); ++k) {
-            const QString t = RDModelSeriesTimes[std::size_t(k)].TimeText;
-            if (src.removeOne(t))
-                dest << t;
-        }
-        RDModelSeriesCount = int(dest.size());
+    // The set's series preselected, those whose times the model still saves.
+    ModelTimeSavesChanged = false;
+    PropertyUtils::MatchModelSeriesToModelTimes();
+    QStringList src = ModelTimeSaveTexts(), dest;
+    for (int k = 1; k <= ClampListCount(RDModelSeriesCount, RDModelSeriesTimes.size()); ++k) {
+        const int pos = PropertyUtils::FindModelSeriesTime(RDModelSeriesTimes[std::size_t(k)].TimeText, src);
+        if (pos > 0)
+            dest << src.takeAt(pos - 1);
     }
+    RDModelSeriesCount = int(dest.size());
     g_times.Set(src, dest);
     ShowLists();
     StationsListBox->clear();

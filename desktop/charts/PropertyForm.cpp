@@ -1631,16 +1631,14 @@ void TPropertyForm::EditSeriesList()
 {
     if (!CommitPages())
         return;
-    const bool keepModel = ModelEditorOpen() && !ModelOutputsStale && !ModelTimeSavesChanged;
+    // Cancel leaves the model series as they were.
     const int modelCount = RDModelSeriesCount;
     const auto modelTimes = RDModelSeriesTimes;
     TRoundsListForm* f = RoundsListForm();
     f->FormShow();
     if (f->exec() != QDialog::Accepted) {
-        if (keepModel) {
-            RDModelSeriesCount = modelCount;
-            RDModelSeriesTimes = modelTimes;
-        }
+        RDModelSeriesCount = modelCount;
+        RDModelSeriesTimes = modelTimes;
         return;
     }
     WaitCursor wait;

@@ -211,13 +211,65 @@ int FindStationAssociation(const QString& stationID)
     if (!ModelHooks().GetAssocStnConcStr)
         return 0;
     const QString id = stationID.trimmed();
-    const int count = std::clamp(StnAssocCount, 0, MaxCellStnAssocs);
-    for (int i = 1; i <= count; ++i) {
-        const int c = StnAssocListIndex[std::size_t(i)];
-        if (c >= 1 && c <= MaxCellStnAssocs && CellStnAssocs[std::size_t(c)].StnID.trimmed() == id)
+    if (!IsRealID(id))
+        return 0;
+    // The associations themselves, not a list of them made earlier: a grid
+    // change moves stations to other cell blocks.
+    for (int c = 1; c <= MaxCellStnAssocs; ++c)
+        if (CellStnAssocs[std::size_t(c)].StnID.trimmed() == id)
             return c;
-    }
     return 0;
+}
+
+int FindModelSeriesTime(const QString& timeText, const QStringList& times)
+{
+    const QString t = timeText.simplified();
+    if (t.isEmpty())
+        return 0;
+    for (int i = 0; i < times.size(); ++i)
+        if (times[i].simplified() == t)
+            return i + 1;
+    return 0;
+}
+
+namespace {
+
+bool ModelTimesListed()
+{
+    return QuorvantisInputFormIsOpen && bool(ModelHooks().TimeSaveTexts);
+}
+
+// The save-time number of model series m: its position in the open model
+// editor's list, else the number stored with it (0 = unknown).
+int ModelSeriesTimeNo(int m)
+{
+    const TTimeSaveListSpec& t = RDModelSeriesTimes[std::size_t(m)];
+    return ModelTimesListed() ? FindModelSeriesTime(t.TimeText, ModelHooks().TimeSaveTexts()) : t.TimeSaveNo;
+}
+
+} // namespace
+
+void MatchModelSeriesToModelTimes()
+{
+    if (!ModelTimesListed())
+        return;
+    const QStringList times = ModelHooks().TimeSaveTexts();
+    int kept = 0;
+    for (int m = 1; m <= std::clamp(RDModelSeriesCount, 0, MaxRDListIDs); ++m) {
+        TTimeSaveListSpec t = RDModelSeriesTimes[std::size_t(m)];
+        t.TimeSaveNo = FindModelSeriesTime(t.TimeText, times);
+        if (t.TimeSaveNo > 0)
+            RDModelSeriesTimes[std::size_t(++kept)] = t;
+    }
+    RDModelSeriesCount = kept;
+}
+
+bool MarkModelSeriesOutdated()
+{
+    if (RDModelSeriesCount <= 0)
+        return false;
+    DiagramValuesOutdated = true;
+    return true;
 }
 
 void UpdateModelSeriesValues()
@@ -234,13 +286,20 @@ void UpdateModelSeriesValues()
                                       ? hooks.GetSpeciesListPosition(AxisSpecs[std::size_t(a)].ChemID, ModelSpecies,
                                                                      SpeciesIndexList, simulated)
                                       : -1;
+    std::array<int, MaxDiagramSeries + 1> times{};
+    for (int m = 1; m <= count; ++m)
+        times[std::size_t(m)] = ModelSeriesTimeNo(m);
     QStringList shown;
     for (int k = 1; k <= std::clamp(RDStationIDCount, 0, MaxDiagrams); ++k) {
         auto& values = DiagramSpecs[std::size_t(k)].Values;
         const int block = FindStationAssociation(RDStationIDs[std::size_t(k)]);
         for (int m = 1; m <= count; ++m) {
             const int j = first + m;
-            const int time = RDModelSeriesTimes[std::size_t(m)].TimeSaveNo;
+            // A save time the model does not give (a set read from its file
+            // while the model is closed) keeps the values the set holds.
+            const int time = times[std::size_t(m)];
+            if (time < 1)
+                continue;
             for (int a = 1; a <= axes; ++a) {
                 const int p = species[std::size_t(a)];
                 if (block == 0 || p < 1) {

@@ -1,6 +1,7 @@
 #include "RoundsListForm.h"
 
 #include "KaldorinModelSeriesForm.h"
+#include "PropertyUtils.h"
 
 #include "Declare.h"
 #include "DiagramProperties.h"
@@ -113,8 +114,8 @@ void TRoundsListForm::FormShow()
     FillFromTable(QStringLiteral("RND_CHEM.dbf"), QStringLiteral("ByRncDsc"), QStringLiteral("RNC_ID"),
                   QStringLiteral("RNC_DESC"), RDRoundIDs, RDRoundIDCount, Events);
     const bool open = ModelEditorOpen();
-    if (ModelTimeSavesChanged)
-        RDModelSeriesCount = 0;
+    // The set's model series stay, as far as the model still saves their times.
+    PropertyUtils::MatchModelSeriesToModelTimes();
     ModelStatusEditBox->setText(open ? QStringLiteral("open") : QStringLiteral("closed"));
     RunRequiredEditBox->setText(!open ? QStringLiteral("n/a") : ModelOutputsStale ? QStringLiteral("yes") : QStringLiteral("no"));
     SB_ModelSeries->setEnabled(open && !ModelOutputsStale);
@@ -205,7 +206,7 @@ void RebuildSeries(const QStringList& regionNames, const QStringList& eventNames
         TSeriesSpec& s = SeriesSpecs[std::size_t(++k)];
         s.RoundID = s.RegionID = QStringLiteral("00000");
         s.ModelTimeNo = RDModelSeriesTimes[std::size_t(j)].TimeSaveNo;
-        s.SeriesName = (QStringLiteral("Model ") + RDModelSeriesTimes[std::size_t(j)].TimeText).left(RDSeriesNameLength);
+        s.SeriesName = ModelSeriesName(RDModelSeriesTimes[std::size_t(j)].TimeText);
     }
     // A regional or event series that stays keeps its settings.
     for (int j = 1; j <= oldCount; ++j) {

@@ -34,6 +34,7 @@ public:
             box->setEditable(true);
             box->setInsertPolicy(QComboBox::NoInsert);
             box->addItems(cols[size_t(index.column())].PickList);
+            HoldDropDownItems(box);
             return box;
         }
         return QStyledItemDelegate::createEditor(parent, option, index);

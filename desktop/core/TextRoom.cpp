@@ -1,6 +1,7 @@
 #include "TextRoom.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -44,6 +45,26 @@ void HoldItems(QComboBox* combo)
     combo->setMinimumWidth(std::max(combo->minimumWidth(), combo->sizeHint().width()));
 }
 
+void HoldDropDownItems(QComboBox* combo)
+{
+    QAbstractItemView* view = combo->view();
+    const QFontMetrics fm(view->font());
+    int widest = 0;
+    for (int r = 0; r < combo->count(); ++r)
+        widest = std::max(widest, fm.horizontalAdvance(combo->itemText(r)) +
+                                      (combo->itemIcon(r).isNull() ? 0 : combo->iconSize().width() + 4));
+    // Beside the items: their margins, the list's frame and a scroll bar in a
+    // plain list; the combo's own frame and arrow in a list drawn as a menu.
+    const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    const int frame = 2 * view->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, view);
+    const int bar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    QStyleOptionComboBox opt;
+    opt.initFrom(combo);
+    opt.editable = combo->isEditable();
+    const int menu = combo->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(0, 0), combo).width();
+    view->setMinimumWidth(std::max(view->minimumWidth(), widest + std::max(margins + frame + bar, menu)));
+}
+
 int GroupBoxWidthFor(const QGroupBox* box)
 {
     QStyleOptionGroupBox opt;
@@ -57,6 +78,13 @@ int GroupBoxWidthFor(const QGroupBox* box)
     return 2 * label.left() + QFontMetrics(box->font()).horizontalAdvance(shown) + 2;
 }
 
+QFont CaptionFont()
+{
+    QFont f = QApplication::font();
+    f.setBold(true);
+    return f;
+}
+
 int CaptionWidthFor(const QWidget* window)
 {
     const Qt::WindowFlags f = window->windowFlags();
@@ -66,15 +94,15 @@ int CaptionWidthFor(const QWidget* window)
     for (Qt::WindowType b : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint, Qt::WindowContextHelpButtonHint})
         buttons += (f & b) ? 1 : 0;
     constexpr int border = 8, icon = 28, button = 46;
-    return QFontMetrics(QApplication::font()).horizontalAdvance(window->windowTitle()) + 2 * border + icon +
+    return QFontMetrics(CaptionFont()).horizontalAdvance(window->windowTitle()) + 2 * border + icon +
            buttons * button;
 }
 
 void HoldCaption(QWidget* window)
 {
-    // The frame is outside the window's own width.
-    const int frame = window->frameGeometry().width() - window->width();
-    window->setMinimumWidth(std::max(window->minimumWidth(), CaptionWidthFor(window) - std::max(0, frame)));
+    // Within the window's own width: a frame, where the window manager draws
+    // one, only adds room.
+    window->setMinimumWidth(std::max(window->minimumWidth(), CaptionWidthFor(window)));
 }
 
 int HeaderSectionWidthFor(const QHeaderView* header, int section)
@@ -83,8 +111,13 @@ int HeaderSectionWidthFor(const QHeaderView* header, int section)
     opt.initFrom(header);
     opt.section = section;
     opt.orientation = header->orientation();
-    opt.text = header->model() ? header->model()->headerData(section, header->orientation()).toString() : QString();
+    const QAbstractItemModel* m = header->model();
+    opt.text = m ? m->headerData(section, header->orientation()).toString() : QString();
     opt.textAlignment = header->defaultAlignment();
+    const QVariant font = m ? m->headerData(section, header->orientation(), Qt::FontRole) : QVariant();
+    QFont f = font.canConvert<QFont>() ? font.value<QFont>() : header->font();
+    f.setBold(true);
+    opt.fontMetrics = QFontMetrics(f);
     return header->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), header).width();
 }
 

@@ -3,6 +3,7 @@
 // boxes, table columns and tab bars made wide enough that no text is cut.
 
 class QComboBox;
+class QFont;
 class QGroupBox;
 class QHeaderView;
 class QWidget;
@@ -22,6 +23,8 @@ void HoldText(QLineEdit* box, const QString& sample);
 // The width a group box needs to show its title whole.
 int GroupBoxWidthFor(const QGroupBox* box);
 
+// The font of a top-level window's caption: window managers draw it bold.
+QFont CaptionFont();
 // The width a top-level window needs to show its caption whole in a window
 // manager's title bar: the window's icon and its frame buttons (close, and
 // minimise, maximise and help when it has them, about 46 pixels each) take
@@ -30,11 +33,15 @@ int CaptionWidthFor(const QWidget* window);
 // Makes the window at least as wide as its caption needs.
 void HoldCaption(QWidget* window);
 
-// The width a header section needs for its title.
+// The width a header section needs for its title, drawn bold as the header
+// draws the section of the current cell.
 int HeaderSectionWidthFor(const QHeaderView* header, int section);
 
 // Makes a drop-down list at least wide enough for its widest item.
 void HoldItems(QComboBox* combo);
+// Makes the open list of a combo at least as wide as its widest item, however
+// narrow the combo itself (a cell's editor); call it after the items are in.
+void HoldDropDownItems(QComboBox* combo);
 
 // Widens each column of a table that is too narrow for its header or for a
 // text of its rows; no column is made narrower. `maxRows` rows are measured.

@@ -126,3 +126,14 @@ void SetDefaultRDFonts()
     RDFonts[rdfLegendTitleLabel] = TFontSpec::FromDefault(LegendTitleFont);
     RDFonts[rdfRDMapTitleLabel] = TFontSpec::FromDefault(RDMapTitleFont);
 }
+
+QString ModelSeriesName(const QString& timeText)
+{
+    return (QStringLiteral("Model ") + timeText).left(RDSeriesNameLength);
+}
+
+QString ModelSeriesTimeText(const QString& seriesName)
+{
+    const QString prefix = QStringLiteral("Model ");
+    return seriesName.startsWith(prefix) ? seriesName.mid(prefix.size()) : seriesName;
+}

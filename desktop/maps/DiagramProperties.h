@@ -14,6 +14,10 @@ void SetDefaultAxisSpec(int N, TAxisSpecs& Axes);
 void SetDefaultSeriesSpec(int N);
 // Empties the property set for a new property file.
 void ResetRadialDiagramProperties();
+// The name of the series of a model save time ("Model <save time>", cut to
+// the series name length), and the save time a series of that name shows.
+QString ModelSeriesName(const QString& timeText);
+QString ModelSeriesTimeText(const QString& seriesName);
 // Axis 1 at DefaultFirstAxisAngle, the others spread clockwise from it.
 void SpreadDefaultAxisAngles();
 // Keeps the angle of axis 1 and spreads axes 2..Count from it.

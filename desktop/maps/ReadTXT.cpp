@@ -690,6 +690,11 @@ void ReadPropertyFile(TTextReader& F, QString& Title1, QString& Title2, TDiagram
             }
         }
         DiagramHasSeries = s > 0;
+        // The series behind the regional and event series are the model's
+        // save times, named "Model <save time>".
+        for (int k = regions + rounds + 1; k <= s; ++k)
+            RDModelSeriesTimes[std::size_t(++RDModelSeriesCount)] = {
+                ModelSeriesTimeText(Series[std::size_t(k)].SeriesName), 0, 0.0};
         for (int k = 1; k <= n; ++k) {
             TAxisSpec& a = Axes[std::size_t(k)];
             need();

@@ -8,6 +8,7 @@
 #include "QuorvantisGlobals.h"
 #include "QuorvantisMapUtils.h"
 #include "QuorvantisUtils.h"
+#include "TextRoom.h"
 #include "Units.h"
 
 #include <QButtonGroup>
@@ -186,6 +187,8 @@ void TModelDialog::reject()
 
 void TModelDialog::showEvent(QShowEvent* event)
 {
+    // The caller gives some dialogs their caption just before showing them.
+    HoldCaption(this);
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();

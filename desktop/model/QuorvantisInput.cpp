@@ -7,6 +7,7 @@
 #include "GeneralUtils.h"
 #include "ChartUtils.h"
 #include "CHEMbaseUtils.h"
+#include "DiagramFileCommands.h"
 #include "MainForm.h"
 #include "MapUtils.h"
 #include "ModelHooks.h"
@@ -1977,6 +1978,8 @@ void TQuorvantisInputForm::PollRunStatus()
     runTimer_->stop();
     runPending_ = false;
     ModelOutputsStale = state != TRunState::Ended || inputChangedWhilePending_;
+    if (state == TRunState::Ended)
+        RefreshDiagramModelSeries();
     UpdateRunComponentSettings();
     QuorvantisModelRunFinished();
     if (state != TRunState::Ended)

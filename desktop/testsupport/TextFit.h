@@ -1,13 +1,15 @@
 #pragma once
 // Texts a window shows cut: every caption, label, button text, group-box and
-// tab title, column header and value box of a window measured in the
-// widget's own font against the room the widget gives it. A text is cut when
-// it is wider than that room (elided, clipped or scrolled out of view).
+// tab title, column header, value box and drop-down list item of a window
+// measured in the widget's own font (bold where it is drawn bold) against the
+// room the widget gives it. A text is cut when it is wider than that room
+// (elided, clipped or scrolled out of view).
 
 #include "TextRoom.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemDelegate>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -59,7 +61,8 @@ inline QString Name(const QWidget* w)
 // The room a window's caption gets in its title bar. An MDI child's title bar
 // is drawn by the style; a top-level window's by the window manager, which
 // puts the window's icon and its frame buttons (about 46 pixels each: close,
-// and minimise, maximise and help when the window has them) beside it.
+// and minimise, maximise and help when the window has them) beside it, and
+// draws the caption bold, within the window's width.
 inline int CaptionRoom(const QWidget* window)
 {
     if (!window->isWindow()) {
@@ -73,18 +76,18 @@ inline int CaptionRoom(const QWidget* window)
     }
     if (window->windowFlags() & Qt::FramelessWindowHint)
         return 1 << 20;
-    const int need = QFontMetrics(QApplication::font()).horizontalAdvance(window->windowTitle());
-    return window->frameGeometry().width() - (CaptionWidthFor(window) - need);
+    const int need = QFontMetrics(CaptionFont()).horizontalAdvance(window->windowTitle());
+    return window->width() - (CaptionWidthFor(window) - need);
 }
 
-// The window's own caption (top level or MDI child frame).
+// The window's own caption (top level or MDI child frame), bold in both.
 inline void CheckCaption(const QWidget* window, QStringList& cut)
 {
     const QString title = window->windowTitle();
     if (title.isEmpty())
         return;
-    QFont f = window->isWindow() ? QApplication::font() : QApplication::font("QMdiSubWindowTitleBar");
-    f.setBold(!window->isWindow());
+    QFont f = window->isWindow() ? CaptionFont() : QApplication::font("QMdiSubWindowTitleBar");
+    f.setBold(true);
     const int need = QFontMetrics(f).horizontalAdvance(title);
     const int room = CaptionRoom(window);
     if (need > room)
@@ -208,6 +211,9 @@ inline void CheckCells(const QTableView* t, const QString& where, QStringList& c
         }
 }
 
+// A header draws the title of a section bold while the section's column (or
+// row) holds the current cell or a selection, and centres it: a title too
+// wide for the bold font is cut at both ends.
 inline void CheckHeader(const QHeaderView* h, const QString& where, QStringList& cut)
 {
     if (!h->isVisible() || !h->model())
@@ -219,21 +225,53 @@ inline void CheckHeader(const QHeaderView* h, const QString& where, QStringList&
         if (text.trimmed().isEmpty())
             continue;
         const int room = h->sectionSize(i);
-        QStyleOptionHeader opt;
-        opt.initFrom(h);
-        opt.section = i;
-        opt.orientation = h->orientation();
-        opt.text = text;
-        opt.textAlignment = h->defaultAlignment();
-        const int n = h->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), h).width();
+        int n = HeaderSectionWidthFor(h, i);
         if (h->orientation() == Qt::Vertical) {
             if (n > h->width())
                 cut << QStringLiteral("%1 row header \"%2\" (%3 > %4)").arg(where, text).arg(n).arg(h->width());
             continue;
         }
+        // The header's own size hint too (a sort indicator, a font of the model).
+        n = qMax(n, h->sectionSizeHint(i));
         if (n > room)
             cut << QStringLiteral("%1 header \"%2\" (%3 > %4)").arg(where, text).arg(n).arg(room);
     }
+}
+
+// The items of a combo's drop-down list against the list's width, with the
+// list open as a user opens it. A list drawn as a menu leaves the room of
+// the combo's own frame and arrow beside its items; a plain list the margins
+// of its items.
+inline void CheckDropDown(const QComboBox* combo, const QString& where, QStringList& cut)
+{
+    if (combo->count() == 0)
+        return;
+    auto* c = const_cast<QComboBox*>(combo);
+    QAbstractItemView* view = c->view();
+    const bool wasOpen = view->isVisible();
+    if (!wasOpen)
+        c->showPopup();
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    int room = view->viewport()->width() - 2 * margin;
+    if (view->itemDelegate()->inherits("QComboMenuDelegate")) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        opt.editable = c->isEditable();
+        const int frame = c->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(0, 0), c).width();
+        room = view->parentWidget()->width() - frame;
+    }
+    const QFontMetrics fm(view->font());
+    const int icon = c->iconSize().width() + 4;
+    QStringList items;
+    for (int r = 0; r < c->count(); ++r) {
+        const int need = fm.horizontalAdvance(c->itemText(r)) + (c->itemIcon(r).isNull() ? 0 : icon);
+        if (need > room)
+            items << QStringLiteral("\"%1\" (%2 > %3)").arg(c->itemText(r)).arg(need).arg(room);
+    }
+    if (!wasOpen)
+        c->hidePopup();
+    if (!items.isEmpty())
+        cut << QStringLiteral("drop-down %1: %2").arg(where, items.join(QStringLiteral(", ")));
 }
 
 inline void CheckTabBar(const QTabBar* bar, const QString& where, QStringList& cut)
@@ -262,6 +300,21 @@ inline void CheckTabBar(const QTabBar* bar, const QString& where, QStringList& c
         cut << QStringLiteral("%1 tabs scroll (%2 > %3): %4").arg(where).arg(total).arg(room).arg(titles.join(", "));
 }
 
+// The width of `w` that its parents leave in view (up to `root`): a control
+// wider than the page or panel that holds it shows only part of its text.
+// Content of a scroll area scrolls into view and counts whole.
+inline int ShownWidth(const QWidget* w, const QWidget* root)
+{
+    QRect r = w->rect();
+    for (const QWidget* c = w; c != root && !c->isWindow() && c->parentWidget(); c = c->parentWidget()) {
+        const QWidget* p = c->parentWidget();
+        if (p->parentWidget() && qobject_cast<const QAbstractScrollArea*>(p->parentWidget()))
+            break;
+        r = r.translated(c->pos()).intersected(p->rect());
+    }
+    return r.width();
+}
+
 // Every visible widget of `root` (and `root`'s caption when it is a window or
 // an MDI child's form): one line per cut text.
 inline QStringList CutTexts(const QWidget* root)
@@ -281,17 +334,19 @@ inline QStringList CutTexts(const QWidget* root)
             continue;
         const QString where = Name(w);
         const QFontMetrics fm(w->font());
+        // The part of the control its parents hide.
+        const int hidden = w == root ? 0 : qMax(0, w->width() - ShownWidth(w, root));
         if (auto* l = qobject_cast<const QLabel*>(w)) {
             if (l->wordWrap() || l->text().isEmpty() || l->textFormat() == Qt::RichText || !l->pixmap().isNull())
                 continue;
-            const int need = TextWidth(fm, l->text()), room = LabelRoom(l);
+            const int need = TextWidth(fm, l->text()), room = LabelRoom(l) - hidden;
             if (need > room)
                 cut << QStringLiteral("label %1 \"%2\" (%3 > %4)").arg(where, l->text()).arg(need).arg(room);
         } else if (auto* b = qobject_cast<const QAbstractButton*>(w)) {
             if (b->text().isEmpty())
                 continue;
             int icon = 0;
-            const int room = ButtonRoom(b, icon);
+            const int room = ButtonRoom(b, icon) - hidden;
             const int need = TextWidth(fm, b->text()) + icon;
             if (need > room)
                 cut << QStringLiteral("button %1 \"%2\" (%3 > %4)").arg(where, Shown(b->text())).arg(need).arg(room);
@@ -312,7 +367,8 @@ inline QStringList CutTexts(const QWidget* root)
             const QString text = e->echoMode() == QLineEdit::Normal ? e->text() : QString();
             if (text.isEmpty() || IsPath(text))
                 continue;
-            const int need = fm.horizontalAdvance(text), room = LineEditRoom(e);
+            const int need = fm.horizontalAdvance(text);
+            const int room = LineEditRoom(e) - (e->parentWidget()->inherits("QComboBox") ? 0 : hidden);
             // A spin box without any text room is an up-down control beside
             // the box that shows its value.
             if (room <= 0 && e->parentWidget()->inherits("QAbstractSpinBox"))
@@ -324,9 +380,11 @@ inline QStringList CutTexts(const QWidget* root)
                 cut << QStringLiteral("box %1 \"%2\" (%3 > %4)").arg(owner, text).arg(need).arg(room);
             }
         } else if (auto* c = qobject_cast<const QComboBox*>(w)) {
+            if (c->isEnabled())
+                CheckDropDown(c, where, cut);
             if (c->isEditable() || c->currentText().isEmpty())
                 continue;  // the line edit inside is checked itself
-            const int need = fm.horizontalAdvance(c->currentText()), room = ComboRoom(c);
+            const int need = fm.horizontalAdvance(c->currentText()), room = ComboRoom(c) - hidden;
             if (need > room)
                 cut << QStringLiteral("combo %1 \"%2\" (%3 > %4)").arg(where, c->currentText()).arg(need).arg(room);
         } else if (auto* h = qobject_cast<const QHeaderView*>(w)) {

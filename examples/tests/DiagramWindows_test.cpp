@@ -12,6 +12,7 @@
 #include "MapUnit.h"
 #include "PropertyForm.h"
 #include "QuorvantisCheck.h"
+#include "QuorvantisEditorDialogs.h"
 #include "QuorvantisFileUtils.h"
 #include "QuorvantisInput.h"
 #include "QuorvantisUtils.h"
@@ -28,9 +29,12 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <map>
 
 namespace {
@@ -79,6 +83,125 @@ protected:
     }
     QAction* Action(const char* name) const { return mainForm->findChild<QAction*>(name); }
     QString PrjPath() const { return proj + "/AttenuationSite.prj"; }
+
+    // The example model opened in the editor (or opened again) and run to its
+    // end through the Run button.
+    void OpenModel()
+    {
+        ModelInputFileName = proj + "/AttenuationSite.QV";
+        if (!QuorvantisInputForm) {
+            ASSERT_TRUE(RunCommand("QuorvantisInputFormOpen"));
+        }
+        ASSERT_TRUE(RunCommand("QuorvantisInputForm.OpenFile"));
+        ASSERT_TRUE(QuorvantisInputForm);
+    }
+    void RunModel()
+    {
+        TQuorvantisInputForm* editor = QuorvantisInputForm;
+        ASSERT_TRUE(editor);
+        QTimer::singleShot(0, [] {
+            TQuorvantisCheckForm* c = QuorvantisCheckForm();
+            if (c->isVisible())
+                c->OKBtn->click();
+        });
+        editor->RunBtn->click();
+        ASSERT_TRUE(editor->RunPending());
+        ASSERT_TRUE(ProcessUntil([editor] { return !editor->RunPending(); }, 300000))
+            << ReadAll(ModelRunFolder + "BATCHRUN.LOG").toStdString();
+        ASSERT_FALSE(ModelOutputsStale) << ReadAll(ModelRunFolder + "BATCHRUN.STS").toStdString();
+        QCoreApplication::processEvents();
+    }
+    // Station id -> the first cell block the model associates with it now.
+    static std::map<QString, int> AssociatedWells()
+    {
+        std::map<QString, int> blocks;
+        for (int c = 1; c <= GridCellCount; ++c) {
+            const QString id = CellStnAssocs[std::size_t(c)].StnID.trimmed();
+            if (!id.isEmpty() && !IsNoID(id) && !blocks.count(id))
+                blocks[id] = c;
+        }
+        return blocks;
+    }
+    // A diagram file of the wells `blocks` names with a PCE axis, saved as
+    // model.krd and opened through the diagram menu.
+    void OpenWellSet(const std::map<QString, int>& blocks, pd::ScriptedDialogs& dlg)
+    {
+        ResetRadialDiagramProperties();
+        PropertyFileName = proj + "/model.krd";
+        NumDiagrams = RDStationIDCount = 0;
+        for (const auto& [id, block] : blocks) {
+            const int k = ++NumDiagrams;
+            RDStationIDCount = k;
+            DiagramSpecs[std::size_t(k)] = TDiagramSpec();
+            DiagramSpecs[std::size_t(k)].StationID = id;
+            DiagramSpecs[std::size_t(k)].StationName = GetStationNameFromID(id);
+            RDStationIDs[std::size_t(k)] = id;
+        }
+        NumDiagramAxes = 1;
+        SetDefaultAxisSpec(1, AxisSpecs);
+        AxisSpecs[1].ChemID = "00001";
+        AxisSpecs[1].AxisName = "PCE";
+        DiagramHasStations = true;
+        SavePropertiesFile();
+        ResetRadialDiagramProperties();
+        dlg.expectFile(proj + "/model.krd");
+        Action("DM_Open")->trigger();
+        ASSERT_TRUE(PropertyForm);
+        ASSERT_EQ(RDStationIDCount, int(blocks.size()));
+    }
+    // "Edit Series List", its OK pressed; with `chooser`, the model-series
+    // chooser is opened first and handed to it.
+    static void EditSeriesListOK(std::function<void(TKaldorinModelSeriesForm*)> chooser = {})
+    {
+        QTimer::singleShot(0, [chooser] {
+            auto* d = qobject_cast<TRoundsListForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            if (chooser) {
+                ASSERT_TRUE(d->SB_ModelSeries->isEnabled());
+                QTimer::singleShot(0, [chooser] {
+                    auto* m = qobject_cast<TKaldorinModelSeriesForm*>(QApplication::activeModalWidget());
+                    ASSERT_NE(m, nullptr);
+                    chooser(m);
+                    m->OKBtn->click();
+                });
+                d->SB_ModelSeries->click();
+            }
+            d->OKBtn->click();
+        });
+        PropertyForm->SB_SeriesList[0]->click();
+    }
+    // The PCE value of a cell block at the save time of model series 1, as
+    // the data file of the last run holds it, in the axis's unit.
+    static double DataFileValue(int block)
+    {
+        const int pce = GetSpeciesListPosition("00001", ModelSpecies, SpeciesIndexList,
+                                               PrimarySpeciesCount + ProductSpeciesCount);
+        const QString file = SimulatedDataFileName(ModelRunFolder, pce, RDModelSeriesTimes[1].TimeSaveNo);
+        const QStringList lines = QString::fromLatin1(ReadAll(file)).split('\n', Qt::SkipEmptyParts);
+        EXPECT_GE(pce, 1);
+        EXPECT_LE(block, lines.size()) << file.toStdString();
+        if (block < 1 || block > lines.size())
+            return NMConcValue;
+        bool ok = false;
+        const double v = lines[block - 1].simplified().section(' ', 2, 2).toDouble(&ok);
+        EXPECT_TRUE(ok) << block;
+        return ConvertConcString(FloatToText4(v).trimmed(), ModelConcUnitID, AxisSpecs[1].UnitID);
+    }
+    // Every diagram's model value (series 1) is its well's line of the data
+    // file for the cell block the model associates with it now.
+    static void ExpectModelValuesOfPresentBlocks(const char* when)
+    {
+        const std::map<QString, int> blocks = AssociatedWells();
+        const int j = RDRegionIDCount + RDRoundIDCount + 1;
+        ASSERT_EQ(NumDiagramSeries, j) << when;
+        for (int k = 1; k <= NumDiagrams; ++k) {
+            const QString id = RDStationIDs[std::size_t(k)].trimmed();
+            ASSERT_TRUE(blocks.count(id)) << when;
+            EXPECT_DOUBLE_EQ(DiagramSpecs[std::size_t(k)].Values[std::size_t(j)][1], DataFileValue(blocks.at(id)))
+                << when << ": " << DiagramSpecs[std::size_t(k)].StationName.toStdString() << " at block "
+                << blocks.at(id);
+        }
+    }
 };
 
 // The time of a save-time line as the model editor lists it ("Time =     30").
@@ -266,4 +389,145 @@ TEST_F(ExampleDiagramTest, CancelledSaveQuestionKeepsTheProjectOnOpenAndNew)
     EXPECT_NE(SiteMapForm, nullptr);
     EXPECT_EQ(ProjectFileName, other + "/AttenuationSite.prj");
     EXPECT_FALSE(PropertyFormIsOpen);
+}
+
+// A grid change in the model editor moves the wells to other cell blocks; the
+// run that follows gives the diagrams' model series the lines of the blocks
+// the wells have now, on the open map, after the series dialog's OK and in
+// the saved file.
+TEST_F(ExampleDiagramTest, ModelSeriesFollowTheCellsOfTheLastRun)
+{
+    pd::ScriptedDialogs dlg(pd::ScriptedDialogs::Unscripted::Record);
+    ASSERT_NO_FATAL_FAILURE(OpenModel());
+    ASSERT_NO_FATAL_FAILURE(RunModel());
+    const std::map<QString, int> before = AssociatedWells();
+    ASSERT_EQ(before.size(), 8u);
+    ASSERT_NO_FATAL_FAILURE(OpenWellSet(before, dlg));
+    EditSeriesListOK([](TKaldorinModelSeriesForm* m) {
+        TChooserList* src = m->Chooser->SrcList;
+        for (int i = 0; i < src->count(); ++i)
+            src->item(i)->setSelected(SaveTimeText(src->item(i)->text()) == "30");
+        m->Chooser->IncludeBtn->click();
+    });
+    ASSERT_EQ(RDModelSeriesCount, 1);
+    Action("DM_Map")->trigger();
+    ASSERT_TRUE(MapFormIsOpen);
+    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(ExpectModelValuesOfPresentBlocks("first run"));
+
+    // Domain > Grid: ten times the cells, typed into the dialog's box.
+    TQuorvantisInputForm* editor = QuorvantisInputForm;
+    editor->PageControl->setCurrentWidget(editor->Pg_Domain);
+    QTimer::singleShot(0, [] {
+        auto* g = qobject_cast<TQuorvantisGridForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(g, nullptr);
+        QApplication::setActiveWindow(g);
+        g->nGridCellsEditBox->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), g->nGridCellsEditBox);
+        g->nGridCellsEditBox->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), "1000");
+        g->OKBtn->click();
+    });
+    editor->GridBtn->click();
+    ASSERT_EQ(GridCellCount, 1000);
+    const std::map<QString, int> after = AssociatedWells();
+    ASSERT_EQ(after.size(), 8u);
+    int moved = 0;
+    for (const auto& [id, block] : after)
+        moved += block != before.at(id) ? 1 : 0;
+    ASSERT_GE(moved, 7);  // all but the well of the first block
+
+    // The run's end reads the model series again: the open map shows them.
+    ASSERT_NO_FATAL_FAILURE(RunModel());
+    ASSERT_NO_FATAL_FAILURE(ExpectModelValuesOfPresentBlocks("after the run"));
+
+    // The series dialog's OK keeps them.
+    EditSeriesListOK();
+    ASSERT_EQ(RDModelSeriesCount, 1);
+    Action("DM_Map")->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(ExpectModelValuesOfPresentBlocks("after the series dialog"));
+
+    // The saved file holds them: each well's value line.
+    SavePropertiesFile();
+    const QStringList lines = QString::fromLatin1(ReadAll(proj + "/model.krd")).split("\r\n");
+    for (int k = 1; k <= NumDiagrams; ++k) {
+        const QString name = DiagramSpecs[std::size_t(k)].StationName;
+        const int at = int(lines.indexOf(name));
+        ASSERT_GE(at, 0) << name.toStdString();
+        bool ok = false;
+        const double v = lines.value(at + 2).trimmed().toDouble(&ok);
+        ASSERT_TRUE(ok) << lines.value(at + 2).toStdString();
+        const double expected = DataFileValue(after.at(RDStationIDs[std::size_t(k)].trimmed()));
+        EXPECT_NE(v, NMConcValue) << name.toStdString();
+        EXPECT_NEAR(v, expected, std::abs(expected) * 1e-7) << name.toStdString();
+    }
+    EXPECT_TRUE(dlg.texts().isEmpty()) << dlg.texts().join(" | ").toStdString();
+}
+
+// A set with a model series saved and opened again (after the model was
+// opened again and run): the series dialog and the model-series chooser show
+// the set's model series, and their OK keeps it with its values.
+TEST_F(ExampleDiagramTest, ReopenedSetKeepsItsModelSeries)
+{
+    pd::ScriptedDialogs dlg(pd::ScriptedDialogs::Unscripted::Record);
+    ASSERT_NO_FATAL_FAILURE(OpenModel());
+    ASSERT_NO_FATAL_FAILURE(RunModel());
+    ASSERT_NO_FATAL_FAILURE(OpenWellSet(AssociatedWells(), dlg));
+    EditSeriesListOK([](TKaldorinModelSeriesForm* m) {
+        TChooserList* src = m->Chooser->SrcList;
+        for (int i = 0; i < src->count(); ++i)
+            src->item(i)->setSelected(SaveTimeText(src->item(i)->text()) == "30");
+        m->Chooser->IncludeBtn->click();
+    });
+    ASSERT_EQ(RDModelSeriesCount, 1);
+    const TTimeSaveListSpec chosen = RDModelSeriesTimes[1];
+    const QString seriesName = SeriesSpecs[1].SeriesName;
+    SavePropertiesFile();
+    const QByteArray saved = ReadAll(proj + "/model.krd");
+    mainForm->FindChild(TChildKind::RDProperties)->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(PropertyFormIsOpen);
+
+    // The model opened again and run; then KALDORIN > Open of the set.
+    ASSERT_NO_FATAL_FAILURE(OpenModel());
+    ASSERT_NO_FATAL_FAILURE(RunModel());
+    ResetRadialDiagramProperties();
+    dlg.expectFile(proj + "/model.krd");
+    Action("DM_Open")->trigger();
+    ASSERT_TRUE(PropertyForm);
+    ASSERT_EQ(NumDiagramSeries, 1);
+    EXPECT_EQ(SeriesSpecs[1].SeriesName, seriesName);
+    ASSERT_EQ(RDModelSeriesCount, 1);
+    EXPECT_EQ(RDModelSeriesTimes[1].TimeText, chosen.TimeText);
+
+    // The series dialog shows it; OK alone keeps it.
+    QString shownCount;
+    QTimer::singleShot(0, [&shownCount] {
+        if (auto* d = qobject_cast<TRoundsListForm*>(QApplication::activeModalWidget()))
+            shownCount = d->NumModelSeriesEditBox->text();
+    });
+    EditSeriesListOK();
+    EXPECT_EQ(shownCount, "1");
+    ASSERT_EQ(RDModelSeriesCount, 1);
+    ASSERT_EQ(NumDiagramSeries, 1);
+    EXPECT_EQ(SeriesSpecs[1].SeriesName, seriesName);
+
+    // The chooser shows it selected; its OK keeps it too.
+    QStringList selected;
+    EditSeriesListOK([&selected](TKaldorinModelSeriesForm* m) {
+        for (int i = 0; i < m->Chooser->DestList->count(); ++i)
+            selected << m->Chooser->DestList->item(i)->text();
+    });
+    EXPECT_EQ(selected, QStringList{chosen.TimeText});
+    ASSERT_EQ(RDModelSeriesCount, 1);
+    EXPECT_EQ(RDModelSeriesTimes[1].TimeSaveNo, chosen.TimeSaveNo);
+
+    Action("DM_Map")->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(ExpectModelValuesOfPresentBlocks("reopened"));
+    // Saved again, the file is the same.
+    SavePropertiesFile();
+    EXPECT_EQ(ReadAll(proj + "/model.krd"), saved);
+    EXPECT_TRUE(dlg.texts().isEmpty()) << dlg.texts().join(" | ").toStdString();
 }

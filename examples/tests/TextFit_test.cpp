@@ -232,6 +232,31 @@ void CheckUnitsDropDown(QComboBox* c)
         EXPECT_EQ(c->itemText(i - 1).trimmed(), ConcUnitName[size_t(i)].trimmed()) << i;
 }
 
+// The cell editor of a grid's units column opened as a user opens it (F2 on
+// the first row's cell), the window checked again with it, then left with
+// Escape.
+void OpenUnitsCellEditor(QWidget* w, const char* grid, int column)
+{
+    auto* g = w->findChild<QTableView*>(grid);
+    ASSERT_TRUE(g) << grid;
+    ASSERT_GT(g->model()->rowCount(), 0) << grid;
+    w->window()->activateWindow();
+    QApplication::setActiveWindow(w->window());
+    QCoreApplication::processEvents();
+    g->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), g);
+    g->setCurrentIndex(g->model()->index(0, column));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    QCoreApplication::processEvents();
+    const QPointer<QComboBox> editor = g->viewport()->findChild<QComboBox*>();
+    ASSERT_TRUE(editor && editor->isVisible()) << grid << ": no drop-down editor";
+    ModalWatch::CheckAgain(w, "units cell edited");
+    if (editor)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+}
+
 // One series of PCE at the last event along the flowpath template "Plume Axis".
 void OnePceSeries(TChartWindowFrame* w)
 {
@@ -362,11 +387,16 @@ TEST_F(TextFitTest, ProjectWindowsAndDialogs)
         {"Station list", trigger(MainForm->SM_List), {}},
         {"Coordinates", trigger(MainForm->SM_Coords), {}},
         {"GW elevation events", trigger(MainForm->SM_GWElevs), {}, {{"ProjGWElevRoundsForm", [](QWidget* w) { Press(w, "DataBtn"); }}}},
-        {"Chemical list", trigger(MainForm->CM_List), {}},
+        {"Chemical list", trigger(MainForm->CM_List), {},
+         {{"ProjChemicalsForm", [](QWidget* w) { OpenUnitsCellEditor(w, "ChemicalsDBGrid", 1); }}}},
         {"MCLs", trigger(MainForm->CM_MCLs), {}},
         {"Chemistry events", trigger(MainForm->CM_Rounds), {},
          {{"ProjRoundsForm", [](QWidget* w) { Press(w, "DataBtn"); }},
-          {"RoundSingleColumnForm", [](QWidget* w) { CheckUnitsDropDown(w->findChild<QComboBox*>("DefaultUnitsComboBox")); }}}},
+          {"RoundSingleColumnForm",
+           [](QWidget* w) {
+               CheckUnitsDropDown(w->findChild<QComboBox*>("DefaultUnitsComboBox"));
+               OpenUnitsCellEditor(w, "RoundDBGrid", 2);
+           }}}},
         {"Regional data", trigger(MainForm->CM_Regions), {},
          {{"ProjRegionsForm", [](QWidget* w) { Press(w, "DataBtn"); }},
           {"RegionsDataForm", [](QWidget* w) { CheckUnitsDropDown(w->findChild<QComboBox*>("DefaultUnitsComboBox")); }}}},
@@ -472,6 +502,13 @@ TEST_F(TextFitTest, DiagramPropertySubDialogs)
                           example_test::ProcessUntil([] { return !QuorvantisInputForm->RunPending(); }, 300000));
                       EXPECT_FALSE(ModelOutputsStale);
                   }),
+        // The viewer of the run's outputs, first shown with no series.
+        {"Model output after the run", [] { QuorvantisInputForm->OutputBtn->click(); },
+         [] { return Child(TChildKind::ModelOutput); }, {},
+         [](QWidget* w) {
+             auto* f = qobject_cast<TChartWindowFrame*>(w);
+             f->PageControl->setCurrentWidget(f->Pg_Chart);
+         }},
         NewDiagramSet(),
         // Three events and every save time as series.
         {"Diagram series and model series", [] { PropertyForm->EditSeriesList(); }, {},

@@ -46,6 +46,13 @@ TEST(TextFit, FindsCutTextsOfEveryKindOfControl)
         {"unit box",
          [](QWidget* p, int w) { (new QLineEdit(QStringLiteral("6 - Vinyl chloride (nmol/L (nM))"), p))->setGeometry(0, 0, w, 24); },
          80, 400},
+        {"value box wider than its panel",
+         [](QWidget* p, int w) {
+             auto* panel = new QWidget(p);
+             panel->setGeometry(0, 0, w, 40);
+             (new QLineEdit(kText, panel))->setGeometry(0, 0, 300, 24);
+         },
+         200, 600},
         {"combo",
          [](QWidget* p, int w) {
              auto* c = new QComboBox(p);
@@ -174,6 +181,85 @@ TEST(TextFit, CaptionWiderThanItsTitleBar)
     cut.clear();
     textfit::CheckCaption(&w, cut);
     EXPECT_TRUE(cut.isEmpty()) << cut.join(" | ").toStdString();
+}
+
+// A window manager draws the caption bold: a window as wide as the caption
+// needs in the regular font shows it cut; HoldCaption gives it the room.
+TEST(TextFit, CaptionsAreMeasuredBold)
+{
+    QWidget w;
+    w.setWindowTitle(kText);
+    const int regular = QFontMetrics(QApplication::font()).horizontalAdvance(kText);
+    const int bold = QFontMetrics(CaptionFont()).horizontalAdvance(kText);
+    ASSERT_GT(bold, regular);
+    w.resize(CaptionWidthFor(&w) - (bold - regular), 100);
+    w.show();
+    QStringList cut;
+    textfit::CheckCaption(&w, cut);
+    EXPECT_EQ(cut.size(), 1);
+    HoldCaption(&w);
+    w.resize(w.minimumWidth(), 100);
+    cut.clear();
+    textfit::CheckCaption(&w, cut);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(" | ").toStdString();
+}
+
+// The title of the current cell's column is drawn bold and centred: a column
+// as wide as the title in the regular font shows it cut at both ends.
+TEST(TextFit, HeadersAreMeasuredBold)
+{
+    QWidget top;
+    top.resize(600, 300);
+    auto* grid = new QTableWidget(2, 2, &top);
+    grid->setHorizontalHeaderLabels({QStringLiteral("Short Name"), QStringLiteral("Default Units")});
+    grid->setGeometry(0, 0, 500, 200);
+    grid->setCurrentCell(0, 1);
+    QStyleOptionHeader opt;
+    opt.initFrom(grid->horizontalHeader());
+    opt.section = 1;
+    opt.text = QStringLiteral("Default Units");
+    const int regular = grid->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), grid).width();
+    ASSERT_GT(HeaderSectionWidthFor(grid->horizontalHeader(), 1), regular);
+    grid->setColumnWidth(0, 200);
+    grid->setColumnWidth(1, regular);
+    top.show();
+    QCoreApplication::processEvents();
+    const QStringList cut = textfit::CutTexts(&top);
+    ASSERT_EQ(cut.size(), 1) << cut.join(" | ").toStdString();
+    EXPECT_TRUE(cut[0].contains(QStringLiteral("\"Default Units\""))) << cut[0].toStdString();
+    grid->setColumnWidth(1, HeaderSectionWidthFor(grid->horizontalHeader(), 1));
+    EXPECT_TRUE(textfit::CutTexts(&top).isEmpty()) << textfit::CutTexts(&top).join(" | ").toStdString();
+}
+
+// The items of a drop-down list are measured with the list open: a narrow
+// editable combo (a cell's editor) whose shown item fits still cuts the
+// longer items of its list, until HoldDropDownItems widens the list. A list
+// drawn as a menu the combo widens itself.
+TEST(TextFit, DropDownListsAreMeasuredOpen)
+{
+    for (const bool editable : {true, false}) {
+        QWidget top;
+        top.resize(600, 300);
+        auto* c = new QComboBox(&top);
+        c->setEditable(editable);
+        c->addItems({QStringLiteral("ug/L"), QStringLiteral("mg/L"), QStringLiteral("nmol/L (nM)")});
+        c->setGeometry(0, 0, QFontMetrics(c->font()).horizontalAdvance(QStringLiteral("nmol/L")) + 20, 24);
+        top.show();
+        QCoreApplication::processEvents();
+        QStringList cut = textfit::CutTexts(&top);
+        EXPECT_FALSE(c->view()->isVisible()) << "a list the check opened is closed again";
+        if (!editable) {
+            EXPECT_TRUE(cut.isEmpty()) << cut.join(" | ").toStdString();
+            continue;
+        }
+        ASSERT_EQ(cut.size(), 1) << cut.join(" | ").toStdString();
+        EXPECT_TRUE(cut[0].startsWith(QStringLiteral("drop-down"))) << cut[0].toStdString();
+        EXPECT_TRUE(cut[0].contains(QStringLiteral("\"nmol/L (nM)\""))) << cut[0].toStdString();
+        EXPECT_FALSE(cut[0].contains(QStringLiteral("\"ug/L\""))) << cut[0].toStdString();
+        HoldDropDownItems(c);
+        cut = textfit::CutTexts(&top);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(" | ").toStdString();
+    }
 }
 
 } // namespace

@@ -247,6 +247,41 @@ TEST(PropertyFile, ReadsTheGoldenFileAndWritesTheSameBytes)
     EXPECT_EQ(WriteSet(), golden);
 }
 
+// The file keeps a model series as a series behind the regional and event
+// series, named after its save time: read back, the set has it again as a
+// model series of that save time.
+TEST(PropertyFile, ModelSeriesAreReadBackWithTheirSaveTimes)
+{
+    pd::ScriptedDialogs dlg;
+    FillGoldenSet();
+    const QStringList times{"Time =      30", "Time =     2.5", "Other"};
+    NumDiagramSeries = 2 + int(times.size());
+    for (int m = 1; m <= int(times.size()); ++m) {
+        SetDefaultSeriesSpec(2 + m);
+        SeriesSpecs[std::size_t(2 + m)].SeriesName = m < 3 ? ModelSeriesName(times[m - 1]) : times[m - 1];
+        DiagramSpecs[1].Values[std::size_t(2 + m)][1] = 25.22 * m;
+        DiagramSpecs[1].Values[std::size_t(2 + m)][2] = -999;
+    }
+    const QByteArray bytes = WriteSet();
+    RDModelSeriesCount = 0;
+    ASSERT_TRUE(ReadSet(bytes));
+    EXPECT_EQ(RDRegionIDCount, 1);
+    EXPECT_EQ(RDRoundIDCount, 1);
+    ASSERT_EQ(RDModelSeriesCount, 3);
+    for (int m = 1; m <= 3; ++m) {
+        EXPECT_EQ(RDModelSeriesTimes[std::size_t(m)].TimeText, times[m - 1]) << m;
+        EXPECT_EQ(RDModelSeriesTimes[std::size_t(m)].TimeSaveNo, 0) << m;
+    }
+    EXPECT_DOUBLE_EQ(DiagramSpecs[1].Values[4][1], 50.44);
+    EXPECT_EQ(WriteSet(), bytes);
+
+    // A set without model series reads none, whatever the set held before.
+    FillGoldenSet();
+    RDModelSeriesCount = 3;
+    ASSERT_TRUE(ReadSet(WriteSet()));
+    EXPECT_EQ(RDModelSeriesCount, 0);
+}
+
 TEST(PropertyFile, RoundsOnlyOnTheFirstWriting)
 {
     pd::ScriptedDialogs dlg;
