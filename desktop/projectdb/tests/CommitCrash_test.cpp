@@ -250,12 +250,13 @@ TEST_F(CommitCrashTest, StationListOKWithDeletionsKilledAtRandomIsAllOldOrAllNew
 
 namespace {
 
-// Fails the failAt-th write step of the engine (links aside: a failed link
-// only makes the backup a copy) with ENOSPC.
+// Fails the failAt-th write step of the engine in the project folder (links
+// aside: a failed link only makes the backup a copy) with ENOSPC. The work
+// tables of the process lie elsewhere.
 int g_step = 0, g_failAt = -1, g_failed = 0;
-int FailAtStep(pd::DbfWriteStep step, const std::string&)
+int FailAtStep(pd::DbfWriteStep step, const std::string& path)
 {
-    if (step == pd::DbfWriteStep::Link)
+    if (step == pd::DbfWriteStep::Link || !QString::fromStdString(path).startsWith(ProjectFolder()))
         return 0;
     if (++g_step != g_failAt)
         return 0;
