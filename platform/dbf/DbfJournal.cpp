@@ -110,21 +110,23 @@ struct Journal {
     std::string firstTable;
     // The first failure within the group: the group rolls back at its end.
     bool failed = false;
-    std::string failedTable, failedWhat;
+    std::string failedTable, failedWhy; // the error's table and its message without it
 
-    void markFailed(const std::string& table, const std::string& what)
+    void markFailed(const DbfError& e)
     {
         if (failed)
             return;
         failed = true;
-        failedTable = table;
-        failedWhat = what;
+        failedTable = e.table();
+        failedWhy = std::string(e.what()).substr(failedTable.empty() ? 0 : failedTable.size() + 2);
     }
+
+    [[noreturn]] void throwFailure() const { throw DbfError(failedTable, failedWhy); }
 
     [[noreturn]] void fail(const std::string& table, const std::string& what)
     {
         DbfError e(table, what + ": " + dbf::errnoText());
-        markFailed(e.table(), e.what());
+        markFailed(e);
         throw e;
     }
 
@@ -448,10 +450,9 @@ void DbfCommitGroup::end(bool keep)
         if (j.depth > 1) {
             --j.depth;
             if (!keep)
-                j.markFailed("", "the commit was interrupted");
+                j.markFailed(DbfError("", "the commit was interrupted"));
             if (keep && j.failed)
-                throw DbfError(j.failedTable, j.failedWhat.substr(
-                                                  j.failedTable.empty() ? 0 : j.failedTable.size() + 2));
+                j.throwFailure();
             return;
         }
     }
@@ -477,24 +478,18 @@ void DbfCommitGroup::end(bool keep)
                 // recorded in the journal: rolled back below
             }
         }
-        if (!keep || j.failed) {
+        if (!keep || j.failed)
             mine = std::move(*it);
-        }
-        if (!mine) {
-            g_journals.erase(it);
-            g_active = int(g_journals.size());
-            return;
-        }
         g_journals.erase(it);
         g_active = int(g_journals.size());
+        if (!mine)
+            return; // committed
     }
     // Outside the journals' lock: reloading takes the stores' own locks.
     mine->undo();
     dbf::reloadStoresIn(mine->folder);
-    if (keep && mine->failed) {
-        const std::string& t = mine->failedTable;
-        throw DbfError(t, mine->failedWhat.substr(t.empty() ? 0 : t.size() + 2));
-    }
+    if (keep)
+        mine->throwFailure();
 }
 
 namespace dbf {
@@ -507,7 +502,7 @@ void journalFailed(const std::string& folder, const DbfError& error)
     std::lock_guard<std::mutex> g(g_mu);
     for (auto& j : g_journals)
         if (j->pid == ::getpid() && j->key == key)
-            j->markFailed(error.table(), error.what());
+            j->markFailed(error);
 }
 
 } // namespace dbf
