@@ -350,8 +350,22 @@ bool CopyTempTablesToCHEMbase()
     for (TJob& j : jobs)
         j.Global->close();
     pd::DbfCommitGroup commit(GlobalFolder().toStdString());
-    for (TJob& j : jobs)
-        pd::dbfJournalTable(j.GlobalPath.toStdString());
+    // A failure of the journal or of the commit's end puts every table back.
+    const auto rolledBack = [&](const pd::DbfError& e) {
+        commit.rollBack();
+        for (TJob& k : jobs) {
+            RemoveTableFiles(k.NewPath);
+            RemoveTableFiles(k.OldPath); // the journal put the tables back
+        }
+        ShowMessage(QString::fromStdString(e.what()) + QStringLiteral(" - CHEMbase was not changed."));
+        return false;
+    };
+    try {
+        for (TJob& j : jobs)
+            pd::dbfJournalTable(j.GlobalPath.toStdString());
+    } catch (const pd::DbfError& e) {
+        return rolledBack(e);
+    }
     for (TJob& j : jobs) {
         const bool oldMoved = MoveTableFiles(j.GlobalPath, j.OldPath);
         if (!oldMoved || !MoveTableFiles(j.NewPath, j.GlobalPath)) {
@@ -368,6 +382,11 @@ bool CopyTempTablesToCHEMbase()
             return false;
         }
         j.Swapped = true;
+    }
+    try {
+        commit.commit();
+    } catch (const pd::DbfError& e) {
+        return rolledBack(e);
     }
     for (TJob& j : jobs)
         RemoveTableFiles(j.OldPath);

@@ -454,14 +454,28 @@ void TAssociationDeletions::Add(const QString& id, const QString& assocList, con
 
 void TAssociationDeletions::Apply()
 {
+    ApplyTables(false);
+}
+
+void TAssociationDeletions::ApplyInCommit()
+{
+    ApplyTables(true);
+}
+
+void TAssociationDeletions::ApplyTables(bool inCommit)
+{
     for (const Table& t : tables_) {
         pd::DbfTable table;
         SetTableProperties(table, ProjectFolder(), t.Name, t.IndexName, pd::DbfTableType::DBase, true);
         if (!table.exists())
             continue;
-        OpenTable(table, TableOpenError);
-        if (TableOpenError)
-            continue;
+        if (inCommit) {
+            table.open();
+        } else {
+            OpenTable(table, TableOpenError);
+            if (TableOpenError)
+                continue;
+        }
         for (const Item& item : t.Items) {
             const QString itemID = item.ID.trimmed();
             if (item.EveryRow) {
@@ -474,10 +488,14 @@ void TAssociationDeletions::Apply()
                                 .arg(item.ID, t.Name));
             }
         }
-        try {
+        if (inCommit) {
             table.applyUpdates();
-        } catch (const pd::DbfError& e) {
-            ShowMessage(QString::fromStdString(e.what()));
+        } else {
+            try {
+                table.applyUpdates();
+            } catch (const pd::DbfError& e) {
+                ShowMessage(QString::fromStdString(e.what()));
+            }
         }
         CloseAndClearIndex(table);
     }

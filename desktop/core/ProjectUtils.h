@@ -109,8 +109,12 @@ public:
     void Add(const QString& id, const QString& assocList, const QString& keyField, const QString& tablePrefix,
              const QString& indexName, bool everyRow);
     void Apply();
+    // Apply within a commit: a table that exists but cannot be opened or
+    // written stops it with its DbfError, so the commit fails whole.
+    void ApplyInCommit();
 
 private:
+    void ApplyTables(bool inCommit);
     struct Item {
         QString ID;
         bool EveryRow = false;

@@ -277,6 +277,7 @@ bool TImportRun::Accept()
         }
         if (flags_.Concentrations)
             TransferTempChemRoundsToDatabase();
+        commit.Group.commit(); // a failure on the way rolls all of it back and is thrown here
     } catch (const pd::DbfError& e) {
         ShowMessage(QString::fromStdString(e.what()));
         Drop();

@@ -705,47 +705,44 @@ bool TListEditor::CommitStored()
         PointAtWorkTable(scratch, ScratchTableName());
         pd::dbfBatchMove(scratch, *target, pd::DbfBatchMode::Append);
         target->applyUpdates();
-    } catch (const pd::DbfError& e) {
-        ShowMessage(QString::fromStdString(e.what()));
-        OpenTempTableForEditing(); // nothing stored: the user may go on or cancel
-        return false;
-    }
 
-    TAssociationDeletions perID;
-    for (auto& [assoc, t] : insTables)
-        for (const QString& id : insIDs) {
-            t->append();
-            SetFieldText(*t, assoc->KeyField, id);
-            t->post();
-        }
-    for (auto& [assoc, t] : delTables)
-        for (const auto& [id, name] : dels) {
-            if (!LocateField(*t, assoc->KeyField, id, true)) {
-                ShowMessage(cfg_.NotFoundMessage.arg(assoc->Name, name, id));
-                continue;
+        TAssociationDeletions perID;
+        for (auto& [assoc, t] : insTables)
+            for (const QString& id : insIDs) {
+                t->append();
+                SetFieldText(*t, assoc->KeyField, id);
+                t->post();
             }
-            if (!assoc->Prefix.isEmpty() && t->hasField("ASSOC_ID")) {
-                const QString list = FieldTextTrimmed(*t, QStringLiteral("ASSOC_ID"));
-                if (!list.isEmpty())
-                    perID.Add(id, list, cfg_.PerIDKeyField, assoc->Prefix, cfg_.PerIDTag, assoc->EveryRow);
+        for (auto& [assoc, t] : delTables)
+            for (const auto& [id, name] : dels) {
+                if (!LocateField(*t, assoc->KeyField, id, true)) {
+                    ShowMessage(cfg_.NotFoundMessage.arg(assoc->Name, name, id));
+                    continue;
+                }
+                if (!assoc->Prefix.isEmpty() && t->hasField("ASSOC_ID")) {
+                    const QString list = FieldTextTrimmed(*t, QStringLiteral("ASSOC_ID"));
+                    if (!list.isEmpty())
+                        perID.Add(id, list, cfg_.PerIDKeyField, assoc->Prefix, cfg_.PerIDTag, assoc->EveryRow);
+                }
+                t->deleteRecord();
             }
-            t->deleteRecord();
+        for (auto& t : opened.Tables)
+            if (t.get() != target)
+                t->applyUpdates();
+        perID.ApplyInCommit();
+        if (cfg_.AfterStore) {
+            QStringList delIDs;
+            for (const auto& d : dels)
+                delIDs << d.first;
+            cfg_.AfterStore(insIDs, delIDs);
         }
-    for (auto& t : opened.Tables) {
-        if (t.get() == target)
-            continue;
-        try {
-            t->applyUpdates();
-        } catch (const pd::DbfError& e) {
-            ShowMessage(QString::fromStdString(e.what()));
-        }
-    }
-    perID.Apply();
-    if (cfg_.AfterStore) {
-        QStringList delIDs;
-        for (const auto& d : dels)
-            delIDs << d.first;
-        cfg_.AfterStore(insIDs, delIDs);
+        commit.Group.commit();
+    } catch (const pd::DbfError& e) {
+        // All of it rolled back: the edits stay in the scratch table for a retry.
+        commit.Group.rollBack();
+        ShowMessage(QString::fromStdString(e.what()));
+        OpenTempTableForEditing();
+        return false;
     }
 
     if (cfg_.ItemCount)

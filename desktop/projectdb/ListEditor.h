@@ -13,7 +13,9 @@
 // with OpenTable's message and nothing stored), then changes each one in its
 // cache and writes it once; the list is replaced within that one rewrite. The
 // whole store is one commit (TProjectCommit): after a crash the project holds
-// all of it or none.
+// all of it or none. A store that fails part-way (disk full, a read-only
+// table) is rolled back at once: one message names the table and the cause,
+// and the window stays with the user's edits for a retry.
 
 #include "CachedEditor.h"
 

@@ -345,8 +345,21 @@ bool TCoordsEditor::OKBtnClick()
     if (!PostUpdatesToTempTable())
         return false;
     TProjectCommit commit; // the coordinates and their description, whole
-    if (!CopyTempToCoordsTable())
+    // A failure rolls both back; the edits stay in the scratch copy for a retry.
+    const auto keepEditing = [&] {
+        commit.Group.rollBack();
+        pd::DbfTable& s = ScratchTable();
+        PointAtWorkTable(s, ScratchTableName(), QStringLiteral("ByStnAN"), true);
+        OpenTable(s, TableOpenError);
+        if (!TableOpenError)
+            s.first();
+        if (grid_)
+            grid_->SetTable(&s);
+        Notify();
         return false;
+    };
+    if (!CopyTempToCoordsTable())
+        return keepEditing();
     pd::DbfTable& desc = CoordsDescTable();
     try {
         desc.first();
@@ -361,8 +374,10 @@ bool TCoordsEditor::OKBtnClick()
             SetFieldText(desc, QStringLiteral("TEMPLT_ID"), TemplateIDs[TemplateIndex]);
         desc.post();
         desc.applyUpdates();
+        commit.Group.commit();
     } catch (const pd::DbfError& e) {
         ShowMessage(QString::fromStdString(e.what()));
+        return keepEditing();
     }
     CloseCoordsDescTable();
     SetRefreshFlags(rcStationCoords);

@@ -196,22 +196,30 @@ bool TGroupingsManager::NewEntry(const QString& name)
     pd::DbfTable t;
     if (!OpenTableInProject(t, g.GrpDescFile, QString(), true))
         return false;
-    ClearDefaultMarks(t);
-    const QString id = IntToIDString(GrpMaxID + 1);
-    t.append();
-    SetFieldText(t, g.IDField(), id);
-    SetFieldText(t, g.DescField(), name.trimmed());
-    t.setBool("DEFAULT", true);
-    if (g.IsTemplate())
-        t.setBool("SORT_FLD", true);
-    t.post();
-    t.applyUpdates();
-    t.close();
+    try {
+        ClearDefaultMarks(t);
+        const QString id = IntToIDString(GrpMaxID + 1);
+        t.append();
+        SetFieldText(t, g.IDField(), id);
+        SetFieldText(t, g.DescField(), name.trimmed());
+        t.setBool("DEFAULT", true);
+        if (g.IsTemplate())
+            t.setBool("SORT_FLD", true);
+        t.post();
+        t.applyUpdates();
+        t.close();
+        FillGrpList();
+        if (Selected >= 0 && !CreatePerIDTable(g.GrpItemPrefix, IDs[Selected]))
+            ShowMessage(QStringLiteral("ERROR: Could not create %1%2.dbf.").arg(g.GrpItemPrefix, IDs[Selected]));
+        commit.Group.commit();
+    } catch (const pd::DbfError& e) {
+        commit.Group.rollBack();
+        t.close();
+        ShowMessage(QString::fromStdString(e.what()));
+        FillGrpList();
+        return false;
+    }
     ++GrpMaxID;
-
-    FillGrpList();
-    if (Selected >= 0 && !CreatePerIDTable(g.GrpItemPrefix, IDs[Selected]))
-        ShowMessage(QStringLiteral("ERROR: Could not create %1%2.dbf.").arg(g.GrpItemPrefix, IDs[Selected]));
     if (g.IsTemplate()) {
         if (g.TypeIndex == 0)
             ++StnTemplateCount;
@@ -281,41 +289,49 @@ bool TGroupingsManager::DeleteEntry()
         ShowMessage(NotFoundMessage(id));
         return false;
     }
-    const bool wasDefault = desc.getBool("DEFAULT");
-    desc.deleteRecord();
-    desc.first();
-    if (wasDefault && !desc.eof()) {
-        desc.edit();
-        desc.setBool("DEFAULT", true);
-        desc.post();
-    }
-    desc.applyUpdates();
-    desc.close();
+    try {
+        const bool wasDefault = desc.getBool("DEFAULT");
+        desc.deleteRecord();
+        desc.first();
+        if (wasDefault && !desc.eof()) {
+            desc.edit();
+            desc.setBool("DEFAULT", true);
+            desc.post();
+        }
+        desc.applyUpdates();
+        desc.close();
 
-    // DeleteGroupingTable: members without an association row are reported;
-    // the id leaves every list that holds it.
-    if (hasItems) {
-        for (items.first(); !items.eof(); items.next()) {
-            const QString member = FieldTextTrimmed(items, g.ItemField());
-            if (!LocateField(assoc, "ID_FLD", member, true))
-                ShowMessage(QStringLiteral("ERROR - ID %1 not found in %2: DeleteGroupingTable.")
-                                .arg(member, g.GrpAssocFile));
+        // DeleteGroupingTable: members without an association row are reported;
+        // the id leaves every list that holds it.
+        if (hasItems) {
+            for (items.first(); !items.eof(); items.next()) {
+                const QString member = FieldTextTrimmed(items, g.ItemField());
+                if (!LocateField(assoc, "ID_FLD", member, true))
+                    ShowMessage(QStringLiteral("ERROR - ID %1 not found in %2: DeleteGroupingTable.")
+                                    .arg(member, g.GrpAssocFile));
+            }
+            items.close();
         }
-        items.close();
-    }
-    for (assoc.first(); !assoc.eof(); assoc.next()) {
-        const QString list = FieldTextTrimmed(assoc, "ASSOC_ID");
-        const QString cut = RemoveIDFromAssociationList(id, list);
-        if (cut != list) {
-            assoc.edit();
-            SetFieldText(assoc, "ASSOC_ID", cut);
-            assoc.post();
+        for (assoc.first(); !assoc.eof(); assoc.next()) {
+            const QString list = FieldTextTrimmed(assoc, "ASSOC_ID");
+            const QString cut = RemoveIDFromAssociationList(id, list);
+            if (cut != list) {
+                assoc.edit();
+                SetFieldText(assoc, "ASSOC_ID", cut);
+                assoc.post();
+            }
         }
+        assoc.applyUpdates();
+        assoc.close();
+        if (hasItems)
+            DeletePerIDTable(g.GrpItemPrefix, id);
+        commit.Group.commit();
+    } catch (const pd::DbfError& e) {
+        commit.Group.rollBack();
+        ShowMessage(QString::fromStdString(e.what()));
+        FillGrpList();
+        return false;
     }
-    assoc.applyUpdates();
-    assoc.close();
-    if (hasItems)
-        DeletePerIDTable(g.GrpItemPrefix, id);
 
     FillGrpList();
     if (!IsEmpty())

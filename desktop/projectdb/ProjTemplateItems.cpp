@@ -390,9 +390,17 @@ bool TGrpItemsEditor::OKBtnClick()
             items.setInt("ORDER_FLD", line);
         items.post();
     }
-    items.applyUpdates();
+    try {
+        items.applyUpdates();
+        assoc.applyUpdates();
+        commit.Group.commit();
+    } catch (const pd::DbfError& e) {
+        // Both rolled back: the window keeps its choices for a retry.
+        commit.Group.rollBack();
+        ShowMessage(QString::fromStdString(e.what()));
+        return false;
+    }
     items.close();
-    assoc.applyUpdates();
     assoc.close();
     for (TItem& item : Items)
         item.WasMember = item.IsMember;

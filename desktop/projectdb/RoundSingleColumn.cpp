@@ -644,12 +644,16 @@ bool TColumnGrid::CopyTempTableToChemRndTable()
                     stnA.applyUpdates();
                 if (chmA.active())
                     chmA.applyUpdates();
+                commit.Group.commit();
             }
         } catch (const pd::DbfError& e) {
+            commit.Group.rollBack(); // the values stay in the grid for a retry
             ShowMessage(QString::fromStdString(e.what()));
             ok = false;
         }
     }
+    if (!ok)
+        commit.Group.rollBack();
     // Closing drops whatever was not applied: nothing partial is stored.
     data.cancelUpdates();
     data.close();

@@ -22,6 +22,7 @@ namespace pd {
 
 namespace {
 std::atomic<void (*)()> g_midWriteHook{nullptr};
+std::atomic<int (*)(DbfWriteStep, const std::string&)> g_faultHook{nullptr};
 std::atomic<bool (*)(const std::string&)> g_workTableRule{nullptr};
 
 // The folders whose sync this thread's batch deferred.
@@ -30,6 +31,8 @@ thread_local std::vector<std::string> t_deferredFolders;
 } // namespace
 
 void setDbfMidWriteHook(void (*hook)()) { g_midWriteHook = hook; }
+
+void setDbfWriteFaultHook(int (*hook)(DbfWriteStep step, const std::string& path)) { g_faultHook = hook; }
 
 void setDbfWorkTableRule(bool (*isWorkTable)(const std::string& fileName)) { g_workTableRule = isWorkTable; }
 
@@ -51,6 +54,25 @@ void midWriteHook()
 {
     if (auto h = g_midWriteHook.load())
         h();
+}
+
+bool faultAt(DbfWriteStep step, const std::string& path)
+{
+    auto h = g_faultHook.load();
+    if (!h)
+        return false;
+    const int e = h(step, path);
+    if (e == 0)
+        return false;
+    errno = e;
+    return true;
+}
+
+void writeFailed(const std::string& table, const std::string& path, const std::string& what)
+{
+    DbfError e(table, what);
+    journalFailed(folderOf(path), e);
+    throw e;
 }
 
 std::string fileNameOf(const std::string& path) { return fs::path(path).filename().string(); }
@@ -92,13 +114,19 @@ mode_t newFileMode()
 
 } // namespace
 
-void fsyncFolder(const std::string& folder)
+bool fsyncFolder(const std::string& folder)
 {
+    if (faultAt(DbfWriteStep::SyncFolder, folder))
+        return false;
     int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    if (dfd < 0)
+        return false;
+    // A file system that cannot sync a folder has nothing to sync there.
+    const bool ok = ::fsync(dfd) == 0 || errno == EINVAL || errno == ENOTSUP;
+    const int e = errno;
+    ::close(dfd);
+    errno = e;
+    return ok;
 }
 
 bool isWorkTable(const std::string& table)
@@ -211,15 +239,15 @@ PreparedFile prepareReplace(const std::string& table, const std::string& path, c
     std::string tmpl = folder + "/." + fileNameOf(path) + kTempMark + "XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    int fd = faultAt(DbfWriteStep::Create, path) ? -1 : ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
-        throw DbfError(table, "cannot write a new file in " + folder + ": " + errnoText());
+        writeFailed(table, path, "cannot write a new file in " + folder + ": " + errnoText());
     std::string tmp(name.data());
     auto fail = [&](const std::string& what) {
         std::string why = errnoText();
         ::close(fd);
         ::unlink(tmp.c_str());
-        throw DbfError(table, what + ": " + why);
+        writeFailed(table, path, what + ": " + why);
     };
     struct stat old{};
     ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : newFileMode());
@@ -228,7 +256,7 @@ PreparedFile prepareReplace(const std::string& table, const std::string& path, c
         fail("cannot lock the new file");
     bool hook = hookAt != std::string::npos;
     hookAt = std::min(hookAt, bytes.size());
-    if (!writeAll(fd, bytes.data(), hookAt))
+    if (faultAt(DbfWriteStep::Write, path) || !writeAll(fd, bytes.data(), hookAt))
         fail("cannot write the table");
     if (hook)
         midWriteHook();
@@ -237,7 +265,7 @@ PreparedFile prepareReplace(const std::string& table, const std::string& path, c
     if (!isWorkTable(table)) {
         if (!flush)
             ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); // flushPrepared waits for it
-        else if (::fsync(fd) != 0)
+        else if (faultAt(DbfWriteStep::Sync, path) || ::fsync(fd) != 0)
             fail("cannot write the table to disk");
     }
     return {table, path, tmp, fd, keepLockedFd};
@@ -250,16 +278,16 @@ void flushPrepared(const std::vector<PreparedFile>& files)
         paths.push_back(f.path);
     journalTouchAll(paths);
     for (const PreparedFile& f : files)
-        if (!isWorkTable(f.table) && ::fdatasync(f.fd) != 0)
-            throw DbfError(f.table, "cannot write the table to disk: " + errnoText());
+        if (!isWorkTable(f.table) && (faultAt(DbfWriteStep::Sync, f.path) || ::fdatasync(f.fd) != 0))
+            writeFailed(f.table, f.path, "cannot write the table to disk: " + errnoText());
 }
 
 int commitReplace(PreparedFile& f)
 {
-    if (::rename(f.tmp.c_str(), f.path.c_str()) != 0) {
+    if (faultAt(DbfWriteStep::Rename, f.path) || ::rename(f.tmp.c_str(), f.path.c_str()) != 0) {
         std::string why = errnoText();
         discardReplace(f);
-        throw DbfError(f.table, "cannot replace the table file: " + why);
+        writeFailed(f.table, f.path, "cannot replace the table file: " + why);
     }
     f.tmp.clear();
     if (!isWorkTable(f.table))

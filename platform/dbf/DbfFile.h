@@ -3,6 +3,8 @@
 // replace every write goes through, and the temporary files a crash leaves.
 // Internal to the engine.
 
+#include "DbfTable.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,7 +20,8 @@ std::string folderOf(const std::string& path); // "." for a bare name
 std::string errnoText();
 // Writes all n bytes (again after an interruption); false on an error.
 bool writeAll(int fd, const char* p, size_t n);
-void fsyncFolder(const std::string& folder);
+// False when the folder could not be synced (errno tells why).
+bool fsyncFolder(const std::string& folder);
 
 // True for a table the work-table rule names (setDbfWorkTableRule): its files
 // are written and removed without any fsync.
@@ -95,5 +98,16 @@ bool journalCovers(const std::string& folder);
 
 // Runs the mid-write hook (tests kill the process there).
 void midWriteHook();
+
+// True (errno set) when the test's fault hook fails this step.
+bool faultAt(DbfWriteStep step, const std::string& path);
+// A write of a table file at `path` failed: the commit journal of its folder,
+// if one stands, rolls back when its group ends. Throws DbfError(table, what).
+[[noreturn]] void writeFailed(const std::string& table, const std::string& path, const std::string& what);
+// Records a failure in the commit journal of `folder`, if one stands.
+void journalFailed(const std::string& folder, const DbfError& error);
+// After a rollback in `folder`: every table open in this process whose file
+// went back (or that holds posts not yet written) is read again.
+void reloadStoresIn(const std::string& folder);
 
 } // namespace pd::dbf

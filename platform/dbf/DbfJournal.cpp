@@ -2,7 +2,8 @@
 //
 // The journal is an undo record. The first time a group changes a table of its
 // folder, the table file and its sidecar are hard-linked to backup names
-// (".<name>.pdold-<id>"), a line naming each file ("K <name>": kept in a
+// (".<name>.pdold-<id>"; copied and synced where the folder takes no hard
+// links), a line naming each file ("K <name>": kept in a
 // backup; "N <name>": did not exist) is appended to the journal
 // ".pdjournal-<id>", and the folder and the journal are synced (once for all
 // the tables a commit names at once). Only then is the table changed. Within
@@ -12,7 +13,8 @@
 // dbfRecoverFolder whose writer is gone (its flock is free) is rolled back:
 // each backup renamed over its file, each new file removed; one marked done is
 // only removed. So after a crash the tables of a group are all as before it or
-// all as after it.
+// all as after it. A failure while the process lives is rolled back the same
+// way when the group ends, before its caller goes on.
 #include "DbfFile.h"
 #include "DbfStore.h"
 #include "DbfTable.h"
@@ -21,6 +23,7 @@
 #include "CaseFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -30,6 +33,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pd {
@@ -55,6 +59,45 @@ std::string folderKey(const std::string& folder) { return dbf::registryKey(folde
 
 bool writeAllTo(int fd, std::string_view s) { return dbf::writeAll(fd, s.data(), s.size()); }
 
+// A backup where the folder takes no hard link (FAT, exFAT, SMB): a copy of
+// the file, with its mode, on disk before the journal names it.
+bool copyForBackup(const std::string& from, const std::string& to)
+{
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    struct stat sb{};
+    const mode_t mode = ::fstat(in, &sb) == 0 ? mode_t(sb.st_mode & 07777) : mode_t(0644);
+    const int out = dbf::faultAt(DbfWriteStep::Create, to)
+                        ? -1
+                        : ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode | S_IWUSR);
+    bool ok = out >= 0;
+    if (ok && dbf::faultAt(DbfWriteStep::Write, to))
+        ok = false;
+    char buf[65536];
+    while (ok) {
+        const ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = dbf::writeAll(out, buf, size_t(n));
+    }
+    if (ok)
+        ok = !dbf::faultAt(DbfWriteStep::Sync, to) && ::fsync(out) == 0 && ::fchmod(out, mode) == 0;
+    const int e = errno;
+    ::close(in);
+    if (out >= 0) {
+        ::close(out);
+        if (!ok)
+            ::unlink(to.c_str());
+    }
+    errno = e;
+    return ok;
+}
+
 struct Journal {
     std::string folder, key;
     pid_t pid = 0;
@@ -63,10 +106,28 @@ struct Journal {
     std::string path, id;
     std::set<std::string> touched; // upper-case table names
     std::vector<std::string> backups;
+    std::vector<std::string> recorded; // "K name" / "N name", in order
+    std::string firstTable;
+    // The first failure within the group: the group rolls back at its end.
+    bool failed = false;
+    std::string failedTable, failedWhy; // the error's table and its message without it
 
-    [[noreturn]] void fail(const std::string& table, const std::string& what) const
+    void markFailed(const DbfError& e)
     {
-        throw DbfError(table, what + ": " + dbf::errnoText());
+        if (failed)
+            return;
+        failed = true;
+        failedTable = e.table();
+        failedWhy = std::string(e.what()).substr(failedTable.empty() ? 0 : failedTable.size() + 2);
+    }
+
+    [[noreturn]] void throwFailure() const { throw DbfError(failedTable, failedWhy); }
+
+    [[noreturn]] void fail(const std::string& table, const std::string& what)
+    {
+        DbfError e(table, what + ": " + dbf::errnoText());
+        markFailed(e);
+        throw e;
     }
 
     void create(const std::string& table)
@@ -74,17 +135,21 @@ struct Journal {
         std::string tmpl = folder + "/" + kJournalPrefix + "XXXXXX";
         std::vector<char> name(tmpl.begin(), tmpl.end());
         name.push_back('\0');
-        const int f = ::mkostemp(name.data(), O_CLOEXEC);
+        const int f = dbf::faultAt(DbfWriteStep::Create, tmpl) ? -1 : ::mkostemp(name.data(), O_CLOEXEC);
         if (f < 0)
             fail(table, "cannot write the commit journal in " + folder);
         path = name.data();
         id = path.substr(path.size() - kIdLength);
-        if (::flock(f, LOCK_EX | LOCK_NB) != 0 || !writeAllTo(f, kHeader)) {
+        if (::flock(f, LOCK_EX | LOCK_NB) != 0 || dbf::faultAt(DbfWriteStep::Write, path) ||
+            !writeAllTo(f, kHeader)) {
+            const int e = errno;
             ::close(f);
             ::unlink(path.c_str());
+            errno = e;
             fail(table, "cannot write the commit journal");
         }
         fd = f;
+        firstTable = table;
     }
 
     // Keeps the table's files in backups and adds their journal lines to
@@ -100,15 +165,18 @@ struct Journal {
         for (const std::string& file : {table, table + kDbfSidecarSuffix}) {
             const std::string existing = findFileNoCase(folder + "/" + file);
             if (existing.empty()) {
+                recorded.push_back("N " + file);
                 mine += "N " + file + "\n";
                 continue;
             }
             const std::string name = dbf::fileNameOf(existing);
             const std::string backup = folder + "/." + name + kBackupMark + id;
             ::unlink(backup.c_str());
-            if (::link(existing.c_str(), backup.c_str()) != 0)
+            const bool linked = !dbf::faultAt(DbfWriteStep::Link, backup) && ::link(existing.c_str(), backup.c_str()) == 0;
+            if (!linked && !copyForBackup(existing, backup))
                 fail(table, "cannot keep the old table for the commit journal");
             backups.push_back(backup);
+            recorded.push_back("K " + name);
             mine += "K " + name + "\n";
         }
         touched.insert(upper(table));
@@ -120,32 +188,69 @@ struct Journal {
     // line whose backup a crash lost names a file that had not changed yet.
     void flush(const std::string& table, const std::string& lines)
     {
-        if (!writeAllTo(fd, lines))
+        if (dbf::faultAt(DbfWriteStep::Write, path) || !writeAllTo(fd, lines))
             fail(table, "cannot write the commit journal");
         // Its writing started first, so that the folder's sync takes it along.
         ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-        dbf::fsyncFolder(folder);
-        if (::fsync(fd) != 0)
+        if (!dbf::fsyncFolder(folder))
+            fail(table, "cannot sync the folder " + folder);
+        if (dbf::faultAt(DbfWriteStep::Sync, path) || ::fsync(fd) != 0)
             fail(table, "cannot write the commit journal");
     }
 
+    // Makes the commit whole on disk; throws DbfError (nothing undone yet)
+    // when a step fails.
     void finish()
     {
         if (fd < 0)
             return;
-        dbf::fsyncFolder(folder);
+        if (!dbf::fsyncFolder(folder))
+            fail(firstTable, "cannot sync the folder " + folder);
         // The commit point: the journal marked done, in place (no size or
         // block changes, so its sync writes one block). A done journal found
         // after a crash is removed, not rolled back; so its removal and the
         // backups' need no sync.
-        const bool marked = ::pwrite(fd, &kDoneHeader[kDoneAt], 1, off_t(kDoneAt)) == 1 && ::fdatasync(fd) == 0;
+        if (dbf::faultAt(DbfWriteStep::Write, path) || ::pwrite(fd, &kDoneHeader[kDoneAt], 1, off_t(kDoneAt)) != 1 ||
+            dbf::faultAt(DbfWriteStep::Sync, path) || ::fdatasync(fd) != 0)
+            fail(firstTable, "cannot write the commit journal");
         ::unlink(path.c_str());
-        if (!marked)
-            dbf::fsyncFolder(folder); // gone for sure before the backups go
         ::close(fd);
         fd = -1;
         for (const std::string& b : backups)
             ::unlink(b.c_str());
+        backups.clear();
+    }
+
+    // Puts back every file the group changed, newest first, and removes the
+    // journal. When a step fails the journal stays (unlocked) for the
+    // recovery at the next Open.
+    void undo()
+    {
+        if (fd < 0)
+            return;
+        bool ok = true;
+        for (auto it = recorded.rbegin(); it != recorded.rend(); ++it) {
+            const std::string name = it->substr(2);
+            const std::string file = folder + "/" + name;
+            if ((*it)[0] == 'K') {
+                const std::string backup = folder + "/." + name + kBackupMark + id;
+                if (::access(backup.c_str(), F_OK) != 0)
+                    continue;
+                if (::rename(backup.c_str(), file.c_str()) != 0)
+                    ok = false;
+                else if (::access(backup.c_str(), F_OK) == 0)
+                    ::unlink(backup.c_str()); // a link of the file itself: it never changed
+            } else if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
+                ok = false;
+            }
+        }
+        ok = dbf::fsyncFolder(folder) && ok;
+        if (ok) {
+            ::unlink(path.c_str());
+            dbf::fsyncFolder(folder);
+        }
+        ::close(fd);
+        fd = -1;
         backups.clear();
     }
 };
@@ -285,7 +390,7 @@ void dbfJournalTable(const std::string& path)
     dbf::journalTouch(path);
 }
 
-DbfCommitGroup::DbfCommitGroup(const std::string& folder)
+DbfCommitGroup::DbfCommitGroup(const std::string& folder) : unwinding_(std::uncaught_exceptions())
 {
     const std::string key = folderKey(folder);
     {
@@ -316,29 +421,91 @@ DbfCommitGroup::DbfCommitGroup(const std::string& folder)
 
 DbfCommitGroup::~DbfCommitGroup()
 {
+    if (ended_)
+        return;
     try {
-        {
-            std::lock_guard<std::mutex> g(g_mu);
-            for (auto& j : g_journals)
-                if (j->key == key_ && j->pid == ::getpid() && j->depth > 1) {
-                    --j->depth;
-                    return;
-                }
-        }
-        // Deferred posts of the group are written while its journal still stands.
-        dbf::flushDirtyStores();
+        end(std::uncaught_exceptions() <= unwinding_);
     } catch (...) {
-        // a table left dirty is written by its next post, flush or close
+        // rolled back; only commit() reports it
     }
-    std::lock_guard<std::mutex> g(g_mu);
-    for (auto it = g_journals.begin(); it != g_journals.end(); ++it)
-        if ((*it)->key == key_ && (*it)->pid == ::getpid()) {
-            (*it)->finish();
-            g_journals.erase(it);
-            g_active = int(g_journals.size());
+}
+
+void DbfCommitGroup::commit() { end(true); }
+
+void DbfCommitGroup::rollBack() { end(false); }
+
+void DbfCommitGroup::end(bool keep)
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    std::unique_ptr<Journal> mine;
+    {
+        std::lock_guard<std::mutex> g(g_mu);
+        auto it = std::find_if(g_journals.begin(), g_journals.end(),
+                               [&](const auto& j) { return j->key == key_ && j->pid == ::getpid(); });
+        if (it == g_journals.end())
+            return;
+        Journal& j = **it;
+        if (j.depth > 1) {
+            --j.depth;
+            if (!keep)
+                j.markFailed(DbfError("", "the commit was interrupted"));
+            if (keep && j.failed)
+                j.throwFailure();
             return;
         }
+    }
+    if (keep) {
+        try {
+            // Deferred posts of the group are written while its journal still stands.
+            dbf::flushDirtyStores();
+        } catch (const DbfError& e) {
+            dbf::journalFailed(key_, e);
+        }
+    }
+    {
+        std::lock_guard<std::mutex> g(g_mu);
+        auto it = std::find_if(g_journals.begin(), g_journals.end(),
+                               [&](const auto& j) { return j->key == key_ && j->pid == ::getpid(); });
+        if (it == g_journals.end())
+            return;
+        Journal& j = **it;
+        if (keep && !j.failed) {
+            try {
+                j.finish();
+            } catch (const DbfError&) {
+                // recorded in the journal: rolled back below
+            }
+        }
+        if (!keep || j.failed)
+            mine = std::move(*it);
+        g_journals.erase(it);
+        g_active = int(g_journals.size());
+        if (!mine)
+            return; // committed
+    }
+    // Outside the journals' lock: reloading takes the stores' own locks.
+    mine->undo();
+    dbf::reloadStoresIn(mine->folder);
+    if (keep)
+        mine->throwFailure();
 }
+
+namespace dbf {
+
+void journalFailed(const std::string& folder, const DbfError& error)
+{
+    if (g_active.load() == 0)
+        return;
+    const std::string key = folderKey(folder);
+    std::lock_guard<std::mutex> g(g_mu);
+    for (auto& j : g_journals)
+        if (j->pid == ::getpid() && j->key == key)
+            j->markFailed(error);
+}
+
+} // namespace dbf
 
 int dbfRecoverFolder(const std::string& folder)
 {

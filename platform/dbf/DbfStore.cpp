@@ -12,6 +12,7 @@
 #include <thread>
 
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -224,7 +225,7 @@ PreparedFile prepareStore(Store& st, bool applied, bool flush)
 {
     std::lock_guard<std::recursive_mutex> g(st.mu);
     if (st.readOnly)
-        throw DbfError(st.table, "the table is read-only");
+        writeFailed(st.table, st.path, "the table is read-only");
     uint32_t n = 0;
     for (const Row& r : st.rows)
         if (storedData(r, applied))
@@ -248,6 +249,72 @@ void commitStore(Store& st, PreparedFile& f)
     int fd = commitReplace(f);
     st.lock.release();
     st.lock.fd = fd;
+}
+
+namespace {
+
+// The store's file on disk is no longer the one it holds locked.
+bool fileReplaced(const Store& s)
+{
+    struct stat held{}, now{};
+    if (s.lock.fd < 0 || ::fstat(s.lock.fd, &held) != 0 || ::stat(s.path.c_str(), &now) != 0)
+        return true;
+    return held.st_ino != now.st_ino || held.st_dev != now.st_dev;
+}
+
+// Reads the store's file again in place; its users' views follow (version and
+// generation change). A file that cannot be read leaves the store empty and
+// read-only: nothing of the rolled-back state is written from it.
+void reloadStore(Store& s)
+{
+    std::lock_guard<std::recursive_mutex> g(s.mu);
+    s.lock.release(); // our own lock would refuse the new one on the same file
+    try {
+        s.lock.fd = lockTableFile(s.table, s.path, s.readOnly);
+        const int fd = s.lock.fd;
+        ParsedTable parsed = parseTable(s.table, lockedFileSize(s.table, fd), [&](uint64_t at, size_t n, char* into) {
+            readLocked(s.table, fd, at, n, into);
+        });
+        std::vector<Field> fields = std::move(parsed.fields);
+        std::vector<Tag> tags = applySidecar(s.table, s.path, parsed.stamp, fields);
+        s.fields = std::move(fields);
+        s.tags = std::move(tags);
+        s.recLen = parsed.recLen;
+        s.stamp = parsed.stamp;
+        s.rows = std::move(parsed.rows);
+        s.block = std::move(parsed.block);
+    } catch (const DbfError&) {
+        s.lock.release();
+        s.rows.clear();
+        s.readOnly = true;
+    }
+    s.defs.clear();
+    for (const Field& f : s.fields)
+        s.defs.push_back(f.def);
+    s.dirty = false;
+    ++s.generation;
+    ++s.version;
+}
+
+} // namespace
+
+void reloadStoresIn(const std::string& folder)
+{
+    const std::string key = registryKey(folder);
+    std::vector<Store*> stores;
+    {
+        std::lock_guard<std::mutex> g(g_registryMutex);
+        for (auto& [k, s] : g_registry)
+            if (s->pid == ::getpid() && registryKey(folderOf(s->path)) == key)
+                stores.push_back(s);
+    }
+    for (Store* s : stores) {
+        std::lock_guard<std::recursive_mutex> g(s->mu);
+        if (!s->dirty && !fileReplaced(*s))
+            continue;
+        unschedule(s);
+        reloadStore(*s);
+    }
 }
 
 void writeStore(Store& st, bool applied)

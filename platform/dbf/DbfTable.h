@@ -347,20 +347,43 @@ public:
 // ---- Commits of several tables ----
 // While a group lives, every table of its folder that this process changes
 // (written, created, emptied, deleted, renamed; work tables aside) is first
-// kept in an undo journal in that folder. When the group ends, the changes are
-// on disk and the journal goes. After a crash within a group,
+// kept in an undo journal in that folder: a hard link of its files, or a copy
+// (synced) where the folder takes no links. When the group ends, the changes
+// are on disk and the journal goes. After a crash within a group,
 // dbfRecoverFolder puts every table the group had changed back as it was, so
 // the tables are all old or all new. Groups of one folder nest (the outermost
 // one commits); posts written before the group are written when it starts.
+//
+// A failure within the group rolls it back before the group ends: any write,
+// rename or sync of the engine that fails in its folder (even when the caller
+// catches the error), and any exception that leaves the group's scope. The
+// tables open in this process whose files went back are read again (their
+// cached changes are dropped; tables whose files the group did not replace
+// keep theirs), so a retry starts from the stored state.
 class DbfCommitGroup {
 public:
     explicit DbfCommitGroup(const std::string& folder);
+    // Commits as commit() does when the scope is left normally (a failure is
+    // then rolled back and not reported); rolls back when an exception leaves it.
     ~DbfCommitGroup();
     DbfCommitGroup(const DbfCommitGroup&) = delete;
     DbfCommitGroup& operator=(const DbfCommitGroup&) = delete;
 
+    // Ends the group. The outermost one makes every change whole on disk
+    // (deferred posts written, folder and journal synced); when that or any
+    // earlier step of the group failed, it rolls back and throws the first
+    // failure (DbfError naming the table and the cause). An inner group only
+    // throws an earlier failure of the commit.
+    void commit();
+    // Ends the group by rolling the whole commit back (an inner group leaves
+    // that to the outermost, which then rolls back whatever it is asked).
+    void rollBack();
+
 private:
+    void end(bool keep);
     std::string key_;
+    int unwinding_ = 0;
+    bool ended_ = false;
 };
 
 // Records the table at `path` in the journal of the commit group of its
@@ -379,5 +402,20 @@ int dbfRecoverFolder(const std::string& folder);
 // the rows, before the rename), and between the steps of createTable,
 // renameTable and deleteTable. nullptr (the default) calls nothing.
 void setDbfMidWriteHook(void (*hook)());
+
+// The steps of the engine's writes that a failure can stop.
+enum class DbfWriteStep {
+    Create,     // a new file (table, sidecar, journal, backup copy)
+    Write,      // its bytes
+    Sync,       // fsync of a file
+    Rename,     // a new file renamed into place
+    Remove,     // a table file deleted or renamed away
+    Link,       // a backup kept as a hard link
+    SyncFolder, // fsync of a folder
+};
+// For tests: called before each such step with the path it works on; a
+// non-zero errno it returns makes the step fail with that error. nullptr (the
+// default) calls nothing.
+void setDbfWriteFaultHook(int (*hook)(DbfWriteStep step, const std::string& path));
 
 } // namespace pd

@@ -216,9 +216,11 @@ void DbfTable::applyUpdatesTogether(const std::vector<DbfTable*>& tables, const 
         }
     } catch (...) {
         for (PreparedFile& f : files)
-            discardReplace(f); // those renamed already are left as they are
+            discardReplace(f); // those renamed already go back with the commit
         throw;
     }
+    for (auto& c : commit)
+        c->commit();
 }
 
 void DbfTable::emptyTable()
@@ -230,7 +232,7 @@ void DbfTable::emptyTable()
         cancel();
         Store& s = *d->st;
         if (s.readOnly)
-            d->fail("the table is read-only");
+            writeFailed(d->name, s.path, "the table is read-only");
         std::lock_guard<std::recursive_mutex> g(s.mu);
         RowList keep;
         keep.swap(s.rows);
@@ -265,8 +267,8 @@ void DbfTable::deleteTable()
     if (!lock.existed)
         d->fail("file not found");
     journalTouch(p);
-    if (::unlink(p.c_str()) != 0)
-        d->fail("cannot delete the file: " + errnoText());
+    if (faultAt(DbfWriteStep::Remove, p) || ::unlink(p.c_str()) != 0)
+        writeFailed(d->name, p, "cannot delete the file: " + errnoText());
     midWriteHook();
     removeFileNoCase(p + kDbfSidecarSuffix);
     if (!isWorkTable(d->name))
@@ -291,8 +293,8 @@ void DbfTable::renameTable(const std::string& newName)
     const std::string targetSide = target + kDbfSidecarSuffix;
     if (equalNoCase(fileNameOf(p), newName)) {
         // A change of case: the sidecar is found whatever its case meanwhile.
-        if (::rename(p.c_str(), target.c_str()) != 0)
-            d->fail("cannot rename the file: " + errnoText());
+        if (faultAt(DbfWriteStep::Remove, p) || ::rename(p.c_str(), target.c_str()) != 0)
+            writeFailed(d->name, p, "cannot rename the file: " + errnoText());
         if (!side.empty())
             ::rename(side.c_str(), targetSide.c_str());
         folderChanged(folder);
@@ -314,8 +316,8 @@ void DbfTable::renameTable(const std::string& newName)
     }
     syncFolderIfDeferred(folder); // the sidecar is in place before the table
     midWriteHook();
-    if (::rename(p.c_str(), target.c_str()) != 0)
-        d->fail("cannot rename the file: " + errnoText());
+    if (faultAt(DbfWriteStep::Remove, p) || ::rename(p.c_str(), target.c_str()) != 0)
+        writeFailed(d->name, p, "cannot rename the file: " + errnoText());
     midWriteHook();
     if (!side.empty())
         ::unlink(side.c_str());

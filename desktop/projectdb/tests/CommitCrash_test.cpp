@@ -4,6 +4,9 @@
 // that Open runs, the project is all old or all new (every table's rows
 // compared) and no temporary file is left. PD_COMMIT_KILLS sets the kills per
 // commit (default 12); scripts/commit_kill_loop.sh runs it with more.
+// The same commits failing while the program lives (a write failed through
+// the engine's fault hook, a full disk, a read-only table) are rolled back at
+// once, show one message, and a retry stores all of it.
 #include "EditorTestSupport.h"
 #include "ImportStatus.h"
 #include "ProjStations.h"
@@ -14,6 +17,14 @@
 #include <map>
 #include <random>
 #include <thread>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace projdb_test;
 
@@ -235,4 +246,283 @@ TEST_F(CommitCrashTest, ImportAcceptKilledAtRandomIsAllOldOrAllNew)
 TEST_F(CommitCrashTest, StationListOKWithDeletionsKilledAtRandomIsAllOldOrAllNew)
 {
     KillLoop("station list OK", StationsOK);
+}
+
+namespace {
+
+// Fails the failAt-th write step of the engine in the project folder (links
+// aside: a failed link only makes the backup a copy) with ENOSPC. The work
+// tables of the process lie elsewhere.
+int g_step = 0, g_failAt = -1, g_failed = 0;
+int FailAtStep(pd::DbfWriteStep step, const std::string& path)
+{
+    if (step == pd::DbfWriteStep::Link || !QString::fromStdString(path).startsWith(ProjectFolder()))
+        return 0;
+    if (++g_step != g_failAt)
+        return 0;
+    ++g_failed;
+    return ENOSPC;
+}
+
+// The station list edits of StationsOK, in an editor left open.
+void EditStations(TListEditor& e)
+{
+    ASSERT_TRUE(e.FormShow());
+    for (const char* name : {"MW-1", "MW-2"}) {
+        ASSERT_TRUE(e.GoToName(name));
+        e.DeleteBtnClick();
+    }
+    ASSERT_TRUE(e.AppendBtnClick());
+    ASSERT_TRUE(e.SetCurrentName("MW-21"));
+    e.PostBtnClick();
+}
+
+} // namespace
+
+// OK failing at any write step of its commit: refused with one message naming
+// the table and the cause, the project all old and nothing left behind, the
+// window open with its edits; OK again stores all of it.
+TEST_F(CommitCrashTest, StationListOKFailingAtAnyWriteIsAllOldAndARetryStoresAll)
+{
+    pd::ScriptedDialogs rec(pd::ScriptedDialogs::Unscripted::Record);
+    Reset();
+    const TProjectRows before = ProjectRows(proj);
+    {
+        TListEditor e(StationListEditorConfig());
+        EditStations(e);
+        ASSERT_TRUE(e.OKBtnClick());
+        e.FormClose();
+    }
+    const TProjectRows after = ProjectRows(proj);
+    ASSERT_NE(before, after);
+    int failures = 0;
+    for (int k = 1;; ++k) {
+        const std::string what = "write step " + std::to_string(k);
+        Reset();
+        TListEditor e(StationListEditorConfig());
+        EditStations(e);
+        rec.clearCalls();
+        g_step = g_failed = 0;
+        g_failAt = k;
+        pd::setDbfWriteFaultHook(FailAtStep);
+        const bool stored = e.OKBtnClick();
+        pd::setDbfWriteFaultHook(nullptr);
+        if (g_failed == 0) {
+            EXPECT_TRUE(stored) << what;
+            EXPECT_EQ(ProjectRows(proj), after) << what;
+            break;
+        }
+        ++failures;
+        EXPECT_FALSE(stored) << what;
+        const QStringList shown = rec.texts();
+        ASSERT_EQ(shown.size(), 1) << what << ": " << shown.join(" | ").toStdString();
+        EXPECT_TRUE(shown[0].contains(".dbf: ") && shown[0].endsWith("No space left on device"))
+            << what << ": " << shown[0].toStdString();
+        EXPECT_EQ(Leftovers(proj), QStringList()) << what;
+        EXPECT_EQ(ProjectRows(proj), before) << what;
+        rec.clearCalls();
+        EXPECT_TRUE(e.OKBtnClick()) << what;
+        EXPECT_EQ(rec.texts(), QStringList()) << what;
+        EXPECT_EQ(ProjectRows(proj), after) << what;
+        e.FormClose();
+        ASSERT_LT(k, 1000);
+    }
+    EXPECT_GT(failures, 10);
+}
+
+// A real full disk: the project on a small tmpfs filled to a few kB short of
+// what OK needs. Needs root (mount); skipped elsewhere.
+TEST_F(CommitCrashTest, StationListOKOnAFullDiskIsAllOldAndStoresAllOnceThereIsRoom)
+{
+    const QString small = root + "/small";
+    QDir().mkpath(small);
+    if (::geteuid() != 0 || ::mount("tmpfs", small.toLocal8Bit().constData(), "tmpfs", 0, "size=4m") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
+    struct Unmount {
+        QString at;
+        ~Unmount() { ::umount2(at.toLocal8Bit().constData(), MNT_DETACH); }
+    } unmount{small};
+    const QString site = small + "/site";
+    ASSERT_TRUE(CopyFiles(pristine, site));
+    const QString keepProject = ProjectFileName;
+    ProjectFileName = site + "/Site.prj";
+    const TProjectRows before = ProjectRows(site);
+    pd::ScriptedDialogs rec(pd::ScriptedDialogs::Unscripted::Record);
+    const QString filler = small + "/filler";
+    const auto freeKB = [&] {
+        struct statvfs v{};
+        ::statvfs(small.toLocal8Bit().constData(), &v);
+        return long(v.f_bavail * v.f_frsize / 1024);
+    };
+    int refused = 0;
+    for (const long leave : {8L, 24L, 64L, 128L, 196L}) {
+        QDir(site).removeRecursively();
+        QFile::remove(filler);
+        ASSERT_TRUE(CopyFiles(pristine, site));
+        {
+            QFile f(filler);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            const QByteArray block(4096, 'x');
+            while (freeKB() > leave && f.write(block) == block.size())
+                f.flush();
+            f.resize(f.size() - std::max<qint64>(0, (leave - freeKB()) * 1024));
+        }
+        TListEditor e(StationListEditorConfig());
+        EditStations(e);
+        rec.clearCalls();
+        const bool stored = e.OKBtnClick();
+        const QStringList shown = rec.texts();
+        if (!stored) {
+            ++refused;
+            EXPECT_EQ(shown.size(), 1) << leave << " kB: " << shown.join(" | ").toStdString();
+            EXPECT_EQ(ProjectRows(site), before) << leave << " kB";
+            EXPECT_EQ(Leftovers(site), QStringList()) << leave << " kB";
+        } else {
+            EXPECT_EQ(shown, QStringList()) << leave << " kB";
+        }
+        // Room again: OK stores all of it.
+        QFile::remove(filler);
+        if (!stored) {
+            rec.clearCalls();
+            EXPECT_TRUE(e.OKBtnClick()) << leave << " kB";
+            EXPECT_EQ(rec.texts(), QStringList()) << leave << " kB";
+        }
+        e.FormClose();
+        const TProjectRows now = ProjectRows(site);
+        EXPECT_NE(now, before) << leave << " kB";
+        EXPECT_EQ(now.at("STATIONS.dbf").size(), before.at("STATIONS.dbf").size() - 1) << leave << " kB";
+    }
+    ProjectFileName = keepProject;
+    EXPECT_GT(refused, 0);
+}
+
+// A read-only table (mode 444, for a user other than root) in the middle of
+// OK, or one that cannot be opened at all (mode 000): refused with one
+// message, all old; made writable, OK stores all. Run as nobody in a child;
+// skipped where privileges cannot be dropped.
+TEST_F(CommitCrashTest, StationListOKWithAReadOnlyTableIsAllOldAndARetryStoresAll)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody)
+        GTEST_SKIP() << "needs root to run a part as another user";
+    Reset();
+    const TProjectRows before = ProjectRows(proj);
+    const struct {
+        const char* table;
+        mode_t mode;
+        const char* message;
+    } cases[] = {
+        {"StnA_RNC.dbf", 0444, "StnA_RNC.dbf: the table is read-only"},
+        {"RNC00001.dbf", 0444, "RNC00001.dbf: the table is read-only"},
+        {"RNC00001.dbf", 0000, "RNC00001.dbf: cannot open the file: Permission denied"},
+    };
+    for (const auto& c : cases) {
+        const char* table = c.table;
+        Reset();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const auto give = [&](const QString& dir) {
+                QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                QDirIterator::Subdirectories);
+                (void)!::chown(dir.toLocal8Bit().constData(), nobody->pw_uid, nobody->pw_gid);
+                while (it.hasNext())
+                    (void)!::chown(it.next().toLocal8Bit().constData(), nobody->pw_uid, nobody->pw_gid);
+            };
+            give(proj);
+            give(WorkTableFolder());
+            ::chmod((proj + "/" + table).toLocal8Bit().constData(), c.mode);
+            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+                ::_exit(10);
+            pd::ScriptedDialogs shown(pd::ScriptedDialogs::Unscripted::Record);
+            TListEditor e(StationListEditorConfig());
+            EditStations(e);
+            if (e.OKBtnClick())
+                ::_exit(11);
+            if (shown.texts() != QStringList{QString(c.message)}) {
+                std::fprintf(stderr, "%s\n", qPrintable(shown.texts().join(" | ")));
+                ::_exit(12);
+            }
+            ::chmod((proj + "/" + table).toLocal8Bit().constData(), 0644);
+            if (ProjectRows(proj) != before || !Leftovers(proj).isEmpty())
+                ::_exit(13);
+            if (!e.OKBtnClick() || shown.texts().size() != 1)
+                ::_exit(14);
+            e.FormClose();
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << table;
+        if (WEXITSTATUS(status) == 10)
+            GTEST_SKIP() << "privileges cannot be dropped here";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << table << " mode " << std::oct << c.mode;
+        const TProjectRows now = ProjectRows(proj);
+        EXPECT_NE(now, before) << table;
+        EXPECT_EQ(now.at("STATIONS.dbf").size(), before.at("STATIONS.dbf").size() - 1) << table;
+    }
+}
+
+// The import's Accept failing at any write step of its commit: refused with
+// one message, the project all old (no new station without its association
+// rows), nothing left behind; the import run again from the same review
+// table stores all of it.
+TEST_F(CommitCrashTest, ImportAcceptFailingAtAnyWriteIsAllOldAndARunAgainStoresAll)
+{
+    pd::ScriptedDialogs rec(pd::ScriptedDialogs::Unscripted::Record);
+    const auto accept = [&](int failAt) {
+        const TImportWizardState state = TwoEventImportState();
+        pd::DbfTable review;
+        PointAtWorkTable(review, "TEMPTABL.dbf");
+        review.open();
+        TImportRun run(state, review, {true, true, true});
+        EXPECT_TRUE(run.Start());
+        g_step = g_failed = 0;
+        g_failAt = failAt;
+        pd::setDbfWriteFaultHook(FailAtStep);
+        const bool stored = run.Accept();
+        pd::setDbfWriteFaultHook(nullptr);
+        return stored;
+    };
+    const auto makeReview = [] {
+        MakeTable(WorkTableFolder(), "TEMPTABL.dbf",
+                  {Fc("STN_ID", 5), Fc("STN_NAME", 30), Fc("FIELD002", 15), Fc("FIELD003", 15), Fc("FIELD004", 15),
+                   Fc("FIELD005", 15)},
+                  {},
+                  {{"00001", "MW-1", "999", "<0.02", "", "7"},
+                   {"00000", "NEW-A", "100", "5", "6", "8"},
+                   {"00000", "NEW-B", "200", "3", "", ""}});
+    };
+    Reset();
+    const TProjectRows before = ProjectRows(proj);
+    makeReview();
+    ASSERT_TRUE(accept(-1));
+    const TProjectRows after = ProjectRows(proj);
+    ASSERT_NE(before, after);
+    int failures = 0;
+    for (int k = 1;; ++k) {
+        const std::string what = "write step " + std::to_string(k);
+        Reset();
+        makeReview();
+        rec.clearCalls();
+        const bool stored = accept(k);
+        if (g_failed == 0) {
+            EXPECT_TRUE(stored) << what;
+            EXPECT_EQ(ProjectRows(proj), after) << what;
+            break;
+        }
+        ++failures;
+        EXPECT_FALSE(stored) << what;
+        const QStringList shown = rec.texts();
+        ASSERT_EQ(shown.size(), 1) << what << ": " << shown.join(" | ").toStdString();
+        EXPECT_TRUE(shown[0].endsWith("No space left on device")) << what << ": " << shown[0].toStdString();
+        EXPECT_EQ(Leftovers(proj), QStringList()) << what;
+        EXPECT_EQ(ProjectRows(proj), before) << what;
+        rec.clearCalls();
+        EXPECT_TRUE(accept(-1)) << what;
+        EXPECT_EQ(rec.texts(), QStringList()) << what;
+        EXPECT_EQ(ProjectRows(proj), after) << what;
+        ASSERT_LT(k, 1000);
+    }
+    EXPECT_GT(failures, 10);
 }

@@ -182,3 +182,67 @@ TEST_F(CoordsEditorTest, NameBoxesRetitleTheColumnsAndAreCheckedOnLeaving)
     EXPECT_EQ(CoordSys("CRD_FIELD2"), "North");
     EXPECT_EQ(Coord("00001", 1), "250");
 }
+
+namespace {
+int g_coordStep = 0, g_coordFailAt = -1, g_coordFailed = 0;
+int FailCoordStep(pd::DbfWriteStep step, const std::string& path)
+{
+    if (step == pd::DbfWriteStep::Link || !QString::fromStdString(path).startsWith(ProjectFolder()))
+        return 0;
+    if (++g_coordStep != g_coordFailAt)
+        return 0;
+    ++g_coordFailed;
+    return ENOSPC;
+}
+} // namespace
+
+// OK failing at any write of its commit (the coordinates, then their names):
+// both stay as they were, one message names the table and the cause, the
+// window keeps its edits, and OK again stores both.
+TEST_F(CoordsEditorTest, AFailedOKKeepsBothTablesOldAndTheEditsForARetry)
+{
+    int failures = 0;
+    for (int k = 1;; ++k) {
+        const std::string what = "write step " + std::to_string(k);
+        TCoordsEditor e;
+        ASSERT_TRUE(e.FormShow());
+        e.SetCoordName(1, "X" + QString::number(k));
+        ASSERT_TRUE(e.SetCoords("00001", QString::number(k), "6"));
+        e.PostBtnClick();
+        // Both files as stored (the names' table is open in the editor).
+        const auto bytes = [&] {
+            QByteArray all;
+            for (const char* name : {"/COORDSYS.dbf", "/CRD00001.dbf"}) {
+                QFile f(proj + name);
+                f.open(QIODevice::ReadOnly);
+                all += f.readAll();
+            }
+            return all;
+        };
+        const QByteArray old = bytes();
+        pd::ScriptedDialogs rec(pd::ScriptedDialogs::Unscripted::Record);
+        g_coordStep = g_coordFailed = 0;
+        g_coordFailAt = k;
+        pd::setDbfWriteFaultHook(FailCoordStep);
+        const bool stored = e.OKBtnClick();
+        pd::setDbfWriteFaultHook(nullptr);
+        if (g_coordFailed == 0) {
+            EXPECT_TRUE(stored) << what;
+            e.FormClose();
+            break;
+        }
+        ++failures;
+        EXPECT_FALSE(stored) << what;
+        ASSERT_EQ(rec.texts().size(), 1) << what << ": " << rec.texts().join(" | ").toStdString();
+        EXPECT_TRUE(rec.texts()[0].endsWith("No space left on device")) << what;
+        EXPECT_TRUE(bytes() == old) << what;
+        EXPECT_TRUE(e.ScratchTable().active()) << what;
+        EXPECT_TRUE(e.OKBtnClick()) << what;
+        EXPECT_EQ(rec.texts().size(), 1) << what;
+        e.FormClose();
+        EXPECT_EQ(CoordSys("CRD_FIELD1"), "X" + QString::number(k)) << what;
+        EXPECT_EQ(Coord("00001", 1), QString::number(k)) << what;
+        ASSERT_LT(k, 200);
+    }
+    EXPECT_GT(failures, 3);
+}

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -123,6 +125,8 @@ void commit(const std::string& dir)
         h.setString("ID", std::to_string(10000 + i));
         h.post();
     }
+    h.close();
+    group.commit();
 }
 
 void seed(const std::string& dir)
@@ -142,15 +146,23 @@ void countOrKill()
         ::raise(SIGKILL);
 }
 
+// A folder that takes no hard links (FAT, exFAT, an SMB share).
+int noLinks(DbfWriteStep step, const std::string&)
+{
+    return step == DbfWriteStep::Link ? EPERM : 0;
+}
+
 // Runs the commit in a child killed at the killAt-th write step, or after
 // `delay` (or not at all when both are unset); true when it was killed.
-bool runChild(const std::string& dir, int killAt, std::chrono::microseconds delay)
+bool runChild(const std::string& dir, int killAt, std::chrono::microseconds delay, bool links = true)
 {
     const pid_t child = ::fork();
     if (child == 0) {
         g_hookCalls = 0;
         g_killAt = killAt;
         setDbfMidWriteHook(countOrKill);
+        if (!links)
+            setDbfWriteFaultHook(noLinks);
         try {
             commit(dir);
         } catch (...) {
@@ -302,4 +314,167 @@ TEST(DbfJournal, RecoveryRollsBackAnOpenJournalAndRemovesADoneOne)
         EXPECT_EQ(rowsOf(dir, "A.dbf"), c.rows) << c.header;
         EXPECT_EQ(fs::exists(dir + "/N.dbf"), c.rolledBack == 0) << c.header;
     }
+}
+
+namespace {
+
+// The fault hook of the tests below: counts the steps, fails the failAt-th
+// one (and every link when links are off). A failed link is no failure: the
+// backup is then a copy.
+std::atomic<int> g_steps{0}, g_failAt{-1}, g_failedSteps{0}, g_failedLinks{0};
+std::atomic<bool> g_links{true};
+int failAtStep(DbfWriteStep step, const std::string&)
+{
+    if (step == DbfWriteStep::Link && !g_links)
+        return EPERM;
+    if (++g_steps == g_failAt) {
+        ++(step == DbfWriteStep::Link ? g_failedLinks : g_failedSteps);
+        return ENOSPC;
+    }
+    return 0;
+}
+
+struct FaultHook {
+    FaultHook(int failAt, bool links)
+    {
+        g_steps = 0;
+        g_failedSteps = 0;
+        g_failedLinks = 0;
+        g_failAt = failAt;
+        g_links = links;
+        setDbfWriteFaultHook(failAtStep);
+    }
+    ~FaultHook() { setDbfWriteFaultHook(nullptr); }
+};
+
+} // namespace
+
+// A failure at any write of a commit (a file, its sync, a rename, the journal,
+// a backup, a folder sync) rolls it back before the commit returns: all old,
+// nothing left behind, the error names the table and the cause, and a retry
+// stores all of it. With and without hard links (backups then are copies).
+TEST(DbfJournal, AFailureAtAnyWriteOfACommitRollsItBack)
+{
+    const std::string dir = pdtest::scratchFolder("journal_fault").string();
+    const std::string work = dir + "/p";
+    const auto reseed = [&] {
+        fs::remove_all(work);
+        fs::create_directories(work);
+        seed(work);
+    };
+    reseed();
+    const Snapshot before = snapshot(work);
+    commit(work);
+    const Snapshot after = snapshot(work);
+    ASSERT_NE(before, after);
+
+    for (const bool links : {true, false}) {
+        int failures = 0;
+        for (int k = 1;; ++k) {
+            const std::string what = std::string(links ? "links" : "copies") + ", step " + std::to_string(k);
+            reseed();
+            std::string error;
+            {
+                FaultHook hook(k, links);
+                try {
+                    commit(work);
+                } catch (const DbfError& e) {
+                    error = e.what();
+                }
+            }
+            if (g_failedSteps == 0) {
+                EXPECT_EQ(error, "") << what;
+                EXPECT_EQ(strayFiles(work), std::vector<std::string>{}) << what;
+                EXPECT_EQ(snapshot(work), after) << what;
+                if (g_failedLinks == 0)
+                    break;
+                continue;
+            }
+            ++failures;
+            EXPECT_NE(error.find(".dbf"), std::string::npos) << what << ": " << error;
+            EXPECT_NE(error.find("No space left on device"), std::string::npos) << what << ": " << error;
+            EXPECT_EQ(strayFiles(work), std::vector<std::string>{}) << what;
+            EXPECT_EQ(snapshot(work), before) << what;
+            EXPECT_EQ(dbfRecoverFolder(work), 0) << what;
+            commit(work);
+            EXPECT_EQ(snapshot(work), after) << what;
+            ASSERT_LT(k, 500) << "the commit never ends";
+        }
+        EXPECT_GT(failures, 20) << (links ? "links" : "copies");
+    }
+}
+
+// A write that fails while the caller catches the error and goes on still
+// rolls the whole commit back; commit() reports that first failure, and the
+// tables open in the process show the stored rows again.
+TEST(DbfJournal, ACaughtFailureStillRollsTheCommitBack)
+{
+    const std::string dir = pdtest::scratchFolder("journal_caught").string();
+    make(dir, "A.dbf", {{"00001", "old"}});
+    make(dir, "B.dbf", {{"00001", "old"}});
+    DbfTable a, b;
+    for (auto [t, n] : {std::pair{&a, "A.dbf"}, std::pair{&b, "B.dbf"}}) {
+        t->setDatabaseName(dir);
+        t->setTableName(n);
+        t->setCachedUpdates(true);
+        t->open();
+        t->edit();
+        t->setString("TXT", "new");
+        t->post();
+    }
+    std::string error;
+    {
+        DbfCommitGroup group(dir);
+        a.applyUpdates();
+        setDbfWriteFaultHook([](DbfWriteStep step, const std::string& path) {
+            return step == DbfWriteStep::Create && path.find("B.dbf") != std::string::npos ? ENOSPC : 0;
+        });
+        EXPECT_THROW(b.applyUpdates(), DbfError);
+        setDbfWriteFaultHook(nullptr);
+        try {
+            group.commit();
+        } catch (const DbfError& e) {
+            error = e.what();
+        }
+    }
+    EXPECT_EQ(error, "B.dbf: cannot write a new file in " + dir + ": No space left on device");
+    EXPECT_EQ(strayFiles(dir), std::vector<std::string>{});
+    // A went back on disk and in memory; B keeps its cached change for a retry.
+    a.first();
+    EXPECT_EQ(a.getString("TXT"), "old");
+    EXPECT_FALSE(a.updatesPending());
+    EXPECT_TRUE(b.updatesPending());
+    a.close();
+    EXPECT_EQ(rowsOf(dir, "A.dbf"), Rows{"00001|old"});
+    b.applyUpdates();
+    b.close();
+    EXPECT_EQ(rowsOf(dir, "B.dbf"), Rows{"00001|new"});
+}
+
+// Where no hard link can be made, the backups are copies, and a commit killed
+// at any write step is still all old or all new after recovery.
+TEST(DbfJournal, AKilledCommitWithoutHardLinksIsAllOldOrAllNew)
+{
+    const std::string dir = pdtest::scratchFolder("journal_nolinks").string();
+    const std::string work = dir + "/p";
+    fs::create_directories(work);
+    seed(work);
+    const Snapshot before = snapshot(work);
+    ASSERT_FALSE(runChild(work, -1, {}, false));
+    const Snapshot after = snapshot(work);
+    ASSERT_NE(before, after);
+    Outcome o;
+    for (int k = 1;; ++k) {
+        fs::remove_all(work);
+        fs::create_directories(work);
+        seed(work);
+        const bool killed = runChild(work, k, {}, false);
+        checkWhole(work, before, after, o, "write step " + std::to_string(k));
+        if (!killed)
+            break;
+        ++o.killed;
+    }
+    EXPECT_GT(o.killed, 8);
+    EXPECT_GT(o.old, 0);
+    EXPECT_GT(o.fresh, 0);
 }
