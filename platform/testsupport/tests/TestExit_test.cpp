@@ -17,4 +17,13 @@ TEST(TestExit, SkipsAreReportedOnlyWhenNothingFailed)
     }
 }
 
+// A Debug build compiles the tests' own code as it compiles the programs:
+// without optimisation (and with its debug information).
+TEST(TestFlags, ADebugBuildKeepsItsFlagsInTheTests)
+{
+#if defined(PD_DEBUG_CONFIG) && defined(__OPTIMIZE__)
+    ADD_FAILURE() << "the tests of a Debug build are compiled optimised";
+#endif
+}
+
 } // namespace
