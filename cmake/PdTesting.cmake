@@ -17,15 +17,23 @@ set(PD_TEST_OUTPUT_DIR ${CMAKE_BINARY_DIR}/tests)
 # The test programs' own code is compiled for a quick build, not for speed:
 # these flags follow the build type's, so the libraries under test keep theirs
 # and the tests see the same code the programs run. Empty: the build type's.
-# The sanitizer build keeps the build type's flags (its reports need -g).
-set(PD_TEST_COMPILE_FLAGS "-O1 -g0" CACHE STRING "Compile flags of the tests' own sources")
+# Only Release and RelWithDebInfo builds take them: a Debug build keeps its
+# debug information in the tests, and the sanitizer build keeps the build
+# type's flags (its reports need -g).
+set(PD_TEST_COMPILE_FLAGS "-O1 -g0" CACHE STRING
+    "Compile flags of the tests' own sources in Release and RelWithDebInfo builds")
+
+# A test program that skipped some of its tests and failed none exits with
+# this code (the test mains: platform/testsupport/TestExit.h); ctest reports
+# the test as skipped. A failure in the same program still fails it.
+set(PD_TEST_SKIP_CODE 77)
 
 # pd_test_target(<target>): a target that only tests use gets the test compile
 # flags, and runs moc only when one of its sources declares a QObject.
 function(pd_test_target target)
   if(PD_TEST_COMPILE_FLAGS AND NOT PD_SANITIZE)
     separate_arguments(flags UNIX_COMMAND "${PD_TEST_COMPILE_FLAGS}")
-    target_compile_options(${target} PRIVATE ${flags})
+    target_compile_options(${target} PRIVATE "$<$<CONFIG:Release,RelWithDebInfo>:${flags}>")
   endif()
   get_target_property(sources ${target} SOURCES)
   get_target_property(dir ${target} SOURCE_DIR)
@@ -49,27 +57,36 @@ function(pd_test_target target)
   set_target_properties(${target} PROPERTIES AUTOMOC ${moc})
 endfunction()
 
-# pd_test_env(<test>): the environment every test runs in.
+# pd_test_env(<test>): the environment every test runs in. Each test has a
+# system temporary folder of its own (TMPDIR), so what one test leaves or
+# sweeps there never meets another test running beside it.
 function(pd_test_env test)
+  set(tmp ${PD_TEST_HOME}/systmp/${test})
+  file(MAKE_DIRECTORY ${tmp})
   set_tests_properties(${test} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${PD_TEST_HOME}/config;XDG_RUNTIME_DIR=${PD_TEST_HOME}/runtime;PD_BIN_DIR=${PD_BIN_DIR};PD_SOURCE_DIR=${CMAKE_SOURCE_DIR};PD_TEST_TMP=${PD_TEST_HOME}/tmp"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${PD_TEST_HOME}/config;XDG_RUNTIME_DIR=${PD_TEST_HOME}/runtime;PD_BIN_DIR=${PD_BIN_DIR};PD_SOURCE_DIR=${CMAKE_SOURCE_DIR};PD_TEST_TMP=${PD_TEST_HOME}/tmp;TMPDIR=${tmp}"
     ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
 endfunction()
 
 # pd_add_gtest(<name> SOURCES ... LIBS ...): one test executable, one ctest entry.
-# LIBS names the main: GTest::gtest_main for plain tests, pd_qt_test_main for Qt ones.
+# LIBS names the main: GTest::gtest_main for plain tests (our own main takes its
+# place: the same, with the exit code of skipped tests), pd_qt_test_main for Qt ones.
 # Every test links the shared test support (platform/testsupport: Scratch.h).
 function(pd_add_gtest name)
   if(NOT PD_TESTS)
     return()
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  if(TARGET pd_gtest_main)
+    list(TRANSFORM T_LIBS REPLACE "^GTest::gtest_main$" pd_gtest_main)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock
     $<TARGET_NAME_IF_EXISTS:pd_testsupport>)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PD_TEST_OUTPUT_DIR})
   pd_test_target(${name})
   add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE ${PD_TEST_SKIP_CODE})
   pd_test_env(${name})
 endfunction()
 

@@ -5,6 +5,8 @@
 #include "StartupForms.h"
 #include "WorkTables.h"
 
+#include <QFile>
+
 #include <cstdio>
 
 #include <dlfcn.h>
@@ -13,10 +15,13 @@ namespace {
 
 // The windows of the folders above core live in libraries that are loaded
 // once the main window shows: the program starts with the main window's own.
+// The library is loaded from the program folder by its full path; a bare name
+// would depend on the run path, which a sanitizer's dlopen does not honour.
 void LoadWindowCommands()
 {
     using RegisterFunction = void (*)();
-    void* library = dlopen("libkaldorin_model.so", RTLD_NOW | RTLD_GLOBAL);
+    const QByteArray path = QFile::encodeName(QCoreApplication::applicationDirPath() + "/libkaldorin_model.so");
+    void* library = dlopen(path.constData(), RTLD_NOW | RTLD_GLOBAL);
     auto registerCommands =
         library ? reinterpret_cast<RegisterFunction>(dlsym(library, "RegisterWindowCommandsOfLibrary")) : nullptr;
     if (!registerCommands) {

@@ -9,21 +9,21 @@
 
 namespace {
 
-// True while the box or a widget holding it is inside its destructor: the
-// focus change that ~QWidget causes still reaches the filter, after the
-// window's own members are gone.
-bool BeingDestroyed(QWidget* w)
+// A focus change that is no user's leaving the box: the box's window is being
+// hidden (closed, or a shown dialog deleted: ~QDialog hides it after the
+// form's own members are gone), or the box itself is being destroyed (its
+// ~QWidget clears the focus once the window around it has lost its members;
+// by then it is no QLineEdit any more). Only QObject and QWidget calls are
+// made on the box, which it still is then.
+bool LeftByTeardown(QObject* box)
 {
-    for (; w; w = w->parentWidget())
-        if (qt_qwidget_data(w)->in_destructor)
-            return true;
-    return false;
+    return !qobject_cast<QLineEdit*>(box) || static_cast<QWidget*>(box)->window()->isHidden();
 }
 
 class TLeaveFilter : public QObject {
 public:
     TLeaveFilter(QLineEdit* edit, TLeaveCheck check, bool putTextBack)
-        : QObject(edit), edit_(edit), check_(std::move(check)), putBack_(putTextBack)
+        : QObject(edit), edit_(edit), box_(edit), check_(std::move(check)), putBack_(putTextBack)
     {
         setObjectName(QStringLiteral("LeaveCheck"));
         entered_ = edit->text();
@@ -51,7 +51,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == edit_ && !BeingDestroyed(edit_)) {
+        if (watched == box_ && !LeftByTeardown(watched)) {
             if (event->type() == QEvent::FocusIn && !busy_)
                 entered_ = edit_->text();
             else if (event->type() == QEvent::FocusOut && !busy_)
@@ -65,6 +65,7 @@ public:
 
 private:
     QLineEdit* edit_;
+    const QObject* box_; // the box as a QObject, compared while it is destroyed
     TLeaveCheck check_;
     bool putBack_;
     bool busy_ = false;

@@ -3,7 +3,7 @@
 // is checked; a refused text shows the check's message, the text the box had
 // when it was entered is put back (unless told otherwise) and the box keeps
 // the focus. The message box taking the focus does not run the check again,
-// nor does the focus change of a window being destroyed.
+// nor does the focus change of a window being hidden or destroyed.
 
 #include <QString>
 

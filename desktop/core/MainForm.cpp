@@ -750,22 +750,34 @@ bool TMainForm::event(QEvent* e)
             });
     }
     const bool handled = QMainWindow::event(e);
-    if (e->type() == QEvent::Paint && !Painted) {
-        Painted = true;
-        // The start-up splash is made once the whole window has painted; the
-        // routines waiting for the first paint run once the splash has drawn
-        // its first picture too.
-        const bool splash = TitleFormWanted && !TitleForm;
-        QMetaObject::invokeMethod(this, [this, splash] {
-            if (splash && !TitleForm)
-                ShowTitleForm();
-            if (splash && TitleForm && TitleForm->isVisible())
-                RunAfterPaintOf(TitleForm->KaldorinImage);
-            else
-                RunFirstPaintRoutines();
-        }, Qt::QueuedConnection);
+    if (e->type() == QEvent::Paint)
+        FirstPainted();
+    else if (e->type() == QEvent::Show && !Painted && !PaintFallbackArmed) {
+        // A window whose children cover all of it may get no paint event of
+        // its own: then the first paint is taken as done after a while.
+        PaintFallbackArmed = true;
+        QTimer::singleShot(kFirstPaintFallbackMs, this, [this] { FirstPainted(); });
     }
     return handled;
+}
+
+void TMainForm::FirstPainted()
+{
+    if (Painted)
+        return;
+    Painted = true;
+    // The start-up splash is made once the whole window has painted; the
+    // routines waiting for the first paint run once the splash has drawn
+    // its first picture too.
+    const bool splash = TitleFormWanted && !TitleForm;
+    QMetaObject::invokeMethod(this, [this, splash] {
+        if (splash && !TitleForm)
+            ShowTitleForm();
+        if (splash && TitleForm && TitleForm->isVisible())
+            RunAfterPaintOf(TitleForm->KaldorinImage);
+        else
+            RunFirstPaintRoutines();
+    }, Qt::QueuedConnection);
 }
 
 void TMainForm::AfterFirstPaint(std::function<void()> routine)

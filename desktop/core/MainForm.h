@@ -66,7 +66,8 @@ public:
 
     // Runs `routine` (queued) once the window has painted for the first time
     // and the start-up splash, when it shows, has drawn its first picture;
-    // soon when that is past already.
+    // soon when that is past already. A window shown but never painted itself
+    // is taken as painted after kFirstPaintFallbackMs.
     void AfterFirstPaint(std::function<void()> routine);
 
     // ---- MDI windows -------------------------------------------------------
@@ -194,7 +195,10 @@ private:
     QList<QPair<QPointer<QActionGroup>, std::function<bool()>>> Offered;
     void RunWorkbook(const QString& folderName, const QString& document, const QString& errorText);
     QPointer<TMdiChildFrame> ActiveFrame;
-    bool Painted = false; // the window has been painted once
+    bool Painted = false; // the window has been painted once (or taken as painted)
+    bool PaintFallbackArmed = false;
+    static constexpr int kFirstPaintFallbackMs = 1500;
+    void FirstPainted();
     std::vector<std::function<void()>> FirstPaintRoutines;
     bool FirstPaintDone = false; // the routines waiting for the first paint ran
     void RunFirstPaintRoutines();

@@ -467,7 +467,7 @@ TQuorvantisOutputForm::TQuorvantisOutputForm(QWidget* parent)
     // The map's save time or solute chosen (while the outputs are current).
     for (auto [combo, index] : {std::pair{ContoursTimeSaveComboBox, &OutputTimeSaveIndex},
                                 std::pair{ContoursSoluteComboBox, &OutputSoluteIndex}})
-        connect(combo, &QComboBox::activated, this, [this, index](int i) {
+        connect(combo, &QComboBox::activated, this, [this, index = index](int i) {
             RunAtCommandBoundary([this, index, i] {
                 if (KeepShownOutputs())
                     return;

@@ -2,10 +2,12 @@
 // platform with the built-in defaults set, then GoogleTest. Running a command
 // nobody registered fails the running test, and so does a warning of an item
 // view about its editors (a model reset while an editor was being closed).
+// A run that skipped tests and failed none ends with the skip code.
 #include "Application.h"
 #include "Commands.h"
 #include "StartupForms.h"
 
+#include <TestExit.h>
 #include <gtest/gtest.h>
 
 #include <QtGlobal>
@@ -42,5 +44,5 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Pelk DozaRor");
     SetUnregisteredCommandHandler(
         [](const QString& name) { ADD_FAILURE() << "Command not registered: " << name.toStdString(); });
-    return RUN_ALL_TESTS();
+    return pdtest::testExitCode(RUN_ALL_TESTS());
 }

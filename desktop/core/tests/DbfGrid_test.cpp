@@ -404,9 +404,10 @@ TEST(CheckOnLeaving, ARefusedTextIsPutBackAndTheBoxKeepsTheFocus)
 }
 
 // A window whose check reads one of its own members.
-class LimitWindow : public QWidget {
+template <class Base>
+class LimitWindow : public Base {
 public:
-    LimitWindow(int& checks, QWidget* parent) : QWidget(parent)
+    LimitWindow(int& checks, QWidget* parent) : Base(parent)
     {
         edit = new QLineEdit("1", this);
         CheckOnLeaving(edit, [this, &checks](const QString& text) {
@@ -418,27 +419,62 @@ public:
     std::unique_ptr<QString> limit = std::make_unique<QString>("10");
 };
 
+// Deleted while shown with a refused text in its focused box: the focus
+// changes while the window's members are gone (a dialog is hidden by
+// ~QDialog before Qt's own teardown starts), and the check must not run.
 TEST(CheckOnLeaving, NeverRunsOnABoxWhoseWindowIsBeingDestroyed)
 {
     pd::ScriptedDialogs dialogs{pd::ScriptedDialogs::Unscripted::Record};
-    for (const bool insideAnother : {false, true}) {
-        SCOPED_TRACE(insideAnother ? "a window inside a main window" : "a top-level window");
+    enum Kind { TopLevel, InsideAnother, ShownDialog };
+    for (const Kind kind : {TopLevel, InsideAnother, ShownDialog}) {
+        SCOPED_TRACE(kind == TopLevel ? "a top-level window" : kind == InsideAnother ? "a window inside a main window"
+                                                                                      : "a shown dialog");
         int checks = 0;
         std::unique_ptr<QWidget> main;
-        if (insideAnother)
+        if (kind == InsideAnother)
             main = std::make_unique<QWidget>();
-        auto* window = new LimitWindow(checks, main.get());
+        QWidget* window = nullptr;
+        QLineEdit* edit = nullptr;
+        if (kind == ShownDialog) {
+            auto* dialog = new LimitWindow<QDialog>(checks, nullptr);
+            window = dialog;
+            edit = dialog->edit;
+        } else {
+            auto* plain = new LimitWindow<QWidget>(checks, main.get());
+            window = plain;
+            edit = plain->edit;
+        }
         QWidget* top = main ? main.get() : window;
         top->show();
         QApplication::setActiveWindow(top);
-        window->edit->setFocus();
+        edit->setFocus();
         QApplication::processEvents();
-        ASSERT_TRUE(window->edit->hasFocus());
-        window->edit->setText("99");  // would be refused on leaving
+        ASSERT_TRUE(edit->hasFocus());
+        edit->setText("99");  // would be refused on leaving
         delete window;
+        QApplication::processEvents();
         EXPECT_EQ(checks, 0);
         EXPECT_TRUE(dialogs.texts().isEmpty());
     }
+}
+
+// Closing a window is no leaving of its box: no message after the window is gone.
+TEST(CheckOnLeaving, ClosingTheWindowRunsNoCheck)
+{
+    pd::ScriptedDialogs dialogs{pd::ScriptedDialogs::Unscripted::Record};
+    int checks = 0;
+    LimitWindow<QDialog> dialog(checks, nullptr);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    dialog.edit->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(dialog.edit->hasFocus());
+    dialog.edit->setText("99");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(checks, 0);
+    EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
 } // namespace

@@ -713,6 +713,33 @@ TEST(Startup, MainWindowPaintsBeforeAnyOtherWindowIsMade)
     EXPECT_FALSE(TitleFormWanted) << "a main window made later shows no splash";
 }
 
+// A main window whose menu bar, status bar and MDI area fill all of it may
+// get no paint event of its own: what waits for the first paint runs anyway.
+TEST(Startup, RoutinesWaitingForTheFirstPaintRunWithoutAPaintOfTheMainWindow)
+{
+    struct NoPaint : QObject {
+        int swallowed = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() != QEvent::Paint)
+                return false;
+            ++swallowed;
+            return true;
+        }
+    } noPaint;
+    TMainForm window;
+    window.installEventFilter(&noPaint);
+    int ran = 0;
+    window.AfterFirstPaint([&] { ++ran; });
+    window.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran > 0; }, 10000)) << "nothing waiting for the first paint ran";
+    EXPECT_GT(noPaint.swallowed, 0) << "the window was not kept from painting";
+    window.AfterFirstPaint([&] { ++ran; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran == 2; })) << "a routine added later runs soon";
+    QTest::qWait(100);
+    EXPECT_EQ(ran, 2);
+}
+
 TEST_F(MainFormTest, ExportXYZCreatesTheFileAndRemembersIt)
 {
     ProjectFileName = root + "/proj/Site.prj";

@@ -65,6 +65,18 @@ TEST(WorkTables, EachProcessHasItsOwnFolderAndAGoneOnesFolderIsRemoved)
     EXPECT_EQ(WorkTableFolder(), mine);
 }
 
+// The sweep above removes every unlocked work folder of the temporary folder:
+// under ctest that folder is the test's own, so it never meets the folders of
+// a test running beside it (nor does that test's sweep meet ours).
+TEST(WorkTables, TheSweptTemporaryFolderIsNotShared)
+{
+    if (qEnvironmentVariableIsEmpty("PD_TEST_TMP"))
+        GTEST_SKIP() << "not started by ctest";
+    const QString own = QDir(QDir::tempPath()).canonicalPath();
+    EXPECT_NE(own, QDir("/tmp").canonicalPath());
+    EXPECT_NE(own, QDir(qEnvironmentVariable("PD_TEST_TMP")).canonicalPath());
+}
+
 TEST(WorkTables, TheStartFinishesAGlobalCommitACrashInterrupted)
 {
     const QString prog = MakeScratchFolder("work_tables_prog");
