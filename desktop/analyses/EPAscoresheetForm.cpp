@@ -761,6 +761,7 @@ void TEPAscoresheetForm::BuildControls()
             ShowMessage(QString::fromStdString(e.what()));
         }
     };
+    DBGrid->FixedRows = true;
     DBGrid->BeforeInsert = [] {
         ShowMessage(QStringLiteral("You cannot insert records into this table."));
         return false;

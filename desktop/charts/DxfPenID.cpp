@@ -135,6 +135,7 @@ TDxfPenIDForm::TDxfPenIDForm(QWidget* parent) : QDialog(parent)
         },
         false);
 
+    DxfPenDBGrid->FixedRows = true;
     DxfPenDBGrid->BeforeInsert = [] {
         ShowMessage(QStringLiteral("You cannot insert records into this table."));
         return false;

@@ -576,7 +576,9 @@ void TDbfGrid::keyPressEvent(QKeyEvent* event)
             return;
         }
         if (event->key() == Qt::Key_Down && CurrentRow() == RowCount() - 1) {
-            InsertRow(true); // past the last row the grid appends one
+            if (!FixedRows)
+                InsertRow(true); // past the last row the grid appends one
+            event->accept();
             return;
         }
         // Text typed on a cell that cannot take it goes to the row's next

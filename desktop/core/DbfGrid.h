@@ -9,7 +9,8 @@
 //
 // Keys as in a spreadsheet: typing on a cell starts editing it; Enter posts
 // the cell and moves down, Tab and Shift+Tab post and move across the
-// editable cells; Escape abandons the cell. Ctrl+Tab and Ctrl+Shift+Tab
+// editable cells; Escape abandons the cell. Down on the last row appends a
+// row, unless the grid's rows are fixed. Ctrl+Tab and Ctrl+Shift+Tab
 // confirm the cell and leave the grid for the next or previous control. Text
 // typed on a read-only cell goes to the row's next editable cell; a new row
 // starts in its first editable column. A cell is posted while its editor
@@ -88,6 +89,10 @@ public:
     std::function<QColor(int row, int column)> CellBackground;
     // A cell's hint; empty for none.
     std::function<QString(int row, int column)> CellToolTip;
+    // The rows are given (no row can be added): Down on the last row stays
+    // there instead of asking to append one, so no refusal pops up between a
+    // move and the value typed after it. The Insert key still asks.
+    bool FixedRows = false;
 
     // A frozen grid neither repaints its rows nor accepts input.
     void Freeze();

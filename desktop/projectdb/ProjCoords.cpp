@@ -56,6 +56,7 @@ void TCoordsEditor::SetGrid(TDbfGrid* grid)
     grid_ = grid;
     if (!grid_)
         return;
+    grid_->FixedRows = true;
     grid_->BeforeInsert = [this] { return BeforeInsertProc(); };
     grid_->BeforeDelete = [this] { return BeforeDeleteProc(); };
     grid_->BeforePost = [this] { return BeforePostProc(); };

@@ -132,6 +132,7 @@ void TColumnGrid::SetGrid(TDbfGrid* grid)
     grid_ = grid;
     if (!grid_)
         return;
+    grid_->FixedRows = true;
     grid_->BeforeInsert = [] {
         ShowMessage(QStringLiteral("You cannot insert records into this table."));
         return false;

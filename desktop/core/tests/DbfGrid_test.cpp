@@ -348,6 +348,35 @@ TEST_F(DbfGridKeysTest, CtrlTabLeavesTheGridFromAnyCell)
     EXPECT_EQ(Stored(), QStringList({"Bravo/ug/L", "Delta/mg/L", "Golf/ug/L"}));
 }
 
+// A grid of fixed rows stays on its last row on Down without asking to
+// append (a refusal there would take the keys typed next); Insert still asks.
+TEST_F(DbfGridKeysTest, DownOnTheLastFixedRowStaysAndKeepsTheTyping)
+{
+    using namespace gridkeys;
+    int asked = 0;
+    grid->FixedRows = true;
+    grid->BeforeInsert = [&] {
+        ++asked;
+        ShowMessage("No new rows.");
+        return false;
+    };
+    grid->SetCurrentCell(1, 2); // Bravo's unit
+    Enter("ug/L");
+    EXPECT_EQ(Current(), std::make_pair(2, 2));
+    Press(Qt::Key_Down);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(Current(), std::make_pair(2, 2));
+    Enter("ug/L");
+    EXPECT_EQ(Current(), std::make_pair(2, 2));
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    Press(Qt::Key_Insert);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(dialogs.texts(), QStringList({"No new rows."}));
+    EXPECT_EQ(grid->RowCount(), 3);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_EQ(Stored(), QStringList({"Alpha/ug/L", "Bravo/ug/L", "Delta/ug/L"}));
+}
+
 // A new row starts in its first editable column; text typed on a read-only
 // cell goes to the row's next editable cell.
 TEST_F(DbfGridKeysTest, NewRowsAndReadOnlyCellsTakeTheTextInAnEditableCell)

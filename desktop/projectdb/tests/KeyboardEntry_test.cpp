@@ -129,7 +129,6 @@ TEST_F(KeyboardEntryTest, TheMCLGridStoresEveryValueTyped)
         EXPECT_EQ(Current(grid), std::make_pair(4, 2));
         // Down on the last row: no row can be added; the value typed next is
         // stored in the last row.
-        dlg->expectMessage("You cannot insert records into this table.");
         Press(Qt::Key_Down);
         EXPECT_EQ(Current(grid), std::make_pair(4, 2));
         Press(Qt::Key_Left);
@@ -143,6 +142,38 @@ TEST_F(KeyboardEntryTest, TheMCLGridStoresEveryValueTyped)
     EXPECT_TRUE(form.Execute());
     EXPECT_EQ(Stored("MCL00001.dbf", "ByChemID"),
               (std::vector<std::string>{"00001|5|00010", "00003|7|00010", "00004|0.25|00011", "00005|9|00010"}));
+    EXPECT_TRUE(dlg->texts().isEmpty());
+}
+
+// Enter onto the last row, Down, a value and Enter, typed at once: Down shows
+// nothing (a message there would take the value and its Enter). The Insert
+// key is still refused with its message.
+TEST_F(KeyboardEntryTest, DownOnTheLastRowOfTheMCLGridKeepsTheValueTypedNext)
+{
+    Fill();
+    TProjMCLsForm form;
+    const auto drive = Driving<TRoundSingleColumnForm>([&](TRoundSingleColumnForm* f) {
+        TDbfGrid* grid = f->RoundDBGrid;
+        ASSERT_EQ(QApplication::focusWidget(), grid);
+        for (int i = 0; i < 3; ++i)
+            Press(Qt::Key_Down);
+        Enter("5");
+        EXPECT_EQ(Current(grid), std::make_pair(4, 1));
+        Press(Qt::Key_Down);
+        EXPECT_TRUE(dlg->texts().isEmpty());
+        EXPECT_EQ(QApplication::focusWidget(), grid);
+        EXPECT_EQ(Current(grid), std::make_pair(4, 1));
+        Enter("7");
+        EXPECT_EQ(Current(grid), std::make_pair(4, 1));
+        dlg->expectMessage("You cannot insert records into this table.");
+        Press(Qt::Key_Insert);
+        EXPECT_EQ(grid->RowCount(), 5);
+        EXPECT_EQ(Current(grid), std::make_pair(4, 1));
+        f->OKBtn->click();
+    });
+    form.AfterShow = [&](TRoundSingleColumnForm* f) { drive(f); };
+    EXPECT_TRUE(form.Execute());
+    EXPECT_EQ(Stored("MCL00001.dbf", "ByChemID"), (std::vector<std::string>{"00004|5|00010", "00005|7|00010"}));
     EXPECT_EQ(dlg->texts(), QStringList({"You cannot insert records into this table."}));
 }
 
