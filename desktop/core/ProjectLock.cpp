@@ -118,4 +118,17 @@ QString ProjectOpenElsewhereMessage(const QString& prjPath)
            QStringLiteral(" is open in another program. It can be opened here only after that program closes it.");
 }
 
+bool CanUndoInterruptedSaves(const QString& folder, const TProjectLock& lock)
+{
+    return lock.Locked() && ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
+}
+
+QString ProjectUnfinishedSaveMessage(const QString& prjPath)
+{
+    return QFileInfo(prjPath).fileName().trimmed().toUpper() +
+           QStringLiteral(" holds an unfinished save: a program ended while saving it, so its tables may be part "
+                          "old, part new. Its folder cannot be written here, so the save cannot be undone. Open it "
+                          "where its folder can be written.");
+}
+
 TProjectCommit::TProjectCommit() : Group(ProjectFolder().toStdString()) {}

@@ -26,6 +26,8 @@ public:
     // A second hold of this lock (the lock lives while either does).
     TProjectLock Duplicate() const;
     const QString& Folder() const { return folder_; }
+    // False for a folder that could not be locked (read-only).
+    bool Locked() const { return fd_ >= 0; }
 
 private:
     int fd_ = -1;
@@ -41,6 +43,13 @@ bool LockProjectFolder(const QString& folder, TProjectLock& lock);
 
 // "<FILE NAME IN CAPITALS> is open in another program. ..."
 QString ProjectOpenElsewhereMessage(const QString& prjPath);
+
+// A save a crash interrupted is undone (dbfRecoverFolder) only under the
+// folder's lock and where this program can write the folder.
+bool CanUndoInterruptedSaves(const QString& folder, const TProjectLock& lock);
+
+// "<FILE NAME IN CAPITALS> holds an unfinished save. ..."
+QString ProjectUnfinishedSaveMessage(const QString& prjPath);
 
 // A commit of several project tables: within its scope every table of the
 // project folder it changes is in one undo journal, so that after a crash the
