@@ -117,6 +117,11 @@ bool TProjectLock::Acquire(const QString& folder)
     return false;
 }
 
+bool TProjectLock::Locked() const
+{
+    return hold_ && hold_->fd >= 0;
+}
+
 void TProjectLock::Release()
 {
     hold_.reset();
@@ -154,6 +159,19 @@ QString ProjectOpenElsewhereMessage(const QString& prjPath)
 {
     return QFileInfo(prjPath).fileName().trimmed() +
            QStringLiteral(" is open in another program. It can be opened here only after that program closes it.");
+}
+
+bool CanUndoInterruptedSaves(const QString& folder, const TProjectLock& lock)
+{
+    return lock.Locked() && ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
+}
+
+QString ProjectUnfinishedSaveMessage(const QString& prjPath)
+{
+    return QFileInfo(prjPath).fileName().trimmed() +
+           QStringLiteral(" holds an unfinished save: a program ended while saving it, so its tables may be part "
+                          "old, part new. Its folder cannot be written here, so the save cannot be undone. Open it "
+                          "where its folder can be written.");
 }
 
 TProjectCommit::TProjectCommit() : Group(ProjectFolder().toStdString()) {}

@@ -30,6 +30,8 @@ public:
     // A second hold of this lock (the lock lives while either does).
     TProjectLock Duplicate() const;
     const QString& Folder() const { return folder_; }
+    // False for a folder that could not be locked (read-only).
+    bool Locked() const;
 
 private:
     struct THold;
@@ -46,6 +48,13 @@ bool LockProjectFolder(const QString& folder, TProjectLock& lock);
 
 // "<file name as written> is open in another program. ..."
 QString ProjectOpenElsewhereMessage(const QString& prjPath);
+
+// A save a crash interrupted is undone (dbfRecoverFolder) only under the
+// folder's lock and where this program can write the folder.
+bool CanUndoInterruptedSaves(const QString& folder, const TProjectLock& lock);
+
+// "<file name as written> holds an unfinished save. ..."
+QString ProjectUnfinishedSaveMessage(const QString& prjPath);
 
 // A commit of several project tables: within its scope every table of the
 // project folder it changes is in one undo journal, so that after a crash the

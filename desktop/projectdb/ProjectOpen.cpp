@@ -329,6 +329,13 @@ void PM_OpenClick(bool isNew)
     TProjectLock lock;
     if (!ChooseProjectFile(isNew, path, lock))
         return;
+    // A save a crash interrupted is undone before anything is read; a folder
+    // where that cannot be done is refused rather than read half old, half new.
+    const bool undoSaves = CanUndoInterruptedSaves(ExtractFileDir(path), lock);
+    if (!undoSaves && pd::dbfUnfinishedCommits(ExtractFileDir(path).toStdString()) > 0) {
+        ShowMessage(ProjectUnfinishedSaveMessage(path));
+        return;
+    }
     if (!isNew)
         WriteRegistryString(RV_LastProject, path);
     // A refused close (a save question cancelled, a page that fails its
@@ -337,8 +344,8 @@ void PM_OpenClick(bool isNew)
         return;
     ProjectFileName = path.left(MaxProjectFileNameLength);
     HoldProjectLock(std::move(lock));
-    // A commit a crash interrupted is finished before anything is read.
-    pd::dbfRecoverFolder(ProjectFolder().toStdString());
+    if (undoSaves)
+        pd::dbfRecoverFolder(ProjectFolder().toStdString());
     try {
         if (isNew)
             NewProject();

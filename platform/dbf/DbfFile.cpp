@@ -23,6 +23,7 @@ namespace pd {
 namespace {
 std::atomic<void (*)()> g_midWriteHook{nullptr};
 std::atomic<int (*)(DbfWriteStep, const std::string&)> g_faultHook{nullptr};
+std::atomic<void (*)(const std::string&)> g_namingHook{nullptr};
 std::atomic<bool (*)(const std::string&)> g_workTableRule{nullptr};
 
 // The folders whose sync this thread's batch deferred.
@@ -33,6 +34,7 @@ thread_local std::vector<std::string> t_deferredFolders;
 void setDbfMidWriteHook(void (*hook)()) { g_midWriteHook = hook; }
 
 void setDbfWriteFaultHook(int (*hook)(DbfWriteStep step, const std::string& path)) { g_faultHook = hook; }
+void setDbfNamingHook(void (*hook)(const std::string& path)) { g_namingHook = hook; }
 
 void setDbfWorkTableRule(bool (*isWorkTable)(const std::string& fileName)) { g_workTableRule = isWorkTable; }
 
@@ -127,6 +129,58 @@ bool fsyncFolder(const std::string& folder)
     ::close(dfd);
     errno = e;
     return ok;
+}
+
+FolderLock::FolderLock(const std::string& folder, bool exclusive)
+{
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0)
+        return;
+    while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0)
+        if (errno != EINTR) {
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+}
+
+FolderLock::~FolderLock()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+int createLockedFile(const std::string& folder, const std::string& prefix, bool mustLock, std::string& path)
+{
+    int fd = -1, error = 0;
+    std::string made;
+    {
+        FolderLock naming(folder, false);
+        std::string tmpl = folder + "/" + prefix + "XXXXXX";
+        std::vector<char> name(tmpl.begin(), tmpl.end());
+        name.push_back('\0');
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        error = errno;
+        if (fd >= 0) {
+            made = name.data();
+            // No recovery scans while the folder lock is held, so nobody else
+            // has the file open: the lock fails only where flock does not work.
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && mustLock) {
+                error = errno;
+                ::close(fd);
+                ::unlink(made.c_str());
+                fd = -1;
+            }
+        }
+    }
+    if (fd < 0) {
+        errno = error;
+        return -1;
+    }
+    path = made;
+    if (auto h = g_namingHook.load())
+        h(path);
+    return fd;
 }
 
 bool isWorkTable(const std::string& table)
@@ -236,13 +290,14 @@ PreparedFile prepareReplace(const std::string& table, const std::string& path, c
     if (flush)
         journalTouch(path);
     std::string folder = folderOf(path);
-    std::string tmpl = folder + "/." + fileNameOf(path) + kTempMark + "XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    int fd = faultAt(DbfWriteStep::Create, path) ? -1 : ::mkostemp(name.data(), O_CLOEXEC);
+    // Locked from the moment it has its name, so that a recovery never takes
+    // it for a leftover.
+    std::string tmp;
+    int fd = faultAt(DbfWriteStep::Create, path)
+                 ? -1
+                 : createLockedFile(folder, "." + fileNameOf(path) + kTempMark, keepLockedFd, tmp);
     if (fd < 0)
         writeFailed(table, path, "cannot write a new file in " + folder + ": " + errnoText());
-    std::string tmp(name.data());
     auto fail = [&](const std::string& what) {
         std::string why = errnoText();
         ::close(fd);
@@ -251,9 +306,6 @@ PreparedFile prepareReplace(const std::string& table, const std::string& path, c
     };
     struct stat old{};
     ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : newFileMode());
-    // Locked while it is written, so that a recovery never takes it for a leftover.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && keepLockedFd)
-        fail("cannot lock the new file");
     bool hook = hookAt != std::string::npos;
     hookAt = std::min(hookAt, bytes.size());
     if (faultAt(DbfWriteStep::Write, path) || !writeAll(fd, bytes.data(), hookAt))

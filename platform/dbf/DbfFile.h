@@ -23,6 +23,27 @@ bool writeAll(int fd, const char* p, size_t n);
 // False when the folder could not be synced (errno tells why).
 bool fsyncFolder(const std::string& folder);
 
+// The recovery lock of a folder (flock on the folder itself): names of
+// journals and temporary files are made under it shared, dbfRecoverFolder
+// works under it exclusively. So a recovery never finds such a name whose file
+// is not locked yet. A folder that cannot be opened is not locked.
+class FolderLock {
+public:
+    FolderLock(const std::string& folder, bool exclusive);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// Makes the new file "<folder>/<prefix>XXXXXX" (mode 0600), locked (flock)
+// before a recovery can see its name; returns its descriptor and sets `path`,
+// or -1 with errno set. Where flock is not supported the file is made
+// unlocked, unless mustLock.
+int createLockedFile(const std::string& folder, const std::string& prefix, bool mustLock, std::string& path);
+
 // True for a table the work-table rule names (setDbfWorkTableRule): its files
 // are written and removed without any fsync.
 bool isWorkTable(const std::string& table);

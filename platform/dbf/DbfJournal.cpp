@@ -23,8 +23,8 @@
 #include "CaseFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -132,16 +132,13 @@ struct Journal {
 
     void create(const std::string& table)
     {
-        std::string tmpl = folder + "/" + kJournalPrefix + "XXXXXX";
-        std::vector<char> name(tmpl.begin(), tmpl.end());
-        name.push_back('\0');
-        const int f = dbf::faultAt(DbfWriteStep::Create, tmpl) ? -1 : ::mkostemp(name.data(), O_CLOEXEC);
+        // Locked from the moment it has its name: a recovery leaves it alone.
+        const std::string tmpl = folder + "/" + kJournalPrefix + "XXXXXX";
+        const int f = dbf::faultAt(DbfWriteStep::Create, tmpl) ? -1 : dbf::createLockedFile(folder, kJournalPrefix, true, path);
         if (f < 0)
             fail(table, "cannot write the commit journal in " + folder);
-        path = name.data();
         id = path.substr(path.size() - kIdLength);
-        if (::flock(f, LOCK_EX | LOCK_NB) != 0 || dbf::faultAt(DbfWriteStep::Write, path) ||
-            !writeAllTo(f, kHeader)) {
+        if (dbf::faultAt(DbfWriteStep::Write, path) || !writeAllTo(f, kHeader)) {
             const int e = errno;
             ::close(f);
             ::unlink(path.c_str());
@@ -275,13 +272,18 @@ std::string markedName(const std::string& file, std::string_view mark)
     return file.substr(1, at - 1);
 }
 
-// True when no process holds the lock of the file (its writer is gone).
+// True when no process holds the lock of the file (its writer is gone). A
+// file its writer removed or replaced meanwhile (a commit that just ended)
+// is not free: its name is no longer the file that was locked.
 bool lockFree(const std::string& path, int* keepFd = nullptr)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    struct stat locked{}, named{};
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &locked) == 0 &&
+                      ::stat(path.c_str(), &named) == 0 && locked.st_ino == named.st_ino &&
+                      locked.st_dev == named.st_dev;
     if (free && keepFd)
         *keepFd = fd;
     else
@@ -289,9 +291,7 @@ bool lockFree(const std::string& path, int* keepFd = nullptr)
     return free;
 }
 
-// Puts back what the journal's commit changed; only removes the journal of a
-// commit that was whole on disk. True when it rolled back.
-bool rollBack(const std::string& folder, const std::string& journal, const std::string& id)
+std::string readJournal(const std::string& journal)
 {
     std::string text;
     if (std::FILE* f = std::fopen(journal.c_str(), "rb")) {
@@ -301,7 +301,46 @@ bool rollBack(const std::string& folder, const std::string& journal, const std::
             text.append(buf, n);
         std::fclose(f);
     }
-    if (text.compare(0, kDoneHeader.size(), kDoneHeader) == 0) {
+    return text;
+}
+
+bool markedDone(const std::string& text) { return text.compare(0, kDoneHeader.size(), kDoneHeader) == 0; }
+
+// Not marked done, and a file recorded after the header: a table may have changed.
+bool namesChanges(const std::string& text)
+{
+    const size_t nl = text.find('\n');
+    return !markedDone(text) && nl != std::string::npos && nl + 1 < text.size();
+}
+
+// The names of the journals in the folder.
+std::vector<std::string> journalsIn(const std::vector<std::string>& names)
+{
+    const std::string prefix = kJournalPrefix;
+    std::vector<std::string> found;
+    for (const std::string& n : names)
+        if (n.size() == prefix.size() + kIdLength && n.compare(0, prefix.size(), prefix) == 0)
+            found.push_back(n);
+    return found;
+}
+
+std::vector<std::string> namesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (dirent* e = ::readdir(dir))
+            names.emplace_back(e->d_name);
+        ::closedir(dir);
+    }
+    return names;
+}
+
+// Puts back what the journal's commit changed; only removes the journal of a
+// commit that was whole on disk. True when it rolled back.
+bool rollBack(const std::string& folder, const std::string& journal, const std::string& id)
+{
+    const std::string text = readJournal(journal);
+    if (markedDone(text)) {
         ::unlink(journal.c_str());
         return false;
     }
@@ -507,22 +546,33 @@ void journalFailed(const std::string& folder, const DbfError& error)
 
 } // namespace dbf
 
+int dbfUnfinishedCommits(const std::string& folder)
+{
+    int unfinished = 0;
+    for (const std::string& n : journalsIn(namesIn(folder))) {
+        const std::string path = folder + "/" + n;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            unfinished += errno == ENOENT ? 0 : 1; // one that cannot be read cannot be told finished
+            continue;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unfinished += namesChanges(readJournal(path)) ? 1 : 0;
+        ::close(fd);
+    }
+    return unfinished;
+}
+
 int dbfRecoverFolder(const std::string& folder)
 {
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (dirent* e = ::readdir(dir))
-            names.emplace_back(e->d_name);
-        ::closedir(dir);
-    }
+    // No journal or temporary file gets its name while the folder is scanned.
+    const dbf::FolderLock scan(folder, true);
+    const std::vector<std::string> names = namesIn(folder);
     int rolledBack = 0;
     std::set<std::string> liveIds;
-    const std::string prefix = kJournalPrefix;
-    for (const std::string& n : names) {
-        if (n.size() != prefix.size() + kIdLength || n.compare(0, prefix.size(), prefix) != 0)
-            continue;
+    for (const std::string& n : journalsIn(names)) {
         const std::string path = folder + "/" + n;
-        const std::string id = n.substr(prefix.size());
+        const std::string id = n.substr(n.size() - kIdLength);
         int fd = -1;
         if (!lockFree(path, &fd)) {
             liveIds.insert(id);

@@ -394,14 +394,21 @@ void dbfJournalTable(const std::string& path);
 // rolls back every journal whose writer is gone (one whose commit was whole on
 // disk is only removed), and removes temporary files
 // of unfinished writes and backups of finished commits. Journals of a living
-// writer and the files they name are left alone. Returns the journals rolled
-// back.
+// writer and the files they name are left alone; a commit that names a
+// journal or a temporary file meanwhile waits until the scan ends. Returns the
+// journals rolled back.
 int dbfRecoverFolder(const std::string& folder);
+// The journals in `folder` that dbfRecoverFolder would roll back (their writer
+// is gone, their commit was not whole on disk). Changes nothing.
+int dbfUnfinishedCommits(const std::string& folder);
 
 // For tests: called in the middle of writing a table's new file (after part of
 // the rows, before the rename), and between the steps of createTable,
 // renameTable and deleteTable. nullptr (the default) calls nothing.
 void setDbfMidWriteHook(void (*hook)());
+// For tests: called with its path as soon as a commit journal or a temporary
+// file has its name in the folder. nullptr (the default) calls nothing.
+void setDbfNamingHook(void (*hook)(const std::string& path));
 
 // The steps of the engine's writes that a failure can stop.
 enum class DbfWriteStep {

@@ -18,6 +18,7 @@
 
 
 #include <csignal>
+#include <grp.h>
 #include <map>
 
 using namespace projdb_test;
@@ -74,6 +75,28 @@ protected:
                  const std::vector<std::vector<std::string>>& rows)
     {
         AddTableRows(proj, table, fields, rows);
+    }
+    // A commit of the project's tables killed before it ends: STATIONS emptied,
+    // a row added to StnA_RNC; the journal stays in the folder.
+    void CrashACommit()
+    {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            pd::DbfCommitGroup commit(proj.toStdString());
+            pd::DbfTable t;
+            t.setDatabaseName(proj.toStdString());
+            t.setTableName("STATIONS.dbf");
+            t.emptyTable();
+            t.setTableName("StnA_RNC.dbf");
+            t.open();
+            t.append();
+            t.setString("ID_FLD", "00009");
+            t.post();
+            t.close();
+            ::raise(SIGKILL); // before the commit ends
+            ::_exit(0);
+        }
+        ::waitpid(child, nullptr, 0);
     }
     void Open(const std::vector<QString>& messages = {})
     {
@@ -350,23 +373,7 @@ TEST_F(ProjectOpenTest, OpenFinishesACommitACrashInterrupted)
     MakeProjectFiles("2.2", true);
     const auto stations = Rows(proj, "STATIONS.dbf");
     const auto rnc = Rows(proj, "StnA_RNC.dbf");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        pd::DbfCommitGroup commit(proj.toStdString());
-        pd::DbfTable t;
-        t.setDatabaseName(proj.toStdString());
-        t.setTableName("STATIONS.dbf");
-        t.emptyTable();
-        t.setTableName("StnA_RNC.dbf");
-        t.open();
-        t.append();
-        t.setString("ID_FLD", "00009");
-        t.post();
-        t.close();
-        ::raise(SIGKILL); // before the commit ends
-        ::_exit(0);
-    }
-    ::waitpid(child, nullptr, 0);
+    CrashACommit();
     ASSERT_TRUE(Rows(proj, "STATIONS.dbf").empty());
     // The journal and the kept old tables of the crashed commit.
     const auto crashLeft = [&] {
@@ -401,4 +408,63 @@ TEST_F(ProjectOpenTest, RangeSelectionDigits)
     RangeSelectionSettings = {};
     LoadRangeSelectionSettings();
     EXPECT_EQ(RangeSelectionText(RangeSelectionSettings), "1021");
+}
+
+// A copy of a project whose save a crash interrupted, in a folder this program
+// cannot write (a read-only copy; another user's folder that holds its lock
+// file): Open refuses it with a message, reads and changes nothing. Where the
+// folder can be written, the next Open undoes the save.
+TEST_F(ProjectOpenTest, AnUnfinishedSaveInAFolderThatCannotBeWrittenIsRefused)
+{
+    MakeProjectFiles("2.2", true);
+    const auto stations = Rows(proj, "STATIONS.dbf");
+    CrashACommit();
+    ASSERT_TRUE(Rows(proj, "STATIONS.dbf").empty());
+    const QString lockFile = proj + "/.kaldorin.lock";
+    const QString message =
+        "Site.prj holds an unfinished save: a program ended while saving it, so its tables may be part old, part "
+        "new. Its folder cannot be written here, so the save cannot be undone. Open it where its folder can be "
+        "written.";
+    const bool root = ::geteuid() == 0;
+    for (const bool withLockFile : {false, true}) {
+        SCOPED_TRACE(withLockFile ? "lock file present" : "no lock file");
+        if (withLockFile)
+            QFile(lockFile).open(QIODevice::WriteOnly);
+        else
+            QFile::remove(lockFile);
+        const auto before = Snapshot({proj, prog});
+        // Open as a user who cannot write the folder: root ignores modes, so a
+        // child drops to nobody; another user changes the folder's mode.
+        int outcome = 0; // 1: a test failure, 2: the project opened
+        if (root) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0 ||
+                    ::access(QFile::encodeName(prjPath()).constData(), R_OK) != 0)
+                    ::_exit(77);
+                Open({message});
+                ::_exit((::testing::Test::HasFailure() ? 1 : 0) | (SiteMapFormIsOpen ? 2 : 0));
+            }
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status));
+            if (WEXITSTATUS(status) == 77)
+                GTEST_SKIP() << "cannot run as an unprivileged user here";
+            outcome = WEXITSTATUS(status);
+        } else {
+            const auto mode = QFile::permissions(proj);
+            QFile::setPermissions(proj, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            Open({message});
+            QFile::setPermissions(proj, mode);
+            outcome = SiteMapFormIsOpen ? 2 : 0;
+        }
+        EXPECT_EQ(outcome & 1, 0) << "the message was not the expected one";
+        EXPECT_EQ(outcome & 2, 0) << "the project opened";
+        EXPECT_EQ(Snapshot({proj, prog}), before);
+        EXPECT_EQ(QFile::exists(lockFile), withLockFile);
+        EXPECT_TRUE(Rows(proj, "STATIONS.dbf").empty());
+    }
+    Open();
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    EXPECT_EQ(Rows(proj, "STATIONS.dbf"), stations);
 }

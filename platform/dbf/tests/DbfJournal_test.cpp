@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -477,4 +479,90 @@ TEST(DbfJournal, AKilledCommitWithoutHardLinksIsAllOldOrAllNew)
     EXPECT_GT(o.killed, 8);
     EXPECT_GT(o.old, 0);
     EXPECT_GT(o.fresh, 0);
+}
+
+namespace {
+
+// Each name a commit makes, and whether it was still there after a recovery
+// another program ran the moment it appeared.
+std::vector<std::pair<std::string, bool>> g_named;
+
+void recoverElsewhere(const std::string& path)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        dbfRecoverFolder(fs::path(path).parent_path().string());
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    g_named.emplace_back(fs::path(path).filename().string(), fs::exists(path));
+}
+
+} // namespace
+
+// Another program starting up recovers the folder while this one commits:
+// the journal and the new table files are never taken for leftovers.
+TEST(DbfJournal, ARecoveryAsACommitNamesItsFilesLeavesThemAlone)
+{
+    const std::string dir = pdtest::scratchFolder("journal_naming").string();
+    const std::string plain = dir + "/plain", raced = dir + "/raced";
+    for (const std::string& d : {plain, raced}) {
+        fs::create_directories(d);
+        seed(d);
+    }
+    commit(plain);
+    const Snapshot after = snapshot(plain);
+
+    g_named.clear();
+    setDbfNamingHook(recoverElsewhere);
+    EXPECT_NO_THROW(commit(raced));
+    setDbfNamingHook(nullptr);
+    int journals = 0, temps = 0;
+    for (const auto& [name, there] : g_named) {
+        EXPECT_TRUE(there) << name << " was removed by the recovery";
+        journals += name.rfind(".pdjournal-", 0) == 0 ? 1 : 0;
+        temps += name.find(".pdtmp-") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(journals, 1);
+    EXPECT_GT(temps, 3);
+    EXPECT_EQ(dbfRecoverFolder(raced), 0);
+    EXPECT_EQ(strayFiles(raced), std::vector<std::string>{});
+    EXPECT_EQ(snapshot(raced), after);
+}
+
+// What a recovery would roll back, told without changing anything: only a
+// journal no writer holds that names files and is not marked done.
+TEST(DbfJournal, UnfinishedCommitsCountsWhatARecoveryWouldRollBack)
+{
+    const struct {
+        const char* text;
+        bool held;
+        int unfinished;
+    } cases[] = {
+        {"PDJOURNAL 1\nK A.dbf\n", false, 1},
+        {"PDJOURNAL 1\nK A.dbf\n", true, 0},
+        {"PDJOURNAL D\nK A.dbf\n", false, 0},
+        {"PDJOURNAL 1\n", false, 0},
+        {"", false, 0},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        const std::string dir = pdtest::scratchFolder("journal_count_" + std::to_string(i++)).string();
+        make(dir, "A.dbf", {{"00001", "new"}});
+        pdtest::writeFile(dir + "/.A.dbf.pdold-abc123", "old");
+        const std::string journal = dir + "/.pdjournal-abc123";
+        pdtest::writeFile(journal, c.text);
+        // Another program's commit holds its journal.
+        const int holder = c.held ? ::open(journal.c_str(), O_RDONLY) : -1;
+        if (c.held) {
+            ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+        }
+        const auto files = strayFiles(dir);
+        EXPECT_EQ(dbfUnfinishedCommits(dir), c.unfinished) << c.text;
+        EXPECT_EQ(strayFiles(dir), files) << c.text;
+        EXPECT_EQ(rowsOf(dir, "A.dbf"), Rows{"00001|new"}) << c.text;
+        if (holder >= 0)
+            ::close(holder);
+    }
 }
