@@ -104,7 +104,13 @@ QString MakeLockedFolder(const QString& parent, const QString& namePrefix, int& 
     if (!::mkdtemp(tmpl.data()))
         return {};
     const QString made = QFile::decodeName(tmpl);
-    const int lock = LockOwnedFolder(made);
+    int lock = LockOwnedFolder(made);
+    // Held shared by its owner: the clean-up's exclusive try still fails while
+    // it lives, and the table engine can lock the folder shared as it names files.
+    if (lock >= 0 && ::flock(lock, LOCK_SH) != 0) {
+        ::close(lock);
+        lock = -1;
+    }
     const QString path = dir.filePath(namePrefix + made.right(6));
     if (lock < 0 || ::rename(tmpl.constData(), QFile::encodeName(path).constData()) != 0) {
         if (lock >= 0)

@@ -136,11 +136,15 @@ FolderLock::FolderLock(const std::string& folder, bool exclusive)
     fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0)
         return;
-    while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0)
-        if (errno != EINTR) {
+    // Others hold it only for moments; a folder held longer (an owner's lock
+    // on its own folder) is gone on with unlocked rather than waited for.
+    for (int waited = 0; ::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0; ++waited)
+        if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= 5000) {
             ::close(fd_);
             fd_ = -1;
             return;
+        } else {
+            ::usleep(1000);
         }
 }
 
