@@ -345,17 +345,25 @@ int readBatchStatus(const std::string& runFolder, std::string* message)
     return trim(first) == "OK" ? 1 : 2;
 }
 
-bool batchRunnerEnded(const std::string& runFolder)
+namespace {
+// The run lock of a folder: -1 none (no file, or it cannot be read), 0 free, 1 held.
+int runLockState(const std::string& runFolder)
 {
     const std::string lockName = findFileNoCase((fs::path(runFolder) / kBatchLockName).string());
     if (lockName.empty())
-        return false;
+        return -1;
     int fd = ::open(lockName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    const bool free = ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+        return -1;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
     ::close(fd);
-    return free;
+    return held ? 1 : 0;
+}
+} // namespace
+
+bool batchRunnerEnded(const std::string& runFolder)
+{
+    return runLockState(runFolder) == 0;
 }
 
 void closeInheritedDescriptorsOnExec()
@@ -457,15 +465,7 @@ int startBatchDetached(const std::string& batchFile, const std::string& runFolde
 
 bool batchFolderBusy(const std::string& runFolder)
 {
-    const std::string lockName = findFileNoCase((fs::path(runFolder) / kBatchLockName).string());
-    if (lockName.empty())
-        return false;
-    int fd = ::open(lockName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool busy = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
-    ::close(fd);
-    return busy;
+    return runLockState(runFolder) == 1;
 }
 
 } // namespace pd

@@ -256,6 +256,13 @@ std::mutex g_mu;
 std::atomic<int> g_active{0};
 std::vector<std::unique_ptr<Journal>> g_journals;
 
+// This process's journal of a folder, or end(); under g_mu.
+std::vector<std::unique_ptr<Journal>>::iterator ownJournal(const std::string& key)
+{
+    return std::find_if(g_journals.begin(), g_journals.end(),
+                        [&](const auto& j) { return j->key == key && j->pid == ::getpid(); });
+}
+
 bool hasSuffixNoCase(const std::string& s, std::string_view suffix)
 {
     return s.size() >= suffix.size() && equalNoCase(std::string_view(s).substr(s.size() - suffix.size()), suffix);
@@ -481,8 +488,7 @@ void DbfCommitGroup::end(bool keep)
     std::unique_ptr<Journal> mine;
     {
         std::lock_guard<std::mutex> g(g_mu);
-        auto it = std::find_if(g_journals.begin(), g_journals.end(),
-                               [&](const auto& j) { return j->key == key_ && j->pid == ::getpid(); });
+        auto it = ownJournal(key_);
         if (it == g_journals.end())
             return;
         Journal& j = **it;
@@ -505,8 +511,7 @@ void DbfCommitGroup::end(bool keep)
     }
     {
         std::lock_guard<std::mutex> g(g_mu);
-        auto it = std::find_if(g_journals.begin(), g_journals.end(),
-                               [&](const auto& j) { return j->key == key_ && j->pid == ::getpid(); });
+        auto it = ownJournal(key_);
         if (it == g_journals.end())
             return;
         Journal& j = **it;
