@@ -248,10 +248,15 @@ void TDbfGrid::Unfreeze()
     }
 }
 
+bool TDbfGrid::CanType(int column) const
+{
+    return !columns_[size_t(column)].ReadOnly && !isColumnHidden(column);
+}
+
 int TDbfGrid::FirstEditableColumn() const
 {
     for (size_t i = 0; i < columns_.size(); ++i)
-        if (!columns_[i].ReadOnly && !isColumnHidden(int(i)))
+        if (CanType(int(i)))
             return int(i);
     return 0;
 }
@@ -608,7 +613,7 @@ QModelIndex TDbfGrid::MoveTarget(int row, int column, TGridMove move) const
     case TGridMove::Previous: {
         const int step = move == TGridMove::Next ? 1 : -1;
         for (int cell = row * cols + column + step; cell >= 0 && cell < rows * cols; cell += step)
-            if (!columns_[size_t(cell % cols)].ReadOnly && !isColumnHidden(cell % cols))
+            if (CanType(cell % cols))
                 return model_->index(cell / cols, cell % cols);
         return {};
     }
@@ -625,7 +630,7 @@ QModelIndex TDbfGrid::EditableInRow(int row, int column) const
     const int cols = int(columns_.size());
     for (int step = 1; step <= cols; ++step) {
         const int c = (column + step) % cols;
-        if (!columns_[size_t(c)].ReadOnly && !isColumnHidden(c))
+        if (CanType(c))
             return model_->index(row, c);
     }
     return {};

@@ -160,6 +160,8 @@ private:
     // After an editor closed: the deferred rows, then the refused cell or the move.
     void AfterEdit(bool hadFocus);
     void Go(const QModelIndex& index);
+    // A shown column that is not read-only.
+    bool CanType(int column) const;
     // The row's next cell after `column` that can be typed in, wrapping.
     QModelIndex EditableInRow(int row, int column) const;
 

@@ -459,10 +459,7 @@ TQuorvantisOutputForm::TQuorvantisOutputForm(QWidget* parent)
         else if (PageControl->currentWidget() == Pg_Contours)
             RunAtCommandBoundary([this] { Pg_ContoursShow(); });
         else if (PageControl->currentWidget() == Pg_MassBalance || PageControl->currentWidget() == Pg_Series)
-            RunAtCommandBoundary([this] {
-                if (TakeNewRun())
-                    ShowCurrentPage();
-            });
+            RunAtCommandBoundary([this] { ShowNewRun(); });
     });
     // The map's save time or solute chosen (while the outputs are current).
     for (auto [combo, index] : {std::pair{ContoursTimeSaveComboBox, &OutputTimeSaveIndex},
@@ -561,10 +558,7 @@ void TQuorvantisOutputForm::ModelRunFinished()
     const bool active = MainForm ? MainForm->ActiveChildKind() == TChildKind::ModelOutput : isActiveWindow();
     if (active)
         QTimer::singleShot(0, this, [this] {
-            RunAtCommandBoundary([this] {
-                if (TakeNewRun())
-                    ShowCurrentPage();
-            });
+            RunAtCommandBoundary([this] { ShowNewRun(); });
         });
 }
 
@@ -579,6 +573,12 @@ bool TQuorvantisOutputForm::TakeNewRun()
     const QSignalBlocker block(PageControl);
     PageControl->setCurrentWidget(page);
     return true;
+}
+
+void TQuorvantisOutputForm::ShowNewRun()
+{
+    if (TakeNewRun())
+        ShowCurrentPage();
 }
 
 void TQuorvantisOutputForm::ShowCurrentPage()
@@ -1034,8 +1034,7 @@ void TQuorvantisOutputForm::FormActivate()
         TMainForm::SetMenuVisible(MainForm->PelkDozaRorMenu, false);
     }
     SetModelOutputMenuItems(ModelOutputsStale);
-    if (TakeNewRun())
-        ShowCurrentPage();
+    ShowNewRun();
     bool any = false;
     for (int cat : kWatchedFlags)
         any = any || RefreshFlags[cat][rwModelInput];

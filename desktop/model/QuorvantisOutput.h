@@ -232,6 +232,8 @@ private:
     bool TakeNewRun();
     // The current page shown again (after TakeNewRun).
     void ShowCurrentPage();
+    // A finished run not yet taken: taken, and the current page shown with it.
+    void ShowNewRun();
     bool runOutdated_ = false;
     // The Table page's grid at its save-time combo's choice.
     void DrawTable();

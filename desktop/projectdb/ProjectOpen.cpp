@@ -38,7 +38,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 TRangeSelectionSettings RangeSelectionSettings;
 
@@ -72,17 +71,16 @@ bool FolderHoldsProject(const QString& folder)
     return false;
 }
 
-// The project another program holds in the folder of `path`, named as its
-// file is written: the chosen file when it exists, else the folder's first .prj.
-QString HeldProjectFile(const QString& path)
+// The project in the folder of `path`, named as its file is written: the
+// chosen file when it exists, else the folder's first .prj.
+QString ProjectFileAsWritten(const QString& path)
 {
     const std::string found = pd::findFileNoCase(path.toStdString());
     if (!found.empty())
         return QString::fromStdString(found);
-    const QStringList prjs =
-        QDir(ExtractFileDir(path)).entryList(QDir::Files | QDir::Hidden, QDir::Name).filter(QRegularExpression(
-            QStringLiteral("\\.prj$"), QRegularExpression::CaseInsensitiveOption));
-    return prjs.isEmpty() ? path : QDir(ExtractFileDir(path)).filePath(prjs.first());
+    const QDir folder(ExtractFileDir(path));
+    const QStringList prjs = folder.entryList({QStringLiteral("*.prj")}, QDir::Files | QDir::Hidden, QDir::Name);
+    return prjs.isEmpty() ? path : folder.filePath(prjs.first());
 }
 
 pd::FileDialog& ProjectDialog()
@@ -140,7 +138,7 @@ bool ChooseProjectFile(bool isNew, QString& path, TProjectLock& lock)
         }
         // One program at a time on a project: nothing is changed for a second one.
         if (!LockProjectFolder(ExtractFileDir(path), lock)) {
-            ShowMessage(ProjectOpenElsewhereMessage(HeldProjectFile(path)));
+            ShowMessage(ProjectOpenElsewhereMessage(ProjectFileAsWritten(path)));
             return false;
         }
         if (!isNew)
@@ -333,7 +331,7 @@ void PM_OpenClick(bool isNew)
     // where that cannot be done is refused rather than read half old, half new.
     const bool undoSaves = CanUndoInterruptedSaves(ExtractFileDir(path), lock);
     if (!undoSaves && pd::dbfUnfinishedCommits(ExtractFileDir(path).toStdString()) > 0) {
-        ShowMessage(ProjectUnfinishedSaveMessage(path));
+        ShowMessage(ProjectUnfinishedSaveMessage(ProjectFileAsWritten(path)));
         return;
     }
     if (!isNew)
