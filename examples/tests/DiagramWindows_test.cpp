@@ -217,57 +217,14 @@ QString SaveTimeText(const QString& line)
 TEST_F(ExampleDiagramTest, ModelSeriesShowTheLineOfEachWellsCellBlock)
 {
     pd::ScriptedDialogs dlg(pd::ScriptedDialogs::Unscripted::Record);
-    // The example model run from the editor.
-    ModelInputFileName = proj + "/AttenuationSite.QV";
-    ASSERT_TRUE(RunCommand("QuorvantisInputFormOpen"));
-    ASSERT_TRUE(RunCommand("QuorvantisInputForm.OpenFile"));
-    TQuorvantisInputForm* editor = QuorvantisInputForm;
-    ASSERT_TRUE(editor);
-    QTimer::singleShot(0, [] {
-        TQuorvantisCheckForm* c = QuorvantisCheckForm();
-        if (c->isVisible())
-            c->OKBtn->click();
-    });
-    editor->RunBtn->click();
-    ASSERT_TRUE(editor->RunPending());
-    ASSERT_TRUE(ProcessUntil([editor] { return !editor->RunPending(); }, 300000))
-        << ReadAll(ModelRunFolder + "BATCHRUN.LOG").toStdString();
-    ASSERT_FALSE(ModelOutputsStale) << ReadAll(ModelRunFolder + "BATCHRUN.STS").toStdString();
-
-    // The wells the model associates, by cell block.
-    std::map<QString, int> blocks; // station id -> cell block
-    for (int c = 1; c <= GridCellCount; ++c) {
-        const QString id = CellStnAssocs[std::size_t(c)].StnID.trimmed();
-        if (!id.isEmpty() && !IsNoID(id) && !blocks.count(id))
-            blocks[id] = c;
-    }
-    ASSERT_EQ(blocks.size(), 8u);
-
-    // A diagram file of those wells with a PCE axis, opened through the
+    // The example model run from the editor, and a diagram file of the wells
+    // it associates, by cell block, with a PCE axis, opened through the
     // diagram menu.
-    ResetRadialDiagramProperties();
-    PropertyFileName = proj + "/model.krd";
-    NumDiagrams = RDStationIDCount = 0;
-    for (const auto& [id, block] : blocks) {
-        const int k = ++NumDiagrams;
-        RDStationIDCount = k;
-        DiagramSpecs[std::size_t(k)] = TDiagramSpec();
-        DiagramSpecs[std::size_t(k)].StationID = id;
-        DiagramSpecs[std::size_t(k)].StationName = GetStationNameFromID(id);
-        RDStationIDs[std::size_t(k)] = id;
-    }
-    NumDiagramAxes = 1;
-    SetDefaultAxisSpec(1, AxisSpecs);
-    AxisSpecs[1].ChemID = "00001";
-    AxisSpecs[1].AxisName = "PCE";
-    DiagramHasStations = true;
-    SavePropertiesFile();
-    const QString krd = PropertyFileName;
-    ResetRadialDiagramProperties();
-    dlg.expectFile(krd);
-    Action("DM_Open")->trigger();
-    ASSERT_TRUE(PropertyForm);
-    ASSERT_EQ(RDStationIDCount, 8);
+    ASSERT_NO_FATAL_FAILURE(OpenModel());
+    ASSERT_NO_FATAL_FAILURE(RunModel());
+    std::map<QString, int> blocks = AssociatedWells(); // station id -> cell block
+    ASSERT_EQ(blocks.size(), 8u);
+    ASSERT_NO_FATAL_FAILURE(OpenWellSet(blocks, dlg));
 
     // The series dialog: the model series at the last save time (30 years).
     QTimer::singleShot(0, [] {
