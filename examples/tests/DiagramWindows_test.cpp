@@ -202,6 +202,34 @@ protected:
             src->item(i)->setSelected(SaveTimeText(src->item(i)->text()) == "30");
         m->Chooser->IncludeBtn->click();
     }
+    // The example model run, a set of the wells it associates (`before`: their
+    // cell blocks) with the model series at the last save time, and its map.
+    void ShowModelSeriesOfARun(std::map<QString, int>& before, pd::ScriptedDialogs& dlg)
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenModel());
+        ASSERT_NO_FATAL_FAILURE(RunModel());
+        before = AssociatedWells();
+        ASSERT_EQ(before.size(), 8u);
+        ASSERT_NO_FATAL_FAILURE(OpenWellSet(before, dlg));
+        EditSeriesListOK(ChooseLastSaveTime);
+        ASSERT_EQ(RDModelSeriesCount, 1);
+        Action("DM_Map")->trigger();
+        ASSERT_TRUE(MapFormIsOpen);
+        QCoreApplication::processEvents();
+    }
+    // Domain > Grid with `cells` cell blocks: every well but the one of the
+    // first block moves to another block (`after`).
+    static void ChangeGridCells(int cells, const std::map<QString, int>& before, std::map<QString, int>& after)
+    {
+        ASSERT_NO_FATAL_FAILURE(TypeGridCellCount(QString::number(cells)));
+        ASSERT_EQ(GridCellCount, cells);
+        after = AssociatedWells();
+        ASSERT_EQ(after.size(), 8u);
+        int moved = 0;
+        for (const auto& [id, block] : after)
+            moved += block != before.at(id) ? 1 : 0;
+        ASSERT_GE(moved, 7);
+    }
     // Station name -> the model value (series 1) of its diagram in the saved file.
     std::map<QString, double> SavedModelValues() const
     {
@@ -377,27 +405,13 @@ TEST_F(ExampleDiagramTest, CancelledSaveQuestionKeepsTheProjectOnOpenAndNew)
 TEST_F(ExampleDiagramTest, ModelSeriesFollowTheCellsOfTheLastRun)
 {
     pd::ScriptedDialogs dlg(pd::ScriptedDialogs::Unscripted::Record);
-    ASSERT_NO_FATAL_FAILURE(OpenModel());
-    ASSERT_NO_FATAL_FAILURE(RunModel());
-    const std::map<QString, int> before = AssociatedWells();
-    ASSERT_EQ(before.size(), 8u);
-    ASSERT_NO_FATAL_FAILURE(OpenWellSet(before, dlg));
-    EditSeriesListOK(ChooseLastSaveTime);
-    ASSERT_EQ(RDModelSeriesCount, 1);
-    Action("DM_Map")->trigger();
-    ASSERT_TRUE(MapFormIsOpen);
-    QCoreApplication::processEvents();
+    std::map<QString, int> before;
+    ASSERT_NO_FATAL_FAILURE(ShowModelSeriesOfARun(before, dlg));
     ASSERT_NO_FATAL_FAILURE(ExpectModelValuesOfPresentBlocks("first run"));
 
     // Domain > Grid: ten times the cells, typed into the dialog's box.
-    ASSERT_NO_FATAL_FAILURE(TypeGridCellCount("1000"));
-    ASSERT_EQ(GridCellCount, 1000);
-    const std::map<QString, int> after = AssociatedWells();
-    ASSERT_EQ(after.size(), 8u);
-    int moved = 0;
-    for (const auto& [id, block] : after)
-        moved += block != before.at(id) ? 1 : 0;
-    ASSERT_GE(moved, 7);  // all but the well of the first block
+    std::map<QString, int> after;
+    ASSERT_NO_FATAL_FAILURE(ChangeGridCells(1000, before, after));
 
     // The run's end reads the model series again: the open map shows them.
     ASSERT_NO_FATAL_FAILURE(RunModel());
@@ -432,30 +446,16 @@ TEST_F(ExampleDiagramTest, GridChangeWithoutARunGivesTheModelSeriesNoValue)
 {
     example_test::QtWarnings warnings;
     pd::ScriptedDialogs dlg(pd::ScriptedDialogs::Unscripted::Record);
-    ASSERT_NO_FATAL_FAILURE(OpenModel());
-    ASSERT_NO_FATAL_FAILURE(RunModel());
-    const std::map<QString, int> before = AssociatedWells();
-    ASSERT_EQ(before.size(), 8u);
-    ASSERT_NO_FATAL_FAILURE(OpenWellSet(before, dlg));
-    EditSeriesListOK(ChooseLastSaveTime);
-    ASSERT_EQ(RDModelSeriesCount, 1);
-    Action("DM_Map")->trigger();
-    ASSERT_TRUE(MapFormIsOpen);
-    QCoreApplication::processEvents();
+    std::map<QString, int> before;
+    ASSERT_NO_FATAL_FAILURE(ShowModelSeriesOfARun(before, dlg));
     ASSERT_NO_FATAL_FAILURE(ExpectModelValuesOfPresentBlocks("the run"));
 
     // Domain > Grid: 40 cells, every well in a block of a smaller number
     // whose line the run's files still hold. The editor asks for a run.
-    ASSERT_NO_FATAL_FAILURE(TypeGridCellCount("40"));
-    ASSERT_EQ(GridCellCount, 40);
+    std::map<QString, int> after;
+    ASSERT_NO_FATAL_FAILURE(ChangeGridCells(40, before, after));
     EXPECT_TRUE(QuorvantisInputForm->RunBtn->isEnabled());
     EXPECT_FALSE(QuorvantisInputForm->OutputBtn->isEnabled());
-    const std::map<QString, int> after = AssociatedWells();
-    ASSERT_EQ(after.size(), 8u);
-    int moved = 0;
-    for (const auto& [id, block] : after)
-        moved += block != before.at(id) ? 1 : 0;
-    ASSERT_GE(moved, 7);
 
     const int j = RDRegionIDCount + RDRoundIDCount + 1;
     auto expectNoValue = [j](const char* when) {
