@@ -21,9 +21,9 @@ void InitializeRDMapSettings();
 bool CommitPropertyFormPages();
 extern bool InputErrorFlag;
 
-// After a model run has ended: the diagrams' model series are read again for
-// the model's present associations and cells, and the open diagram windows
-// repaint with them.
+// After a model run has ended, or when the model's outputs became stale: the
+// diagrams' model series are read again for the model's present associations
+// and cells, and the open diagram windows repaint with them.
 void RefreshDiagramModelSeries();
 
 // Registers the commands above, the property utilities and the set's fonts.

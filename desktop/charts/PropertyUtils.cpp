@@ -289,10 +289,13 @@ void UpdateModelSeriesValues()
     std::array<int, MaxDiagramSeries + 1> times{};
     for (int m = 1; m <= count; ++m)
         times[std::size_t(m)] = ModelSeriesTimeNo(m);
+    // Outputs of earlier inputs give no value, as a missing run: their lines
+    // are the cell blocks of the grid they were run on.
+    const bool runOfThisModel = !ModelOutputsStale;
     QStringList shown;
     for (int k = 1; k <= std::clamp(RDStationIDCount, 0, MaxDiagrams); ++k) {
         auto& values = DiagramSpecs[std::size_t(k)].Values;
-        const int block = FindStationAssociation(RDStationIDs[std::size_t(k)]);
+        const int block = runOfThisModel ? FindStationAssociation(RDStationIDs[std::size_t(k)]) : 0;
         for (int m = 1; m <= count; ++m) {
             const int j = first + m;
             // A save time the model does not give (a set read from its file

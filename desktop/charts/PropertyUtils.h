@@ -11,7 +11,8 @@ namespace PropertyUtils {
 
 // Values of every diagram, series and axis; clears DiagramValuesOutdated.
 void UpdateDiagramConcentrations();
-// The model series of every diagram (called by UpdateDiagramConcentrations).
+// The model series of every diagram (called by UpdateDiagramConcentrations);
+// the not-measured value while the model's outputs are stale.
 void UpdateModelSeriesValues();
 // Cell block of the station's model association as the model holds it now
 // (the first in cell-block order; the line of the model's data files that
@@ -24,9 +25,9 @@ int FindModelSeriesTime(const QString& timeText, const QStringList& times);
 // their present positions; the others are dropped. Nothing changes while the
 // editor is closed.
 void MatchModelSeriesToModelTimes();
-// After a model run: the model series are read again (for the model's present
-// associations and cells) before the next drawing or saving. True when the
-// set has model series.
+// After a model run, or when its outputs became stale: the model series are
+// read again (for the model's present associations and cells) before the next
+// drawing or saving. True when the set has model series.
 bool MarkModelSeriesOutdated();
 // X, Y of every diagram from the first coordinate system; clears DiagramCoordsOutdated.
 void UpdateDiagramCoordinates();

@@ -1887,6 +1887,14 @@ void TQuorvantisInputForm::UpdateRunComponentSettings()
         MainForm->BM_Output->setEnabled(viewable);
     }
     SetModelOutputMenuItems(ModelOutputsStale);
+    // The diagrams and the viewer follow each change of the outputs' state:
+    // stale outputs show no value anywhere, a finished run is read again.
+    if (ModelOutputsStale != outputsStaleShown_) {
+        outputsStaleShown_ = ModelOutputsStale;
+        RefreshDiagramModelSeries();
+        if (ModelOutputsStale && QuorvantisOutputFormExists && QuorvantisOutputForm)
+            QuorvantisOutputForm->ClearRunValues();
+    }
 }
 
 void TQuorvantisInputForm::ChangeControlFocus()
@@ -1978,8 +1986,6 @@ void TQuorvantisInputForm::PollRunStatus()
     runTimer_->stop();
     runPending_ = false;
     ModelOutputsStale = state != TRunState::Ended || inputChangedWhilePending_;
-    if (state == TRunState::Ended)
-        RefreshDiagramModelSeries();
     UpdateRunComponentSettings();
     QuorvantisModelRunFinished();
     if (state != TRunState::Ended)

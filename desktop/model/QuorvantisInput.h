@@ -197,6 +197,8 @@ private:
     TModelEditChecks checks_;
     bool runPending_ = false;
     bool inputChangedWhilePending_ = false;
+    // The outputs' state the diagrams and the viewer were last told of.
+    bool outputsStaleShown_ = false;
     QTimer* runTimer_;
     std::unique_ptr<QPrinter> printer_;
     bool ShowObsNodeForm(bool edit);

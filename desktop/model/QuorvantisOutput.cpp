@@ -600,10 +600,25 @@ void TQuorvantisOutputForm::InputBtnClick()
         MainForm->BringForward(TChildKind::ModelInput);
 }
 
+void TQuorvantisOutputForm::ClearRunValues()
+{
+    // The solutes stay, their figures go.
+    for (int r = 1; r < MassBalanceGrid->rowCount(); ++r)
+        delete MassBalanceGrid->takeItem(r, 1);
+    OutputDataGrid->clearContents();
+    OutputMapPaintBox->ClearRun();
+    // The chart keeps its series, without a point, until a run is read.
+    AbscissaCount = StationCount = 0;
+    Regenerate = true;
+    MarkStale();
+    PaintBox->update();
+}
+
 bool TQuorvantisOutputForm::KeepShownOutputs()
 {
     if (!ModelOutputsStale)
         return false;
+    ClearRunValues();
     // A choice made meanwhile goes back to what the pages show.
     const auto back = [](QComboBox* combo, int index) {
         if (index >= 0 && index < combo->count() && combo->currentIndex() != index) {
@@ -994,6 +1009,7 @@ void TQuorvantisOutputForm::Pg_ChartShow()
 {
     TakeNewRun();
     if (ModelOutputsStale) {
+        ClearRunValues();
         RefreshChart();
         return;
     }
@@ -1035,6 +1051,8 @@ void TQuorvantisOutputForm::FormActivate()
     }
     SetModelOutputMenuItems(ModelOutputsStale);
     ShowNewRun();
+    if (ModelOutputsStale)
+        ClearRunValues();
     bool any = false;
     for (int cat : kWatchedFlags)
         any = any || RefreshFlags[cat][rwModelInput];
@@ -1218,6 +1236,7 @@ void TOutputMapPaintBox::RefreshMap(int saveTimeIndex, int soluteIndex, const QS
     shownTime_ = saveTimeIndex;
     shownSolute_ = soluteIndex;
     title_ = title;
+    noRun_ = false;
     QStringList texts;
     const QString folder = ReadableModelRunFolder();
     if (saveTimeIndex >= 1 && soluteIndex >= 1)
@@ -1227,6 +1246,13 @@ void TOutputMapPaintBox::RefreshMap(int saveTimeIndex, int soluteIndex, const QS
     for (const QString& t : texts)
         messages_.Add(t);
     PaintMap();
+}
+
+void TOutputMapPaintBox::ClearRun()
+{
+    concs_.assign(static_cast<std::size_t>(std::max(GridCellCount, 0)), UndefinedReal);
+    noRun_ = true;
+    Invalidate();
 }
 
 void TOutputMapPaintBox::PrepareLayers()
@@ -1332,6 +1358,8 @@ void TOutputMapPaintBox::DrawTitleAndLegend(QPainter& p, int W, const TMapFrame&
     const QFontMetrics fm(titleFont, p.device());
     p.setPen(SiteMapTitleMapFont().Color);
     DrawCenteredLabel(p, title_, titleFont, (f.Left + f.Right) / 2, f.Top - fm.height() - 10 * factor);
+    if (noRun_)
+        return;
     DrawIntervalLegend(p, f.Right, f.Top, f.Bottom, static_cast<int>(std::trunc(0.85 * W)),
                        TLegendMetrics{}.Scaled(factor), LegendBoxTextLabel->font(), concUnit_, StreamtubeIntervals,
                        StreamtubeIntervalCount);

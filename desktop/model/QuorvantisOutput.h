@@ -83,6 +83,9 @@ public:
     void PaintMap();
     // Every message may be reported again (a new initialisation, maybe a new run).
     void ResetMessages() { messages_.MarkChanged(); }
+    // No run to show (stale outputs): the cells uncoloured, no legend, until
+    // the next RefreshMap.
+    void ClearRun();
     const std::vector<double>& CellConcs() const { return concs_; }
     const QString& Title() const { return title_; }
     bool RenderMap(QPainter& p, int W, int H, TMapTransform& t, TMapFrame& f) override;
@@ -122,6 +125,7 @@ private:
     QString title_, concUnit_;
     TPaintMessages messages_;
     int shownTime_ = 0, shownSolute_ = 0;
+    bool noRun_ = false;
     std::vector<TMapStation> stations_;
     TBaseMap baseMap_;
     TMapPolyline track_;
@@ -160,6 +164,9 @@ public:
     // A model run finished, however it was started: every page shows the new
     // outputs when it is next shown (at once while the viewer is active).
     void ModelRunFinished();
+    // The outputs became stale: no page shows a value of the run (mass
+    // balance, map cells and legend, chart points, table) until the next run.
+    void ClearRunValues();
     void InputBtnClick();
     void Pg_TableShow();
     void TableTimeSaveComboBoxChange();
@@ -224,8 +231,8 @@ private:
     void RebuildOutdatedChartValues();
     // The Contours page's combos and the map's state, as showing the page does.
     void PrepareMapState();
-    // While the outputs are stale the pages keep what they show: true then,
-    // with the save-time and solute choices put back to those shown.
+    // While the outputs are stale the pages show no value of the run: true
+    // then, with the save-time and solute choices put back to those shown.
     bool KeepShownOutputs();
     // The outputs of a finished run taken in before a page shows: the viewer
     // initialised again, staying on its page. True when it was.

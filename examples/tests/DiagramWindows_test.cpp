@@ -41,6 +41,13 @@ namespace {
 
 using example_test::ProcessUntil;
 using example_test::ReadAll;
+using example_test::TypeGridCellCount;
+
+// The time of a save-time line as the model editor lists it ("Time =     30").
+QString SaveTimeText(const QString& line)
+{
+    return (line.contains('=') ? line.section('=', 1) : line).trimmed();
+}
 
 // The example site opened through Project > Open with the main window, the
 // diagram menu and the model editor's commands registered, and a private
@@ -187,6 +194,58 @@ protected:
         EXPECT_TRUE(ok) << block;
         return ConvertConcString(FloatToText4(v).trimmed(), ModelConcUnitID, AxisSpecs[1].UnitID);
     }
+    // The model series chosen in the chooser: the last save time (30 years).
+    static void ChooseLastSaveTime(TKaldorinModelSeriesForm* m)
+    {
+        TChooserList* src = m->Chooser->SrcList;
+        for (int i = 0; i < src->count(); ++i)
+            src->item(i)->setSelected(SaveTimeText(src->item(i)->text()) == "30");
+        m->Chooser->IncludeBtn->click();
+    }
+    // The example model run, a set of the wells it associates (`before`: their
+    // cell blocks) with the model series at the last save time, and its map.
+    void ShowModelSeriesOfARun(std::map<QString, int>& before, pd::ScriptedDialogs& dlg)
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenModel());
+        ASSERT_NO_FATAL_FAILURE(RunModel());
+        before = AssociatedWells();
+        ASSERT_EQ(before.size(), 8u);
+        ASSERT_NO_FATAL_FAILURE(OpenWellSet(before, dlg));
+        EditSeriesListOK(ChooseLastSaveTime);
+        ASSERT_EQ(RDModelSeriesCount, 1);
+        Action("DM_Map")->trigger();
+        ASSERT_TRUE(MapFormIsOpen);
+        QCoreApplication::processEvents();
+    }
+    // Domain > Grid with `cells` cell blocks: every well but the one of the
+    // first block moves to another block (`after`).
+    static void ChangeGridCells(int cells, const std::map<QString, int>& before, std::map<QString, int>& after)
+    {
+        ASSERT_NO_FATAL_FAILURE(TypeGridCellCount(QString::number(cells)));
+        ASSERT_EQ(GridCellCount, cells);
+        after = AssociatedWells();
+        ASSERT_EQ(after.size(), 8u);
+        int moved = 0;
+        for (const auto& [id, block] : after)
+            moved += block != before.at(id) ? 1 : 0;
+        ASSERT_GE(moved, 7);
+    }
+    // Station name -> the model value (series 1) of its diagram in the saved file.
+    std::map<QString, double> SavedModelValues() const
+    {
+        const QStringList lines = QString::fromLatin1(ReadAll(proj + "/model.krd")).split("\r\n");
+        std::map<QString, double> values;
+        for (int k = 1; k <= NumDiagrams; ++k) {
+            const QString name = DiagramSpecs[std::size_t(k)].StationName;
+            const int at = int(lines.indexOf(name));
+            EXPECT_GE(at, 0) << name.toStdString();
+            bool ok = false;
+            const double v = lines.value(at + 2).trimmed().toDouble(&ok);
+            EXPECT_TRUE(ok) << lines.value(at + 2).toStdString();
+            values[name] = v;
+        }
+        return values;
+    }
     // Every diagram's model value (series 1) is its well's line of the data
     // file for the cell block the model associates with it now.
     static void ExpectModelValuesOfPresentBlocks(const char* when)
@@ -203,12 +262,6 @@ protected:
         }
     }
 };
-
-// The time of a save-time line as the model editor lists it ("Time =     30").
-QString SaveTimeText(const QString& line)
-{
-    return (line.contains('=') ? line.section('=', 1) : line).trimmed();
-}
 
 } // namespace
 
@@ -236,10 +289,7 @@ TEST_F(ExampleDiagramTest, ModelSeriesShowTheLineOfEachWellsCellBlock)
             auto* m = qobject_cast<TKaldorinModelSeriesForm*>(QApplication::activeModalWidget());
             ASSERT_NE(m, nullptr);
             EXPECT_EQ(m->StationsListBox->count(), 8);
-            TChooserList* src = m->Chooser->SrcList;
-            for (int i = 0; i < src->count(); ++i)
-                src->item(i)->setSelected(SaveTimeText(src->item(i)->text()) == "30");
-            m->Chooser->IncludeBtn->click();
+            ChooseLastSaveTime(m);
             m->OKBtn->click();
         });
         d->SB_ModelSeries->click();
@@ -355,44 +405,13 @@ TEST_F(ExampleDiagramTest, CancelledSaveQuestionKeepsTheProjectOnOpenAndNew)
 TEST_F(ExampleDiagramTest, ModelSeriesFollowTheCellsOfTheLastRun)
 {
     pd::ScriptedDialogs dlg(pd::ScriptedDialogs::Unscripted::Record);
-    ASSERT_NO_FATAL_FAILURE(OpenModel());
-    ASSERT_NO_FATAL_FAILURE(RunModel());
-    const std::map<QString, int> before = AssociatedWells();
-    ASSERT_EQ(before.size(), 8u);
-    ASSERT_NO_FATAL_FAILURE(OpenWellSet(before, dlg));
-    EditSeriesListOK([](TKaldorinModelSeriesForm* m) {
-        TChooserList* src = m->Chooser->SrcList;
-        for (int i = 0; i < src->count(); ++i)
-            src->item(i)->setSelected(SaveTimeText(src->item(i)->text()) == "30");
-        m->Chooser->IncludeBtn->click();
-    });
-    ASSERT_EQ(RDModelSeriesCount, 1);
-    Action("DM_Map")->trigger();
-    ASSERT_TRUE(MapFormIsOpen);
-    QCoreApplication::processEvents();
+    std::map<QString, int> before;
+    ASSERT_NO_FATAL_FAILURE(ShowModelSeriesOfARun(before, dlg));
     ASSERT_NO_FATAL_FAILURE(ExpectModelValuesOfPresentBlocks("first run"));
 
     // Domain > Grid: ten times the cells, typed into the dialog's box.
-    TQuorvantisInputForm* editor = QuorvantisInputForm;
-    editor->PageControl->setCurrentWidget(editor->Pg_Domain);
-    QTimer::singleShot(0, [] {
-        auto* g = qobject_cast<TQuorvantisGridForm*>(QApplication::activeModalWidget());
-        ASSERT_NE(g, nullptr);
-        QApplication::setActiveWindow(g);
-        g->nGridCellsEditBox->setFocus();
-        ASSERT_EQ(QApplication::focusWidget(), g->nGridCellsEditBox);
-        g->nGridCellsEditBox->selectAll();
-        QTest::keyClicks(QApplication::focusWidget(), "1000");
-        g->OKBtn->click();
-    });
-    editor->GridBtn->click();
-    ASSERT_EQ(GridCellCount, 1000);
-    const std::map<QString, int> after = AssociatedWells();
-    ASSERT_EQ(after.size(), 8u);
-    int moved = 0;
-    for (const auto& [id, block] : after)
-        moved += block != before.at(id) ? 1 : 0;
-    ASSERT_GE(moved, 7);  // all but the well of the first block
+    std::map<QString, int> after;
+    ASSERT_NO_FATAL_FAILURE(ChangeGridCells(1000, before, after));
 
     // The run's end reads the model series again: the open map shows them.
     ASSERT_NO_FATAL_FAILURE(RunModel());
@@ -407,19 +426,62 @@ TEST_F(ExampleDiagramTest, ModelSeriesFollowTheCellsOfTheLastRun)
 
     // The saved file holds them: each well's value line.
     SavePropertiesFile();
-    const QStringList lines = QString::fromLatin1(ReadAll(proj + "/model.krd")).split("\r\n");
+    const std::map<QString, double> saved = SavedModelValues();
     for (int k = 1; k <= NumDiagrams; ++k) {
         const QString name = DiagramSpecs[std::size_t(k)].StationName;
-        const int at = int(lines.indexOf(name));
-        ASSERT_GE(at, 0) << name.toStdString();
-        bool ok = false;
-        const double v = lines.value(at + 2).trimmed().toDouble(&ok);
-        ASSERT_TRUE(ok) << lines.value(at + 2).toStdString();
+        const double v = saved.at(name);
         const double expected = DataFileValue(after.at(RDStationIDs[std::size_t(k)].trimmed()));
         EXPECT_NE(v, NMConcValue) << name.toStdString();
         EXPECT_NEAR(v, expected, std::abs(expected) * 1e-7) << name.toStdString();
     }
     EXPECT_TRUE(dlg.texts().isEmpty()) << dlg.texts().join(" | ").toStdString();
+}
+
+// A grid change without a run: the run's data files hold the cell blocks of
+// the grid it was run on, and the wells lie in other blocks now. Until the
+// next run, the diagrams' model series show no value (as for a missing run):
+// on the open map, after the series dialog's OK, on a map opened again and in
+// the saved file. No value of another cell is shown or saved.
+TEST_F(ExampleDiagramTest, GridChangeWithoutARunGivesTheModelSeriesNoValue)
+{
+    example_test::QtWarnings warnings;
+    pd::ScriptedDialogs dlg(pd::ScriptedDialogs::Unscripted::Record);
+    std::map<QString, int> before;
+    ASSERT_NO_FATAL_FAILURE(ShowModelSeriesOfARun(before, dlg));
+    ASSERT_NO_FATAL_FAILURE(ExpectModelValuesOfPresentBlocks("the run"));
+
+    // Domain > Grid: 40 cells, every well in a block of a smaller number
+    // whose line the run's files still hold. The editor asks for a run.
+    std::map<QString, int> after;
+    ASSERT_NO_FATAL_FAILURE(ChangeGridCells(40, before, after));
+    EXPECT_TRUE(QuorvantisInputForm->RunBtn->isEnabled());
+    EXPECT_FALSE(QuorvantisInputForm->OutputBtn->isEnabled());
+
+    const int j = RDRegionIDCount + RDRoundIDCount + 1;
+    auto expectNoValue = [j](const char* when) {
+        ASSERT_EQ(NumDiagramSeries, j) << when;
+        for (int k = 1; k <= NumDiagrams; ++k)
+            EXPECT_EQ(DiagramSpecs[std::size_t(k)].Values[std::size_t(j)][1], NMConcValue)
+                << when << ": " << DiagramSpecs[std::size_t(k)].StationName.toStdString();
+    };
+    QCoreApplication::processEvents();
+    expectNoValue("on the open map");
+    EditSeriesListOK();
+    ASSERT_EQ(RDModelSeriesCount, 1);
+    QCoreApplication::processEvents();
+    expectNoValue("after the series dialog");
+    mainForm->FindChild(TChildKind::RDMap)->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(MapFormIsOpen);
+    Action("DM_Map")->trigger();
+    ASSERT_TRUE(MapFormIsOpen);
+    QCoreApplication::processEvents();
+    expectNoValue("on a map opened again");
+    SavePropertiesFile();
+    for (const auto& [name, value] : SavedModelValues())
+        EXPECT_EQ(value, NMConcValue) << "saved: " << name.toStdString();
+    EXPECT_TRUE(dlg.texts().isEmpty()) << dlg.texts().join(" | ").toStdString();
+    EXPECT_TRUE(warnings.Seen().isEmpty()) << warnings.Seen().join(" | ").toStdString();
 }
 
 // A set with a model series saved and opened again (after the model was
@@ -431,12 +493,7 @@ TEST_F(ExampleDiagramTest, ReopenedSetKeepsItsModelSeries)
     ASSERT_NO_FATAL_FAILURE(OpenModel());
     ASSERT_NO_FATAL_FAILURE(RunModel());
     ASSERT_NO_FATAL_FAILURE(OpenWellSet(AssociatedWells(), dlg));
-    EditSeriesListOK([](TKaldorinModelSeriesForm* m) {
-        TChooserList* src = m->Chooser->SrcList;
-        for (int i = 0; i < src->count(); ++i)
-            src->item(i)->setSelected(SaveTimeText(src->item(i)->text()) == "30");
-        m->Chooser->IncludeBtn->click();
-    });
+    EditSeriesListOK(ChooseLastSaveTime);
     ASSERT_EQ(RDModelSeriesCount, 1);
     const TTimeSaveListSpec chosen = RDModelSeriesTimes[1];
     const QString seriesName = SeriesSpecs[1].SeriesName;

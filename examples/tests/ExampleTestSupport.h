@@ -10,6 +10,7 @@
 #include "ProjectOpen.h"
 #include "ProjectUtils.h"
 #include "QuorvantisGlobals.h"
+#include "QuorvantisEditorDialogs.h"
 #include "QuorvantisInput.h"
 #include "Registry.h"
 #include "SiteMapForm.h"
@@ -20,6 +21,7 @@
 #include <DbfTable.h>
 #include <Scratch.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -27,11 +29,16 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStringList>
 #include <QThread>
+#include <QTimer>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -63,6 +70,52 @@ bool ProcessUntil(Done done, int ms)
     }
     return done();
 }
+
+// The model editor's Domain > Grid: `cells` typed into the dialog's
+// cell-count box once it has the focus, then its OK.
+inline void TypeGridCellCount(const QString& cells)
+{
+    TQuorvantisInputForm* editor = QuorvantisInputForm;
+    ASSERT_TRUE(editor);
+    editor->PageControl->setCurrentWidget(editor->Pg_Domain);
+    QTimer::singleShot(0, [cells] {
+        auto* g = qobject_cast<TQuorvantisGridForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(g, nullptr);
+        QApplication::setActiveWindow(g);
+        g->nGridCellsEditBox->setFocus();
+        const bool ready =
+            ProcessUntil([g] { return g->isActiveWindow() && g->nGridCellsEditBox->hasFocus(); }, 10000);
+        EXPECT_TRUE(ready);
+        if (ready) {
+            g->nGridCellsEditBox->selectAll();
+            QTest::keyClicks(QApplication::focusWidget(), cells);
+        }
+        g->OKBtn->click();
+    });
+    editor->GridBtn->click();
+}
+
+// Every Qt warning printed while it lives, but the offscreen platform's
+// harmless one.
+class QtWarnings {
+public:
+    QtWarnings() { previous_ = qInstallMessageHandler(&QtWarnings::Handle); Seen().clear(); }
+    ~QtWarnings() { qInstallMessageHandler(previous_); }
+    static QStringList& Seen()
+    {
+        static QStringList seen;
+        return seen;
+    }
+
+private:
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type == QtWarningMsg && !message.contains(QLatin1String("propagateSizeHints")))
+            Seen() << message;
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    }
+    QtMessageHandler previous_;
+};
 
 // Copies the files of a folder (not its subfolders) over those of another.
 inline bool CopyFolder(const QString& from, const QString& to)

@@ -437,3 +437,66 @@ TEST_F(ExampleMenuRunTest, EveryPageShowsTheLastRunStartedFromTheMenu)
                 1e-3 * std::abs(pce.back()) + 1e-4);
     EXPECT_TRUE(dlg->texts().isEmpty()) << dlg->texts().join(" | ").toStdString();
 }
+
+// A grid change after a run, without another run: the editor asks for a run
+// (Output disabled) and the viewer, brought forward by its window, shows no
+// value of the old run on any page: the mass balance, the streamtube's cells
+// and legend, the chart's points and the table stay empty until the next run.
+TEST_F(ExampleMenuRunTest, GridChangeWithoutARunLeavesEveryPageWithoutAValue)
+{
+    example_test::QtWarnings warnings;
+    ASSERT_NO_FATAL_FAILURE(RunFromTheMenu());
+    ASSERT_NO_FATAL_FAILURE(ShowOutput());
+    ExpectNear(MassBalanceShown(), MassBalanceOfTheFile(), "mass balance of the run");
+    Show(out->Pg_Contours);
+    ASSERT_TRUE(example_test::ProcessUntil(
+        [] { return ModelFlowpathRunState() != TLineRunState::Running; }, 120000));
+    QCoreApplication::processEvents();
+    ExpectNear(out->OutputMapPaintBox->CellConcs(), PceOfTheFile(), "cells of the run");
+    Show(out->Pg_Series);
+    out->AddBtnClick();
+    out->SoluteComboBox->setCurrentIndex(out->SoluteComboBox->findText("PCE"));
+    Show(out->Pg_Chart);
+    ASSERT_GT(out->AbscissaCount, 2);
+    Show(out->Pg_Table);
+    ASSERT_EQ(out->OutputDataGrid->rowCount(), GridCellCount + 2);
+
+    // The editor: Domain > Grid, 40 cells typed.
+    MainForm->BM_Input->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(example_test::TypeGridCellCount("40"));
+    ASSERT_EQ(GridCellCount, 40);
+    ASSERT_TRUE(ModelOutputsStale);
+    EXPECT_FALSE(MainForm->BM_Output->isEnabled());
+    MainForm->BringForward(TChildKind::ModelOutput);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(MainForm->ActiveChildKind(), TChildKind::ModelOutput);
+
+    auto filled = [](const QTableWidget* grid, int firstColumn) {
+        QStringList texts;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            for (int c = firstColumn; c < grid->columnCount(); ++c)
+                if (const QTableWidgetItem* item = grid->item(r, c); item && !item->text().trimmed().isEmpty())
+                    texts << item->text();
+        return texts.join(" | ").toStdString();
+    };
+    for (QWidget* page : {out->Pg_Table, out->Pg_Chart, out->Pg_Contours, out->Pg_MassBalance}) {
+        Show(page);
+        SCOPED_TRACE(out->PageControl->tabText(out->PageControl->indexOf(page)).toStdString());
+        QCoreApplication::processEvents();
+        // Mass balance: the solutes named, no figure under "% Error".
+        EXPECT_EQ(out->MassBalanceGrid->rowCount(), 6);
+        EXPECT_EQ(filled(out->MassBalanceGrid, 1), "% Error");
+        EXPECT_EQ(filled(out->OutputDataGrid, 0), "");
+        EXPECT_EQ(out->AbscissaCount, 0);
+        const std::vector<double>& cells = out->OutputMapPaintBox->CellConcs();
+        EXPECT_EQ(cells.size(), 40u);
+        EXPECT_TRUE(std::all_of(cells.begin(), cells.end(), [](double c) { return IsUndefinedReal(c); }));
+    }
+    // The chart drew its series without a point.
+    EXPECT_EQ(out->Series[1].PointCount, 0);
+    ASSERT_TRUE(example_test::ProcessUntil(
+        [] { return ModelFlowpathRunState() != TLineRunState::Running; }, 120000));
+    EXPECT_TRUE(dlg->texts().isEmpty()) << dlg->texts().join(" | ").toStdString();
+    EXPECT_TRUE(warnings.Seen().isEmpty()) << warnings.Seen().join(" | ").toStdString();
+}

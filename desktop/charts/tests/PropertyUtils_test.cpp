@@ -279,6 +279,7 @@ protected:
                               : QByteArray::number(b * 10) + ".0 0.0 " + QByteArray::number(b * 100) + ".0\n";
         WriteFile("S01_0002.DAT", lines);
         ModelConcUnitID = "00011";
+        ModelOutputsStale = false;
         TModelHooks& h = ModelHooks();
         h.GetSpeciesListPosition = [](const QString& chemID, std::span<const TModelSpeciesSpec>, std::span<const int>,
                                       int) { return chemID.trimmed() == "00001" ? 1 : -1; };
@@ -338,6 +339,19 @@ TEST_F(ModelSeriesTest, ValuesOfAssociatedStations)
         for (int a = 2; a <= 3; ++a)
             EXPECT_EQ(DiagramSpecs[std::size_t(k)].Values[4][std::size_t(a)], NMConcValue);
     EXPECT_EQ(DiagramSpecs[3].Values[4][1], NMConcValue);
+}
+
+// Outputs of earlier inputs (a grid change not yet run) are not read: every
+// model value is the not-measured one, as for a missing run.
+TEST_F(ModelSeriesTest, StaleOutputsGiveNoValueWithoutALookup)
+{
+    ModelOutputsStale = true;
+    DiagramSpecs[2].Values[4][1] = 123.0;
+    UpdateDiagramConcentrations();
+    ModelOutputsStale = false;
+    EXPECT_EQ(lookups, 0);
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_EQ(DiagramSpecs[std::size_t(k)].Values[4][1], NMConcValue) << k;
 }
 
 TEST_F(ModelSeriesTest, MissingDataFileReportedOncePerUpdate)

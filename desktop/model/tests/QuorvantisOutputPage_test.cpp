@@ -63,6 +63,8 @@ protected:
         OutputMapYMax = e.YMax;
     }
     static TMapExtents Extents() { return {OutputMapXMin, OutputMapXMax, OutputMapYMin, OutputMapYMax}; }
+    // The map's cells without a run: one undefined value per cell block.
+    static std::vector<double> NoRunCells() { return std::vector<double>(std::size_t(GridCellCount), UndefinedReal); }
     TOutputMapPaintBox* Box() const { return form->OutputMapPaintBox; }
     void ShowContours()
     {
@@ -355,7 +357,7 @@ TEST_F(OutputPage, ChosenSaveTimeIsKeptForTheNextVisitAndFirstShownOnTheTablePag
 }
 
 // An input edit makes the outputs stale while the last run's files are still
-// there: every page keeps what it showed, nothing is read, no message.
+// there: the map shows no cell value, nothing is read, no message.
 TEST_F(OutputPage, StaleOutputsKeepTheMapsChoicesAfterOptions)
 {
     ShowContours();
@@ -373,7 +375,7 @@ TEST_F(OutputPage, StaleOutputsKeepTheMapsChoicesAfterOptions)
     Paint();
     EXPECT_EQ(form->ContoursTimeSaveComboBox->currentIndex(), 0);
     EXPECT_EQ(form->ContoursSoluteComboBox->currentIndex(), 0);
-    EXPECT_EQ(Box()->CellConcs(), map);
+    EXPECT_EQ(Box()->CellConcs(), NoRunCells());
     // Once the outputs are current, the choices made take effect.
     ModelOutputsStale = false;
     form->PageControl->setCurrentWidget(form->Pg_Table);
@@ -383,7 +385,9 @@ TEST_F(OutputPage, StaleOutputsKeepTheMapsChoicesAfterOptions)
     Messages(); // the fixture holds no outputs for that choice
 }
 
-TEST_F(OutputPage, StaleOutputsKeepEveryPageWithoutAMessage)
+// An input edit makes the outputs stale while the last run's files are still
+// there: no page shows a value of the run, nothing is read, no message.
+TEST_F(OutputPage, StaleOutputsShowNoValueOnAnyPageWithoutAMessage)
 {
     // What the pages show: the map at the first save time, the table, a chart
     // of TCE at the last save time.
@@ -408,10 +412,11 @@ TEST_F(OutputPage, StaleOutputsKeepEveryPageWithoutAMessage)
     // The pages visited again, their choices changed, the map's options and
     // zoom, the viewer activated after a project edit.
     form->PageControl->setCurrentWidget(form->Pg_Table);
-    EXPECT_EQ(Cell(form->OutputDataGrid, 2, 2), FloatToText4(4).trimmed());
+    EXPECT_EQ(Cell(form->OutputDataGrid, 2, 2), "");
+    EXPECT_EQ(Cell(form->OutputDataGrid, 0, 2), "");
     form->TableTimeSaveComboBox->setCurrentIndex(2);
     EXPECT_EQ(form->TableTimeSaveComboBox->currentIndex(), 0);
-    EXPECT_EQ(Cell(form->OutputDataGrid, 2, 2), FloatToText4(4).trimmed());
+    EXPECT_EQ(Cell(form->OutputDataGrid, 2, 2), "");
     ShowContours();
     Choose(form->ContoursTimeSaveComboBox, 2);
     Choose(form->ContoursSoluteComboBox, 1);
@@ -420,13 +425,17 @@ TEST_F(OutputPage, StaleOutputsKeepEveryPageWithoutAMessage)
     form->MapPanel->SB_ZoomFull->click();
     RunOptions([&cmax](TQuorvantisOutputMapForm* d) { EXPECT_EQ(d->SimulatedCmaxEditBox->text(), cmax); }, false);
     Paint();
-    EXPECT_EQ(Box()->CellConcs(), map);
+    EXPECT_EQ(Box()->CellConcs(), NoRunCells());
     EXPECT_EQ(Box()->Title(), title);
+    form->PageControl->setCurrentWidget(form->Pg_MassBalance);
+    EXPECT_EQ(Cell(form->MassBalanceGrid, 0, 1), "TCE");
+    EXPECT_EQ(Cell(form->MassBalanceGrid, 1, 1), "");
     form->PageControl->setCurrentWidget(form->Pg_Chart);
     RefreshFlags[rcChemicals][rwModelInput] = true;
     form->FormActivate();
-    EXPECT_EQ(form->Series[1].ConcTexts[1], "12.5");
+    EXPECT_EQ(form->AbscissaCount, 0);
     EXPECT_TRUE(form->Stored.Valid);
+    EXPECT_EQ(form->Series[1].PointCount, 0);
     {
         const QStringList m = Messages();
         EXPECT_TRUE(m.isEmpty()) << m.join(" | ").toStdString();
