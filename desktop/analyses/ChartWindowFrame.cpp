@@ -601,7 +601,7 @@ void TChartWindowFrame::ConnectControls()
                 Pg_DataShow();
         });
     });
-    connect(ApplyBtn, &QPushButton::clicked, this, cmd([this] { RefreshChart(); }));
+    connect(ApplyBtn, &QPushButton::clicked, this, cmd([this] { ApplyBtnClick(); }));
 
     // ---- chart property pages
     auto axisCheck = [this](QCheckBox* c, void (*routine)(TgChart&, const QCheckBox*, const QComboBox*),
@@ -1358,6 +1358,8 @@ void TChartWindowFrame::ApplyToAllSeries(const std::function<void(TgChartSeriesS
     UpdateSeriesComponents();
     Chart.Title.Text = FileValues.DefaultTitle + QStringLiteral(" (") + name + QStringLiteral(")");
     Regenerate = true;
+    // New values give new automatic axis ranges: the axis boxes follow the drawing.
+    AxisReload = true;
     DrawDataGrid();
     if (fromChartPage) {
         FillSeriesComboBox();
@@ -1394,6 +1396,7 @@ void TChartWindowFrame::ConcUnitsComboBoxChange(QComboBox* sender)
     }
     SetChartTitleEditBoxes(Chart, ChartTitleEdit, XTitleEdit, YTitleEdit);
     DrawDataGridConcValues();
+    AxisReload = true;
     Modified = true;
     MarkStale();
 }
@@ -1415,6 +1418,7 @@ void TChartWindowFrame::LengthUnitsComboBoxChange(QComboBox* sender)
     }
     SetChartTitleEditBoxes(Chart, ChartTitleEdit, XTitleEdit, YTitleEdit);
     DrawDataGridStationValues();
+    AxisReload = true;
     Modified = true;
     MarkStale();
 }
@@ -1865,11 +1869,17 @@ void TChartWindowFrame::ChemTemplateComboBoxChange()
     Modified = true;
 }
 
-void TChartWindowFrame::SB_EditChemTemplateClick()
+void TChartWindowFrame::EditTemplates(int typeIndex)
 {
     CreateGeneralTempTable();
-    ShowProjGroupingsForm(QStringLiteral("TEMPLATE"), 1);
+    ShowProjGroupingsForm(QStringLiteral("TEMPLATE"), typeIndex);
     CreateGeneralTempTable();
+    TakeOwnMarks();
+}
+
+void TChartWindowFrame::SB_EditChemTemplateClick()
+{
+    EditTemplates(1);
     FillChemTemplateComboBox();
     FillChemicalComboBox();
     SetItemIndexForChemicalComboBox();
@@ -1878,9 +1888,7 @@ void TChartWindowFrame::SB_EditChemTemplateClick()
 
 void TChartWindowFrame::SB_EditStnTemplateClick(bool fromChartPage)
 {
-    CreateGeneralTempTable();
-    ShowProjGroupingsForm(QStringLiteral("TEMPLATE"), 2);
-    CreateGeneralTempTable();
+    EditTemplates(2);
     FillTemplateComboBoxes();
     Modified = true;
     if (fromChartPage || PageControl->currentWidget() == Pg_Chart) {
@@ -2174,6 +2182,18 @@ void TChartWindowFrame::FormActivate()
         UpdateSeriesComponents();
         rebuilt(rcChemistryEvents);
     }
+}
+
+void TChartWindowFrame::TakeOwnMarks()
+{
+    if (WatchedFlagSet())
+        FormActivate();
+}
+
+void TChartWindowFrame::ApplyBtnClick()
+{
+    TakeOwnMarks();
+    RefreshChart();
 }
 
 bool ReadTemplateList(QComboBox* box, std::vector<QString>& ids, const QString& table, const char* descField,

@@ -375,9 +375,7 @@ void TTrendsCvsTForm::StnTemplateComboBoxChange(QComboBox* sender)
 
 void TTrendsCvsTForm::SB_EditStnTemplateClick()
 {
-    CreateGeneralTempTable();
-    ShowProjGroupingsForm(QStringLiteral("TEMPLATE"), 0);
-    CreateGeneralTempTable();
+    EditTemplates(0);
     FillStnTemplateComboBox();
     Modified = true;
     if (PageControl->currentWidget() == Pg_Chart) {
