@@ -604,12 +604,13 @@ void TChartWindowFrame::ConnectControls()
     connect(ApplyBtn, &QPushButton::clicked, this, cmd([this] { ApplyBtnClick(); }));
 
     // ---- chart property pages
+    // The axis controls that change the range are reloaded after the drawing,
+    // so they show the axis as drawn.
     auto axisCheck = [this](QCheckBox* c, void (*routine)(TgChart&, const QCheckBox*, const QComboBox*),
                             bool reload) {
         connect(c, &QCheckBox::clicked, this, [this, c, routine, reload] {
             routine(Chart, c, AxisSelectComboBox);
-            if (reload)
-                RefreshChartAxisComponentProperties();
+            AxisReload = AxisReload || reload;
             ChartPropertyChanged();
         });
     };
@@ -624,8 +625,8 @@ void TChartWindowFrame::ConnectControls()
     axisCheck(AxisAutoMinorUnitCheckBox, SetAxisAutoMinorUnit, true);
     connect(AxisLogScaleCheckBox, &QCheckBox::clicked, this, [this] {
         SetAxisLogScale(Chart, AxisLogScaleCheckBox, AxisSelectComboBox, AbscissaCount, AbscissaValues);
+        AxisReload = true;
         ChartPropertyChanged();
-        RefreshChartAxisComponentProperties();
     });
     connect(AxisSelectComboBox, &QComboBox::currentIndexChanged, this,
             [this] { RefreshChartAxisComponentProperties(); });
@@ -634,7 +635,7 @@ void TChartWindowFrame::ConnectControls()
             e,
             [this, e, setter](const QString&) {
                 if (!closing_ && e->text() != EnteredText(e) && setter(EnteredText(e))) {
-                    RefreshChartAxisComponentProperties();
+                    AxisReload = true;
                     ChartPropertyChanged();
                 }
                 return QString();

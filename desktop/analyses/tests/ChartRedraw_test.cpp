@@ -348,4 +348,45 @@ TEST_F(ChartRedrawTest, AxisBoxesFollowTheStationAppliedToAllSeries)
     EXPECT_EQ(shown(), drawn());
 }
 
+// C vs X: a maximum typed into the Axis page and left with Tab, then its
+// "Auto" box ticked again by Space: each time the boxes show the
+// concentration axis as drawn.
+TEST_F(ChartRedrawTest, AxisBoxesShowTheAxisDrawnAfterTypingAndAuto)
+{
+    OpenProject();
+    pd::ScriptedDialogs dlg; // an unscripted box fails the test
+    QtWarningsFail warnings;
+    MainForm->MM_CvsX->trigger();
+    TTrendsCvsXForm* w = TrendsCvsXForm;
+    ASSERT_NE(w, nullptr);
+    FlowpathSeries(w);
+    ASSERT_NO_FATAL_FAILURE(Activate(w->PageControl->tabBar()));
+    ASSERT_NO_FATAL_FAILURE(RedSeriesLine(w, dlg));
+    ASSERT_NO_FATAL_FAILURE(ShowPage(w, w->Pg_Chart));
+    ASSERT_EQ(w->ChartPages->currentWidget(), w->Pg_Axis);
+    ASSERT_GE(SeriesPixels(w), kDrawn);
+    ASSERT_NO_FATAL_FAILURE(Activate(w->AxisSelectComboBox));
+    gridkeys::Press(Qt::Key_End);
+    ASSERT_EQ(w->AxisSelectComboBox->currentText(), "Y-axis");
+    const TgChartAxis& drawn = w->DrawnChart.LeftAxis;
+    ASSERT_EQ(drawn.Max, 100.0);
+
+    ASSERT_NO_FATAL_FAILURE(Activate(w->AxisMaxEdit));
+    gridkeys::Press(Qt::Key_A, Qt::ControlModifier);
+    gridkeys::Type("500");
+    gridkeys::Press(Qt::Key_Tab);
+    ASSERT_TRUE(w->AxisAutoMaxCheckBox->hasFocus());
+    ASSERT_GE(SeriesPixels(w), kDrawn);
+    EXPECT_EQ(drawn.Max, 500.0);
+    EXPECT_EQ(w->AxisMaxEdit->text(), "500");
+    EXPECT_FALSE(w->AxisAutoMaxCheckBox->isChecked());
+
+    gridkeys::Press(Qt::Key_Space);
+    ASSERT_GE(SeriesPixels(w), kDrawn);
+    EXPECT_TRUE(drawn.AutoMax);
+    EXPECT_EQ(drawn.Max, 100.0);
+    EXPECT_EQ(w->AxisMaxEdit->text(), "100");
+    EXPECT_TRUE(w->AxisAutoMaxCheckBox->isChecked());
+}
+
 } // namespace
