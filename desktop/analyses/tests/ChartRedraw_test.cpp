@@ -144,6 +144,20 @@ protected:
             QApplication::processEvents();
         ASSERT_TRUE(w->hasFocus());
     }
+    // The series' line made red, the Chart page shown drawn on its Axis
+    // page, and the concentration axis chosen by keys.
+    void RedChartOnYAxis(TChartWindowFrame* w, pd::ScriptedDialogs& dlg)
+    {
+        ASSERT_NO_FATAL_FAILURE(Activate(w->PageControl->tabBar()));
+        ASSERT_NO_FATAL_FAILURE(ShowPage(w, w->Pg_Series));
+        ASSERT_NO_FATAL_FAILURE(RedSeriesLine(w, dlg));
+        ASSERT_NO_FATAL_FAILURE(ShowPage(w, w->Pg_Chart));
+        ASSERT_EQ(w->ChartPages->currentWidget(), w->Pg_Axis);
+        ASSERT_GE(SeriesPixels(w), kDrawn);
+        ASSERT_NO_FATAL_FAILURE(Activate(w->AxisSelectComboBox));
+        gridkeys::Press(Qt::Key_End);
+        ASSERT_EQ(w->AxisSelectComboBox->currentText(), "Y-axis");
+    }
     // A series of PCE in "2019 Q1" on "Plume Axis" (C vs X and the rate windows).
     static void FlowpathSeries(TChartWindowFrame* w)
     {
@@ -318,17 +332,9 @@ TEST_F(ChartRedrawTest, AxisBoxesFollowTheStationAppliedToAllSeries)
     Click(w->AddBtn);
     Select(w->ChemicalComboBox, "PCE");
     Select(w->StationComboBox, "MW-2");
-    ASSERT_NO_FATAL_FAILURE(Activate(w->PageControl->tabBar()));
-    ASSERT_NO_FATAL_FAILURE(RedSeriesLine(w, dlg));
     ASSERT_NO_FATAL_FAILURE(ShowPage(w, w->Pg_Events));
     Click(w->EventChooser->IncAllBtn);
-    ASSERT_NO_FATAL_FAILURE(ShowPage(w, w->Pg_Chart));
-    ASSERT_EQ(w->ChartPages->currentWidget(), w->Pg_Axis);
-    ASSERT_GE(SeriesPixels(w), kDrawn);
-    // The concentration axis chosen by keys.
-    ASSERT_NO_FATAL_FAILURE(Activate(w->AxisSelectComboBox));
-    gridkeys::Press(Qt::Key_End);
-    ASSERT_EQ(w->AxisSelectComboBox->currentText(), "Y-axis");
+    ASSERT_NO_FATAL_FAILURE(RedChartOnYAxis(w, dlg));
     const auto shown = [w] { return QStringList{w->AxisMinEdit->text(), w->AxisMaxEdit->text()}; };
     const auto drawn = [w] {
         return QStringList{FloatToStr(w->DrawnChart.LeftAxis.Min), FloatToStr(w->DrawnChart.LeftAxis.Max)};
@@ -360,14 +366,7 @@ TEST_F(ChartRedrawTest, AxisBoxesShowTheAxisDrawnAfterTypingAndAuto)
     TTrendsCvsXForm* w = TrendsCvsXForm;
     ASSERT_NE(w, nullptr);
     FlowpathSeries(w);
-    ASSERT_NO_FATAL_FAILURE(Activate(w->PageControl->tabBar()));
-    ASSERT_NO_FATAL_FAILURE(RedSeriesLine(w, dlg));
-    ASSERT_NO_FATAL_FAILURE(ShowPage(w, w->Pg_Chart));
-    ASSERT_EQ(w->ChartPages->currentWidget(), w->Pg_Axis);
-    ASSERT_GE(SeriesPixels(w), kDrawn);
-    ASSERT_NO_FATAL_FAILURE(Activate(w->AxisSelectComboBox));
-    gridkeys::Press(Qt::Key_End);
-    ASSERT_EQ(w->AxisSelectComboBox->currentText(), "Y-axis");
+    ASSERT_NO_FATAL_FAILURE(RedChartOnYAxis(w, dlg));
     const TgChartAxis& drawn = w->DrawnChart.LeftAxis;
     ASSERT_EQ(drawn.Max, 100.0);
 
