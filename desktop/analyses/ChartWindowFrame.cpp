@@ -610,7 +610,8 @@ void TChartWindowFrame::ConnectControls()
                             bool reload) {
         connect(c, &QCheckBox::clicked, this, [this, c, routine, reload] {
             routine(Chart, c, AxisSelectComboBox);
-            AxisReload = AxisReload || reload;
+            if (reload)
+                AxisReload = true;
             ChartPropertyChanged();
         });
     };
