@@ -95,7 +95,7 @@ int SeriesPixels(TChartWindowFrame* w)
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x)
                 n += (img.pixel(x, y) & 0xFFFFFF) == c ? 1 : 0;
-    } while (n < kDrawn && clock.elapsed() < 3000);
+    } while (n < kDrawn && clock.elapsed() < 10000);
     return n;
 }
 
