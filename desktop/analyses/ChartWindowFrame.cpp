@@ -601,15 +601,17 @@ void TChartWindowFrame::ConnectControls()
                 Pg_DataShow();
         });
     });
-    connect(ApplyBtn, &QPushButton::clicked, this, cmd([this] { RefreshChart(); }));
+    connect(ApplyBtn, &QPushButton::clicked, this, cmd([this] { ApplyBtnClick(); }));
 
     // ---- chart property pages
+    // The axis controls that change the range are reloaded after the drawing,
+    // so they show the axis as drawn.
     auto axisCheck = [this](QCheckBox* c, void (*routine)(TgChart&, const QCheckBox*, const QComboBox*),
                             bool reload) {
         connect(c, &QCheckBox::clicked, this, [this, c, routine, reload] {
             routine(Chart, c, AxisSelectComboBox);
             if (reload)
-                RefreshChartAxisComponentProperties();
+                AxisReload = true;
             ChartPropertyChanged();
         });
     };
@@ -624,8 +626,8 @@ void TChartWindowFrame::ConnectControls()
     axisCheck(AxisAutoMinorUnitCheckBox, SetAxisAutoMinorUnit, true);
     connect(AxisLogScaleCheckBox, &QCheckBox::clicked, this, [this] {
         SetAxisLogScale(Chart, AxisLogScaleCheckBox, AxisSelectComboBox, AbscissaCount, AbscissaValues);
+        AxisReload = true;
         ChartPropertyChanged();
-        RefreshChartAxisComponentProperties();
     });
     connect(AxisSelectComboBox, &QComboBox::currentIndexChanged, this,
             [this] { RefreshChartAxisComponentProperties(); });
@@ -634,7 +636,7 @@ void TChartWindowFrame::ConnectControls()
             e,
             [this, e, setter](const QString&) {
                 if (!closing_ && e->text() != EnteredText(e) && setter(EnteredText(e))) {
-                    RefreshChartAxisComponentProperties();
+                    AxisReload = true;
                     ChartPropertyChanged();
                 }
                 return QString();
@@ -1358,6 +1360,8 @@ void TChartWindowFrame::ApplyToAllSeries(const std::function<void(TgChartSeriesS
     UpdateSeriesComponents();
     Chart.Title.Text = FileValues.DefaultTitle + QStringLiteral(" (") + name + QStringLiteral(")");
     Regenerate = true;
+    // New values give new automatic axis ranges: the axis boxes follow the drawing.
+    AxisReload = true;
     DrawDataGrid();
     if (fromChartPage) {
         FillSeriesComboBox();
@@ -1394,6 +1398,7 @@ void TChartWindowFrame::ConcUnitsComboBoxChange(QComboBox* sender)
     }
     SetChartTitleEditBoxes(Chart, ChartTitleEdit, XTitleEdit, YTitleEdit);
     DrawDataGridConcValues();
+    AxisReload = true;
     Modified = true;
     MarkStale();
 }
@@ -1415,6 +1420,7 @@ void TChartWindowFrame::LengthUnitsComboBoxChange(QComboBox* sender)
     }
     SetChartTitleEditBoxes(Chart, ChartTitleEdit, XTitleEdit, YTitleEdit);
     DrawDataGridStationValues();
+    AxisReload = true;
     Modified = true;
     MarkStale();
 }
@@ -1865,11 +1871,17 @@ void TChartWindowFrame::ChemTemplateComboBoxChange()
     Modified = true;
 }
 
-void TChartWindowFrame::SB_EditChemTemplateClick()
+void TChartWindowFrame::EditTemplates(int typeIndex)
 {
     CreateGeneralTempTable();
-    ShowProjGroupingsForm(QStringLiteral("TEMPLATE"), 1);
+    ShowProjGroupingsForm(QStringLiteral("TEMPLATE"), typeIndex);
     CreateGeneralTempTable();
+    TakeOwnMarks();
+}
+
+void TChartWindowFrame::SB_EditChemTemplateClick()
+{
+    EditTemplates(1);
     FillChemTemplateComboBox();
     FillChemicalComboBox();
     SetItemIndexForChemicalComboBox();
@@ -1878,9 +1890,7 @@ void TChartWindowFrame::SB_EditChemTemplateClick()
 
 void TChartWindowFrame::SB_EditStnTemplateClick(bool fromChartPage)
 {
-    CreateGeneralTempTable();
-    ShowProjGroupingsForm(QStringLiteral("TEMPLATE"), 2);
-    CreateGeneralTempTable();
+    EditTemplates(2);
     FillTemplateComboBoxes();
     Modified = true;
     if (fromChartPage || PageControl->currentWidget() == Pg_Chart) {
@@ -2174,6 +2184,18 @@ void TChartWindowFrame::FormActivate()
         UpdateSeriesComponents();
         rebuilt(rcChemistryEvents);
     }
+}
+
+void TChartWindowFrame::TakeOwnMarks()
+{
+    if (WatchedFlagSet())
+        FormActivate();
+}
+
+void TChartWindowFrame::ApplyBtnClick()
+{
+    TakeOwnMarks();
+    RefreshChart();
 }
 
 bool ReadTemplateList(QComboBox* box, std::vector<QString>& ids, const QString& table, const char* descField,

@@ -251,6 +251,13 @@ public:
 
     // Activation: consumes the window's column of the change flags.
     virtual void FormActivate();
+    // A change made from the window itself (its template dialogs, Apply)
+    // marks the window's own column too, and a window that stays active is
+    // not activated again: the marks are taken in at once, as activation
+    // takes them.
+    void TakeOwnMarks();
+    // Apply: the marks taken in, the chart redrawn.
+    void ApplyBtnClick();
     // After the project's chemicals or chemical templates changed: the
     // chemical combo refilled, the series' chemicals checked against it and
     // the series controls shown again.
@@ -260,6 +267,9 @@ public:
     // The chemical template combo's change and edit button, for the windows
     // whose chemical list follows the template.
     void ChemTemplateComboBoxChange();
+    // The templates editor on the template kind `typeIndex` (0 stations,
+    // 1 chemicals, 2 flowpaths), its marks taken in when it returns.
+    void EditTemplates(int typeIndex);
     void SB_EditChemTemplateClick();
     // The edit button beside the flowpath template combos: the templates
     // editor on flowpath templates, then the combos refilled; the chart values

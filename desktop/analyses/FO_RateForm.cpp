@@ -476,7 +476,7 @@ void TFO_RateForm::ConnectRateControls()
     connect(KocGridApplyBtn, &QPushButton::clicked, this, cmd([this] { DrawKocGrid(); }));
     connect(WellPairApplyBtn, &QPushButton::clicked, this, cmd([this] { DrawWellPairRatesGrid(); }));
     connect(FlowpathRatesApplyBtn, &QPushButton::clicked, this, cmd([this] { DrawFlowpathRatesGrid(); }));
-    connect(ChartApplyBtn, &QPushButton::clicked, this, cmd([this] { RefreshChart(); }));
+    connect(ChartApplyBtn, &QPushButton::clicked, this, cmd([this] { ApplyBtnClick(); }));
     auto nothing = [] {};
     RealBox(kinConductivityEditBox, K, nothing);
     RealBox(kinGradientEditBox, Gradient, nothing);

@@ -285,12 +285,6 @@ TTrendsCvsTForm::TTrendsCvsTForm(QWidget* parent) : TChartWindowFrame(TChartWind
     connect(EventChooser, &TTwoListChooser::includeAllClicked, this, cmd([this] { RndIncAllBtnClick(); }));
     connect(EventChooser, &TTwoListChooser::excludeClicked, this, cmd([this] { RndExcludeBtnClick(); }));
     connect(EventChooser, &TTwoListChooser::excludeAllClicked, this, cmd([this] { RndExcAllBtnClick(); }));
-    // The axis controls show what the drawing computed: reloaded after it.
-    for (QCheckBox* c : {AxisAutoMinCheckBox, AxisAutoMaxCheckBox, AxisAutoMajorUnitCheckBox,
-                         AxisAutoMinorUnitCheckBox})
-        connect(c, &QCheckBox::clicked, this, [this] { AxisReload = true; });
-    for (QLineEdit* e : {AxisMinEdit, AxisMaxEdit, AxisMajorUnitEdit, AxisMinorUnitEdit})
-        connect(e, &QLineEdit::editingFinished, this, [this] { AxisReload = true; });
     // Leaving an edit box applies the legend title: no Apply handler here.
     disconnect(LegendApplyBtn, nullptr, this, nullptr);
 }
@@ -375,9 +369,7 @@ void TTrendsCvsTForm::StnTemplateComboBoxChange(QComboBox* sender)
 
 void TTrendsCvsTForm::SB_EditStnTemplateClick()
 {
-    CreateGeneralTempTable();
-    ShowProjGroupingsForm(QStringLiteral("TEMPLATE"), 0);
-    CreateGeneralTempTable();
+    EditTemplates(0);
     FillStnTemplateComboBox();
     Modified = true;
     if (PageControl->currentWidget() == Pg_Chart) {
