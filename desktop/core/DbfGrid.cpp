@@ -652,6 +652,7 @@ void TDbfGrid::Go(const QModelIndex& index)
 
 void TDbfGrid::EditorOpened(const QModelIndex& index)
 {
+    editRow_ = index.row();
     editCol_ = index.column();
 }
 
@@ -703,6 +704,7 @@ void TDbfGrid::AfterEdit(bool hadFocus)
     const TGridMove move = std::exchange(move_, TGridMove::None);
     const TRefusal refused = std::exchange(refusal_, TRefusal{});
     const int column = editCol_ >= 0 ? editCol_ : curCol_;
+    const int editedRow = std::exchange(editRow_, -1);
     editCol_ = -1;
     if (hadFocus && !hasFocus())
         setFocus();
@@ -722,9 +724,10 @@ void TDbfGrid::AfterEdit(bool hadFocus)
     }
     if (CurrentRow() < 0)
         return;
-    // The posted row where its order put it, then the move.
+    // The posted row where its order put it, then the move; a row the post
+    // moved elsewhere stays current there.
     PlaceCurrent(CurrentRow(), column);
-    if (move == TGridMove::None)
+    if (move == TGridMove::None || (move == TGridMove::Down && editedRow >= 0 && editedRow != CurrentRow()))
         return;
     if (move == TGridMove::LeaveNext || move == TGridMove::LeavePrevious) {
         if (hadFocus)

@@ -8,7 +8,7 @@
 // cancelled; leaving it untouched cancels it.
 //
 // Keys as in a spreadsheet: typing on a cell starts editing it; Enter posts
-// the cell and moves down, Tab and Shift+Tab post and move across the
+// the cell and moves down (a row its order put elsewhere stays current), Tab and Shift+Tab post and move across the
 // editable cells; Escape abandons the cell. Down on the last row appends a
 // row, unless the grid's rows are fixed. Ctrl+Tab and Ctrl+Shift+Tab
 // confirm the cell and leave the grid for the next or previous control. Text
@@ -179,6 +179,6 @@ private:
     int inCurrentChange_ = 0;
     bool pendingRows_ = false;      // rows read while committing, view not yet told
     TGridMove move_ = TGridMove::None;
-    int editCol_ = -1;              // column of the open editor
+    int editRow_ = -1, editCol_ = -1; // cell of the open editor
     TRefusal refusal_;
 };

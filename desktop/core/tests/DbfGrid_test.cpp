@@ -231,10 +231,13 @@ protected:
 TEST_F(DbfGridKeysTest, EnterTabAndShiftTabStoreEveryValueWhereItWasTyped)
 {
     using namespace gridkeys;
-    // Alpha renamed: the row moves to its place and keeps the cursor, Enter
-    // goes down from there.
+    // Alpha renamed: the row moves to its place and keeps the cursor there;
+    // Enter does not go on to the row below it.
     Enter("Charlie");
     EXPECT_EQ(Cell(1, 0), "Charlie");
+    EXPECT_EQ(Current(), std::make_pair(1, 0));
+    EXPECT_EQ(grid->CurrentRow(), 1);
+    Press(Qt::Key_Down);
     EXPECT_EQ(Current(), std::make_pair(2, 0));
     EXPECT_TRUE(grid->hasFocus());
     Enter("Echo", Qt::Key_Tab); // the read-only Id is passed over
