@@ -727,7 +727,14 @@ void TDbfGrid::AfterEdit(bool hadFocus)
     // The posted row where its order put it, then the move; a row the post
     // moved elsewhere stays current there.
     PlaceCurrent(CurrentRow(), column);
-    if (move == TGridMove::None || (move == TGridMove::Down && editedRow >= 0 && editedRow != CurrentRow()))
+    const bool moved = editedRow >= 0 && editedRow != CurrentRow();
+    if (moved && move == TGridMove::None) {
+        // The editor lost the focus to a click or an arrow key, whose cell
+        // was found on the rows as they were before the post.
+        holdPosted_ = true;
+        QTimer::singleShot(0, this, [this] { holdPosted_ = false; });
+    }
+    if (move == TGridMove::None || (move == TGridMove::Down && moved))
         return;
     if (move == TGridMove::LeaveNext || move == TGridMove::LeavePrevious) {
         if (hadFocus)
@@ -757,6 +764,10 @@ void TDbfGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
     }
     if (previous.isValid() && current.row() == previous.row())
         return;
+    if (holdPosted_ && current.row() != CurrentRow()) {
+        SelectRow(CurrentRow());
+        return;
+    }
     if (current.row() != CurrentRow() && !GoToRow(current.row()))
         SelectRow(CurrentRow());
 }

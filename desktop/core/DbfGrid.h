@@ -180,5 +180,6 @@ private:
     bool pendingRows_ = false;      // rows read while committing, view not yet told
     TGridMove move_ = TGridMove::None;
     int editRow_ = -1, editCol_ = -1; // cell of the open editor
+    bool holdPosted_ = false;       // the post moved the row: it stays current
     TRefusal refusal_;
 };
