@@ -757,6 +757,7 @@ void TDbfGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
         curCol_ = current.column();
     if (moving_ || !current.isValid())
         return;
+    const bool hold = std::exchange(holdPosted_, false);
     if (refusal_.Row >= 0) {
         // The cell left was refused: back to it once the change is done.
         QTimer::singleShot(0, this, [this] { AfterEdit(QApplication::focusWidget() == this); });
@@ -764,8 +765,10 @@ void TDbfGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
     }
     if (previous.isValid() && current.row() == previous.row())
         return;
-    if (holdPosted_ && current.row() != CurrentRow()) {
+    if (hold && current.row() != CurrentRow()) {
         SelectRow(CurrentRow());
+        // Once the view has selected the cell it chose.
+        QTimer::singleShot(0, this, [this] { SelectRow(CurrentRow()); });
         return;
     }
     if (current.row() != CurrentRow() && !GoToRow(current.row()))

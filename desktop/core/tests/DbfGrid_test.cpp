@@ -281,6 +281,7 @@ TEST_F(DbfGridKeysTest, ARowMovedByItsPostStaysCurrentAfterAClickOrAnArrow)
         {"Echo", "Foxtrot", [this] {
              const QRect second = grid->visualRect(grid->model()->index(1, 0));
              QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, second.center());
+             QApplication::processEvents();
          }},
         {"Golf", "Hotel", [] { Press(Qt::Key_Down); }},
     };
@@ -290,6 +291,7 @@ TEST_F(DbfGridKeysTest, ARowMovedByItsPostStaysCurrentAfterAClickOrAnArrow)
         Type(c.typed);
         c.leave();
         EXPECT_EQ(Current(), std::make_pair(2, 0));
+        EXPECT_EQ(grid->selectionModel()->selectedIndexes(), QModelIndexList{grid->currentIndex()});
         EXPECT_EQ(Cell(2, 0), c.typed);
         Enter(c.then);
         EXPECT_EQ(Cell(2, 0), c.then);
