@@ -8,7 +8,7 @@
 // cancelled; leaving it untouched cancels it.
 //
 // Keys as in a spreadsheet: typing on a cell starts editing it; Enter posts
-// the cell and moves down (a row its order put elsewhere stays current), Tab and Shift+Tab post and move across the
+// the cell and moves down, Tab and Shift+Tab post and move across the
 // editable cells; Escape abandons the cell. Down on the last row appends a
 // row, unless the grid's rows are fixed. Ctrl+Tab and Ctrl+Shift+Tab
 // confirm the cell and leave the grid for the next or previous control. Text
@@ -17,6 +17,9 @@
 // is still being closed, so the view is told of the new rows only after the
 // editor is gone; the grid then keeps its current cell (the posted row where
 // its order put it, or the refused cell with the typed text) and the focus.
+// A row the post moved to another place stays current there: Enter, Down
+// or a click that ended its editing does not take the row now at its old
+// place.
 
 #include <DbfTable.h>
 
