@@ -259,7 +259,7 @@ TEST_F(KeyboardEntryTest, LinkAfterASortedPostLinksThePostedRow)
         modal.Expect("ProjChemicalsForm", Driving<TProjChemicalsForm>([&](TProjChemicalsForm* f) {
             ASSERT_TRUE(QTest::qWaitForWindowActive(f));
             TDbfGrid* grid = f->ChemicalsDBGrid;
-            QTRY_VERIFY(grid->hasFocus());
+            ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->hasFocus(); }));
             ASSERT_TRUE(f->IndexOnCheckBox->isChecked());
             QTest::mouseClick(f->AppendBtn, Qt::LeftButton);
             ASSERT_EQ(QApplication::focusWidget(), grid);
@@ -307,7 +307,7 @@ TEST_F(KeyboardEntryTest, DeleteAfterASortedPostDeletesThePostedRow)
         ModalDriver modal;
         modal.Expect(c.objectName, Driving<TListEditorForm>([&](TListEditorForm* f) {
             ASSERT_TRUE(QTest::qWaitForWindowActive(f));
-            QTRY_VERIFY(f->Grid->hasFocus());
+            ASSERT_TRUE(QTest::qWaitFor([f] { return f->Grid->hasFocus(); }));
             QTest::mouseClick(f->AppendBtn, Qt::LeftButton);
             ASSERT_EQ(QApplication::focusWidget(), f->Grid);
             Enter(c.typed);
