@@ -652,6 +652,7 @@ void TDbfGrid::Go(const QModelIndex& index)
 
 void TDbfGrid::EditorOpened(const QModelIndex& index)
 {
+    editRow_ = index.row();
     editCol_ = index.column();
 }
 
@@ -703,6 +704,7 @@ void TDbfGrid::AfterEdit(bool hadFocus)
     const TGridMove move = std::exchange(move_, TGridMove::None);
     const TRefusal refused = std::exchange(refusal_, TRefusal{});
     const int column = editCol_ >= 0 ? editCol_ : curCol_;
+    const int editedRow = std::exchange(editRow_, -1);
     editCol_ = -1;
     if (hadFocus && !hasFocus())
         setFocus();
@@ -722,9 +724,17 @@ void TDbfGrid::AfterEdit(bool hadFocus)
     }
     if (CurrentRow() < 0)
         return;
-    // The posted row where its order put it, then the move.
+    // The posted row where its order put it, then the move; a row the post
+    // moved elsewhere stays current there.
     PlaceCurrent(CurrentRow(), column);
-    if (move == TGridMove::None)
+    const bool moved = editedRow >= 0 && editedRow != CurrentRow();
+    if (moved && move == TGridMove::None) {
+        // The editor lost the focus to a click or an arrow key, whose cell
+        // was found on the rows as they were before the post.
+        holdPosted_ = true;
+        QTimer::singleShot(0, this, [this] { holdPosted_ = false; });
+    }
+    if (move == TGridMove::None || (move == TGridMove::Down && moved))
         return;
     if (move == TGridMove::LeaveNext || move == TGridMove::LeavePrevious) {
         if (hadFocus)
@@ -747,6 +757,7 @@ void TDbfGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
         curCol_ = current.column();
     if (moving_ || !current.isValid())
         return;
+    const bool hold = std::exchange(holdPosted_, false);
     if (refusal_.Row >= 0) {
         // The cell left was refused: back to it once the change is done.
         QTimer::singleShot(0, this, [this] { AfterEdit(QApplication::focusWidget() == this); });
@@ -754,6 +765,12 @@ void TDbfGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
     }
     if (previous.isValid() && current.row() == previous.row())
         return;
+    if (hold && current.row() != CurrentRow()) {
+        SelectRow(CurrentRow());
+        // Once the view has selected the cell it chose.
+        QTimer::singleShot(0, this, [this] { SelectRow(CurrentRow()); });
+        return;
+    }
     if (current.row() != CurrentRow() && !GoToRow(current.row()))
         SelectRow(CurrentRow());
 }

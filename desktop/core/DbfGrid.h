@@ -17,6 +17,9 @@
 // is still being closed, so the view is told of the new rows only after the
 // editor is gone; the grid then keeps its current cell (the posted row where
 // its order put it, or the refused cell with the typed text) and the focus.
+// A row the post moved to another place stays current there: Enter, Down
+// or a click that ended its editing does not take the row now at its old
+// place.
 
 #include <DbfTable.h>
 
@@ -179,6 +182,7 @@ private:
     int inCurrentChange_ = 0;
     bool pendingRows_ = false;      // rows read while committing, view not yet told
     TGridMove move_ = TGridMove::None;
-    int editCol_ = -1;              // column of the open editor
+    int editRow_ = -1, editCol_ = -1; // cell of the open editor
+    bool holdPosted_ = false;       // the post moved the row: it stays current
     TRefusal refusal_;
 };

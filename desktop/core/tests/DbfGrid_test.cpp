@@ -231,10 +231,13 @@ protected:
 TEST_F(DbfGridKeysTest, EnterTabAndShiftTabStoreEveryValueWhereItWasTyped)
 {
     using namespace gridkeys;
-    // Alpha renamed: the row moves to its place and keeps the cursor, Enter
-    // goes down from there.
+    // Alpha renamed: the row moves to its place and keeps the cursor there;
+    // Enter does not go on to the row below it.
     Enter("Charlie");
     EXPECT_EQ(Cell(1, 0), "Charlie");
+    EXPECT_EQ(Current(), std::make_pair(1, 0));
+    EXPECT_EQ(grid->CurrentRow(), 1);
+    Press(Qt::Key_Down);
     EXPECT_EQ(Current(), std::make_pair(2, 0));
     EXPECT_TRUE(grid->hasFocus());
     Enter("Echo", Qt::Key_Tab); // the read-only Id is passed over
@@ -263,6 +266,38 @@ TEST_F(DbfGridKeysTest, EnterTabAndShiftTabStoreEveryValueWhereItWasTyped)
     Enter("Foxtrot");
     EXPECT_TRUE(dialogs.texts().isEmpty());
     EXPECT_EQ(Stored(), QStringList({"Bravo/mg/L", "Echo/ug/L", "Foxtrot/ug/L"}));
+}
+
+// A click or an arrow key that ends the typing in a row the post moves to
+// another place does not take the row now at the old place: the posted row
+// stays current, and the text typed next goes to it.
+TEST_F(DbfGridKeysTest, ARowMovedByItsPostStaysCurrentAfterAClickOrAnArrow)
+{
+    using namespace gridkeys;
+    const struct {
+        const char *typed, *then;
+        std::function<void()> leave;
+    } cases[] = {
+        {"Echo", "Foxtrot", [this] {
+             const QRect second = grid->visualRect(grid->model()->index(1, 0));
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, second.center());
+             QApplication::processEvents();
+         }},
+        {"Golf", "Hotel", [] { Press(Qt::Key_Down); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        grid->SetCurrentCell(0, 0);
+        Type(c.typed);
+        c.leave();
+        EXPECT_EQ(Current(), std::make_pair(2, 0));
+        EXPECT_EQ(grid->selectionModel()->selectedIndexes(), QModelIndexList{grid->currentIndex()});
+        EXPECT_EQ(Cell(2, 0), c.typed);
+        Enter(c.then);
+        EXPECT_EQ(Cell(2, 0), c.then);
+    }
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    EXPECT_EQ(Stored(), QStringList({"Delta/mg/L", "Foxtrot/ug/L", "Hotel/mg/L"}));
 }
 
 TEST_F(DbfGridKeysTest, ARefusedCellStaysWithTheTypedTextForCorrection)

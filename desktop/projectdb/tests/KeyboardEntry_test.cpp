@@ -5,8 +5,11 @@
 #include "EditorTestSupport.h"
 #include "ProjChemicals.h"
 #include "ProjCoords.h"
+#include "ProjGWElevRoundsDesc.h"
 #include "ProjMCLs.h"
+#include "ProjRegionsDesc.h"
 #include "ProjRoundsDesc.h"
+#include "ProjStations.h"
 #include "RoundSingleColumn.h"
 
 #include "../../testsupport/GridKeys.h"
@@ -14,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 
 using namespace projdb_test;
@@ -222,6 +226,101 @@ TEST_F(KeyboardEntryTest, AChemicalListTypedWithTheKeyboardOnly)
                                         "00002|Toluene||||00010|TOLUENE|False|False",
                                         "00003|Xylene||||00011|XYLENE|False|False"}));
     EXPECT_TRUE(dlg->texts().isEmpty());
+}
+
+// With the index on, a name typed into a new row and confirmed with Enter
+// takes its place in the name order, and the row stays current there: the
+// CHEMbase link chosen next goes to it, not to the row now where it was typed.
+TEST_F(KeyboardEntryTest, LinkAfterASortedPostLinksThePostedRow)
+{
+    MakeTable(prog, "CHEMbase.dbf",
+              {Fc("G_CHEMID", 5), Fc("SHORT_NAME", 30), Fc("LONG_NAME", 75), Fc("D_UNITID", 5), Fc("PARAM_ID", 5),
+               Fc("ALPH_ORD", 100), Fi("ZMR_INDEX")},
+              {{"ByChemID", "G_CHEMID"}, {"ByChemAN", "ALPH_ORD"}},
+              {{"00001", "Acetone", "2-Propanone", "00010", "00001", "ACETONE", ""},
+               {"00002", "Ethylbenzene", "Phenylethane", "00010", "00001", "ETHYLBENZENE", ""},
+               {"00003", "Toluene", "Methylbenzene", "00010", "00001", "TOLUENE", ""},
+               {"00004", "Xylene", "Dimethylbenzene", "00010", "00001", "XYLENE", ""}});
+    const struct {
+        QString typed;
+        std::string stored; // the new chemical's row after OK
+    } cases[] = {{"Ethylbenzene", "00002|Ethylbenzene|Phenylethane||00002|00010|ETHYLBENZENE|False|False"},
+                 {"Acetone", "00002|Acetone|2-Propanone||00001|00010|ACETONE|False|False"},
+                 {"Xylene", "00002|Xylene|Dimethylbenzene||00004|00010|XYLENE|False|False"}}; // stays last
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        NewProject();
+        AddRow("CHEMLIST.dbf",
+               {{"CHEM_ID", "00001"}, {"CHEM_SNAME", "Toluene"}, {"D_UNITID", "00010"}, {"ALPH_ORD", "TOLUENE"}});
+        for (const char* t : {"ChmA_RNC.dbf", "ChmA_TMC.dbf", "ChmA_GRR.dbf", "ChmA_MCL.dbf", "ChmA_GRC.dbf"})
+            AddRow(t, {{"ID_FLD", "00001"}});
+        TProjChemicalsForm form;
+        ModalDriver modal;
+        modal.Expect("ProjChemicalsForm", Driving<TProjChemicalsForm>([&](TProjChemicalsForm* f) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+            TDbfGrid* grid = f->ChemicalsDBGrid;
+            ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->hasFocus(); }));
+            ASSERT_TRUE(f->IndexOnCheckBox->isChecked());
+            QTest::mouseClick(f->AppendBtn, Qt::LeftButton);
+            ASSERT_EQ(QApplication::focusWidget(), grid);
+            Enter(c.typed);
+            EXPECT_EQ(grid->CellText(Current(grid).first, "CHEM_SNAME"), c.typed);
+            const QList<QListWidgetItem*> items = f->ChemicalListBox->findItems(c.typed, Qt::MatchExactly);
+            ASSERT_EQ(items.size(), 1);
+            QTest::mouseClick(f->ChemicalListBox->viewport(), Qt::LeftButton, {},
+                              f->ChemicalListBox->visualItemRect(items[0]).center());
+            QTest::mouseClick(f->SelectBtn, Qt::LeftButton);
+            QTest::mouseClick(f->OKBtn, Qt::LeftButton);
+        }));
+        EXPECT_TRUE(form.Execute());
+        EXPECT_EQ(modal.Pending(), 0u);
+        EXPECT_EQ(Stored("CHEMLIST.dbf", "ByChemID"),
+                  (std::vector<std::string>{"00001|Toluene||||00010|TOLUENE||", c.stored}));
+        EXPECT_TRUE(dlg->texts().isEmpty());
+    }
+}
+
+// The same in every list editor that orders its rows by name: after Enter
+// the new row is current at its place, so Delete takes it and the stored
+// list is left as it was.
+TEST_F(KeyboardEntryTest, DeleteAfterASortedPostDeletesThePostedRow)
+{
+    const struct {
+        std::function<TListEditorForm*()> make;
+        QString objectName, table, idField, nameField, stored, typed;
+    } cases[] = {
+        {[] { return new TProjStationsForm; }, "ProjStationsForm", "STATIONS.dbf", "STN_ID", "STN_NAME", "MW-2", "MW-1"},
+        {[] { return new TProjRoundsDescForm; }, "ProjRoundsDescForm", "RND_CHEM.dbf", "RNC_ID", "RNC_DESC", "Spring",
+         "Autumn"},
+        {[] { return new TProjGWElevRoundsDescForm; }, "ProjGWElevRoundsDescForm", "RND_GWE.dbf", "RNG_ID", "RNG_DESC",
+         "June", "April"},
+        {[] { return new TProjRegionsDescForm; }, "ProjRegionsDescForm", "GRP_REG.dbf", "GRR_ID", "GRR_DESC",
+         "Upgradient", "Background"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.objectName.toStdString());
+        NewProject();
+        AddRow(c.table, {{c.idField, "00001"}, {c.nameField, c.stored}});
+        if (c.table == "STATIONS.dbf")
+            SetField(c.table, c.idField, "00001", "ALPH_ORD", GetAlphaOrderString(c.stored));
+        const std::unique_ptr<TListEditorForm> form(c.make());
+        ModalDriver modal;
+        modal.Expect(c.objectName, Driving<TListEditorForm>([&](TListEditorForm* f) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+            ASSERT_TRUE(QTest::qWaitFor([f] { return f->Grid->hasFocus(); }));
+            QTest::mouseClick(f->AppendBtn, Qt::LeftButton);
+            ASSERT_EQ(QApplication::focusWidget(), f->Grid);
+            Enter(c.typed);
+            EXPECT_EQ(f->Grid->CellText(Current(f->Grid).first, c.nameField), c.typed);
+            QTest::mouseClick(f->DeleteBtn, Qt::LeftButton);
+            QTest::mouseClick(f->OKBtn, Qt::LeftButton);
+        }));
+        EXPECT_TRUE(form->Execute());
+        EXPECT_EQ(modal.Pending(), 0u);
+        EXPECT_EQ(Stored(c.table).size(), 1u);
+        EXPECT_EQ(StoredField(c.table, c.idField, "00001", c.nameField), c.stored);
+        EXPECT_TRUE(dlg->texts().isEmpty()) << dlg->texts().join(" / ").toStdString();
+    }
 }
 
 TEST_F(KeyboardEntryTest, AnEventListTypedWithTheKeyboardOnly)
