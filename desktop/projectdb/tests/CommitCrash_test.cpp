@@ -332,18 +332,51 @@ TEST_F(CommitCrashTest, StationListOKFailingAtAnyWriteIsAllOldAndARetryStoresAll
     EXPECT_GT(failures, 10);
 }
 
+namespace {
+
+// A small tmpfs mounted at `at` while it lives (needs root: else not mounted).
+struct SmallDisk {
+    explicit SmallDisk(const QString& folder) : at(folder)
+    {
+        QDir().mkpath(at);
+        mounted = ::geteuid() == 0 && ::mount("tmpfs", at.toLocal8Bit().constData(), "tmpfs", 0, "size=4m") == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted)
+            ::umount2(at.toLocal8Bit().constData(), MNT_DETACH);
+    }
+    long FreeKB() const
+    {
+        struct statvfs v{};
+        ::statvfs(at.toLocal8Bit().constData(), &v);
+        return long(v.f_bavail * v.f_frsize / 1024);
+    }
+    // Writes the file `filler` until leaveKB are left free.
+    bool FillLeaving(const QString& filler, long leaveKB) const
+    {
+        QFile f(filler);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        const QByteArray block(4096, 'x');
+        while (FreeKB() > leaveKB && f.write(block) == block.size())
+            f.flush();
+        return f.resize(f.size() - std::max<qint64>(0, (leaveKB - FreeKB()) * 1024));
+    }
+    QString at;
+    bool mounted = false;
+};
+
+} // namespace
+
 // A real full disk: the project on a small tmpfs filled to a few kB short of
 // what OK needs. Needs root (mount); skipped elsewhere.
 TEST_F(CommitCrashTest, StationListOKOnAFullDiskIsAllOldAndStoresAllOnceThereIsRoom)
 {
     const QString small = root + "/small";
-    QDir().mkpath(small);
-    if (::geteuid() != 0 || ::mount("tmpfs", small.toLocal8Bit().constData(), "tmpfs", 0, "size=4m") != 0)
+    const SmallDisk disk(small);
+    if (!disk.mounted)
         GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
-    struct Unmount {
-        QString at;
-        ~Unmount() { ::umount2(at.toLocal8Bit().constData(), MNT_DETACH); }
-    } unmount{small};
     const QString site = small + "/site";
     ASSERT_TRUE(CopyFiles(pristine, site));
     const QString keepProject = ProjectFileName;
@@ -351,24 +384,12 @@ TEST_F(CommitCrashTest, StationListOKOnAFullDiskIsAllOldAndStoresAllOnceThereIsR
     const TProjectRows before = ProjectRows(site);
     pd::ScriptedDialogs rec(pd::ScriptedDialogs::Unscripted::Record);
     const QString filler = small + "/filler";
-    const auto freeKB = [&] {
-        struct statvfs v{};
-        ::statvfs(small.toLocal8Bit().constData(), &v);
-        return long(v.f_bavail * v.f_frsize / 1024);
-    };
     int refused = 0;
     for (const long leave : {8L, 24L, 64L, 128L, 196L}) {
         QDir(site).removeRecursively();
         QFile::remove(filler);
         ASSERT_TRUE(CopyFiles(pristine, site));
-        {
-            QFile f(filler);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            const QByteArray block(4096, 'x');
-            while (freeKB() > leave && f.write(block) == block.size())
-                f.flush();
-            f.resize(f.size() - std::max<qint64>(0, (leave - freeKB()) * 1024));
-        }
+        ASSERT_TRUE(disk.FillLeaving(filler, leave));
         TListEditor e(StationListEditorConfig());
         EditStations(e);
         rec.clearCalls();
@@ -531,9 +552,11 @@ TEST_F(CommitCrashTest, ImportAcceptFailingAtAnyWriteIsAllOldAndARunAgainStoresA
 
 namespace {
 
-// The review table of the import tests, in the work folder: MW-1 and two new wells.
-void MakeImportReview()
+// The review table of the import tests, in the work folder: MW-1 and two new
+// wells, made anew and opened.
+void OpenNewReview(pd::DbfTable& review)
 {
+    review.close();
     MakeTable(WorkTableFolder(), "TEMPTABL.dbf",
               {Fc("STN_ID", 5), Fc("STN_NAME", 30), Fc("FIELD002", 15), Fc("FIELD003", 15), Fc("FIELD004", 15),
                Fc("FIELD005", 15)},
@@ -541,6 +564,8 @@ void MakeImportReview()
               {{"00001", "MW-1", "999", "<0.02", "", "7"},
                {"00000", "NEW-A", "100", "5", "6", "8"},
                {"00000", "NEW-B", "200", "3", "", ""}});
+    PointAtWorkTable(review, "TEMPTABL.dbf");
+    review.open();
 }
 
 // Start and Accept of the import of new wells, coordinates and values on the
@@ -605,11 +630,9 @@ TEST_F(CommitCrashTest, ImportOnAFullDiskKeepsTheProgramUpAndARunAgainStoresAll)
 {
     Reset();
     const TProjectRows before = ProjectRows(proj);
-    MakeImportReview();
     {
         pd::DbfTable review;
-        PointAtWorkTable(review, "TEMPTABL.dbf");
-        review.open();
+        OpenNewReview(review);
         ASSERT_TRUE(StartAndAccept(review));
     }
     const TProjectRows after = ProjectRows(proj);
@@ -623,10 +646,8 @@ TEST_F(CommitCrashTest, ImportOnAFullDiskKeepsTheProgramUpAndARunAgainStoresAll)
         Reset();
         const int code = ExitOfChild([&] {
             pd::ScriptedDialogs shown(pd::ScriptedDialogs::Unscripted::Record);
-            MakeImportReview();
             pd::DbfTable review;
-            PointAtWorkTable(review, "TEMPTABL.dbf");
-            review.open();
+            OpenNewReview(review);
             {
                 const TImportWizardState state = TwoEventImportState();
                 TImportRun run(state, review, {true, true, true});
@@ -669,10 +690,8 @@ TEST_F(CommitCrashTest, ImportAcceptWithATableItCannotOpenIsAllOldAndARunAgainSt
     pd::ScriptedDialogs rec(pd::ScriptedDialogs::Unscripted::Record);
     Reset();
     const TProjectRows before = ProjectRows(proj);
-    MakeImportReview();
     pd::DbfTable review;
-    PointAtWorkTable(review, "TEMPTABL.dbf");
-    review.open();
+    OpenNewReview(review);
     ASSERT_TRUE(StartAndAccept(review));
     const TProjectRows after = ProjectRows(proj);
     const struct {
@@ -684,9 +703,7 @@ TEST_F(CommitCrashTest, ImportAcceptWithATableItCannotOpenIsAllOldAndARunAgainSt
         const QString table = c.table;
         const std::string what = table.toStdString() + (c.held ? " held" : " cut short");
         Reset();
-        review.close();
-        MakeImportReview();
-        review.open();
+        OpenNewReview(review);
         const QString path = proj + "/" + table;
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << what;
@@ -760,10 +777,8 @@ TEST_F(CommitCrashTest, ImportAcceptWithATableMadeReadOnlyAfterStartIsAllOldAndA
             const QByteArray file = (site + "/" + table).toLocal8Bit();
             const TProjectRows before = ProjectRows(site);
             pd::ScriptedDialogs shown(pd::ScriptedDialogs::Unscripted::Record);
-            MakeImportReview();
             pd::DbfTable review;
-            PointAtWorkTable(review, "TEMPTABL.dbf");
-            review.open();
+            OpenNewReview(review);
             {
                 const TImportWizardState state = TwoEventImportState();
                 TImportRun run(state, review, {true, true, true});
@@ -792,21 +807,17 @@ TEST_F(CommitCrashTest, ImportAcceptWithATableMadeReadOnlyAfterStartIsAllOldAndA
 }
 
 // A real full disk: the project and the work folder on one small tmpfs,
-// filled after Start to nothing left or a few kB short of what Accept needs
-// (a user pressing Accept a moment later). Accept refuses
-// with one message and the project is all old, or it stores all; the program
-// stays up either way, and once there is room a run again stores all. In a
-// child (its work folder on the tmpfs). Needs root (mount); skipped elsewhere.
+// filled after Start (Accept pressed a moment later) to nothing left or a
+// few kB short of what Accept needs. Accept refuses with one message and the
+// project is all old, or it stores all; the program stays up either way, and
+// once there is room a run again stores all. In a child (its work folder on
+// the tmpfs). Needs root (mount); skipped elsewhere.
 TEST_F(CommitCrashTest, ImportAcceptOnAFullDiskKeepsTheProgramUpAndStoresAllOnceThereIsRoom)
 {
     const QString small = root + "/small";
-    QDir().mkpath(small);
-    if (::geteuid() != 0 || ::mount("tmpfs", small.toLocal8Bit().constData(), "tmpfs", 0, "size=4m") != 0)
+    const SmallDisk disk(small);
+    if (!disk.mounted)
         GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
-    struct Unmount {
-        QString at;
-        ~Unmount() { ::umount2(at.toLocal8Bit().constData(), MNT_DETACH); }
-    } unmount{small};
     const QString site = small + "/site", tmp = small + "/tmp", filler = small + "/filler";
     const TProjectRows before = ProjectRows(pristine);
     int refused = 0;
@@ -820,10 +831,8 @@ TEST_F(CommitCrashTest, ImportAcceptOnAFullDiskKeepsTheProgramUpAndStoresAllOnce
             qputenv("TMPDIR", tmp.toLocal8Bit());
             ProjectFileName = site + "/Site.prj";
             pd::ScriptedDialogs shown(pd::ScriptedDialogs::Unscripted::Record);
-            MakeImportReview();
             pd::DbfTable review;
-            PointAtWorkTable(review, "TEMPTABL.dbf");
-            review.open();
+            OpenNewReview(review);
             bool stored = false;
             {
                 const TImportWizardState state = TwoEventImportState();
@@ -831,19 +840,8 @@ TEST_F(CommitCrashTest, ImportAcceptOnAFullDiskKeepsTheProgramUpAndStoresAllOnce
                 if (!run.Start())
                     return 2;
                 AMomentLater();
-                QFile f(filler);
-                if (!f.open(QIODevice::WriteOnly))
+                if (!disk.FillLeaving(filler, leave))
                     return 3;
-                const auto freeKB = [&] {
-                    struct statvfs v{};
-                    ::statvfs(small.toLocal8Bit().constData(), &v);
-                    return long(v.f_bavail * v.f_frsize / 1024);
-                };
-                const QByteArray block(4096, 'x');
-                while (freeKB() > leave && f.write(block) == block.size())
-                    f.flush();
-                f.resize(f.size() - std::max<qint64>(0, (leave - freeKB()) * 1024));
-                f.close();
                 stored = run.Accept();
             }
             const QStringList texts = shown.texts();
