@@ -1970,7 +1970,7 @@ TEST_F(Dbf, ATableMadeReadOnlyAfterItWasOpenedIsNeverReplaced)
     fs::create_directory(dir);
     makeEvents();
     if (::geteuid() == 0) {
-        for (const fs::path& p : {fs::path(dir), fs::path(dir + "/RND_CHEM.dbf"), fs::path(dir + "/RND_CHEM.dbf.pdx")}) {
+        for (const std::string& p : {dir, dir + "/RND_CHEM.dbf", dir + "/RND_CHEM.dbf.pdx"}) {
             ASSERT_EQ(::chown(p.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
         }
     }
