@@ -577,6 +577,21 @@ bool StartAndAccept(pd::DbfTable& review)
     return run.Start() && run.Accept();
 }
 
+// The project's rows before and after the import of a new review table.
+struct TImportRows {
+    TProjectRows before, after;
+};
+TImportRows RowsAroundImport(const QString& proj, pd::DbfTable& review)
+{
+    TImportRows rows;
+    rows.before = ProjectRows(proj);
+    OpenNewReview(review);
+    EXPECT_TRUE(StartAndAccept(review));
+    rows.after = ProjectRows(proj);
+    EXPECT_NE(rows.before, rows.after);
+    return rows;
+}
+
 std::vector<std::string> ReviewIDs(pd::DbfTable& review)
 {
     std::vector<std::string> ids;
@@ -629,14 +644,9 @@ int FailEveryWrite(pd::DbfWriteStep step, const std::string&)
 TEST_F(CommitCrashTest, ImportOnAFullDiskKeepsTheProgramUpAndARunAgainStoresAll)
 {
     Reset();
-    const TProjectRows before = ProjectRows(proj);
-    {
-        pd::DbfTable review;
-        OpenNewReview(review);
-        ASSERT_TRUE(StartAndAccept(review));
-    }
-    const TProjectRows after = ProjectRows(proj);
-    ASSERT_NE(before, after);
+    pd::DbfTable firstReview;
+    const TImportRows rows = RowsAroundImport(proj, firstReview);
+    const TProjectRows &before = rows.before, &after = rows.after;
     const struct {
         const char* end;
         int messages;
@@ -689,11 +699,9 @@ TEST_F(CommitCrashTest, ImportAcceptWithATableItCannotOpenIsAllOldAndARunAgainSt
 {
     pd::ScriptedDialogs rec(pd::ScriptedDialogs::Unscripted::Record);
     Reset();
-    const TProjectRows before = ProjectRows(proj);
     pd::DbfTable review;
-    OpenNewReview(review);
-    ASSERT_TRUE(StartAndAccept(review));
-    const TProjectRows after = ProjectRows(proj);
+    const TImportRows rows = RowsAroundImport(proj, review);
+    const TProjectRows &before = rows.before, &after = rows.after;
     const struct {
         const char* table;
         bool held; // otherwise cut short
