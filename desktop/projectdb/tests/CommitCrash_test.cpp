@@ -568,13 +568,23 @@ void OpenNewReview(pd::DbfTable& review)
     review.open();
 }
 
-// Start and Accept of the import of new wells, coordinates and values on the
-// open review table.
-bool StartAndAccept(pd::DbfTable& review)
+// A run of the import of new wells, coordinates and values on the open review
+// table: Start, then `then` with the run (Accept, Cancel, a fault) before the
+// run ends. False when Start failed.
+bool StartThen(pd::DbfTable& review, const std::function<void(TImportRun&)>& then)
 {
     const TImportWizardState state = TwoEventImportState();
     TImportRun run(state, review, {true, true, true});
-    return run.Start() && run.Accept();
+    if (!run.Start())
+        return false;
+    then(run);
+    return true;
+}
+
+bool StartAndAccept(pd::DbfTable& review)
+{
+    bool stored = false;
+    return StartThen(review, [&](TImportRun& run) { stored = run.Accept(); }) && stored;
 }
 
 // The project's rows before and after the import of a new review table.
@@ -658,19 +668,18 @@ TEST_F(CommitCrashTest, ImportOnAFullDiskKeepsTheProgramUpAndARunAgainStoresAll)
             pd::ScriptedDialogs shown(pd::ScriptedDialogs::Unscripted::Record);
             pd::DbfTable review;
             OpenNewReview(review);
-            {
-                const TImportWizardState state = TwoEventImportState();
-                TImportRun run(state, review, {true, true, true});
-                if (!run.Start())
-                    return 2;
+            bool accepted = false;
+            const bool started = StartThen(review, [&](TImportRun& run) {
                 AMomentLater();
                 pd::setDbfWriteFaultHook(FailEveryWrite);
-                if (end == "Accept" && run.Accept())
-                    return 3;
-                if (end == "Cancel")
+                if (end == "Accept")
+                    accepted = run.Accept();
+                else if (end == "Cancel")
                     run.Cancel();
-            }
+            });
             pd::setDbfWriteFaultHook(nullptr);
+            if (!started || accepted)
+                return 3;
             const QStringList texts = shown.texts();
             if (texts.size() != c.messages ||
                 (end == "Accept" && !texts[0].endsWith("No space left on device")) ||
@@ -718,10 +727,7 @@ TEST_F(CommitCrashTest, ImportAcceptWithATableItCannotOpenIsAllOldAndARunAgainSt
         const QByteArray bytes = file.readAll();
         file.close();
         int holder = -1;
-        {
-            const TImportWizardState state = TwoEventImportState();
-            TImportRun run(state, review, {true, true, true});
-            ASSERT_TRUE(run.Start()) << what;
+        ASSERT_TRUE(StartThen(review, [&](TImportRun& run) {
             if (c.held) {
                 holder = ::open(path.toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
                 ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0) << what;
@@ -730,7 +736,7 @@ TEST_F(CommitCrashTest, ImportAcceptWithATableItCannotOpenIsAllOldAndARunAgainSt
             }
             rec.clearCalls();
             EXPECT_FALSE(run.Accept()) << what;
-        }
+        })) << what;
         const QStringList shown = rec.texts();
         ASSERT_EQ(shown.size(), 1) << what << ": " << shown.join(" | ").toStdString();
         EXPECT_TRUE(shown[0].startsWith(table + ": ")) << what << ": " << shown[0].toStdString();
@@ -787,15 +793,14 @@ TEST_F(CommitCrashTest, ImportAcceptWithATableMadeReadOnlyAfterStartIsAllOldAndA
             pd::ScriptedDialogs shown(pd::ScriptedDialogs::Unscripted::Record);
             pd::DbfTable review;
             OpenNewReview(review);
-            {
-                const TImportWizardState state = TwoEventImportState();
-                TImportRun run(state, review, {true, true, true});
-                if (!run.Start())
-                    return 11;
-                ::chmod(file.constData(), 0444);
-                if (run.Accept())
-                    return 12;
-            }
+            bool accepted = true;
+            if (!StartThen(review, [&](TImportRun& run) {
+                    ::chmod(file.constData(), 0444);
+                    accepted = run.Accept();
+                }))
+                return 11;
+            if (accepted)
+                return 12;
             if (shown.texts() != QStringList{QString(table) + ": the table is read-only"}) {
                 std::fprintf(stderr, "%s: %s\n", table, qPrintable(shown.texts().join(" | ")));
                 return 13;
@@ -841,17 +846,15 @@ TEST_F(CommitCrashTest, ImportAcceptOnAFullDiskKeepsTheProgramUpAndStoresAllOnce
             pd::ScriptedDialogs shown(pd::ScriptedDialogs::Unscripted::Record);
             pd::DbfTable review;
             OpenNewReview(review);
-            bool stored = false;
-            {
-                const TImportWizardState state = TwoEventImportState();
-                TImportRun run(state, review, {true, true, true});
-                if (!run.Start())
-                    return 2;
-                AMomentLater();
-                if (!disk.FillLeaving(filler, leave))
-                    return 3;
-                stored = run.Accept();
-            }
+            bool filled = false, stored = false;
+            if (!StartThen(review, [&](TImportRun& run) {
+                    AMomentLater();
+                    filled = disk.FillLeaving(filler, leave);
+                    stored = filled && run.Accept();
+                }))
+                return 2;
+            if (!filled)
+                return 3;
             const QStringList texts = shown.texts();
             if (!stored) {
                 if (texts.size() != 1 || ProjectRows(site) != before || !Leftovers(site).isEmpty() ||
