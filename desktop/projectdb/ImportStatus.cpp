@@ -73,6 +73,14 @@ QString PairKey(const QString& chem, const QString& stn)
     return chem.toLower() + QLatin1Char('|') + stn.toLower();
 }
 
+// A project table of Accept's commit, with cached changes: one that cannot be
+// opened throws, so the whole commit is rolled back with one message.
+void OpenForCommit(pd::DbfTable& t, const QString& name, const QString& tag)
+{
+    SetTableProperties(t, ProjectFolder(), name, tag, pd::DbfTableType::DBase, true);
+    t.open();
+}
+
 } // namespace
 
 QString ImportFieldName(int tableCol)
@@ -87,9 +95,13 @@ TImportRun::TImportRun(const TImportWizardState& state, pd::DbfTable& review, TI
 
 TImportRun::~TImportRun()
 {
-    if (started_ && !finished_)
-        Drop();
-    CloseDatasets();
+    try {
+        if (started_ && !finished_)
+            Drop();
+        CloseDatasets();
+    } catch (...) {
+        // Nothing leaves a destructor; the tables close with their own.
+    }
 }
 
 bool TImportRun::Start()
@@ -297,8 +309,7 @@ void TImportRun::InsertionsToAssociatedTables()
     for (const char* name : kStationAssocTables) {
         auto table = std::make_unique<pd::DbfTable>();
         pd::DbfTable& t = *table;
-        if (!OpenTableInProject(t, name, "", true))
-            continue;
+        OpenForCommit(t, name, QString());
         for (const QString& id : newIDs_) {
             t.append();
             SetFieldText(t, "ID_FLD", id);
@@ -320,8 +331,8 @@ void TImportRun::TransferTempChemRoundsToDatabase()
     pd::DbfTable stnA, chmA;
     std::vector<pd::DbfNewTable> made;
     std::vector<std::unique_ptr<pd::DbfTable>> rncTables;
-    const bool haveStnA = OpenTableInProject(stnA, "StnA_RNC.dbf", "ByID", true);
-    const bool haveChmA = OpenTableInProject(chmA, "ChmA_RNC.dbf", "ByID", true);
+    OpenForCommit(stnA, "StnA_RNC.dbf", "ByID");
+    OpenForCommit(chmA, "ChmA_RNC.dbf", "ByID");
     for (const TImportColumnSpec* c : ReviewColumns(state_, ImportColChem)) {
         const QString eventID = c->GroupID.trimmed();
         auto it = staging_.find(eventID);
@@ -329,115 +340,110 @@ void TImportRun::TransferTempChemRoundsToDatabase()
             continue;
         pd::DbfTable& pnc = *it->second;
         pnc.setCachedUpdates(false);
-        bool err = false;
-        OpenTable(pnc, err);
-        if (err) {
-            staging_.erase(it);
-            continue;
-        }
+        pnc.open(); // its values are stored with the rest or not at all
         const QString rncName = PerIDTableName("RNC", eventID);
         // A missing event table is made with its rows in one new file.
         const bool create = !TableFileExists(ProjectFolder(), rncName);
         auto rncTable = std::make_unique<pd::DbfTable>();
         pd::DbfTable& rnc = *rncTable;
-        if (create || OpenTableInProject(rnc, rncName, "ByChemID", true)) {
-            // Station and chemical of every stored row (trimmed, no case): a
-            // staged row whose pair is not among them is appended without a search.
-            std::unordered_set<QString> stored;
-            stored.reserve(size_t(pnc.recordCount()) + (create ? 0 : size_t(rnc.recordCount())));
-            if (!create)
-                for (rnc.first(); !rnc.eof(); rnc.next())
-                    stored.insert(PairKey(Trimmed(rnc, "CHEM_ID"), Trimmed(rnc, "STN_ID")));
-            // The rows of a new table and the first row of each exact pair.
-            std::vector<std::vector<std::string>> newRows;
-            std::map<std::pair<std::string, std::string>, size_t> newRowOf;
-            // Stations whose list already holds this event.
-            std::unordered_set<QString> stnListed;
-            QString previousChem;
-            bool first = true;
-            for (pnc.first(); !pnc.eof(); pnc.next()) {
-                ++transferred_;
-                if (Progress)
-                    Progress(3, Percent(transferred_, staged_));
-                const QString stn = Trimmed(pnc, "STN_ID");
-                const QString chem = Trimmed(pnc, "CHEM_ID");
-                const QString conc = Trimmed(pnc, "CONC");
-                const QString unit = Trimmed(pnc, "UNIT_ID");
-                const bool chemChanged = first || chem != previousChem;
-                first = false;
-                previousChem = chem;
-                const QString pair = PairKey(chem, stn);
-                // Every path below leaves the pair among the stored ones.
-                const bool seen = !stored.insert(pair).second;
-                const std::vector<std::string> row = {ToTableText(stn), ToTableText(chem), ToTableText(conc),
-                                                      ToTableText(unit)};
-                if (create) {
-                    // As the search in a stored table: the same chemical and station, exactly.
-                    auto at = seen ? newRowOf.find({row[1], row[0]}) : newRowOf.end();
-                    if (at != newRowOf.end()) {
-                        std::vector<std::string>& old = newRows[at->second];
-                        if (state_.DuplicateOption == 2 || QString::fromLatin1(old[2]).trimmed().isEmpty())
-                            old = row;
-                        continue;
-                    }
-                    newRowOf.emplace(std::make_pair(row[1], row[0]), newRows.size());
-                    newRows.push_back(row);
-                } else {
-                    bool found = false;
-                    if (seen) {
-                        rnc.setRange({row[1]}, {row[1]});
-                        found = LocateField(rnc, "STN_ID", stn, false);
-                    } else if (rnc.rangeActive()) {
-                        rnc.cancelRange();
-                    }
-                    if (found) {
-                        if (state_.DuplicateOption == 2 || Trimmed(rnc, "CONC").isEmpty()) {
-                            rnc.edit();
-                            SetRow(rnc, row);
-                            rnc.post();
-                        }
-                        continue;
-                    }
-                    rnc.append();
-                    SetRow(rnc, row);
-                    rnc.post();
-                }
-                // AddRoundAssociations
-                if (haveStnA && !stnListed.count(stn)) {
-                    if (stnA.findKey({ToTableText(stn)})) {
-                        stnListed.insert(stn);
-                        QString list = FieldText(stnA, "ASSOC_ID").trimmed();
-                        if (TryAddIDToAssociationList(eventID, list, stn)) {
-                            stnA.edit();
-                            SetFieldText(stnA, "ASSOC_ID", list);
-                            stnA.post();
-                        }
-                    } else {
-                        ShowMessage("ERROR - Station ID " + stn + " not located in StnA_RNC.dbf: AddRoundAssociations.");
-                    }
-                }
-                if (haveChmA && chemChanged) {
-                    if (chmA.findKey({ToTableText(chem)})) {
-                        QString list = FieldText(chmA, "ASSOC_ID").trimmed();
-                        if (TryAddIDToAssociationList(eventID, list, chem)) {
-                            chmA.edit();
-                            SetFieldText(chmA, "ASSOC_ID", list);
-                            chmA.post();
-                        }
-                    } else {
-                        ShowMessage("ERROR - Chemical ID " + chem +
-                                    " not located in ChmA_RNC.dbf: AddRoundAssociations.");
-                    }
-                }
-            }
+        if (!create)
+            OpenForCommit(rnc, rncName, "ByChemID");
+        // Station and chemical of every stored row (trimmed, no case): a
+        // staged row whose pair is not among them is appended without a search.
+        std::unordered_set<QString> stored;
+        stored.reserve(size_t(pnc.recordCount()) + (create ? 0 : size_t(rnc.recordCount())));
+        if (!create)
+            for (rnc.first(); !rnc.eof(); rnc.next())
+                stored.insert(PairKey(Trimmed(rnc, "CHEM_ID"), Trimmed(rnc, "STN_ID")));
+        // The rows of a new table and the first row of each exact pair.
+        std::vector<std::vector<std::string>> newRows;
+        std::map<std::pair<std::string, std::string>, size_t> newRowOf;
+        // Stations whose list already holds this event.
+        std::unordered_set<QString> stnListed;
+        QString previousChem;
+        bool first = true;
+        for (pnc.first(); !pnc.eof(); pnc.next()) {
+            ++transferred_;
+            if (Progress)
+                Progress(3, Percent(transferred_, staged_));
+            const QString stn = Trimmed(pnc, "STN_ID");
+            const QString chem = Trimmed(pnc, "CHEM_ID");
+            const QString conc = Trimmed(pnc, "CONC");
+            const QString unit = Trimmed(pnc, "UNIT_ID");
+            const bool chemChanged = first || chem != previousChem;
+            first = false;
+            previousChem = chem;
+            const QString pair = PairKey(chem, stn);
+            // Every path below leaves the pair among the stored ones.
+            const bool seen = !stored.insert(pair).second;
+            const std::vector<std::string> row = {ToTableText(stn), ToTableText(chem), ToTableText(conc),
+                                                  ToTableText(unit)};
             if (create) {
-                const TTableSchema schema = PerIDTableSchema("RNC", eventID);
-                made.push_back({ProjectFolder().toStdString(), schema.Name.toStdString(), schema.Fields, schema.Tags,
-                                std::move(newRows)});
+                // As the search in a stored table: the same chemical and station, exactly.
+                auto at = seen ? newRowOf.find({row[1], row[0]}) : newRowOf.end();
+                if (at != newRowOf.end()) {
+                    std::vector<std::string>& old = newRows[at->second];
+                    if (state_.DuplicateOption == 2 || QString::fromLatin1(old[2]).trimmed().isEmpty())
+                        old = row;
+                    continue;
+                }
+                newRowOf.emplace(std::make_pair(row[1], row[0]), newRows.size());
+                newRows.push_back(row);
             } else {
-                rnc.cancelRange();
-                rncTables.push_back(std::move(rncTable));
+                bool found = false;
+                if (seen) {
+                    rnc.setRange({row[1]}, {row[1]});
+                    found = LocateField(rnc, "STN_ID", stn, false);
+                } else if (rnc.rangeActive()) {
+                    rnc.cancelRange();
+                }
+                if (found) {
+                    if (state_.DuplicateOption == 2 || Trimmed(rnc, "CONC").isEmpty()) {
+                        rnc.edit();
+                        SetRow(rnc, row);
+                        rnc.post();
+                    }
+                    continue;
+                }
+                rnc.append();
+                SetRow(rnc, row);
+                rnc.post();
             }
+            // AddRoundAssociations
+            if (!stnListed.count(stn)) {
+                if (stnA.findKey({ToTableText(stn)})) {
+                    stnListed.insert(stn);
+                    QString list = FieldText(stnA, "ASSOC_ID").trimmed();
+                    if (TryAddIDToAssociationList(eventID, list, stn)) {
+                        stnA.edit();
+                        SetFieldText(stnA, "ASSOC_ID", list);
+                        stnA.post();
+                    }
+                } else {
+                    ShowMessage("ERROR - Station ID " + stn + " not located in StnA_RNC.dbf: AddRoundAssociations.");
+                }
+            }
+            if (chemChanged) {
+                if (chmA.findKey({ToTableText(chem)})) {
+                    QString list = FieldText(chmA, "ASSOC_ID").trimmed();
+                    if (TryAddIDToAssociationList(eventID, list, chem)) {
+                        chmA.edit();
+                        SetFieldText(chmA, "ASSOC_ID", list);
+                        chmA.post();
+                    }
+                } else {
+                    ShowMessage("ERROR - Chemical ID " + chem +
+                                " not located in ChmA_RNC.dbf: AddRoundAssociations.");
+                }
+            }
+        }
+        if (create) {
+            const TTableSchema schema = PerIDTableSchema("RNC", eventID);
+            made.push_back({ProjectFolder().toStdString(), schema.Name.toStdString(), schema.Fields, schema.Tags,
+                            std::move(newRows)});
+        } else {
+            rnc.cancelRange();
+            rncTables.push_back(std::move(rncTable));
         }
         pnc.close();
         DeletePerIDTable("PNC", eventID, WorkTableFolder()); // a staging table
@@ -447,10 +453,8 @@ void TImportRun::TransferTempChemRoundsToDatabase()
     std::vector<pd::DbfTable*> store;
     for (auto& t : rncTables)
         store.push_back(t.get());
-    if (haveStnA)
-        store.push_back(&stnA);
-    if (haveChmA)
-        store.push_back(&chmA);
+    store.push_back(&stnA);
+    store.push_back(&chmA);
     pd::DbfTable::applyUpdatesTogether(store, made);
     for (pd::DbfTable* t : store)
         t->close();
@@ -458,6 +462,8 @@ void TImportRun::TransferTempChemRoundsToDatabase()
 
 void TImportRun::Drop()
 {
+    // No step throws: what a full disk stops is kept in memory or left to
+    // the work folder, and the run is dropped whole.
     stations_.close();
     coords_.close();
     if (flags_.NewStations)
@@ -490,7 +496,11 @@ void TImportRun::ResetNewStnIDvaluesToNil()
         if (ok && id > maxStnID_) {
             review_.edit();
             SetFieldText(review_, "STN_ID", "00000");
-            review_.post();
+            try {
+                review_.post();
+            } catch (const pd::DbfError&) {
+                // The row is reset; the file follows at the table's next write.
+            }
         }
     }
 }
@@ -505,7 +515,11 @@ void TImportRun::DeleteAllTemporaryMonitoringRoundTables()
         events.insert(c->GroupID.trimmed());
     for (const QString& id : events)
         if (!stagingGone_.count(id))
-            DeletePerIDTable("PNC", id, WorkTableFolder());
+            try {
+                DeletePerIDTable("PNC", id, WorkTableFolder());
+            } catch (const pd::DbfError&) {
+                // Made anew by the next Start; gone with the work folder.
+            }
     staging_.clear();
     stagedRows_.clear();
     stagingDeleted_ = true;

@@ -35,7 +35,8 @@ class TImportRun {
 public:
     // review: the open review table; state: the column records and options.
     TImportRun(const TImportWizardState& state, pd::DbfTable& review, TImportFlags flags);
-    // Releases the tables; after Start without Accept acts as Cancel.
+    // Releases the tables; after Start without Accept drops the run as Cancel
+    // does, without its message. Never throws.
     ~TImportRun();
     TImportRun(const TImportRun&) = delete;
     TImportRun& operator=(const TImportRun&) = delete;
@@ -47,8 +48,9 @@ public:
     // False when a table could not be opened or written (reported); the run
     // can then only be cancelled.
     bool Start();
-    // Stores everything; false when a table could not be written (the run is
-    // then dropped as by Cancel, without its message).
+    // Stores everything in one commit; false when a table could not be
+    // opened or written (all of it rolled back, one message; the run is then
+    // dropped as by Cancel, without its message).
     bool Accept();
     // After Start: drops every staged change, returns the review ids of the
     // run's stations to "00000" and shows "The table was not imported to the

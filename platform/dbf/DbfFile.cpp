@@ -291,6 +291,9 @@ bool fileLockHeld(const std::string& path)
 PreparedFile prepareReplace(const std::string& table, const std::string& path, const std::string& bytes,
                             size_t hookAt, bool keepLockedFd, bool flush)
 {
+    // A file made read-only after its table was opened is not renamed over.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES)
+        writeFailed(table, path, "the table is read-only");
     if (flush)
         journalTouch(path);
     std::string folder = folderOf(path);

@@ -37,6 +37,9 @@
 //   After the rename the folder is synced too, so the new table is on disk
 //   when the call returns (within a DbfSyncBatch: when the batch ends; within
 //   a DbfCommitGroup of the folder: when the group ends).
+//   A file this process may not write (a read-only table, also one made
+//   read-only after it was opened) is never replaced: the write throws
+//   DbfError ("the table is read-only").
 //   Work tables (setDbfWorkTableRule) are written and removed the same way
 //   but without any fsync: after a crash such a table may be old, damaged or
 //   missing; the program deletes or recreates it anyway.

@@ -18,8 +18,10 @@
 #include <random>
 #include <thread>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -330,18 +332,51 @@ TEST_F(CommitCrashTest, StationListOKFailingAtAnyWriteIsAllOldAndARetryStoresAll
     EXPECT_GT(failures, 10);
 }
 
+namespace {
+
+// A small tmpfs mounted at `at` while it lives (needs root: else not mounted).
+struct SmallDisk {
+    explicit SmallDisk(const QString& folder) : at(folder)
+    {
+        QDir().mkpath(at);
+        mounted = ::geteuid() == 0 && ::mount("tmpfs", at.toLocal8Bit().constData(), "tmpfs", 0, "size=4m") == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted)
+            ::umount2(at.toLocal8Bit().constData(), MNT_DETACH);
+    }
+    long FreeKB() const
+    {
+        struct statvfs v{};
+        ::statvfs(at.toLocal8Bit().constData(), &v);
+        return long(v.f_bavail * v.f_frsize / 1024);
+    }
+    // Writes the file `filler` until leaveKB are left free.
+    bool FillLeaving(const QString& filler, long leaveKB) const
+    {
+        QFile f(filler);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        const QByteArray block(4096, 'x');
+        while (FreeKB() > leaveKB && f.write(block) == block.size())
+            f.flush();
+        return f.resize(f.size() - std::max<qint64>(0, (leaveKB - FreeKB()) * 1024));
+    }
+    QString at;
+    bool mounted = false;
+};
+
+} // namespace
+
 // A real full disk: the project on a small tmpfs filled to a few kB short of
 // what OK needs. Needs root (mount); skipped elsewhere.
 TEST_F(CommitCrashTest, StationListOKOnAFullDiskIsAllOldAndStoresAllOnceThereIsRoom)
 {
     const QString small = root + "/small";
-    QDir().mkpath(small);
-    if (::geteuid() != 0 || ::mount("tmpfs", small.toLocal8Bit().constData(), "tmpfs", 0, "size=4m") != 0)
+    const SmallDisk disk(small);
+    if (!disk.mounted)
         GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
-    struct Unmount {
-        QString at;
-        ~Unmount() { ::umount2(at.toLocal8Bit().constData(), MNT_DETACH); }
-    } unmount{small};
     const QString site = small + "/site";
     ASSERT_TRUE(CopyFiles(pristine, site));
     const QString keepProject = ProjectFileName;
@@ -349,24 +384,12 @@ TEST_F(CommitCrashTest, StationListOKOnAFullDiskIsAllOldAndStoresAllOnceThereIsR
     const TProjectRows before = ProjectRows(site);
     pd::ScriptedDialogs rec(pd::ScriptedDialogs::Unscripted::Record);
     const QString filler = small + "/filler";
-    const auto freeKB = [&] {
-        struct statvfs v{};
-        ::statvfs(small.toLocal8Bit().constData(), &v);
-        return long(v.f_bavail * v.f_frsize / 1024);
-    };
     int refused = 0;
     for (const long leave : {8L, 24L, 64L, 128L, 196L}) {
         QDir(site).removeRecursively();
         QFile::remove(filler);
         ASSERT_TRUE(CopyFiles(pristine, site));
-        {
-            QFile f(filler);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            const QByteArray block(4096, 'x');
-            while (freeKB() > leave && f.write(block) == block.size())
-                f.flush();
-            f.resize(f.size() - std::max<qint64>(0, (leave - freeKB()) * 1024));
-        }
+        ASSERT_TRUE(disk.FillLeaving(filler, leave));
         TListEditor e(StationListEditorConfig());
         EditStations(e);
         rec.clearCalls();
@@ -525,4 +548,334 @@ TEST_F(CommitCrashTest, ImportAcceptFailingAtAnyWriteIsAllOldAndARunAgainStoresA
         ASSERT_LT(k, 1000);
     }
     EXPECT_GT(failures, 10);
+}
+
+namespace {
+
+// The review table of the import tests, in the work folder: MW-1 and two new
+// wells, made anew and opened.
+void OpenNewReview(pd::DbfTable& review)
+{
+    review.close();
+    MakeTable(WorkTableFolder(), "TEMPTABL.dbf",
+              {Fc("STN_ID", 5), Fc("STN_NAME", 30), Fc("FIELD002", 15), Fc("FIELD003", 15), Fc("FIELD004", 15),
+               Fc("FIELD005", 15)},
+              {},
+              {{"00001", "MW-1", "999", "<0.02", "", "7"},
+               {"00000", "NEW-A", "100", "5", "6", "8"},
+               {"00000", "NEW-B", "200", "3", "", ""}});
+    PointAtWorkTable(review, "TEMPTABL.dbf");
+    review.open();
+}
+
+// A run of the import of new wells, coordinates and values on the open review
+// table: Start, then `then` with the run (Accept, Cancel, a fault) before the
+// run ends. False when Start failed.
+bool StartThen(pd::DbfTable& review, const std::function<void(TImportRun&)>& then)
+{
+    const TImportWizardState state = TwoEventImportState();
+    TImportRun run(state, review, {true, true, true});
+    if (!run.Start())
+        return false;
+    then(run);
+    return true;
+}
+
+bool StartAndAccept(pd::DbfTable& review)
+{
+    bool stored = false;
+    return StartThen(review, [&](TImportRun& run) { stored = run.Accept(); }) && stored;
+}
+
+// The project's rows before and after the import of a new review table.
+struct TImportRows {
+    TProjectRows before, after;
+};
+TImportRows RowsAroundImport(const QString& proj, pd::DbfTable& review)
+{
+    TImportRows rows;
+    rows.before = ProjectRows(proj);
+    OpenNewReview(review);
+    EXPECT_TRUE(StartAndAccept(review));
+    rows.after = ProjectRows(proj);
+    EXPECT_NE(rows.before, rows.after);
+    return rows;
+}
+
+std::vector<std::string> ReviewIDs(pd::DbfTable& review)
+{
+    std::vector<std::string> ids;
+    for (review.first(); !review.eof(); review.next())
+        ids.push_back(review.getString("STN_ID"));
+    return ids;
+}
+
+// Runs body in a forked child that ends in _exit whatever happens in it: the
+// child's exit code (99 for an exception), or 128 + the signal that ended it.
+int ExitOfChild(const std::function<int()>& body)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        int code = 99;
+        try {
+            code = body();
+        } catch (...) {
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Accept pressed a moment after Start, as a user does: a post to the review
+// table is then written at once, not left to the engine's deferred write.
+void AMomentLater()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+}
+
+// Every write of the engine fails with ENOSPC, in the project and in the work
+// folder alike: a full disk under both.
+int FailEveryWrite(pd::DbfWriteStep step, const std::string&)
+{
+    return step == pd::DbfWriteStep::Link ? 0 : ENOSPC;
+}
+
+} // namespace
+
+// The disk full under the project and the work folder once Start is done:
+// Accept, Cancel and a run dropped without either keep the program up (no
+// write of the drop throws), Accept says what failed in one message, the
+// project is all old and the run's wells are new again in the review table;
+// with room again the import stores all. In a child, so that an abort shows.
+TEST_F(CommitCrashTest, ImportOnAFullDiskKeepsTheProgramUpAndARunAgainStoresAll)
+{
+    Reset();
+    pd::DbfTable firstReview;
+    const TImportRows rows = RowsAroundImport(proj, firstReview);
+    const TProjectRows &before = rows.before, &after = rows.after;
+    const struct {
+        const char* end;
+        int messages;
+    } cases[] = {{"Accept", 1}, {"Cancel", 1}, {"dropped", 0}};
+    for (const auto& c : cases) {
+        const std::string end = c.end;
+        Reset();
+        const int code = ExitOfChild([&] {
+            pd::ScriptedDialogs shown(pd::ScriptedDialogs::Unscripted::Record);
+            pd::DbfTable review;
+            OpenNewReview(review);
+            bool accepted = false;
+            const bool started = StartThen(review, [&](TImportRun& run) {
+                AMomentLater();
+                pd::setDbfWriteFaultHook(FailEveryWrite);
+                if (end == "Accept")
+                    accepted = run.Accept();
+                else if (end == "Cancel")
+                    run.Cancel();
+            });
+            pd::setDbfWriteFaultHook(nullptr);
+            if (!started || accepted)
+                return 3;
+            const QStringList texts = shown.texts();
+            if (texts.size() != c.messages ||
+                (end == "Accept" && !texts[0].endsWith("No space left on device")) ||
+                (end == "Cancel" && texts[0] != "The table was not imported to the project database.")) {
+                std::fprintf(stderr, "%s: %s\n", c.end, qPrintable(texts.join(" | ")));
+                return 4;
+            }
+            if (ProjectRows(proj) != before || !Leftovers(proj).isEmpty())
+                return 5;
+            if (ReviewIDs(review) != std::vector<std::string>{"00001", "00000", "00000"})
+                return 6;
+            shown.clearCalls();
+            if (!StartAndAccept(review) || !shown.texts().isEmpty())
+                return 7;
+            return ProjectRows(proj) == after ? 0 : 8;
+        });
+        EXPECT_EQ(code, 0) << end << " (above 128: ended by signal " << code - 128 << ")";
+    }
+}
+
+// A table of Accept that cannot be opened (held by another program, or cut
+// short): the whole import is refused with one message naming the table, the
+// project all old and nothing left behind; once the table is sound again the
+// import run again stores all of it.
+TEST_F(CommitCrashTest, ImportAcceptWithATableItCannotOpenIsAllOldAndARunAgainStoresAll)
+{
+    pd::ScriptedDialogs rec(pd::ScriptedDialogs::Unscripted::Record);
+    Reset();
+    pd::DbfTable review;
+    const TImportRows rows = RowsAroundImport(proj, review);
+    const TProjectRows &before = rows.before, &after = rows.after;
+    const struct {
+        const char* table;
+        bool held; // otherwise cut short
+    } cases[] = {{"RNC00001.dbf", true}, {"RNC00001.dbf", false}, {"StnA_RNC.dbf", true},
+                 {"StnA_GRS.dbf", true}, {"ChmA_RNC.dbf", false}};
+    for (const auto& c : cases) {
+        const QString table = c.table;
+        const std::string what = table.toStdString() + (c.held ? " held" : " cut short");
+        Reset();
+        OpenNewReview(review);
+        const QString path = proj + "/" + table;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << what;
+        const QByteArray bytes = file.readAll();
+        file.close();
+        int holder = -1;
+        ASSERT_TRUE(StartThen(review, [&](TImportRun& run) {
+            if (c.held) {
+                holder = ::open(path.toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
+                ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0) << what;
+            } else {
+                ASSERT_TRUE(file.resize(bytes.size() - 40)) << what;
+            }
+            rec.clearCalls();
+            EXPECT_FALSE(run.Accept()) << what;
+        })) << what;
+        const QStringList shown = rec.texts();
+        ASSERT_EQ(shown.size(), 1) << what << ": " << shown.join(" | ").toStdString();
+        EXPECT_TRUE(shown[0].startsWith(table + ": ")) << what << ": " << shown[0].toStdString();
+        if (holder >= 0)
+            ::close(holder);
+        else
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()) << what;
+        file.close();
+        EXPECT_EQ(ProjectRows(proj), before) << what;
+        EXPECT_EQ(Leftovers(proj), QStringList()) << what;
+        EXPECT_EQ(ReviewIDs(review), (std::vector<std::string>{"00001", "00000", "00000"})) << what;
+        rec.clearCalls();
+        EXPECT_TRUE(StartAndAccept(review)) << what;
+        EXPECT_EQ(rec.texts(), QStringList()) << what;
+        EXPECT_EQ(ProjectRows(proj), after) << what;
+    }
+}
+
+// A table made read-only (mode 444) between Start and Accept, among them the
+// two whose changes Start holds open: Accept refuses with "X.dbf: the table is
+// read-only", the project all old; made writable, a run again stores all. As
+// nobody in a child, on a copy under a 0755 folder of its own that nobody can
+// reach; skipped where privileges cannot be dropped.
+TEST_F(CommitCrashTest, ImportAcceptWithATableMadeReadOnlyAfterStartIsAllOldAndARunAgainStoresAll)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody)
+        GTEST_SKIP() << "needs root to run a part as another user";
+    char base[] = "/tmp/pd-import-readonly-XXXXXX";
+    ASSERT_NE(::mkdtemp(base), nullptr);
+    struct Remove {
+        QString at;
+        ~Remove() { QDir(at).removeRecursively(); }
+    } remove{base};
+    ASSERT_EQ(::chmod(base, 0755), 0);
+    const QString site = QString(base) + "/site", tmp = QString(base) + "/tmp";
+    for (const char* table : {"STATIONS.dbf", "CRD00001.dbf", "RNC00001.dbf"}) {
+        QDir(site).removeRecursively();
+        QDir(tmp).removeRecursively();
+        ASSERT_TRUE(CopyFiles(pristine, site));
+        ASSERT_TRUE(QDir().mkpath(tmp));
+        for (const QString& dir : {site, tmp}) {
+            ASSERT_EQ(::chown(dir.toLocal8Bit().constData(), nobody->pw_uid, nobody->pw_gid), 0);
+            for (const QString& f : QDir(dir).entryList(QDir::Files | QDir::Hidden))
+                ASSERT_EQ(::chown((dir + "/" + f).toLocal8Bit().constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        }
+        const int code = ExitOfChild([&] {
+            qputenv("TMPDIR", tmp.toLocal8Bit());
+            ProjectFileName = site + "/Site.prj";
+            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+                return 10;
+            const QByteArray file = (site + "/" + table).toLocal8Bit();
+            const TProjectRows before = ProjectRows(site);
+            pd::ScriptedDialogs shown(pd::ScriptedDialogs::Unscripted::Record);
+            pd::DbfTable review;
+            OpenNewReview(review);
+            bool accepted = true;
+            if (!StartThen(review, [&](TImportRun& run) {
+                    ::chmod(file.constData(), 0444);
+                    accepted = run.Accept();
+                }))
+                return 11;
+            if (accepted)
+                return 12;
+            if (shown.texts() != QStringList{QString(table) + ": the table is read-only"}) {
+                std::fprintf(stderr, "%s: %s\n", table, qPrintable(shown.texts().join(" | ")));
+                return 13;
+            }
+            ::chmod(file.constData(), 0644);
+            if (ProjectRows(site) != before || !Leftovers(site).isEmpty())
+                return 14;
+            shown.clearCalls();
+            if (!StartAndAccept(review) || !shown.texts().isEmpty())
+                return 15;
+            return ProjectRows(site).at("STATIONS.dbf").size() == before.at("STATIONS.dbf").size() + 2 ? 0 : 16;
+        });
+        if (code == 10)
+            GTEST_SKIP() << "privileges cannot be dropped here";
+        EXPECT_EQ(code, 0) << table;
+    }
+}
+
+// A real full disk: the project and the work folder on one small tmpfs,
+// filled after Start (Accept pressed a moment later) to nothing left or a
+// few kB short of what Accept needs. Accept refuses with one message and the
+// project is all old, or it stores all; the program stays up either way, and
+// once there is room a run again stores all. In a child (its work folder on
+// the tmpfs). Needs root (mount); skipped elsewhere.
+TEST_F(CommitCrashTest, ImportAcceptOnAFullDiskKeepsTheProgramUpAndStoresAllOnceThereIsRoom)
+{
+    const QString small = root + "/small";
+    const SmallDisk disk(small);
+    if (!disk.mounted)
+        GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
+    const QString site = small + "/site", tmp = small + "/tmp", filler = small + "/filler";
+    const TProjectRows before = ProjectRows(pristine);
+    int refused = 0;
+    for (const long leave : {0L, 8L, 24L, 64L, 128L, 196L}) {
+        QDir(site).removeRecursively();
+        QDir(tmp).removeRecursively();
+        QFile::remove(filler);
+        ASSERT_TRUE(CopyFiles(pristine, site));
+        ASSERT_TRUE(QDir().mkpath(tmp));
+        const int code = ExitOfChild([&] {
+            qputenv("TMPDIR", tmp.toLocal8Bit());
+            ProjectFileName = site + "/Site.prj";
+            pd::ScriptedDialogs shown(pd::ScriptedDialogs::Unscripted::Record);
+            pd::DbfTable review;
+            OpenNewReview(review);
+            bool filled = false, stored = false;
+            if (!StartThen(review, [&](TImportRun& run) {
+                    AMomentLater();
+                    filled = disk.FillLeaving(filler, leave);
+                    stored = filled && run.Accept();
+                }))
+                return 2;
+            if (!filled)
+                return 3;
+            const QStringList texts = shown.texts();
+            if (!stored) {
+                if (texts.size() != 1 || ProjectRows(site) != before || !Leftovers(site).isEmpty() ||
+                    ReviewIDs(review) != std::vector<std::string>{"00001", "00000", "00000"}) {
+                    std::fprintf(stderr, "%ld kB: %s\n", leave, qPrintable(texts.join(" | ")));
+                    return 4;
+                }
+                QFile::remove(filler);
+                shown.clearCalls();
+                if (!StartAndAccept(review) || !shown.texts().isEmpty())
+                    return 5;
+            } else if (!texts.isEmpty()) {
+                return 6;
+            }
+            if (ProjectRows(site).at("STATIONS.dbf").size() != before.at("STATIONS.dbf").size() + 2)
+                return 7;
+            return stored ? 0 : 1;
+        });
+        EXPECT_TRUE(code == 0 || code == 1) << leave << " kB: " << code << " (above 128: ended by signal "
+                                            << code - 128 << ")";
+        refused += code == 1 ? 1 : 0;
+    }
+    EXPECT_GT(refused, 0);
 }

@@ -22,6 +22,9 @@
 #include <string>
 #include <vector>
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1944,4 +1947,73 @@ TEST_F(Dbf, UnstampedTableReadsAnUnstampedSidecar)
     t.open();
     EXPECT_EQ(t.indexDefs().size(), 2u);
     EXPECT_TRUE(t.fields()[0].required);
+}
+
+// A table made read-only (mode 444) after it was opened is never renamed
+// over: its applied changes and a new table of its name are refused with
+// "the table is read-only", and the file stays as it was. As nobody in a
+// child when run as root (root ignores file modes), in a 0755 folder of its
+// own; skipped where privileges cannot be dropped.
+TEST_F(Dbf, ATableMadeReadOnlyAfterItWasOpenedIsNeverReplaced)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() == 0 && !nobody)
+        GTEST_SKIP() << "no user to run as";
+    char base[] = "/tmp/pd-dbf-readonly-XXXXXX";
+    ASSERT_NE(::mkdtemp(base), nullptr);
+    struct Remove {
+        std::string at;
+        ~Remove() { fs::remove_all(at); }
+    } remove{base};
+    ASSERT_EQ(::chmod(base, 0755), 0);
+    dir = std::string(base) + "/tables";
+    fs::create_directory(dir);
+    makeEvents();
+    if (::geteuid() == 0) {
+        for (const std::string& p : {dir, dir + "/RND_CHEM.dbf", dir + "/RND_CHEM.dbf.pdx"}) {
+            ASSERT_EQ(::chown(p.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        }
+    }
+    const std::string path = dir + "/RND_CHEM.dbf";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int code = 0;
+        try {
+            if (::geteuid() == 0 &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0))
+                ::_exit(10);
+            const std::string before = readFile(path);
+            const auto refused = [&](const std::function<void()>& write) {
+                try {
+                    write();
+                } catch (const DbfError& e) {
+                    return std::string(e.what()) == "RND_CHEM.dbf: the table is read-only" && readFile(path) == before;
+                }
+                return false;
+            };
+            DbfTable t;
+            point(t, "RND_CHEM.dbf");
+            t.setCachedUpdates(true);
+            t.open();
+            t.append();
+            t.setString("RNC_ID", "00009");
+            t.post();
+            ::chmod(path.c_str(), 0444);
+            if (!refused([&] { t.applyUpdates(); }))
+                code = 11;
+            t.close();
+            if (!refused([&] { t.createTable(eventFields(), eventTags()); }))
+                code = 12;
+        } catch (...) {
+            code = 13;
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 10)
+        GTEST_SKIP() << "privileges cannot be dropped here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
