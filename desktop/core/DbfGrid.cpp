@@ -1,6 +1,7 @@
 #include "DbfGrid.h"
 
 #include "GeneralUtils.h"
+#include "KeyFilters.h"
 #include "TextRoom.h"
 
 #include <QApplication>
@@ -76,36 +77,30 @@ private:
     TDbfGrid* grid_;
 };
 
+bool InMdiWindow(const QWidget* w)
+{
+    for (; w; w = w->parentWidget())
+        if (qobject_cast<const QMdiSubWindow*>(w))
+            return true;
+    return false;
+}
+
 // QMdiArea takes Ctrl+Tab and Ctrl+Shift+Tab in a filter on the application
 // to switch windows. A grid in an MDI window takes them first (a filter
 // installed later runs earlier) and leaves for its next or previous control.
-class TMdiGridTabKeys : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* object, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) ||
-            !(key->modifiers() & Qt::ControlModifier) || object != QApplication::focusWidget())
-            return false;
-        TDbfGrid* grid = nullptr;
-        for (auto* w = static_cast<QWidget*>(object); w && !grid && !w->isWindow(); w = w->parentWidget())
-            grid = qobject_cast<TDbfGrid*>(w);
-        if (!grid || !InMdiWindow(grid))
-            return false;
-        grid->LeaveGrid(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
-        return true;
-    }
-    static bool InMdiWindow(const QWidget* w)
-    {
-        for (; w; w = w->parentWidget())
-            if (qobject_cast<const QMdiSubWindow*>(w))
-                return true;
+bool LeaveMdiGrid(QObject* object, QKeyEvent* key)
+{
+    if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) || !(key->modifiers() & Qt::ControlModifier) ||
+        object != QApplication::focusWidget())
         return false;
-    }
-};
+    TDbfGrid* grid = nullptr;
+    for (auto* w = static_cast<QWidget*>(object); w && !grid && !w->isWindow(); w = w->parentWidget())
+        grid = qobject_cast<TDbfGrid*>(w);
+    if (!grid || !InMdiWindow(grid))
+        return false;
+    grid->LeaveGrid(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+    return true;
+}
 
 } // namespace
 
@@ -701,11 +696,11 @@ void TDbfGrid::LeaveGrid(bool next)
 void TDbfGrid::focusInEvent(QFocusEvent* event)
 {
     QTableView::focusInEvent(event);
-    if (!TMdiGridTabKeys::InMdiWindow(this))
+    if (!InMdiWindow(this))
         return;
-    static QPointer<TMdiGridTabKeys> keys;
+    static QPointer<TKeyPressFilter> keys;
     if (!keys)
-        keys = new TMdiGridTabKeys(QCoreApplication::instance());
+        keys = new TKeyPressFilter(QCoreApplication::instance(), LeaveMdiGrid);
     // Again at each focus: ahead of a filter installed meanwhile.
     QCoreApplication::instance()->installEventFilter(keys);
 }

@@ -429,6 +429,13 @@ protected:
         MainForm->MM_Score->trigger();
         return EPAscoresheetForm;
     }
+    // The Scoresheet page shown, the main window active for the keys.
+    static void ShowScoresheetPage(TEPAscoresheetForm* w)
+    {
+        w->PageControl->setCurrentWidget(w->Pg_Scoresheet);
+        QApplication::setActiveWindow(MainForm);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+    }
     static void Select(QComboBox* c, const QString& text)
     {
         const int i = c->findText(text);
@@ -550,9 +557,7 @@ TEST_F(ScoreWindow, PassTypedByKeys)
     TEPAscoresheetForm* w = Open();
     ASSERT_NE(w, nullptr);
     pd::ScriptedDialogs dlg;
-    w->PageControl->setCurrentWidget(w->Pg_Scoresheet);
-    QApplication::setActiveWindow(MainForm);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+    ASSERT_NO_FATAL_FAILURE(ShowScoresheetPage(w));
     const int before = w->TotalScoreEdit->text().toInt();
     const int row = Row(w, "00022");
     TDbfGrid* grid = w->DBGrid;
@@ -587,9 +592,7 @@ TEST_F(ScoreWindow, CtrlTabLeavesTheGridInsideTheMdiArea)
     TEPAscoresheetForm* w = Open();
     ASSERT_NE(w, nullptr);
     pd::ScriptedDialogs dlg;
-    w->PageControl->setCurrentWidget(w->Pg_Scoresheet);
-    QApplication::setActiveWindow(MainForm);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+    ASSERT_NO_FATAL_FAILURE(ShowScoresheetPage(w));
     QMdiSubWindow* sheet = MainForm->FindChild(TChildKind::Scoresheet);
     ASSERT_EQ(MainForm->MdiArea->activeSubWindow(), sheet);
     TDbfGrid* grid = w->DBGrid;
