@@ -1,6 +1,7 @@
 #include "DbfGrid.h"
 
 #include "GeneralUtils.h"
+#include "KeyFilters.h"
 #include "TextRoom.h"
 
 #include <QApplication>
@@ -9,6 +10,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -73,6 +76,31 @@ public:
 private:
     TDbfGrid* grid_;
 };
+
+bool InMdiWindow(const QWidget* w)
+{
+    for (; w; w = w->parentWidget())
+        if (qobject_cast<const QMdiSubWindow*>(w))
+            return true;
+    return false;
+}
+
+// QMdiArea takes Ctrl+Tab and Ctrl+Shift+Tab in a filter on the application
+// to switch windows. A grid in an MDI window takes them first (a filter
+// installed later runs earlier) and leaves for its next or previous control.
+bool LeaveMdiGrid(QObject* object, QKeyEvent* key)
+{
+    if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) || !(key->modifiers() & Qt::ControlModifier) ||
+        object != QApplication::focusWidget())
+        return false;
+    TDbfGrid* grid = nullptr;
+    for (auto* w = static_cast<QWidget*>(object); w && !grid && !w->isWindow(); w = w->parentWidget())
+        grid = qobject_cast<TDbfGrid*>(w);
+    if (!grid || !InMdiWindow(grid))
+        return false;
+    grid->LeaveGrid(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+    return true;
+}
 
 } // namespace
 
@@ -535,7 +563,7 @@ void TDbfGrid::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Enter:
         // Never a dialog's default button.
         if (!editing && currentIndex().isValid())
-            Go(MoveTarget(currentIndex().row(), currentIndex().column(), TGridMove::Down));
+            GoDown();
         event->accept();
         return;
     case Qt::Key_Tab:
@@ -543,8 +571,7 @@ void TDbfGrid::keyPressEvent(QKeyEvent* event)
         const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
         if (event->modifiers() & Qt::ControlModifier) {
             // Ctrl+Tab and Ctrl+Shift+Tab leave the grid from any cell.
-            if (!editing)
-                QAbstractScrollArea::focusNextPrevChild(!back);
+            LeaveGrid(!back);
             event->accept();
             return;
         }
@@ -571,6 +598,21 @@ void TDbfGrid::keyPressEvent(QKeyEvent* event)
     default:
         break;
     }
+    if (editing && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) &&
+        !(event->modifiers() & ~Qt::KeypadModifier)) {
+        // An arrow the editor left to the grid at its first or last row: the
+        // edit ends there as on any other row, then the key acts on the cell.
+        const QModelIndex cur = currentIndex();
+        const bool down = event->key() == Qt::Key_Down;
+        QWidget* editor = indexWidget(cur);
+        if (editor && cur.row() == (down ? model_->rowCount() - 1 : 0)) {
+            FinishEdit(editor, TGridMove::None);
+            if (!Editing()) // not refused
+                keyPressEvent(event);
+            event->accept();
+            return;
+        }
+    }
     if (!editing) {
         if (event->key() == Qt::Key_Insert) {
             InsertRow(false);
@@ -581,8 +623,14 @@ void TDbfGrid::keyPressEvent(QKeyEvent* event)
             return;
         }
         if (event->key() == Qt::Key_Down && CurrentRow() == RowCount() - 1) {
-            if (!FixedRows)
-                InsertRow(true); // past the last row the grid appends one
+            // Past the last row the grid appends one where it may.
+            if (FixedRows || !InsertRow(true))
+                Beep();
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_Up && currentIndex().isValid() && currentIndex().row() == 0) {
+            Beep();
             event->accept();
             return;
         }
@@ -634,6 +682,45 @@ QModelIndex TDbfGrid::EditableInRow(int row, int column) const
             return model_->index(row, c);
     }
     return {};
+}
+
+void TDbfGrid::LeaveGrid(bool next)
+{
+    QWidget* editor = Editing() ? indexWidget(currentIndex()) : nullptr;
+    if (editor)
+        FinishEdit(editor, next ? TGridMove::LeaveNext : TGridMove::LeavePrevious);
+    else
+        QAbstractScrollArea::focusNextPrevChild(next);
+}
+
+void TDbfGrid::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    if (!InMdiWindow(this))
+        return;
+    static QPointer<TKeyPressFilter> keys;
+    if (!keys)
+        keys = new TKeyPressFilter(QCoreApplication::instance(), LeaveMdiGrid);
+    // Again at each focus: ahead of a filter installed meanwhile.
+    QCoreApplication::instance()->installEventFilter(keys);
+}
+
+void TDbfGrid::GoDown()
+{
+    const QModelIndex cur = currentIndex();
+    if (!cur.isValid())
+        return;
+    const QModelIndex to = MoveTarget(cur.row(), cur.column(), TGridMove::Down);
+    if (to.row() == cur.row())
+        Beep(); // the last row: the next key edits this cell again
+    else
+        Go(to);
+}
+
+void TDbfGrid::Beep()
+{
+    QApplication::beep();
+    emit Beeped();
 }
 
 void TDbfGrid::SetCurrentCell(int row, int column)
@@ -739,6 +826,10 @@ void TDbfGrid::AfterEdit(bool hadFocus)
     if (move == TGridMove::LeaveNext || move == TGridMove::LeavePrevious) {
         if (hadFocus)
             QAbstractScrollArea::focusNextPrevChild(move == TGridMove::LeaveNext);
+        return;
+    }
+    if (move == TGridMove::Down) {
+        GoDown();
         return;
     }
     const QModelIndex to = MoveTarget(CurrentRow(), column, move);

@@ -9,8 +9,10 @@
 //
 // Keys as in a spreadsheet: typing on a cell starts editing it; Enter posts
 // the cell and moves down, Tab and Shift+Tab post and move across the
-// editable cells; Escape abandons the cell. Down on the last row appends a
-// row, unless the grid's rows are fixed. Ctrl+Tab and Ctrl+Shift+Tab
+// editable cells; Escape abandons the cell. Down on the last row posts an
+// open cell and appends a row, unless the grid's rows are fixed or the
+// insert is refused; where a key cannot move on (Enter or Down on the last
+// row, Up on the first) the grid beeps. Ctrl+Tab and Ctrl+Shift+Tab
 // confirm the cell and leave the grid for the next or previous control. Text
 // typed on a read-only cell goes to the row's next editable cell; a new row
 // starts in its first editable column. A cell is posted while its editor
@@ -137,11 +139,19 @@ public:
     // Confirms an open editor (the key that closed it is the move).
     void FinishEdit(QWidget* editor, TGridMove move);
     void EditorOpened(const QModelIndex& index);
+    // Ctrl+Tab (next) and Ctrl+Shift+Tab: confirms an open cell and leaves
+    // for the next or previous control, also inside an MDI window.
+    void LeaveGrid(bool next);
+
+signals:
+    // A key could not move the current cell on (the grid beeped).
+    void Beeped();
 
 protected:
     // A dialog too narrow for the columns is widened when it shows.
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void commitData(QWidget* editor) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
@@ -163,6 +173,9 @@ private:
     // After an editor closed: the deferred rows, then the refused cell or the move.
     void AfterEdit(bool hadFocus);
     void Go(const QModelIndex& index);
+    // Enter's move: one row down, or a beep on the last row.
+    void GoDown();
+    void Beep();
     // A shown column that is not read-only.
     bool CanType(int column) const;
     // The row's next cell after `column` that can be typed in, wrapping.

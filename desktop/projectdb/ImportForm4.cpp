@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -489,6 +490,10 @@ TImportForm4::TImportForm4(QWidget* parent) : QDialog(parent)
     NotesLabel = new QLabel("***  Red values cannot be read or clash with another value: see their hints  ***");
     NotesLabel->setObjectName("NotesLabel");
     NotesLabel->setVisible(false);
+    CellHintLabel = new QLabel;
+    CellHintLabel->setObjectName("CellHintLabel");
+    CellHintLabel->setWordWrap(true);
+    CellHintLabel->setVisible(false);
     ColDescComboBox = Combo("ColDescComboBox");
     StationsListComboBox = Combo("StationsListComboBox");
     NewStnOptionsComboBox = Combo("NewStnOptionsComboBox", {"Ignore all", "Add all"});
@@ -533,6 +538,7 @@ TImportForm4::TImportForm4(QWidget* parent) : QDialog(parent)
     left->addWidget(StationsLabel);
     left->addWidget(NotesLabel);
     left->addWidget(ImportTableDBGrid, 1);
+    left->addWidget(CellHintLabel);
     top->addLayout(left, 1);
     top->addLayout(side);
     auto* buttons = new QHBoxLayout;
@@ -551,10 +557,9 @@ TImportForm4::TImportForm4(QWidget* parent) : QDialog(parent)
     ImportTableDBGrid->CellBackground = [this](int row, int column) {
         return CellNote(row, column) ? QColor(255, 128, 128) : QColor();
     };
-    ImportTableDBGrid->CellToolTip = [this](int row, int column) {
-        const TImportNote* note = CellNote(row, column);
-        return note ? note->Text + QLatin1Char('.') : QString();
-    };
+    ImportTableDBGrid->CellToolTip = [this](int row, int column) { return CellHint(row, column); };
+    connect(ImportTableDBGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TImportForm4::ShowCellHint);
     connect(NewStnOptionsComboBox, &QComboBox::currentIndexChanged, this, [this](int i) {
         ImportWizard.NewStationOption = i + 1;
         RefreshNotes();
@@ -585,6 +590,12 @@ const TImportNote* TImportForm4::CellNote(int row, int column) const
     return it == noteOfCell_.end() ? nullptr : &notes_[it->second];
 }
 
+QString TImportForm4::CellHint(int row, int column) const
+{
+    const TImportNote* note = CellNote(row, column);
+    return note ? note->Text + QLatin1Char('.') : QString();
+}
+
 void TImportForm4::RefreshNotes()
 {
     notes_.clear();
@@ -604,7 +615,16 @@ void TImportForm4::RefreshNotes()
                 noteOfCell_.emplace(std::make_pair(row, gridColumn[n]), i);
     }
     NotesLabel->setVisible(!notes_.empty());
+    ShowCellHint();
     g->viewport()->update();
+}
+
+void TImportForm4::ShowCellHint()
+{
+    // The current cell's hint, for the keyboard as the tooltip is for the mouse.
+    const QModelIndex at = ImportTableDBGrid->currentIndex();
+    CellHintLabel->setText(at.isValid() ? CellHint(at.row(), at.column()) : QString());
+    CellHintLabel->setVisible(!notes_.empty());
 }
 
 void TImportForm4::showEvent(QShowEvent* event)

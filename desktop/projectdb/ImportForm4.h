@@ -107,7 +107,8 @@ public:
     ~TImportForm4() override;
 
     TDbfGrid* ImportTableDBGrid;
-    QLabel *StationsLabel, *NotesLabel;
+    // CellHintLabel: under the grid, the hint of the current cell.
+    QLabel *StationsLabel, *NotesLabel, *CellHintLabel;
     QComboBox *ColDescComboBox, *StationsListComboBox, *NewStnOptionsComboBox, *DuplicateOptionsComboBox;
     QPushButton *DeleteBtn, *ChangeBtn, *CancelBtn, *BackBtn, *ImportBtn;
 
@@ -124,6 +125,8 @@ public:
     // The notes of the rows as they stand, and the one of a grid cell (null for none).
     const std::vector<TImportNote>& Notes() const { return notes_; }
     const TImportNote* CellNote(int row, int column) const;
+    // A cell's hint: its note as a sentence; empty for none.
+    QString CellHint(int row, int column) const;
     // Shows the status window modally; tests replace it.
     std::function<int(TImportStatusForm&)> ExecStatusForm;
 
@@ -136,6 +139,7 @@ private:
     bool BeforePostProc();
     // Finds the notes again and marks their cells.
     void RefreshNotes();
+    void ShowCellHint();
 
     QStringList names_;
     std::vector<QString> ids_;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -154,6 +155,18 @@ TImportPreviewGrid::TImportPreviewGrid(QWidget* parent) : QTableView(parent), mo
     verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 4);
     verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setTabKeyNavigation(false); // the arrows walk the cells
+}
+
+void TImportPreviewGrid::keyPressEvent(QKeyEvent* event)
+{
+    // Tab and Shift+Tab, with Ctrl too, leave for the next or previous control.
+    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+        focusNextPrevChild(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 int TImportPreviewGrid::FieldColumnWidth() const

@@ -68,6 +68,9 @@ public:
     // Rows measured for the column widths.
     static constexpr int MeasuredRows = 200;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void WidenFieldColumns();
     TImportPreviewModel* model_;

@@ -429,6 +429,13 @@ protected:
         MainForm->MM_Score->trigger();
         return EPAscoresheetForm;
     }
+    // The Scoresheet page shown, the main window active for the keys.
+    static void ShowScoresheetPage(TEPAscoresheetForm* w)
+    {
+        w->PageControl->setCurrentWidget(w->Pg_Scoresheet);
+        QApplication::setActiveWindow(MainForm);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+    }
     static void Select(QComboBox* c, const QString& text)
     {
         const int i = c->findText(text);
@@ -550,9 +557,7 @@ TEST_F(ScoreWindow, PassTypedByKeys)
     TEPAscoresheetForm* w = Open();
     ASSERT_NE(w, nullptr);
     pd::ScriptedDialogs dlg;
-    w->PageControl->setCurrentWidget(w->Pg_Scoresheet);
-    QApplication::setActiveWindow(MainForm);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+    ASSERT_NO_FATAL_FAILURE(ShowScoresheetPage(w));
     const int before = w->TotalScoreEdit->text().toInt();
     const int row = Row(w, "00022");
     TDbfGrid* grid = w->DBGrid;
@@ -576,6 +581,44 @@ TEST_F(ScoreWindow, PassTypedByKeys)
     EXPECT_EQ(Cell(w, "00022", "PASS"), "no");
     EXPECT_EQ(w->TotalScoreEdit->text().toInt(), before);
     EXPECT_TRUE(grid->hasFocus());
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab leave the grid for its next or previous
+// control, an open cell confirmed, inside the MDI area too: the scoresheet
+// stays the active window.
+TEST_F(ScoreWindow, CtrlTabLeavesTheGridInsideTheMdiArea)
+{
+    using namespace gridkeys;
+    TEPAscoresheetForm* w = Open();
+    ASSERT_NE(w, nullptr);
+    pd::ScriptedDialogs dlg;
+    ASSERT_NO_FATAL_FAILURE(ShowScoresheetPage(w));
+    QMdiSubWindow* sheet = MainForm->FindChild(TChildKind::Scoresheet);
+    ASSERT_EQ(MainForm->MdiArea->activeSubWindow(), sheet);
+    TDbfGrid* grid = w->DBGrid;
+    const int row = Row(w, "00022");
+    const struct {
+        Qt::KeyboardModifiers Modifiers;
+        bool Typed;
+    } cases[] = {{Qt::ControlModifier, false},
+                 {Qt::ControlModifier | Qt::ShiftModifier, false},
+                 {Qt::ControlModifier, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Modifiers));
+        grid->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->hasFocus(); }));
+        grid->SetCurrentCell(row, 6);
+        if (c.Typed)
+            Type("yes");
+        Press(Qt::Key_Tab, c.Modifiers);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus && focus != grid && !grid->isAncestorOf(focus));
+        EXPECT_TRUE(focus && w->isAncestorOf(focus));
+        EXPECT_EQ(MainForm->MdiArea->activeSubWindow(), sheet);
+        EXPECT_FALSE(grid->Editing());
+    }
+    EXPECT_EQ(Cell(w, "00022", "PASS"), "yes");
+    EXPECT_TRUE(dlg.texts().isEmpty());
 }
 
 TEST_F(ScoreWindow, ActivationExportSearchAndAFreshSheet)

@@ -31,6 +31,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace projdb_test;
 using namespace gridkeys;
 
@@ -294,6 +296,65 @@ TEST_F(GridKeysTest, ARefusedValueKeepsItsCellWithTheTypedText)
                 EXPECT_EQ(grid->CellText(r, field).trimmed(), before);
                 ClickOK(dialog);
             });
+        dlg.clearCalls();
+    }
+}
+
+// On the last row: a value, Down, a second value, Enter. Down stores the
+// first value and beeps (no row can be added by keys there), as Enter does;
+// the second value then takes the cell: never the two run together.
+TEST_F(GridKeysTest, DownOnTheLastRowEndsTheEditBeforeTheNextValue)
+{
+    pd::ScriptedDialogs dlg(pd::ScriptedDialogs::Unscripted::Record);
+    const struct {
+        const char* Name;
+        QString First, Second;
+    } cases[] = {{"coordinates", "1401.125", "1402.125"},
+                 {"station list", "ZZZ-5b", "ZZZ-6"},
+                 {"MCL grid", "0.0021", "0.0022"},
+                 {"event data grid", "444", "555"}};
+    const std::vector<GridCase> all = Cases();
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.Name);
+        const auto c = std::find_if(all.begin(), all.end(), [&](const GridCase& g) { return t.Name == QString(g.Name); });
+        ASSERT_NE(c, all.end());
+        QString key, field;
+        int rows = 0;
+        WhileShown(*c, [&](QDialog* dialog, TDbfGrid* grid) {
+            int beeps = 0;
+            const auto counting = QObject::connect(grid, &TDbfGrid::Beeped, dialog, [&] { ++beeps; });
+            grid->setFocus();
+            rows = grid->RowCount();
+            grid->SetCurrentCell(rows - 1, c->Column);
+            ASSERT_TRUE(grid->hasFocus());
+            field = grid->Columns()[size_t(c->Column)].Field;
+            key = Key(grid, *c, rows - 1);
+            Type(t.First);
+            Press(Qt::Key_Down);
+            EXPECT_FALSE(grid->Editing());
+            EXPECT_EQ(beeps, 1);
+            EXPECT_EQ(grid->currentIndex().row(), rows - 1);
+            EXPECT_EQ(grid->CellText(rows - 1, field).trimmed(), t.First);
+            Enter(t.Second);
+            EXPECT_EQ(beeps, 2);
+            QObject::disconnect(counting);
+            EXPECT_TRUE(dlg.texts().isEmpty()) << dlg.texts().join("; ").toStdString();
+            ClickOK(dialog);
+        });
+        WhileShown(*c, [&](QDialog* dialog, TDbfGrid* grid) {
+            EXPECT_EQ(grid->RowCount(), rows);
+            QStringList stored;
+            for (int r = 0; r < grid->RowCount(); ++r)
+                stored << grid->CellText(r, field).trimmed();
+            EXPECT_FALSE(stored.contains(t.First + t.Second)) << stored.join("; ").toStdString();
+            if (field == c->KeyField) { // a renamed row: the second name, the first gone
+                EXPECT_TRUE(stored.contains(t.Second) && !stored.contains(t.First))
+                    << stored.join("; ").toStdString();
+            } else {
+                EXPECT_EQ(grid->CellText(RowOf(grid, *c, key), field).trimmed(), t.Second);
+            }
+            ClickOK(dialog);
+        });
         dlg.clearCalls();
     }
 }

@@ -9,11 +9,13 @@
 
 #include "../../testsupport/GridKeys.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -412,6 +414,50 @@ TEST_F(DbfGridKeysTest, DownOnTheLastFixedRowStaysAndKeepsTheTyping)
     EXPECT_EQ(Stored(), QStringList({"Alpha/ug/L", "Bravo/ug/L", "Delta/ug/L"}));
 }
 
+// An arrow at the edge with a cell being typed in ends the edit first: Down
+// on the last row stores the cell, then appends a row where the grid may
+// (else beeps); a refused cell keeps its text; Up on the first row stores
+// and beeps.
+TEST_F(DbfGridKeysTest, ArrowsAtTheEdgeEndTheEditFirst)
+{
+    using namespace gridkeys;
+    int beeps = 0;
+    QObject::connect(grid, &TDbfGrid::Beeped, &dialog, [&] { ++beeps; });
+    grid->SetCurrentCell(2, 0); // Delta, the last row
+    Type("Echo");
+    Press(Qt::Key_Down);
+    EXPECT_EQ(Cell(2, 0), "Echo");
+    EXPECT_EQ(grid->RowCount(), 4);
+    EXPECT_EQ(Current(), std::make_pair(3, 0));
+    Enter("Foxtrot");
+    EXPECT_EQ(beeps, 1); // Enter on the last row
+    // Refused: the message, the cell with its text, no new row.
+    Type("Xray");
+    Press(Qt::Key_Down);
+    EXPECT_EQ(dialogs.texts(), QStringList({"No X names."}));
+    EXPECT_EQ(grid->RowCount(), 4);
+    ASSERT_TRUE(grid->Editing());
+    auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), "Xray");
+    Press(Qt::Key_Escape);
+    grid->SetCurrentCell(0, 0); // Alpha
+    Type("Able");
+    Press(Qt::Key_Up);
+    EXPECT_FALSE(grid->Editing());
+    EXPECT_EQ(beeps, 2);
+    // No row may be added: Down on the last row stores and beeps.
+    grid->BeforeInsert = [] { return false; };
+    grid->SetCurrentCell(3, 0);
+    Type("Golf");
+    Press(Qt::Key_Down);
+    EXPECT_FALSE(grid->Editing());
+    EXPECT_EQ(beeps, 3);
+    Enter("Hotel");
+    EXPECT_EQ(beeps, 4);
+    EXPECT_EQ(Stored(), QStringList({"Able/ug/L", "Bravo/mg/L", "Echo/mg/L", "Hotel/"}));
+}
+
 // A new row starts in its first editable column; text typed on a read-only
 // cell goes to the row's next editable cell.
 TEST_F(DbfGridKeysTest, NewRowsAndReadOnlyCellsTakeTheTextInAnEditableCell)
@@ -428,6 +474,64 @@ TEST_F(DbfGridKeysTest, NewRowsAndReadOnlyCellsTakeTheTextInAnEditableCell)
     EXPECT_EQ(Current(), std::make_pair(1, 0));
     EXPECT_TRUE(dialogs.texts().isEmpty());
     EXPECT_EQ(Stored(), QStringList({"Alpha/mg/L", "Bravo/mg/L", "Delta/mg/L", "Echo/"}));
+}
+
+// Return and Enter press the focused push or tool button of any window (the
+// program's buttons are no auto-default ones); the grid keeps its Return, and
+// a check box is not a button to press.
+TEST_F(DbfGridKeysTest, ReturnPressesTheFocusedButtonInEveryWindow)
+{
+    using namespace gridkeys;
+    QWidget plain; // a window that is no dialog
+    auto* plainButton = new QPushButton("Start", &plain);
+    auto* tool = new QToolButton(&plain);
+    tool->setFocusPolicy(Qt::StrongFocus);
+    auto* check = new QCheckBox("Index on?", &plain);
+    (new QVBoxLayout(&plain))->addWidget(plainButton);
+    plain.layout()->addWidget(tool);
+    plain.layout()->addWidget(check);
+    QPushButton* append = NamedButton(nullptr, "AppendBtn", "Append");
+    dialog.layout()->addWidget(append);
+    append->show();
+    int appended = 0, started = 0, tooled = 0;
+    QObject::connect(append, &QPushButton::clicked, &dialog, [&] { ++appended; });
+    QObject::connect(plainButton, &QPushButton::clicked, &plain, [&] { ++started; });
+    QObject::connect(tool, &QToolButton::clicked, &plain, [&] { ++tooled; });
+    const struct {
+        QWidget* Window;
+        QWidget* Focus;
+        Qt::Key Key;
+        int* Count;
+    } cases[] = {{&dialog, append, Qt::Key_Return, &appended}, {&dialog, append, Qt::Key_Enter, &appended},
+                 {&dialog, ok, Qt::Key_Return, &okPressed},   {&plain, plainButton, Qt::Key_Return, &started},
+                 {&plain, tool, Qt::Key_Return, &tooled}};
+    plain.show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Focus->metaObject()->className());
+        QApplication::setActiveWindow(c.Window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.Window));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            c.Focus->setFocus(); // once shown
+            return c.Focus->hasFocus();
+        }));
+        const int before = *c.Count, okBefore = okPressed;
+        Press(c.Key);
+        EXPECT_EQ(*c.Count, before + 1);
+        if (c.Count != &okPressed) {
+            EXPECT_EQ(okPressed, okBefore); // not the dialog's default button
+        }
+    }
+    check->setFocus();
+    Press(Qt::Key_Return);
+    EXPECT_FALSE(check->isChecked());
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    grid->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->hasFocus(); }));
+    const int okBefore = okPressed;
+    Press(Qt::Key_Return);
+    EXPECT_EQ(okPressed, okBefore);
+    EXPECT_EQ(appended, 2);
 }
 
 TEST(CheckOnLeaving, ARefusedTextIsPutBackAndTheBoxKeepsTheFocus)

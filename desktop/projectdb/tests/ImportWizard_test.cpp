@@ -626,3 +626,161 @@ TEST_F(ImportWizardTest, ReviewTableTypedByKeys)
     EXPECT_EQ(Rows(proj, "RNC00001.dbf"),
               (std::vector<std::string>{"00001|00002|<0.02|00011", "00002|00002|8|00011"}));
 }
+
+namespace {
+
+// Waits until the step is active and the widget has the focus.
+void WaitForFocus(QWidget* window, QWidget* widget)
+{
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    widget->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([widget] { return widget->hasFocus(); }));
+}
+
+// Tab, Shift+Tab, Ctrl+Tab and Ctrl+Shift+Tab each leave the preview grid
+// (forward to Cancel) and keep its current cell.
+void EveryTabLeavesThePreview(TImportStepForm* f)
+{
+    using namespace gridkeys;
+    QAbstractItemView* grid = f->ImportFileStringGrid;
+    const struct {
+        Qt::KeyboardModifiers Modifiers;
+        bool Forward;
+    } keys[] = {{Qt::NoModifier, true},
+                {Qt::ShiftModifier, false},
+                {Qt::ControlModifier, true},
+                {Qt::ControlModifier | Qt::ShiftModifier, false}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(int(k.Modifiers));
+        ASSERT_NO_FATAL_FAILURE(WaitForFocus(f, grid));
+        const QModelIndex at = grid->currentIndex();
+        Press(Qt::Key_Tab, k.Modifiers);
+        if (k.Forward) {
+            EXPECT_EQ(QApplication::focusWidget(), f->CancelBtn);
+        } else {
+            EXPECT_TRUE(QApplication::focusWidget() != grid && f->isAncestorOf(QApplication::focusWidget()));
+        }
+        EXPECT_EQ(grid->currentIndex(), at);
+    }
+}
+
+// Runs `keys` once the next modal window shows (a window opened from inside
+// a driver's action).
+void OnNextModal(std::function<void(QWidget*)> keys)
+{
+    QTimer::singleShot(0, [keys] {
+        QWidget* w = QApplication::activeModalWidget();
+        ASSERT_NE(w, nullptr);
+        QApplication::setActiveWindow(w);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        keys(w);
+    });
+}
+
+} // namespace
+
+// The wizard by keys alone: each preview grid is left with Tab; step 3's
+// column is chosen with the arrows in the grid and its kind with the radio
+// buttons; Return presses the focused button; step 4 shows the current red
+// cell's hint under the table.
+TEST_F(ImportWizardTest, StepsByKeysAlone)
+{
+    using namespace gridkeys;
+    const QString path = WriteImportFile("wells.csv", "MW-1,x\nMW-2,5\n");
+    pd::ScriptedDialogs dlg;
+    ModalDriver modal;
+    auto next = [](TImportStepForm* f, int tabs) {
+        ASSERT_NO_FATAL_FAILURE(WaitForFocus(f, f->ImportFileStringGrid));
+        for (int i = 0; i < tabs; ++i)
+            Press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), f->NextBtn);
+        Press(Qt::Key_Return);
+    };
+    modal.Expect("ImportForm1", On<TImportForm1>([&](TImportForm1* f) {
+        EveryTabLeavesThePreview(f);
+        next(f, 2); // Cancel, then Next: Back is disabled
+    }));
+    modal.Expect("ImportForm2", On<TImportForm2>([&](TImportForm2* f) {
+        EveryTabLeavesThePreview(f);
+        next(f, 3);
+    }));
+    modal.Expect("ImportForm3", On<TImportForm3>([&](TImportForm3* f) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        ASSERT_TRUE(QTest::qWaitFor([f] { return f->NextBtn->hasFocus(); }));
+        EveryTabLeavesThePreview(f);
+        // Column 1: the stations. Up from "Skip" passes the kinds between.
+        ASSERT_NO_FATAL_FAILURE(WaitForFocus(f, f->ImportFileStringGrid));
+        Press(Qt::Key_Tab, Qt::ShiftModifier);
+        Press(Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_EQ(QApplication::focusWidget(), f->RB_Skip);
+        OnNextModal([](QWidget* w) {
+            EXPECT_EQ(w->objectName(), "ImportConcForm");
+            Press(Qt::Key_Escape);
+        });
+        Press(Qt::Key_Up);
+        EXPECT_TRUE(f->RB_Skip->isChecked());
+        ASSERT_NO_FATAL_FAILURE(WaitForFocus(f, f->RB_Conc)); // back from the dialog
+        Press(Qt::Key_Up);
+        Press(Qt::Key_Up);
+        ASSERT_EQ(QApplication::focusWidget(), f->RB_Stations);
+        Press(Qt::Key_Space);
+        EXPECT_EQ(ImportWizard.StationColumn, 1);
+        // Column 2, chosen in the grid: a coordinate.
+        Press(Qt::Key_Tab);
+        Press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), f->ImportFileStringGrid);
+        Press(Qt::Key_Right);
+        EXPECT_EQ(f->CurrentColumn(), 2);
+        EXPECT_TRUE(f->RB_Skip->isChecked());
+        Press(Qt::Key_Tab, Qt::ShiftModifier);
+        Press(Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_EQ(QApplication::focusWidget(), f->RB_Stations);
+        Press(Qt::Key_Down);
+        ASSERT_EQ(QApplication::focusWidget(), f->RB_Coords);
+        OnNextModal([](QWidget* w) {
+            EXPECT_EQ(w->objectName(), "ImportCoordsForm");
+            Press(Qt::Key_Down); // the first coordinate field
+            Press(Qt::Key_Return);
+        });
+        Press(Qt::Key_Space);
+        ASSERT_NO_FATAL_FAILURE(WaitForFocus(f, f->RB_Coords));
+        EXPECT_EQ(ImportWizard.ImportColumns[2].ColType, ImportColCoords);
+        EXPECT_EQ(Title(f, 2), "2 - CRDS");
+        // Return on the edit button opens the dialog preset from the column.
+        Press(Qt::Key_Tab);
+        Press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), f->SB_EditDesc);
+        bool preset = false;
+        OnNextModal([&preset](QWidget* w) {
+            preset = static_cast<TImportCoordsForm*>(w)->CoordFldComboBox->currentIndex() == 0;
+            Press(Qt::Key_Escape);
+        });
+        Press(Qt::Key_Return);
+        EXPECT_TRUE(preset);
+        ASSERT_NO_FATAL_FAILURE(WaitForFocus(f, f->SB_EditDesc));
+        for (int i = 0; i < 4; ++i) // the grid, Cancel, Back, Next
+            Press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), f->NextBtn);
+        Press(Qt::Key_Return);
+    }));
+    modal.Expect("ImportForm4", On<TImportForm4>([&](TImportForm4* f) {
+        TDbfGrid* grid = f->ImportTableDBGrid;
+        f->NewStnOptionsComboBox->setCurrentIndex(1); // "Add all": the stations' values count
+        ASSERT_NO_FATAL_FAILURE(WaitForFocus(f, grid));
+        EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, 0));
+        EXPECT_TRUE(f->CellHintLabel->isVisible());
+        EXPECT_EQ(f->CellHintLabel->text(), "");
+        Press(Qt::Key_Right); // MW-1's coordinate "x"
+        const QString hint = grid->currentIndex().data(Qt::ToolTipRole).toString();
+        EXPECT_FALSE(hint.isEmpty());
+        EXPECT_EQ(f->CellHintLabel->text(), hint);
+        SaveScreenshot(f, "ImportStep4Hint");
+        Press(Qt::Key_Down);
+        EXPECT_EQ(f->CellHintLabel->text(), "");
+        f->CancelBtn->click();
+    }));
+    RunImportWizard(path);
+    EXPECT_EQ(modal.Pending(), 0u);
+    EXPECT_TRUE(dlg.texts().isEmpty());
+}

@@ -419,3 +419,32 @@ TEST_F(KeyboardEntryTest, TheCoordinatesGridOpensOnTheFirstCoordinate)
     EXPECT_TRUE(dlg->texts().isEmpty());
 }
 
+
+// Return presses the button that has the focus: Append, then OK; the names
+// typed with Enter on the last row stay apart.
+TEST_F(KeyboardEntryTest, ReturnPressesTheFocusedButtonsOfAListEditor)
+{
+    TProjStationsForm form;
+    ModalDriver modal;
+    modal.Expect("ProjStationsForm", Driving<TProjStationsForm>([&](TProjStationsForm* f) {
+        TDbfGrid* grid = f->StationsDBGrid;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->hasFocus(); }));
+        Enter("MW-1");
+        for (const char* name : {"MW-2", "MW-3"}) {
+            TabTo(f->AppendBtn);
+            Press(Qt::Key_Return);
+            ASSERT_EQ(QApplication::focusWidget(), grid);
+            EXPECT_EQ(Current(grid), std::make_pair(grid->RowCount() - 1, 0));
+            Enter(name);
+        }
+        TabTo(f->OKBtn);
+        Press(Qt::Key_Return);
+    }));
+    EXPECT_TRUE(form.Execute());
+    EXPECT_EQ(modal.Pending(), 0u);
+    EXPECT_EQ(Stored("STATIONS.dbf", "ByStnID"),
+              (std::vector<std::string>{"00001|MW-1|MW0000001|False|False", "00002|MW-2|MW0000002|False|False",
+                                        "00003|MW-3|MW0000003|False|False"}));
+    EXPECT_TRUE(dlg->texts().isEmpty());
+}

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QTest>
 
 using namespace projdb_test;
 
@@ -108,6 +109,27 @@ TEST_F(ProjectNewTest, NewProjectIsCreatedAndOpened)
     pd::Registry reg;
     ASSERT_TRUE(reg.OpenKey(RegistryKeyPath, false));
     EXPECT_EQ(reg.ReadString("LastProject"), prjPath());
+}
+
+// Return presses the focused Start button of the creation window.
+TEST_F(ProjectNewTest, ReturnOnTheFocusedStartButtonCreatesTheProject)
+{
+    pd::ScriptedDialogs dlg;
+    ModalDriver modal;
+    dlg.expectFile(prjPath()).expectMessage(kCreated);
+    modal.Expect("ProjectDescForm", DescAnswer("R-1", "Site A"));
+    modal.Expect("CreateProjectForm", [](QWidget* w) {
+        auto* f = static_cast<TCreateProjectForm*>(w);
+        QApplication::setActiveWindow(f);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        f->StartBtn->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([f] { return f->StartBtn->hasFocus(); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    PM_OpenClick(true);
+    EXPECT_EQ(modal.Pending(), 0u);
+    EXPECT_TRUE(SiteMapFormIsOpen);
+    EXPECT_EQ(ProjectFileName, prjPath());
 }
 
 TEST_F(ProjectNewTest, FolderWithAProjectAsksTwiceAndNoPicksAgain)
