@@ -317,6 +317,23 @@ void reloadStoresIn(const std::string& folder)
     }
 }
 
+void dropPendingWrites(const std::string& folder)
+{
+    const std::string key = registryKey(folder);
+    std::vector<Store*> stores;
+    {
+        std::lock_guard<std::mutex> g(g_registryMutex);
+        for (auto& [k, s] : g_registry)
+            if (s->pid == ::getpid() && registryKey(folderOf(s->path)) == key)
+                stores.push_back(s);
+    }
+    for (Store* s : stores) {
+        // The flusher holds the store's lock while it writes.
+        std::lock_guard<std::recursive_mutex> g(s->mu);
+        unschedule(s);
+    }
+}
+
 void writeStore(Store& st, bool applied)
 {
     std::lock_guard<std::recursive_mutex> g(st.mu);
