@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 
 #include <sys/wait.h>
@@ -103,4 +105,74 @@ TEST(WorkTables, TheStartFinishesAGlobalCommitACrashInterrupted)
                   QRegularExpression("^[.~]")),
               QStringList());
     pd::setProgramFolderOverride({});
+}
+
+// A start whose recovery of the global tables fails says so, and keeps the
+// journal and the old tables; the next start puts them back.
+TEST(WorkTables, AStartWhoseRecoveryFailsSaysSoAndKeepsTheOldTables)
+{
+    const QString prog = MakeScratchFolder("work_tables_recovery_fails");
+    pd::setProgramFolderOverride(prog);
+    MakeTable(prog, "CHEMbase.dbf", {C("G_CHEMID", 5)}, {}, {{"00001"}, {"00002"}});
+    InChild(
+        [&] {
+            pd::DbfCommitGroup commit(prog.toStdString());
+            pd::DbfTable t;
+            t.setDatabaseName(prog.toStdString());
+            t.setTableName("CHEMbase.dbf");
+            t.emptyTable();
+            ::raise(SIGKILL); // before the commit ends
+            return QString();
+        },
+        true);
+    const auto hidden = [&] { return QDir(prog).entryList({".*"}, QDir::Files | QDir::Hidden); };
+    const QStringList left = hidden();
+    ASSERT_FALSE(left.isEmpty());
+    pd::setDbfWriteFaultHook([](pd::DbfWriteStep step, const std::string& path) {
+        return step == pd::DbfWriteStep::Rename && QString::fromStdString(path).endsWith("/CHEMbase.dbf") ? EIO : 0;
+    });
+    {
+        pd::ScriptedDialogs dlg;
+        dlg.expectMessage("ERROR: The program's tables hold an unfinished save: the interrupted save could not be "
+                          "undone: cannot put back CHEMbase.dbf: Input/output error");
+        FinishProgramFolderCommits();
+    }
+    pd::setDbfWriteFaultHook(nullptr);
+    EXPECT_EQ(RowCount(prog, "CHEMbase.dbf"), 0);
+    EXPECT_EQ(hidden(), left);
+    FinishProgramFolderCommits();
+    EXPECT_EQ(RowCount(prog, "CHEMbase.dbf"), 2);
+    EXPECT_EQ(hidden(), QStringList());
+    pd::setProgramFolderOverride({});
+}
+
+// The list editors' added-ids and deleted-ids tables are work tables like
+// the scratch table: written without any sync, where a project table is synced.
+TEST(WorkTables, TheListEditorsIdTablesAreWrittenWithoutSyncs)
+{
+    static std::atomic<int> syncs{0};
+    const QString dir = MakeScratchFolder("work_tables_syncs");
+    const struct {
+        const char* table;
+        bool synced;
+    } cases[] = {{"InsRecs.dbf", false}, {"DelRecs.dbf", false}, {"TEMPTABL.dbf", false}, {"STATIONS.dbf", true}};
+    pd::setDbfWriteFaultHook([](pd::DbfWriteStep step, const std::string&) {
+        if (step == pd::DbfWriteStep::Sync || step == pd::DbfWriteStep::SyncFolder)
+            ++syncs;
+        return 0;
+    });
+    for (const auto& c : cases) {
+        syncs = 0;
+        MakeTable(dir, c.table, {C("ID_FIELD", 5)}, {}, {{"00001"}});
+        pd::DbfTable t;
+        t.setDatabaseName(dir.toStdString());
+        t.setTableName(c.table);
+        t.open();
+        t.append();
+        t.setString("ID_FIELD", "00002");
+        t.post();
+        t.close();
+        EXPECT_EQ(syncs > 0, c.synced) << c.table << ": " << syncs;
+    }
+    pd::setDbfWriteFaultHook(nullptr);
 }
