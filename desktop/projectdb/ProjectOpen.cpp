@@ -348,10 +348,12 @@ void PM_OpenClick(bool isNew)
         } catch (const pd::DbfUndoError& e) {
             // Its journal and old tables stay for the next try.
             ShowMessage(ProjectSaveNotUndoneMessage(ProjectFileAsWritten(path), QString::fromStdString(e.what())));
+            ReleaseProjectLock();
             return;
         } catch (const pd::DbfError&) {
             // A journal it can neither read nor lock: another user's save.
             ShowMessage(ProjectUnfinishedSaveMessage(ProjectFileAsWritten(path)));
+            ReleaseProjectLock();
             return;
         }
         RemoveSiteMapSettingsLeftovers(folder);
