@@ -79,13 +79,11 @@ TEST(WorkTables, TheSweptTemporaryFolderIsNotShared)
     EXPECT_NE(own, QDir(qEnvironmentVariable("PD_TEST_TMP")).canonicalPath());
 }
 
-TEST(WorkTables, TheStartFinishesAGlobalCommitACrashInterrupted)
+namespace {
+
+// A commit of the global tables killed before it ends: CHEMbase emptied.
+void CrashAGlobalCommit(const QString& prog)
 {
-    const QString prog = MakeScratchFolder("work_tables_prog");
-    pd::setProgramFolderOverride(prog);
-    MakeTable(prog, "CHEMbase.dbf", {C("G_CHEMID", 5)}, {}, {{"00001"}, {"00002"}});
-    MakeTable(prog, "RDXbase.dbf", {C("G_CHEMID", 5)}, {}, {{"00001"}});
-    QDir(prog).mkpath("~CHEMbase@edit-abc123"); // a working folder whose process is gone
     InChild(
         [&] {
             pd::DbfCommitGroup commit(prog.toStdString());
@@ -97,6 +95,18 @@ TEST(WorkTables, TheStartFinishesAGlobalCommitACrashInterrupted)
             return QString();
         },
         true);
+}
+
+} // namespace
+
+TEST(WorkTables, TheStartFinishesAGlobalCommitACrashInterrupted)
+{
+    const QString prog = MakeScratchFolder("work_tables_prog");
+    pd::setProgramFolderOverride(prog);
+    MakeTable(prog, "CHEMbase.dbf", {C("G_CHEMID", 5)}, {}, {{"00001"}, {"00002"}});
+    MakeTable(prog, "RDXbase.dbf", {C("G_CHEMID", 5)}, {}, {{"00001"}});
+    QDir(prog).mkpath("~CHEMbase@edit-abc123"); // a working folder whose process is gone
+    CrashAGlobalCommit(prog);
     EXPECT_EQ(RowCount(prog, "CHEMbase.dbf"), 0);
     PrepareProgramFolders();
     EXPECT_EQ(RowCount(prog, "CHEMbase.dbf"), 2);
@@ -114,17 +124,7 @@ TEST(WorkTables, AStartWhoseRecoveryFailsSaysSoAndKeepsTheOldTables)
     const QString prog = MakeScratchFolder("work_tables_recovery_fails");
     pd::setProgramFolderOverride(prog);
     MakeTable(prog, "CHEMbase.dbf", {C("G_CHEMID", 5)}, {}, {{"00001"}, {"00002"}});
-    InChild(
-        [&] {
-            pd::DbfCommitGroup commit(prog.toStdString());
-            pd::DbfTable t;
-            t.setDatabaseName(prog.toStdString());
-            t.setTableName("CHEMbase.dbf");
-            t.emptyTable();
-            ::raise(SIGKILL); // before the commit ends
-            return QString();
-        },
-        true);
+    CrashAGlobalCommit(prog);
     const auto hidden = [&] { return QDir(prog).entryList({".*"}, QDir::Files | QDir::Hidden); };
     const QStringList left = hidden();
     ASSERT_FALSE(left.isEmpty());
