@@ -278,7 +278,6 @@ bool CopyTempTablesToCHEMbase()
         const TWorkTable* Work;
         std::unique_ptr<pd::DbfTable> Global;
         QString GlobalPath, NewPath, OldPath;
-        bool Swapped = false;
     };
     std::vector<TJob> jobs;
     const QString folder = CHEMbaseWorkFolder();
@@ -350,43 +349,50 @@ bool CopyTempTablesToCHEMbase()
     for (TJob& j : jobs)
         j.Global->close();
     pd::DbfCommitGroup commit(GlobalFolder().toStdString());
-    // A failure of the journal or of the commit's end puts every table back.
-    const auto rolledBack = [&](const pd::DbfError& e) {
-        commit.rollBack();
+    // Any failure puts every table back through the journal. An undo that
+    // fails (or an earlier one still not done) says so instead: the tables
+    // may then be part old, part new, and the old files are kept.
+    const auto notUndone = [&](const pd::DbfUndoError& e) {
+        try {
+            commit.rollBack();
+        } catch (const pd::DbfError&) {
+            // the journal stays for the next try
+        }
+        for (TJob& k : jobs)
+            RemoveTableFiles(k.NewPath);
+        ShowMessage(QString::fromStdString(e.what()));
+        return false;
+    };
+    const auto rolledBack = [&](const QString& message) {
+        try {
+            commit.rollBack();
+        } catch (const pd::DbfUndoError& e) {
+            return notUndone(e);
+        }
         for (TJob& k : jobs) {
             RemoveTableFiles(k.NewPath);
-            RemoveTableFiles(k.OldPath); // the journal put the tables back
+            RemoveTableFiles(k.OldPath);
         }
-        ShowMessage(QString::fromStdString(e.what()) + QStringLiteral(" - CHEMbase was not changed."));
+        ShowMessage(message + QStringLiteral(" - CHEMbase was not changed."));
         return false;
     };
     try {
         for (TJob& j : jobs)
             pd::dbfJournalTable(j.GlobalPath.toStdString());
+    } catch (const pd::DbfUndoError& e) {
+        return notUndone(e);
     } catch (const pd::DbfError& e) {
-        return rolledBack(e);
+        return rolledBack(QString::fromStdString(e.what()));
     }
-    for (TJob& j : jobs) {
-        const bool oldMoved = MoveTableFiles(j.GlobalPath, j.OldPath);
-        if (!oldMoved || !MoveTableFiles(j.NewPath, j.GlobalPath)) {
-            if (oldMoved)
-                MoveTableFiles(j.OldPath, j.GlobalPath);
-            for (TJob& k : jobs)
-                if (k.Swapped) {
-                    RemoveTableFiles(k.GlobalPath);
-                    MoveTableFiles(k.OldPath, k.GlobalPath);
-                }
-            for (TJob& k : jobs)
-                RemoveTableFiles(k.NewPath);
-            ShowMessage(QStringLiteral("ERROR: Could not write %1 - CHEMbase was not changed.").arg(j.Work->Global));
-            return false;
-        }
-        j.Swapped = true;
-    }
+    for (TJob& j : jobs)
+        if (!MoveTableFiles(j.GlobalPath, j.OldPath) || !MoveTableFiles(j.NewPath, j.GlobalPath))
+            return rolledBack(QStringLiteral("ERROR: Could not write %1").arg(j.Work->Global));
     try {
         commit.commit();
+    } catch (const pd::DbfUndoError& e) {
+        return notUndone(e);
     } catch (const pd::DbfError& e) {
-        return rolledBack(e);
+        return rolledBack(QString::fromStdString(e.what()));
     }
     for (TJob& j : jobs)
         RemoveTableFiles(j.OldPath);

@@ -1019,7 +1019,7 @@ bool IsWorkTableFile(const std::string& fileName)
         return s;
     };
     const std::string n = upper(fileName);
-    if (n == "TEMPTABL.DBF")
+    if (n == "TEMPTABL.DBF" || n == "INSRECS.DBF" || n == "DELRECS.DBF")
         return true;
     if (n.size() != 12 || n.compare(0, 3, "PNC") != 0 || n.compare(8, 4, ".DBF") != 0)
         return false;

@@ -76,9 +76,10 @@ inline pd::DbfFieldDef CharField(const char* name, int width, bool required = fa
 }
 
 // The work tables the program deletes or recreates itself: the scratch table
-// "TEMPTABL.dbf" (the import's review table among its uses) and the import's
-// staging tables PNC<id>.dbf (no case). The table engine writes them without
-// fsync (pd::setDbfWorkTableRule).
+// "TEMPTABL.dbf" (the import's review table among its uses), the list
+// editors' "InsRecs.dbf" and "DelRecs.dbf", and the import's staging tables
+// PNC<id>.dbf (no case). The table engine writes them without fsync
+// (pd::setDbfWorkTableRule).
 bool IsWorkTableFile(const std::string& fileName);
 
 // True for an empty id or "00000" (no item).

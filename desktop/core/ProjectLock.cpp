@@ -174,4 +174,13 @@ QString ProjectUnfinishedSaveMessage(const QString& prjPath)
                           "where its folder can be written.");
 }
 
+QString ProjectSaveNotUndoneMessage(const QString& prjPath, const QString& cause)
+{
+    return QFileInfo(prjPath).fileName().trimmed() +
+           QStringLiteral(" holds an unfinished save that could not be undone (%1), so its tables may be part old, "
+                          "part new. It was not opened; its old tables are kept. Open it again once the cause is "
+                          "put right.")
+               .arg(cause);
+}
+
 TProjectCommit::TProjectCommit() : Group(ProjectFolder().toStdString()) {}

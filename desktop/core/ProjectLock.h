@@ -55,6 +55,8 @@ bool CanUndoInterruptedSaves(const QString& folder, const TProjectLock& lock);
 
 // "<file name as written> holds an unfinished save. ..."
 QString ProjectUnfinishedSaveMessage(const QString& prjPath);
+// "<file name as written> holds an unfinished save that could not be undone ..."
+QString ProjectSaveNotUndoneMessage(const QString& prjPath, const QString& cause);
 
 // A commit of several project tables: within its scope every table of the
 // project folder it changes is in one undo journal, so that after a crash the

@@ -464,6 +464,17 @@ void TAssociationDeletions::ApplyInCommit()
 
 void TAssociationDeletions::ApplyTables(bool inCommit)
 {
+    if (inCommit) {
+        // Named in the commit's journal at once.
+        std::vector<std::string> paths;
+        for (const Table& t : tables_) {
+            pd::DbfTable table;
+            SetTableProperties(table, ProjectFolder(), t.Name, QString(), pd::DbfTableType::DBase, true);
+            if (table.exists())
+                paths.push_back(table.path());
+        }
+        pd::dbfJournalTables(paths);
+    }
     for (const Table& t : tables_) {
         pd::DbfTable table;
         SetTableProperties(table, ProjectFolder(), t.Name, t.IndexName, pd::DbfTableType::DBase, true);

@@ -140,7 +140,13 @@ int RemoveAbandonedFolders(const QString& parent, const QString& pattern)
 
 void FinishProgramFolderCommits()
 {
-    pd::dbfRecoverFolder(GlobalFolder().toStdString());
+    try {
+        pd::dbfRecoverFolder(GlobalFolder().toStdString());
+    } catch (const pd::DbfError& e) {
+        // Its journal and old tables stay for the next start.
+        ShowMessage(QStringLiteral("ERROR: The program's tables hold an unfinished save: %1")
+                        .arg(QString::fromStdString(e.what())));
+    }
 }
 
 void RemoveAbandonedWorkFolders()

@@ -4,6 +4,7 @@
 #include "NumberFormat.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 namespace {
@@ -71,4 +72,15 @@ bool WriteSiteMapSettings(const QString& path, const TSiteMapSettings& s)
 QString SiteMapSettingsPath()
 {
     return QDir(ProjectFolder()).filePath(QStringLiteral("SiteMap.set"));
+}
+
+void RemoveSiteMapSettingsLeftovers(const QString& folder)
+{
+    // "SiteMap.set.XXXXXX": a write a crash stopped where no unnamed file could be made.
+    static const QRegularExpression leftover(QStringLiteral("^SiteMap\\.set\\.[A-Za-z0-9]{6}$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
+        if (leftover.match(name).hasMatch())
+            QFile::remove(dir.filePath(name));
 }

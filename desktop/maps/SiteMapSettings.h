@@ -32,3 +32,5 @@ bool WriteSiteMapSettings(const QString& path, const TSiteMapSettings& s);
 
 // "SiteMap.set" in the folder of the open project.
 QString SiteMapSettingsPath();
+// Removes the temporary files of SiteMap.set writes a crash stopped in `folder`.
+void RemoveSiteMapSettingsLeftovers(const QString& folder);

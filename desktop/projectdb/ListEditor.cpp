@@ -699,6 +699,11 @@ bool TListEditor::CommitStored()
         AfterScratchClosed();
     pd::DbfTable& scratch = ScratchTable();
     try {
+        // Every fixed table named in the journal at once.
+        std::vector<std::string> paths;
+        for (const auto& t : opened.Tables)
+            paths.push_back(t->path());
+        pd::dbfJournalTables(paths);
         // The list, replaced in one rewrite.
         for (target->first(); !target->isEmpty();)
             target->deleteRecord();

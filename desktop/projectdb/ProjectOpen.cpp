@@ -30,6 +30,7 @@
 #include "ProjectUtils.h"
 #include "RefreshFlags.h"
 #include "SiteMapForm.h"
+#include "SiteMapSettings.h"
 #include "Units.h"
 #include "WorkTables.h"
 
@@ -340,10 +341,25 @@ void PM_OpenClick(bool isNew)
     // check) keeps the open project whole.
     if (!CloseProjectWindow())
         return;
+    if (undoSaves) {
+        const QString folder = ExtractFileDir(path);
+        try {
+            pd::dbfRecoverFolder(folder.toStdString());
+        } catch (const pd::DbfUndoError& e) {
+            // Its journal and old tables stay for the next try.
+            ShowMessage(ProjectSaveNotUndoneMessage(ProjectFileAsWritten(path), QString::fromStdString(e.what())));
+            ReleaseProjectLock();
+            return;
+        } catch (const pd::DbfError&) {
+            // A journal it can neither read nor lock: another user's save.
+            ShowMessage(ProjectUnfinishedSaveMessage(ProjectFileAsWritten(path)));
+            ReleaseProjectLock();
+            return;
+        }
+        RemoveSiteMapSettingsLeftovers(folder);
+    }
     ProjectFileName = path.left(MaxProjectFileNameLength);
     HoldProjectLock(std::move(lock));
-    if (undoSaves)
-        pd::dbfRecoverFolder(ProjectFolder().toStdString());
     try {
         if (isNew)
             NewProject();

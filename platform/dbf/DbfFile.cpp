@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -102,8 +103,6 @@ bool writeAll(int fd, const char* p, size_t n)
     return true;
 }
 
-namespace {
-
 mode_t newFileMode()
 {
     static mode_t mode = [] {
@@ -113,8 +112,6 @@ mode_t newFileMode()
     }();
     return mode;
 }
-
-} // namespace
 
 bool fsyncFolder(const std::string& folder)
 {
@@ -131,21 +128,33 @@ bool fsyncFolder(const std::string& folder)
     return ok;
 }
 
+namespace {
+constexpr int kFolderLockWaitSecs = 120;
+} // namespace
+
 FolderLock::FolderLock(const std::string& folder, bool exclusive)
 {
     fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0)
         return;
-    // Others hold it only for moments; a folder held longer (an owner's lock
-    // on its own folder) is gone on with unlocked rather than waited for.
-    for (int waited = 0; ::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0; ++waited)
-        if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= 5000) {
+    // Others hold it for moments (a scan, the rollback of a crashed commit),
+    // but under load those can be long: wait as long as a commit can take.
+    // Where flock does not work nobody holds it.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kFolderLockWaitSecs);
+    while (::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) {
             ::close(fd_);
             fd_ = -1;
             return;
-        } else {
-            ::usleep(1000);
         }
+        if (std::chrono::steady_clock::now() >= until) {
+            ::close(fd_);
+            fd_ = -1;
+            throw DbfError("", "the folder " + folder + " stayed locked by another program for " +
+                                   std::to_string(kFolderLockWaitSecs) + " seconds");
+        }
+        ::usleep(2000);
+    }
 }
 
 FolderLock::~FolderLock()
@@ -300,9 +309,14 @@ PreparedFile prepareReplace(const std::string& table, const std::string& path, c
     // Locked from the moment it has its name, so that a recovery never takes
     // it for a leftover.
     std::string tmp;
-    int fd = faultAt(DbfWriteStep::Create, path)
+    int fd = -1;
+    try {
+        fd = faultAt(DbfWriteStep::Create, path)
                  ? -1
                  : createLockedFile(folder, "." + fileNameOf(path) + kTempMark, keepLockedFd, tmp);
+    } catch (const DbfError& e) {
+        writeFailed(table, path, std::string("cannot write a new file: ") + e.what());
+    }
     if (fd < 0)
         writeFailed(table, path, "cannot write a new file in " + folder + ": " + errnoText());
     auto fail = [&](const std::string& what) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace pd::dbf {
 
 // Part of the name of a new file while it is written: ".<name>.pdtmp-XXXXXX".
@@ -26,7 +28,9 @@ bool fsyncFolder(const std::string& folder);
 // The recovery lock of a folder (flock on the folder itself): names of
 // journals and temporary files are made under it shared, dbfRecoverFolder
 // works under it exclusively. So a recovery never finds such a name whose file
-// is not locked yet. A folder that cannot be opened is not locked.
+// is not locked yet. A folder that cannot be opened (nor scanned) is not
+// locked. Its holders keep it for moments; one that waited as long as a
+// commit can take throws DbfError.
 class FolderLock {
 public:
     FolderLock(const std::string& folder, bool exclusive);
@@ -43,6 +47,9 @@ private:
 // or -1 with errno set. Where flock is not supported the file is made
 // unlocked, unless mustLock.
 int createLockedFile(const std::string& folder, const std::string& prefix, bool mustLock, std::string& path);
+
+// The mode of a new file: 0666 less the umask.
+mode_t newFileMode();
 
 // True for a table the work-table rule names (setDbfWorkTableRule): its files
 // are written and removed without any fsync.
@@ -130,5 +137,8 @@ void journalFailed(const std::string& folder, const DbfError& error);
 // After a rollback in `folder`: every table open in this process whose file
 // went back (or that holds posts not yet written) is read again.
 void reloadStoresIn(const std::string& folder);
+// Before a rollback in `folder`: a deferred write being made there ends, and
+// those not begun are dropped (their stores stay dirty and are read again).
+void dropPendingWrites(const std::string& folder);
 
 } // namespace pd::dbf

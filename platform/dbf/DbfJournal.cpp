@@ -14,7 +14,10 @@
 // each backup renamed over its file, each new file removed; one marked done is
 // only removed. So after a crash the tables of a group are all as before it or
 // all as after it. A failure while the process lives is rolled back the same
-// way when the group ends, before its caller goes on.
+// way (one routine, undoCommit) when the group ends, before its caller goes
+// on. An undo that fails part-way keeps its journal (unlocked, for the next
+// recovery), and no further change of the folder is taken in this process
+// until a retry of that undo, or a recovery, has done it.
 #include "DbfFile.h"
 #include "DbfStore.h"
 #include "DbfTable.h"
@@ -98,6 +101,59 @@ bool copyForBackup(const std::string& from, const std::string& to)
     return ok;
 }
 
+// Puts back what a commit changed (its journal lines, newest first): each
+// kept file renamed back from its backup, each new file removed, the folder
+// synced; then the journal goes and the folder is synced again. The undo of a
+// failed commit and the recovery of a crashed one. False (why: the first
+// failed step) when a step failed: the journal and the backups still needed
+// stay, and a later try does what is left.
+bool undoCommit(const std::string& folder, const std::string& journal, const std::string& id,
+                const std::vector<std::string>& lines, std::string& why)
+{
+    bool ok = true;
+    const auto failed = [&](const std::string& what) {
+        if (ok)
+            why = what + ": " + dbf::errnoText();
+        ok = false;
+    };
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        const std::string& l = *it;
+        if (l.size() < 3 || l[1] != ' ' || l.find('/') != std::string::npos)
+            continue; // the header, or not a line of ours
+        const std::string name = l.substr(2);
+        const std::string file = folder + "/" + name;
+        if (l[0] == 'K') {
+            const std::string backup = folder + "/." + name + kBackupMark + id;
+            if (::access(backup.c_str(), F_OK) != 0)
+                continue; // put back already
+            if (dbf::faultAt(DbfWriteStep::Rename, file) || ::rename(backup.c_str(), file.c_str()) != 0)
+                failed("cannot put back " + name);
+            else if (::access(backup.c_str(), F_OK) == 0 && // a link of the file itself: it never changed
+                     (dbf::faultAt(DbfWriteStep::Remove, backup) || ::unlink(backup.c_str()) != 0))
+                failed("cannot remove the backup of " + name);
+        } else if (l[0] == 'N') {
+            if (dbf::faultAt(DbfWriteStep::Remove, file) || (::unlink(file.c_str()) != 0 && errno != ENOENT))
+                failed("cannot remove " + name);
+        }
+    }
+    if (!dbf::fsyncFolder(folder))
+        failed("cannot sync the folder " + folder);
+    if (!ok)
+        return false;
+    if (dbf::faultAt(DbfWriteStep::Remove, journal) || (::unlink(journal.c_str()) != 0 && errno != ENOENT))
+        failed("cannot remove the commit journal");
+    else if (!dbf::fsyncFolder(folder))
+        failed("cannot sync the folder " + folder);
+    return ok;
+}
+
+// earlier: said of a later change the failed undo refuses.
+std::string undoFailedText(const std::string& why, bool earlier)
+{
+    return std::string(earlier ? "the earlier save" : "the save") + " could not be undone (" + why +
+           "): open the project again";
+}
+
 struct Journal {
     std::string folder, key;
     pid_t pid = 0;
@@ -111,6 +167,7 @@ struct Journal {
     // The first failure within the group: the group rolls back at its end.
     bool failed = false;
     std::string failedTable, failedWhy; // the error's table and its message without it
+    std::string undoWhy; // why its undo failed; empty when it did not
 
     void markFailed(const DbfError& e)
     {
@@ -121,7 +178,12 @@ struct Journal {
         failedWhy = std::string(e.what()).substr(failedTable.empty() ? 0 : failedTable.size() + 2);
     }
 
-    [[noreturn]] void throwFailure() const { throw DbfError(failedTable, failedWhy); }
+    [[noreturn]] void throwFailure() const
+    {
+        if (!undoWhy.empty())
+            throw DbfUndoError(failedTable, failedWhy);
+        throw DbfError(failedTable, failedWhy);
+    }
 
     [[noreturn]] void fail(const std::string& table, const std::string& what)
     {
@@ -134,10 +196,22 @@ struct Journal {
     {
         // Locked from the moment it has its name: a recovery leaves it alone.
         const std::string tmpl = folder + "/" + kJournalPrefix + "XXXXXX";
-        const int f = dbf::faultAt(DbfWriteStep::Create, tmpl) ? -1 : dbf::createLockedFile(folder, kJournalPrefix, true, path);
+        int f = -1;
+        try {
+            f = dbf::faultAt(DbfWriteStep::Create, tmpl) ? -1 : dbf::createLockedFile(folder, kJournalPrefix, true, path);
+        } catch (const DbfError& e) {
+            DbfError x(table, std::string("cannot write the commit journal: ") + e.what());
+            markFailed(x);
+            throw x;
+        }
         if (f < 0)
             fail(table, "cannot write the commit journal in " + folder);
         id = path.substr(path.size() - kIdLength);
+        // The mode the tables have: whoever may undo their changes reads it.
+        struct stat sb{};
+        const std::string existing = findFileNoCase(folder + "/" + table);
+        const bool known = !existing.empty() && ::stat(existing.c_str(), &sb) == 0;
+        ::fchmod(f, known ? mode_t(sb.st_mode & 0666) : dbf::newFileMode());
         if (dbf::faultAt(DbfWriteStep::Write, path) || !writeAllTo(f, kHeader)) {
             const int e = errno;
             ::close(f);
@@ -218,49 +292,100 @@ struct Journal {
         backups.clear();
     }
 
-    // Puts back every file the group changed, newest first, and removes the
-    // journal. When a step fails the journal stays (unlocked) for the
-    // recovery at the next Open.
-    void undo()
+    // Puts back every file the group changed (undoCommit). When a step fails
+    // the journal stays.
+    bool undo(std::string& why)
     {
-        if (fd < 0)
-            return;
-        bool ok = true;
-        for (auto it = recorded.rbegin(); it != recorded.rend(); ++it) {
-            const std::string name = it->substr(2);
-            const std::string file = folder + "/" + name;
-            if ((*it)[0] == 'K') {
-                const std::string backup = folder + "/." + name + kBackupMark + id;
-                if (::access(backup.c_str(), F_OK) != 0)
-                    continue;
-                if (::rename(backup.c_str(), file.c_str()) != 0)
-                    ok = false;
-                else if (::access(backup.c_str(), F_OK) == 0)
-                    ::unlink(backup.c_str()); // a link of the file itself: it never changed
-            } else if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
-                ok = false;
-            }
-        }
-        ok = dbf::fsyncFolder(folder) && ok;
-        if (ok) {
-            ::unlink(path.c_str());
-            dbf::fsyncFolder(folder);
-        }
-        ::close(fd);
+        if (fd < 0 && recorded.empty())
+            return true; // nothing was changed
+        if (!undoCommit(folder, path, id, recorded, why))
+            return false;
+        if (fd >= 0)
+            ::close(fd);
         fd = -1;
         backups.clear();
+        return true;
     }
 };
 
 std::mutex g_mu;
 std::atomic<int> g_active{0};
 std::vector<std::unique_ptr<Journal>> g_journals;
+// Journals of this process whose undo failed (at most one per folder), no
+// longer locked: their folders take no change here until a retry, or a
+// recovery, undoes them.
+std::atomic<int> g_stuckCount{0};
+std::vector<std::unique_ptr<Journal>> g_stuck;
 
 // This process's journal of a folder, or end(); under g_mu.
 std::vector<std::unique_ptr<Journal>>::iterator ownJournal(const std::string& key)
 {
     return std::find_if(g_journals.begin(), g_journals.end(),
                         [&](const auto& j) { return j->key == key && j->pid == ::getpid(); });
+}
+
+// This process's journal of a folder whose undo failed, or nullptr; under g_mu.
+Journal* stuckJournal(const std::string& key)
+{
+    for (auto& j : g_stuck)
+        if (j->key == key && j->pid == ::getpid())
+            return j.get();
+    return nullptr;
+}
+
+// Tries a failed undo of this process in the folder again; false (why set)
+// while it still fails. Not under g_mu: reloading takes the stores' locks.
+bool retryUndo(const std::string& key, std::string& why)
+{
+    if (g_stuckCount.load() == 0)
+        return true;
+    Journal* j = nullptr;
+    {
+        std::lock_guard<std::mutex> g(g_mu);
+        j = stuckJournal(key);
+        if (!j)
+            return true;
+    }
+    // It stays listed meanwhile: the folder takes no change until it is done.
+    bool undone = false;
+    try {
+        const dbf::FolderLock recovery(j->folder, true);
+        // Gone: a recovery of another program finished it.
+        undone = (::access(j->path.c_str(), F_OK) != 0 && errno == ENOENT) || j->undo(why);
+    } catch (const DbfError& e) {
+        why = e.what();
+    }
+    dbf::reloadStoresIn(j->folder);
+    std::lock_guard<std::mutex> g(g_mu);
+    if (!undone) {
+        j->undoWhy = why;
+        return false;
+    }
+    g_stuck.erase(std::find_if(g_stuck.begin(), g_stuck.end(), [&](const auto& s) { return s.get() == j; }));
+    g_stuckCount = int(g_stuck.size());
+    return true;
+}
+
+// A crashed commit's journal whose recovery failed: kept as this process's
+// failed undo, so that no change of the folder is taken here before it is
+// undone.
+void adoptJournal(const std::string& folder, const std::string& path, const std::string& id,
+                  std::vector<std::string> lines, const std::string& why)
+{
+    std::lock_guard<std::mutex> g(g_mu);
+    const std::string key = folderKey(folder);
+    if (stuckJournal(key))
+        return;
+    auto j = std::make_unique<Journal>();
+    j->folder = folder;
+    j->key = key;
+    j->pid = ::getpid();
+    j->path = path;
+    j->id = id;
+    j->recorded = std::move(lines);
+    j->undoWhy = why;
+    g_stuck.push_back(std::move(j));
+    g_stuckCount = int(g_stuck.size());
 }
 
 bool hasSuffixNoCase(const std::string& s, std::string_view suffix)
@@ -279,36 +404,50 @@ std::string markedName(const std::string& file, std::string_view mark)
     return file.substr(1, at - 1);
 }
 
-// True when no process holds the lock of the file (its writer is gone). A
-// file its writer removed or replaced meanwhile (a commit that just ended)
-// is not free: its name is no longer the file that was locked.
-bool lockFree(const std::string& path, int* keepFd = nullptr)
+enum class Holder {
+    None,    // no process holds the file's lock: its writer is gone
+    Live,    // a process holds it, or its file was removed or replaced meanwhile
+    Gone,    // no such file
+    Unknown, // it can be neither read nor locked (errno tells why)
+};
+
+// Who holds the lock of the file. A file its writer removed or replaced
+// meanwhile (a commit that just ended) is not free: its name is no longer the
+// file that was locked. keepFd: the open file when it is free.
+Holder holderOf(const std::string& path, int* keepFd = nullptr)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return errno == ENOENT ? Holder::Gone : Holder::Unknown;
+    Holder h = Holder::None;
     struct stat locked{}, named{};
-    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &locked) == 0 &&
-                      ::stat(path.c_str(), &named) == 0 && locked.st_ino == named.st_ino &&
-                      locked.st_dev == named.st_dev;
-    if (free && keepFd)
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        h = errno == EWOULDBLOCK ? Holder::Live : Holder::Unknown;
+    else if (::fstat(fd, &locked) != 0 || ::stat(path.c_str(), &named) != 0 || locked.st_ino != named.st_ino ||
+             locked.st_dev != named.st_dev)
+        h = Holder::Live;
+    const int e = errno;
+    if (h == Holder::None && keepFd)
         *keepFd = fd;
     else
         ::close(fd);
-    return free;
+    errno = e;
+    return h;
 }
 
-std::string readJournal(const std::string& journal)
+std::string readAll(int fd)
 {
     std::string text;
-    if (std::FILE* f = std::fopen(journal.c_str(), "rb")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            text.append(buf, n);
-        std::fclose(f);
+    char buf[4096];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buf, sizeof buf, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return text;
+        text.append(buf, size_t(n));
+        at += n;
     }
-    return text;
 }
 
 bool markedDone(const std::string& text) { return text.compare(0, kDoneHeader.size(), kDoneHeader) == 0; }
@@ -342,36 +481,12 @@ std::vector<std::string> namesIn(const std::string& folder)
     return names;
 }
 
-// Puts back what the journal's commit changed; only removes the journal of a
-// commit that was whole on disk. True when it rolled back.
-bool rollBack(const std::string& folder, const std::string& journal, const std::string& id)
+std::vector<std::string> linesOf(const std::string& text)
 {
-    const std::string text = readJournal(journal);
-    if (markedDone(text)) {
-        ::unlink(journal.c_str());
-        return false;
-    }
     std::vector<std::string> lines;
     for (size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
         lines.push_back(text.substr(at, nl - at));
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-        const std::string& l = *it;
-        if (l.size() < 3 || l[1] != ' ' || l.find('/') != std::string::npos)
-            continue; // the header, or not a line of ours
-        const std::string name = l.substr(2);
-        const std::string file = folder + "/" + name;
-        if (l[0] == 'K') {
-            const std::string backup = folder + "/." + name + kBackupMark + id;
-            if (::access(backup.c_str(), F_OK) == 0)
-                ::rename(backup.c_str(), file.c_str());
-        } else if (l[0] == 'N') {
-            ::unlink(file.c_str());
-        }
-    }
-    dbf::fsyncFolder(folder);
-    ::unlink(journal.c_str());
-    dbf::fsyncFolder(folder);
-    return true;
+    return lines;
 }
 
 } // namespace
@@ -385,7 +500,7 @@ void journalTouch(const std::string& path)
 
 void journalTouchAll(const std::vector<std::string>& paths)
 {
-    if (g_active.load() == 0)
+    if (g_active.load() == 0 && g_stuckCount.load() == 0)
         return;
     // Per journal: the tables it records, then one flush for them all.
     std::vector<std::pair<std::string, std::string>> wanted; // folder key, table
@@ -397,6 +512,16 @@ void journalTouchAll(const std::vector<std::string>& paths)
             wanted.emplace_back(folderKey(folderOf(path)), table);
     }
     std::lock_guard<std::mutex> g(g_mu);
+    // A folder whose earlier commit is not undone takes no change.
+    for (const auto& [key, table] : wanted)
+        if (const Journal* s = stuckJournal(key)) {
+            DbfUndoError e(table, undoFailedText(s->undoWhy, true));
+            if (auto own = ownJournal(key); own != g_journals.end()) {
+                (*own)->markFailed(e);
+                (*own)->undoWhy = s->undoWhy;
+            }
+            throw e;
+        }
     for (auto& j : g_journals) {
         if (j->pid != ::getpid())
             continue;
@@ -436,6 +561,11 @@ void dbfJournalTable(const std::string& path)
     dbf::journalTouch(path);
 }
 
+void dbfJournalTables(const std::vector<std::string>& paths)
+{
+    dbf::journalTouchAll(paths);
+}
+
 DbfCommitGroup::DbfCommitGroup(const std::string& folder) : unwinding_(std::uncaught_exceptions())
 {
     const std::string key = folderKey(folder);
@@ -452,13 +582,26 @@ DbfCommitGroup::DbfCommitGroup(const std::string& folder) : unwinding_(std::unca
                 return;
             }
     }
+    // An earlier commit of the folder whose undo failed is undone first; while
+    // that fails, the group takes no change and commit() says why.
+    std::string why;
+    const bool refused = !retryUndo(key, why);
     // Posts made before the group are written outside it.
-    dbf::flushDirtyStores();
+    try {
+        dbf::flushDirtyStores();
+    } catch (const DbfError&) {
+        if (!refused)
+            throw;
+    }
     auto j = std::make_unique<Journal>();
     j->folder = folder.empty() ? "." : folder;
     j->key = key;
     j->pid = ::getpid();
     j->depth = 1;
+    if (refused) {
+        j->markFailed(DbfError("", undoFailedText(why, true)));
+        j->undoWhy = why;
+    }
     std::lock_guard<std::mutex> g(g_mu);
     g_journals.push_back(std::move(j));
     g_active = int(g_journals.size());
@@ -470,9 +613,9 @@ DbfCommitGroup::~DbfCommitGroup()
     if (ended_)
         return;
     try {
-        end(std::uncaught_exceptions() <= unwinding_);
+        end(false);
     } catch (...) {
-        // rolled back; only commit() reports it
+        // a failed undo keeps the folder from further commits; the next one says so
     }
 }
 
@@ -485,7 +628,7 @@ void DbfCommitGroup::end(bool keep)
     if (ended_)
         return;
     ended_ = true;
-    std::unique_ptr<Journal> mine;
+    std::string folder;
     {
         std::lock_guard<std::mutex> g(g_mu);
         auto it = ownJournal(key_);
@@ -500,6 +643,7 @@ void DbfCommitGroup::end(bool keep)
                 j.throwFailure();
             return;
         }
+        folder = j.folder;
     }
     if (keep) {
         try {
@@ -522,16 +666,44 @@ void DbfCommitGroup::end(bool keep)
                 // recorded in the journal: rolled back below
             }
         }
-        if (!keep || j.failed)
-            mine = std::move(*it);
+        if (keep && !j.failed) {
+            g_journals.erase(it);
+            g_active = int(g_journals.size());
+            return; // committed
+        }
+    }
+    // A deferred write of the folder that is being made ends first (its table
+    // is in the journal), and those not yet begun are dropped: nothing of the
+    // group is written after its undo.
+    dbf::dropPendingWrites(folder);
+    std::unique_ptr<Journal> mine;
+    {
+        std::lock_guard<std::mutex> g(g_mu);
+        auto it = ownJournal(key_);
+        if (it == g_journals.end())
+            return;
+        mine = std::move(*it);
         g_journals.erase(it);
         g_active = int(g_journals.size());
-        if (!mine)
-            return; // committed
     }
     // Outside the journals' lock: reloading takes the stores' own locks.
-    mine->undo();
+    std::string why;
+    const bool undone = mine->undo(why);
     dbf::reloadStoresIn(mine->folder);
+    if (!undone) {
+        const std::string table = mine->failed ? mine->failedTable : mine->firstTable;
+        const std::string what = (mine->failed ? mine->failedWhy + "; " : std::string()) + undoFailedText(why, false);
+        mine->undoWhy = why;
+        // Unlocked: a recovery at the next Open, here or in another program, finishes it.
+        ::close(mine->fd);
+        mine->fd = -1;
+        {
+            std::lock_guard<std::mutex> g(g_mu);
+            g_stuck.push_back(std::move(mine));
+            g_stuckCount = int(g_stuck.size());
+        }
+        throw DbfUndoError(table, what);
+    }
     if (keep)
         mine->throwFailure();
 }
@@ -562,7 +734,7 @@ int dbfUnfinishedCommits(const std::string& folder)
             continue;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            unfinished += namesChanges(readJournal(path)) ? 1 : 0;
+            unfinished += namesChanges(readAll(fd)) ? 1 : 0;
         ::close(fd);
     }
     return unfinished;
@@ -570,33 +742,65 @@ int dbfUnfinishedCommits(const std::string& folder)
 
 int dbfRecoverFolder(const std::string& folder)
 {
-    // No journal or temporary file gets its name while the folder is scanned.
-    const dbf::FolderLock scan(folder, true);
-    const std::vector<std::string> names = namesIn(folder);
+    // The first step that failed; its journal and backups stay.
+    std::unique_ptr<DbfError> failure;
+    const auto failed = [&](auto e) {
+        if (!failure)
+            failure = std::make_unique<decltype(e)>(e);
+    };
+    // This program's own failed undo in the folder is tried again first.
+    std::string why;
+    if (!retryUndo(folderKey(folder), why))
+        failed(DbfUndoError("", "the interrupted save could not be undone: " + why));
     int rolledBack = 0;
-    std::set<std::string> liveIds;
-    for (const std::string& n : journalsIn(names)) {
-        const std::string path = folder + "/" + n;
-        const std::string id = n.substr(n.size() - kIdLength);
-        int fd = -1;
-        if (!lockFree(path, &fd)) {
-            liveIds.insert(id);
-            continue;
-        }
-        rolledBack += rollBack(folder, path, id) ? 1 : 0;
-        ::close(fd);
-    }
-    // Temporary files no writer holds, and backups of no live journal.
-    for (const std::string& n : names) {
-        const std::string path = folder + "/" + n;
-        if (!markedName(n, dbf::kTempMark).empty()) {
-            if (lockFree(path))
+    std::set<std::string> keptIds;
+    std::vector<std::string> names;
+    {
+        // No journal or temporary file gets its name while the folder is scanned.
+        const dbf::FolderLock scan(folder, true);
+        names = namesIn(folder);
+        for (const std::string& n : journalsIn(names)) {
+            const std::string path = folder + "/" + n;
+            const std::string id = n.substr(n.size() - kIdLength);
+            int fd = -1;
+            const Holder h = holderOf(path, &fd);
+            if (h == Holder::Gone)
+                continue;
+            if (h != Holder::None) {
+                keptIds.insert(id);
+                if (h == Holder::Unknown) // it may be a live writer's: nothing is touched
+                    failed(DbfError(n, "the commit journal can be neither read nor locked: " + dbf::errnoText()));
+                continue;
+            }
+            const std::string text = readAll(fd);
+            const std::vector<std::string> lines = linesOf(text);
+            if (markedDone(text)) {
                 ::unlink(path.c_str());
-        } else if (!markedName(n, kBackupMark).empty()) {
-            if (!liveIds.count(n.substr(n.size() - kIdLength)))
-                ::unlink(path.c_str());
+            } else if (undoCommit(folder, path, id, lines, why)) {
+                ++rolledBack;
+            } else {
+                keptIds.insert(id);
+                failed(DbfUndoError("", "the interrupted save could not be undone: " + why));
+                adoptJournal(folder, path, id, lines, why);
+            }
+            ::close(fd);
+        }
+        // Temporary files no writer holds, and backups no journal still needs.
+        for (const std::string& n : names) {
+            const std::string path = folder + "/" + n;
+            if (!markedName(n, dbf::kTempMark).empty()) {
+                if (holderOf(path) == Holder::None)
+                    ::unlink(path.c_str());
+            } else if (!markedName(n, kBackupMark).empty()) {
+                if (!keptIds.count(n.substr(n.size() - kIdLength)))
+                    ::unlink(path.c_str());
+            }
         }
     }
+    if (auto* undo = dynamic_cast<DbfUndoError*>(failure.get()))
+        throw *undo;
+    if (failure)
+        throw *failure;
     return rolledBack;
 }
 

@@ -298,22 +298,39 @@ void reloadStore(Store& s)
 
 } // namespace
 
-void reloadStoresIn(const std::string& folder)
+namespace {
+
+// The stores of this process whose files lie in `folder`.
+std::vector<Store*> storesIn(const std::string& folder)
 {
     const std::string key = registryKey(folder);
     std::vector<Store*> stores;
-    {
-        std::lock_guard<std::mutex> g(g_registryMutex);
-        for (auto& [k, s] : g_registry)
-            if (s->pid == ::getpid() && registryKey(folderOf(s->path)) == key)
-                stores.push_back(s);
-    }
-    for (Store* s : stores) {
+    std::lock_guard<std::mutex> g(g_registryMutex);
+    for (auto& [k, s] : g_registry)
+        if (s->pid == ::getpid() && registryKey(folderOf(s->path)) == key)
+            stores.push_back(s);
+    return stores;
+}
+
+} // namespace
+
+void reloadStoresIn(const std::string& folder)
+{
+    for (Store* s : storesIn(folder)) {
         std::lock_guard<std::recursive_mutex> g(s->mu);
         if (!s->dirty && !fileReplaced(*s))
             continue;
         unschedule(s);
         reloadStore(*s);
+    }
+}
+
+void dropPendingWrites(const std::string& folder)
+{
+    for (Store* s : storesIn(folder)) {
+        // The flusher holds the store's lock while it writes.
+        std::lock_guard<std::recursive_mutex> g(s->mu);
+        unschedule(s);
     }
 }
 

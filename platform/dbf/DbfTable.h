@@ -106,6 +106,14 @@ private:
     std::string table_;
 };
 
+// A commit that failed and whose undo failed too (or a change refused because
+// such an undo is still not done): the tables may be part old, part new. Its
+// journal stays; the folder takes no change until a later try undoes it.
+class DbfUndoError : public DbfError {
+public:
+    using DbfError::DbfError;
+};
+
 enum class DbfFieldType : char {
     Character = 'C',
     Numeric = 'N',
@@ -362,12 +370,18 @@ public:
 // catches the error), and any exception that leaves the group's scope. The
 // tables open in this process whose files went back are read again (their
 // cached changes are dropped; tables whose files the group did not replace
-// keep theirs), so a retry starts from the stored state.
+// keep theirs), so a retry starts from the stored state. Deferred posts of the
+// folder are written before the undo or not at all.
+//
+// When the undo itself fails part-way, commit() (or rollBack()) throws
+// DbfUndoError and the journal stays. From then on no table of that folder
+// changes in this process: the next group of the folder tries the undo again
+// first, and while it fails every change throws DbfUndoError. The next
+// dbfRecoverFolder of the folder tries it too.
 class DbfCommitGroup {
 public:
     explicit DbfCommitGroup(const std::string& folder);
-    // Commits as commit() does when the scope is left normally (a failure is
-    // then rolled back and not reported); rolls back when an exception leaves it.
+    // A group not committed when its scope ends is rolled back.
     ~DbfCommitGroup();
     DbfCommitGroup(const DbfCommitGroup&) = delete;
     DbfCommitGroup& operator=(const DbfCommitGroup&) = delete;
@@ -380,6 +394,7 @@ public:
     void commit();
     // Ends the group by rolling the whole commit back (an inner group leaves
     // that to the outermost, which then rolls back whatever it is asked).
+    // Throws DbfUndoError when the undo fails.
     void rollBack();
 
 private:
@@ -392,6 +407,9 @@ private:
 // Records the table at `path` in the journal of the commit group of its
 // folder (if one is active) before the caller changes its files itself.
 void dbfJournalTable(const std::string& path);
+// Records several tables at once: one flush of each journal names them all,
+// and their later writes in the group flush no journal.
+void dbfJournalTables(const std::vector<std::string>& paths);
 
 // Finishes what a crash left in `folder`, before any table of it is read:
 // rolls back every journal whose writer is gone (one whose commit was whole on
@@ -399,7 +417,10 @@ void dbfJournalTable(const std::string& path);
 // of unfinished writes and backups of finished commits. Journals of a living
 // writer and the files they name are left alone; a commit that names a
 // journal or a temporary file meanwhile waits until the scan ends. Returns the
-// journals rolled back.
+// journals rolled back. Throws DbfError, after doing what it could, when a
+// journal can be neither read nor locked or a step of an undo failed: that
+// journal and its backups stay for a later try. A failed undo of this
+// process's own commit in the folder is tried again the same way.
 int dbfRecoverFolder(const std::string& folder);
 // The journals in `folder` that dbfRecoverFolder would roll back (their writer
 // is gone, their commit was not whole on disk). Changes nothing.

@@ -2,6 +2,7 @@
 
 #include "CHEMbaseUtils.h"
 #include "CoreTestSupport.h"
+#include "DataModules.h"
 #include "ProjectUtils.h"
 
 #include <QComboBox>
@@ -149,6 +150,49 @@ TEST_F(CHEMbaseUtilsTest, TooManyChemicalsRefuseTheLoad)
     DefineCHEMbaseArrays(error);
     EXPECT_TRUE(error);
     EXPECT_EQ(CHEMbaseCount, 0);
+}
+
+// The swap of the working copies into the global tables: when a table cannot
+// be moved aside (here CHEMbase's sidecar, then CHB00001 itself), the commit
+// journal puts every table back with its tags, one message says so, and no
+// journal or old file is left.
+TEST_F(CHEMbaseUtilsTest, ASwapThatCannotMoveATablePutsEveryTableBack)
+{
+    if (!GlobalBaseDM)
+        GlobalBaseDM = new TGlobalBaseDM;
+    const auto ids = [&](const char* table) {
+        pd::DbfTable t;
+        t.setDatabaseName(prog.toStdString());
+        t.setTableName(table);
+        t.setIndexName("ByChemID"); // the sidecar is the table's own
+        t.open();
+        std::vector<std::string> found;
+        for (t.first(); !t.eof(); t.next())
+            found.push_back(t.getString("G_CHEMID"));
+        return found;
+    };
+    const auto chem = ids("CHEMbase.dbf"), organic = ids("CHB00001.dbf");
+    ASSERT_TRUE(CreateCHEMbaseWorkFolder());
+    const QString work = CHEMbaseWorkFolder();
+    MakeTable(work, TmpChemName,
+              {C("G_CHEMID", 5), C("CAS_ID", 50), C("LONG_NAME", 75), C("PARAM_ID", 5), C("ALPH_ORD", 100)}, {},
+              {{"00009", "", "New", "00001", "NEW"}});
+    MakeTable(work, TmpOrganicName, {C("G_CHEMID", 5), C("MW", 15)}, {}, {{"00009", "1"}});
+    for (const QString blocked : {"OLD_CHEMbase.dbf.pdx", "OLD_CHB00001.dbf"}) {
+        ASSERT_TRUE(QDir(work).mkpath(blocked));
+        QFile(work + "/" + blocked + "/x").open(QIODevice::WriteOnly);
+    }
+    CHEMbaseModified = OrganicPropsModified = true;
+    {
+        pd::ScriptedDialogs dlg;
+        dlg.expectMessage("ERROR: Could not write CHB00001.dbf - CHEMbase was not changed.");
+        EXPECT_FALSE(CopyTempTablesToCHEMbase());
+    }
+    CHEMbaseModified = OrganicPropsModified = false;
+    DeleteCHEMbaseTempTables();
+    EXPECT_EQ(ids("CHEMbase.dbf"), chem);
+    EXPECT_EQ(ids("CHB00001.dbf"), organic);
+    EXPECT_EQ(QDir(prog).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 } // namespace

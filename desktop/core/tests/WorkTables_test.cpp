@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 
 #include <sys/wait.h>
@@ -77,13 +79,11 @@ TEST(WorkTables, TheSweptTemporaryFolderIsNotShared)
     EXPECT_NE(own, QDir(qEnvironmentVariable("PD_TEST_TMP")).canonicalPath());
 }
 
-TEST(WorkTables, TheStartFinishesAGlobalCommitACrashInterrupted)
+namespace {
+
+// A commit of the global tables killed before it ends: CHEMbase emptied.
+void CrashAGlobalCommit(const QString& prog)
 {
-    const QString prog = MakeScratchFolder("work_tables_prog");
-    pd::setProgramFolderOverride(prog);
-    MakeTable(prog, "CHEMbase.dbf", {C("G_CHEMID", 5)}, {}, {{"00001"}, {"00002"}});
-    MakeTable(prog, "RDXbase.dbf", {C("G_CHEMID", 5)}, {}, {{"00001"}});
-    QDir(prog).mkpath("~CHEMbase@edit-abc123"); // a working folder whose process is gone
     InChild(
         [&] {
             pd::DbfCommitGroup commit(prog.toStdString());
@@ -95,6 +95,18 @@ TEST(WorkTables, TheStartFinishesAGlobalCommitACrashInterrupted)
             return QString();
         },
         true);
+}
+
+} // namespace
+
+TEST(WorkTables, TheStartFinishesAGlobalCommitACrashInterrupted)
+{
+    const QString prog = MakeScratchFolder("work_tables_prog");
+    pd::setProgramFolderOverride(prog);
+    MakeTable(prog, "CHEMbase.dbf", {C("G_CHEMID", 5)}, {}, {{"00001"}, {"00002"}});
+    MakeTable(prog, "RDXbase.dbf", {C("G_CHEMID", 5)}, {}, {{"00001"}});
+    QDir(prog).mkpath("~CHEMbase@edit-abc123"); // a working folder whose process is gone
+    CrashAGlobalCommit(prog);
     EXPECT_EQ(RowCount(prog, "CHEMbase.dbf"), 0);
     PrepareProgramFolders();
     EXPECT_EQ(RowCount(prog, "CHEMbase.dbf"), 2);
@@ -103,4 +115,64 @@ TEST(WorkTables, TheStartFinishesAGlobalCommitACrashInterrupted)
                   QRegularExpression("^[.~]")),
               QStringList());
     pd::setProgramFolderOverride({});
+}
+
+// A start whose recovery of the global tables fails says so, and keeps the
+// journal and the old tables; the next start puts them back.
+TEST(WorkTables, AStartWhoseRecoveryFailsSaysSoAndKeepsTheOldTables)
+{
+    const QString prog = MakeScratchFolder("work_tables_recovery_fails");
+    pd::setProgramFolderOverride(prog);
+    MakeTable(prog, "CHEMbase.dbf", {C("G_CHEMID", 5)}, {}, {{"00001"}, {"00002"}});
+    CrashAGlobalCommit(prog);
+    const auto hidden = [&] { return QDir(prog).entryList({".*"}, QDir::Files | QDir::Hidden); };
+    const QStringList left = hidden();
+    ASSERT_FALSE(left.isEmpty());
+    pd::setDbfWriteFaultHook([](pd::DbfWriteStep step, const std::string& path) {
+        return step == pd::DbfWriteStep::Rename && QString::fromStdString(path).endsWith("/CHEMbase.dbf") ? EIO : 0;
+    });
+    {
+        pd::ScriptedDialogs dlg;
+        dlg.expectMessage("ERROR: The program's tables hold an unfinished save: the interrupted save could not be "
+                          "undone: cannot put back CHEMbase.dbf: Input/output error");
+        FinishProgramFolderCommits();
+    }
+    pd::setDbfWriteFaultHook(nullptr);
+    EXPECT_EQ(RowCount(prog, "CHEMbase.dbf"), 0);
+    EXPECT_EQ(hidden(), left);
+    FinishProgramFolderCommits();
+    EXPECT_EQ(RowCount(prog, "CHEMbase.dbf"), 2);
+    EXPECT_EQ(hidden(), QStringList());
+    pd::setProgramFolderOverride({});
+}
+
+// The list editors' added-ids and deleted-ids tables are work tables like
+// the scratch table: written without any sync, where a project table is synced.
+TEST(WorkTables, TheListEditorsIdTablesAreWrittenWithoutSyncs)
+{
+    static std::atomic<int> syncs{0};
+    const QString dir = MakeScratchFolder("work_tables_syncs");
+    const struct {
+        const char* table;
+        bool synced;
+    } cases[] = {{"InsRecs.dbf", false}, {"DelRecs.dbf", false}, {"TEMPTABL.dbf", false}, {"STATIONS.dbf", true}};
+    pd::setDbfWriteFaultHook([](pd::DbfWriteStep step, const std::string&) {
+        if (step == pd::DbfWriteStep::Sync || step == pd::DbfWriteStep::SyncFolder)
+            ++syncs;
+        return 0;
+    });
+    for (const auto& c : cases) {
+        syncs = 0;
+        MakeTable(dir, c.table, {C("ID_FIELD", 5)}, {}, {{"00001"}});
+        pd::DbfTable t;
+        t.setDatabaseName(dir.toStdString());
+        t.setTableName(c.table);
+        t.open();
+        t.append();
+        t.setString("ID_FIELD", "00002");
+        t.post();
+        t.close();
+        EXPECT_EQ(syncs > 0, c.synced) << c.table << ": " << syncs;
+    }
+    pd::setDbfWriteFaultHook(nullptr);
 }

@@ -6,6 +6,7 @@
 #include "ProjStations.h"
 #include "RefreshFlags.h"
 
+#include <atomic>
 #include <csignal>
 
 using namespace projdb_test;
@@ -525,4 +526,38 @@ TEST_F(StationEditorTest, ARowRenamedThenDeletedIsRestoredUnderItsEarlierNameOnl
     e.FormClose();
     EXPECT_EQ(StationRows(), (std::vector<std::string>{"00001|MW-1|MW0000001|False|False",
                                                        "00003|MW-2|MW0000002|False|False"}));
+}
+
+// OK names the tables it changes in its journal at once (the list and the
+// tables kept in step with it, then the per-event tables), not once each:
+// every naming costs a journal and a folder sync.
+TEST_F(StationEditorTest, OKNamesItsTablesInTheJournalAtOnce)
+{
+    AddStations({"MW-1", "MW-2"});
+    for (const QString ev : {"00001", "00002", "00003"}) {
+        ASSERT_TRUE(CreatePerIDTable("RNC", ev));
+        AddRow("RNC" + ev + ".dbf", {{"STN_ID", "00001"}, {"CHEM_ID", "00001"}, {"CONC", "1"}});
+    }
+    SetField("StnA_RNC.dbf", "ID_FLD", "00001", "ASSOC_ID", ".1.2.3.");
+
+    static std::atomic<int> journalSyncs{0};
+    TListEditor e(StationListEditorConfig());
+    ASSERT_TRUE(e.FormShow());
+    ASSERT_TRUE(e.GoToName("MW-1"));
+    e.DeleteBtnClick();
+    journalSyncs = 0;
+    pd::setDbfWriteFaultHook([](pd::DbfWriteStep step, const std::string& path) {
+        if (step == pd::DbfWriteStep::Sync && path.find("/.pdjournal-") != std::string::npos)
+            ++journalSyncs;
+        return 0;
+    });
+    const bool stored = e.OKBtnClick();
+    pd::setDbfWriteFaultHook(nullptr);
+    e.FormClose();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(StationRows(), (std::vector<std::string>{"00002|MW-2|MW0000002|False|False"}));
+    for (const char* ev : {"RNC00001.dbf", "RNC00002.dbf", "RNC00003.dbf"})
+        EXPECT_EQ(Stored(ev), std::vector<std::string>{}) << ev;
+    // Two namings and the commit's end.
+    EXPECT_EQ(journalSyncs, 3);
 }

@@ -17,9 +17,11 @@
 #include <QProgressBar>
 
 
+#include <cerrno>
 #include <csignal>
 #include <grp.h>
 #include <map>
+#include <unistd.h>
 
 using namespace projdb_test;
 
@@ -467,4 +469,71 @@ TEST_F(ProjectOpenTest, AnUnfinishedSaveInAFolderThatCannotBeWrittenIsRefused)
     Open();
     ASSERT_TRUE(SiteMapFormIsOpen);
     EXPECT_EQ(Rows(proj, "STATIONS.dbf"), stations);
+}
+
+// A crashed save whose undo cannot be done now: a step of it fails (an I/O
+// error), or its journal can be neither read nor locked (another user's).
+// Open says so and refuses the project, keeping the journal and the old
+// tables; once the cause is gone, the next Open undoes the save.
+TEST_F(ProjectOpenTest, AnUnfinishedSaveThatCannotBeUndoneNowIsRefusedAndKept)
+{
+    MakeProjectFiles("2.2", true);
+    const auto stations = Rows(proj, "STATIONS.dbf");
+    CrashACommit();
+    ASSERT_TRUE(Rows(proj, "STATIONS.dbf").empty());
+    const QStringList journals = QDir(proj).entryList({".pdjournal-*"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(journals.size(), 1);
+    const QString journal = proj + "/" + journals[0];
+    const QString stationsBackup = proj + "/.STATIONS.dbf.pdold-" + journals[0].right(6);
+    ASSERT_TRUE(QFile::exists(stationsBackup));
+
+    // The journal as another user's, which this one cannot read: a link to
+    // itself fails to open even as root.
+    const QString aside = journal + "-aside";
+    ASSERT_TRUE(QFile::rename(journal, aside));
+    ASSERT_EQ(::symlink(QFile::encodeName(journals[0]).constData(), QFile::encodeName(journal).constData()), 0);
+    Open({ProjectUnfinishedSaveMessage("Site.prj")});
+    EXPECT_FALSE(SiteMapFormIsOpen);
+    EXPECT_TRUE(Rows(proj, "STATIONS.dbf").empty());
+    EXPECT_TRUE(QFile::exists(stationsBackup));
+    ASSERT_TRUE(QFile::remove(journal));
+    ASSERT_TRUE(QFile::rename(aside, journal));
+
+    // The old STATIONS cannot be put back.
+    pd::setDbfWriteFaultHook([](pd::DbfWriteStep step, const std::string& path) {
+        const std::string name = "/STATIONS.dbf";
+        return step == pd::DbfWriteStep::Rename && path.size() > name.size() &&
+                       path.compare(path.size() - name.size(), name.size(), name) == 0
+                   ? EIO
+                   : 0;
+    });
+    Open({ProjectSaveNotUndoneMessage(
+        "Site.prj", "the interrupted save could not be undone: cannot put back STATIONS.dbf: Input/output error")});
+    pd::setDbfWriteFaultHook(nullptr);
+    EXPECT_FALSE(SiteMapFormIsOpen);
+    EXPECT_TRUE(QFile::exists(journal));
+    EXPECT_TRUE(QFile::exists(stationsBackup));
+
+    Open();
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    EXPECT_EQ(Rows(proj, "STATIONS.dbf"), stations);
+    QStringList left = QDir(proj).entryList({".*"}, QDir::Files | QDir::Hidden);
+    left.removeAll(".kaldorin.lock");
+    EXPECT_EQ(left, QStringList());
+}
+
+// A write of SiteMap.set a crash stopped where no unnamed temporary file
+// could be made (exFAT) leaves "SiteMap.set.XXXXXX": Open removes it, as it
+// removes the engine's temporary files.
+TEST_F(ProjectOpenTest, OpenRemovesTheTemporaryFilesOfSiteMapSettings)
+{
+    MakeProjectFiles("2.2", true);
+    for (const char* name : {"SiteMap.set.a1B2c3", "sitemap.SET.Zz9Yy8", "SiteMap.set.bak", "SiteMap.settings"})
+        QFile(proj + "/" + name).open(QIODevice::WriteOnly);
+    Open();
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    EXPECT_FALSE(QFile::exists(proj + "/SiteMap.set.a1B2c3"));
+    EXPECT_FALSE(QFile::exists(proj + "/sitemap.SET.Zz9Yy8"));
+    EXPECT_TRUE(QFile::exists(proj + "/SiteMap.set.bak"));
+    EXPECT_TRUE(QFile::exists(proj + "/SiteMap.settings"));
 }

@@ -268,6 +268,7 @@ TEST(DbfJournal, RecoveryLeavesALiveCommitAndLockedFilesAlone)
             char c = 'x';
             (void)!::write(toParent[1], &c, 1);
             (void)!::read(toChild[0], &c, 1); // the parent recovers meanwhile
+            group.commit();
         }
         ::_exit(0);
     }
@@ -564,5 +565,309 @@ TEST(DbfJournal, UnfinishedCommitsCountsWhatARecoveryWouldRollBack)
         EXPECT_EQ(rowsOf(dir, "A.dbf"), Rows{"00001|new"}) << c.text;
         if (holder >= 0)
             ::close(holder);
+    }
+}
+
+namespace {
+
+// Fails the first write of FAIL.dbf (the commit then rolls back) and, from
+// then on while armed, every step of one kind on a path that holds `part`.
+struct UndoFault {
+    DbfWriteStep step;
+    const char* part;
+};
+UndoFault g_undoFault{};
+std::atomic<bool> g_undoArmed{false}, g_undoOff{false};
+int failTheUndo(DbfWriteStep step, const std::string& path)
+{
+    if (step == DbfWriteStep::Create && path.find("FAIL.dbf") != std::string::npos) {
+        g_undoArmed = !g_undoOff;
+        return EIO;
+    }
+    return g_undoArmed && step == g_undoFault.step && path.find(g_undoFault.part) != std::string::npos ? EIO : 0;
+}
+
+bool hasJournal(const std::string& dir)
+{
+    for (const std::string& n : strayFiles(dir))
+        if (n.rfind(".pdjournal-", 0) == 0)
+            return true;
+    return false;
+}
+
+// A commit that lists a new table in LIST.dbf and makes it.
+void listAndMake(const std::string& dir, const std::string& id)
+{
+    DbfCommitGroup group(dir);
+    DbfTable list;
+    list.setDatabaseName(dir);
+    list.setTableName("LIST.dbf");
+    list.open();
+    list.append();
+    list.setString("ID", id);
+    list.post();
+    list.close();
+    make(dir, "T" + id + ".dbf", {{id, "made"}});
+    group.commit();
+}
+
+// The steps an undo takes, for the cases below.
+const UndoFault kUndoSteps[] = {
+    {DbfWriteStep::Rename, "/A.dbf"},      // the old table renamed back
+    {DbfWriteStep::Remove, "/N.dbf"},      // a new table removed
+    {DbfWriteStep::Remove, ".pdjournal-"}, // the journal removed
+    {DbfWriteStep::SyncFolder, ""},        // the folder synced
+};
+
+std::string stepName(const UndoFault& f)
+{
+    return std::to_string(int(f.step)) + " " + f.part;
+}
+
+} // namespace
+
+// A commit fails and its undo fails part-way (at each of its steps): commit()
+// says the save could not be undone, the journal stays, and no later commit
+// of the folder is taken while the undo still fails. Once it can be done, the
+// next commit undoes it first and then stores all, and a recovery (the next
+// Open) leaves that later commit alone.
+TEST(DbfJournal, AnUndoThatFailsPartWayKeepsTheFolderFromFurtherCommits)
+{
+    int i = 0;
+    for (const UndoFault& f : kUndoSteps) {
+        const std::string dir = pdtest::scratchFolder("journal_undo_fails_" + std::to_string(i++)).string();
+        make(dir, "A.dbf", {{"00001", "old"}});
+        make(dir, "LIST.dbf", {});
+        g_undoFault = f;
+        g_undoArmed = false;
+        g_undoOff = false;
+        setDbfWriteFaultHook(failTheUndo);
+        std::string error;
+        try {
+            DbfCommitGroup group(dir);
+            make(dir, "N.dbf", {{"00001", "made"}});
+            make(dir, "A.dbf", {{"00001", "new"}});
+            EXPECT_THROW(make(dir, "FAIL.dbf", {}), DbfError);
+            group.commit();
+        } catch (const DbfUndoError& e) {
+            error = e.what();
+        } catch (const DbfError& e) {
+            ADD_FAILURE() << stepName(f) << ": reported as undone: " << e.what();
+        }
+        EXPECT_NE(error.find("FAIL.dbf: cannot write a new file"), std::string::npos) << stepName(f) << ": " << error;
+        EXPECT_NE(error.find("the save could not be undone"), std::string::npos) << stepName(f) << ": " << error;
+        EXPECT_NE(error.find("Input/output error"), std::string::npos) << stepName(f) << ": " << error;
+        EXPECT_TRUE(hasJournal(dir)) << stepName(f);
+
+        // While the undo still fails, nothing more is written.
+        std::string refused;
+        try {
+            listAndMake(dir, "00007");
+        } catch (const DbfUndoError& e) {
+            refused = e.what();
+        }
+        EXPECT_NE(refused.find("the earlier save could not be undone"), std::string::npos)
+            << stepName(f) << ": " << refused;
+        EXPECT_EQ(rowsOf(dir, "LIST.dbf"), Rows{}) << stepName(f);
+        EXPECT_FALSE(fs::exists(dir + "/T00007.dbf")) << stepName(f);
+
+        g_undoArmed = false;
+        g_undoOff = true;
+        EXPECT_NO_THROW(listAndMake(dir, "00008")) << stepName(f);
+        setDbfWriteFaultHook(nullptr);
+        EXPECT_EQ(rowsOf(dir, "A.dbf"), Rows{"00001|old"}) << stepName(f);
+        EXPECT_FALSE(fs::exists(dir + "/N.dbf")) << stepName(f);
+        EXPECT_EQ(strayFiles(dir), std::vector<std::string>{}) << stepName(f);
+        EXPECT_EQ(dbfRecoverFolder(dir), 0) << stepName(f);
+        EXPECT_EQ(rowsOf(dir, "LIST.dbf"), Rows{"00008|"}) << stepName(f);
+        EXPECT_EQ(rowsOf(dir, "T00008.dbf"), Rows{"00008|made"}) << stepName(f);
+    }
+}
+
+// A recovery that fails at any step of its undo, or meets a journal it can
+// neither read nor lock, says so and keeps that journal and the backups it
+// still needs; once the cause is gone, a recovery puts every table back.
+TEST(DbfJournal, ARecoveryThatFailsKeepsItsJournalAndBackups)
+{
+    struct Case {
+        UndoFault fault;
+        bool unreadable;
+    };
+    std::vector<Case> cases;
+    for (const UndoFault& f : kUndoSteps)
+        cases.push_back({f, false});
+    cases.push_back({{DbfWriteStep::Create, "-"}, true});
+    int i = 0;
+    for (const Case& c : cases) {
+        const std::string what = c.unreadable ? "unreadable" : stepName(c.fault);
+        const std::string dir = pdtest::scratchFolder("journal_recovery_fails_" + std::to_string(i++)).string();
+        make(dir, "A.dbf", {{"00001", "old"}});
+        fs::rename(dir + "/A.dbf", dir + "/.A.dbf.pdold-abc123");
+        fs::rename(dir + "/A.dbf.pdx", dir + "/.A.dbf.pdx.pdold-abc123");
+        make(dir, "A.dbf", {{"00001", "new"}});
+        make(dir, "N.dbf", {{"00002", "made"}});
+        const std::string journal = dir + "/.pdjournal-abc123";
+        const std::string text = "PDJOURNAL 1\nK A.dbf\nK A.dbf.pdx\nN N.dbf\nN N.dbf.pdx\n";
+        if (c.unreadable)
+            fs::create_symlink(".pdjournal-abc123", journal); // opens fail (ELOOP), even as root
+        else
+            pdtest::writeFile(journal, text);
+        g_undoFault = c.fault;
+        g_undoArmed = !c.unreadable;
+        setDbfWriteFaultHook(failTheUndo);
+        std::string error;
+        try {
+            dbfRecoverFolder(dir);
+        } catch (const DbfUndoError& e) {
+            error = e.what();
+            EXPECT_FALSE(c.unreadable) << what;
+        } catch (const DbfError& e) {
+            error = e.what();
+            EXPECT_TRUE(c.unreadable) << what;
+        }
+        g_undoArmed = false;
+        setDbfWriteFaultHook(nullptr);
+        EXPECT_NE(error, "") << what;
+        EXPECT_TRUE(fs::is_symlink(journal) || fs::exists(journal)) << what;
+        if (c.unreadable || c.fault.step == DbfWriteStep::Rename) {
+            EXPECT_TRUE(fs::exists(dir + "/.A.dbf.pdold-abc123")) << what;
+        }
+        if (c.unreadable) {
+            EXPECT_EQ(rowsOf(dir, "A.dbf"), Rows{"00001|new"}) << what;
+            fs::remove(journal);
+            pdtest::writeFile(journal, text);
+        }
+        EXPECT_NO_THROW(dbfRecoverFolder(dir)) << what;
+        EXPECT_EQ(strayFiles(dir), std::vector<std::string>{}) << what;
+        EXPECT_EQ(rowsOf(dir, "A.dbf"), Rows{"00001|old"}) << what;
+        EXPECT_FALSE(fs::exists(dir + "/N.dbf")) << what;
+    }
+}
+
+namespace {
+std::thread::id g_mainThread;
+std::atomic<bool> g_flusherWriting{false};
+void holdTheFlusher()
+{
+    if (std::this_thread::get_id() == g_mainThread)
+        return;
+    g_flusherWriting = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+}
+} // namespace
+
+// A group rolled back while the engine's flusher writes one of its deferred
+// posts: the rollback waits for that write and undoes it too, and drops the
+// posts not yet written. Nothing of the group stays, in the file or in memory.
+TEST(DbfJournal, ARollbackWaitsForADeferredWriteAndDropsTheRest)
+{
+    const std::string dir = pdtest::scratchFolder("journal_deferred").string();
+    make(dir, "A.dbf", {{"00001", "old"}});
+    g_mainThread = std::this_thread::get_id();
+    g_flusherWriting = false;
+    DbfTable a;
+    a.setDatabaseName(dir);
+    a.setTableName("A.dbf");
+    a.open();
+    setDbfMidWriteHook(holdTheFlusher);
+    {
+        DbfCommitGroup group(dir);
+        // A post right after a write is deferred; on a stalled machine it may
+        // be written at once, and another pair is tried.
+        for (int i = 2; i < 50 && !g_flusherWriting; i += 2) {
+            for (int k = i; k < i + 2; ++k) {
+                a.append();
+                a.setString("ID", std::to_string(10000 + k));
+                a.post();
+            }
+            for (int waited = 0; !g_flusherWriting && waited < 1000; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(g_flusherWriting) << "no deferred write";
+        group.rollBack();
+    }
+    setDbfMidWriteHook(nullptr);
+    EXPECT_EQ(a.recordCount(), 1);
+    a.close();
+    EXPECT_EQ(rowsOf(dir, "A.dbf"), Rows{"00001|old"});
+    EXPECT_EQ(strayFiles(dir), std::vector<std::string>{});
+}
+
+// A group that was not committed when its scope ends rolls back, as a
+// transaction does; an inner one left so rolls the whole commit back.
+TEST(DbfJournal, AGroupLeftWithoutCommitRollsBack)
+{
+    const std::string dir = pdtest::scratchFolder("journal_scope").string();
+    make(dir, "A.dbf", {{"00001", "old"}});
+    const auto empty = [&] {
+        DbfTable t;
+        t.setDatabaseName(dir);
+        t.setTableName("A.dbf");
+        t.emptyTable();
+    };
+    {
+        DbfCommitGroup group(dir);
+        empty();
+    }
+    EXPECT_EQ(rowsOf(dir, "A.dbf"), Rows{"00001|old"});
+    {
+        DbfCommitGroup outer(dir);
+        {
+            DbfCommitGroup inner(dir);
+            empty();
+        }
+        EXPECT_THROW(outer.commit(), DbfError);
+    }
+    EXPECT_EQ(rowsOf(dir, "A.dbf"), Rows{"00001|old"});
+    EXPECT_EQ(strayFiles(dir), std::vector<std::string>{});
+}
+
+// While a recovery holds the folder (exclusively), a write names no new file
+// there: it waits, and goes on once the folder is free.
+TEST(DbfJournal, AWriteWaitsWhileARecoveryHoldsTheFolder)
+{
+    const std::string dir = pdtest::scratchFolder("journal_folder_lock").string();
+    const int held = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        make(dir, "A.dbf", {{"00001", "new"}});
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_FALSE(done);
+    EXPECT_EQ(strayFiles(dir), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(dir + "/A.dbf"));
+    ::close(held);
+    writer.join();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(rowsOf(dir, "A.dbf"), Rows{"00001|new"});
+}
+
+// A journal and its backups have the mode of the tables they keep, so that
+// whoever may change the tables can also undo a commit of them.
+TEST(DbfJournal, AJournalHasTheModeOfItsTables)
+{
+    static std::string g_dir;
+    static mode_t g_journalMode;
+    for (const mode_t mode : {mode_t(0644), mode_t(0664), mode_t(0640)}) {
+        g_dir = pdtest::scratchFolder("journal_mode_" + std::to_string(mode)).string();
+        make(g_dir, "A.dbf", {{"00001", "old"}});
+        fs::permissions(g_dir + "/A.dbf", fs::perms(mode));
+        g_journalMode = 0;
+        setDbfMidWriteHook([] {
+            for (const auto& e : fs::directory_iterator(g_dir))
+                if (e.path().filename().string().rfind(".pdjournal-", 0) == 0)
+                    g_journalMode = mode_t(fs::status(e.path()).permissions());
+        });
+        {
+            DbfCommitGroup group(g_dir);
+            make(g_dir, "A.dbf", {{"00001", "new"}});
+            group.commit();
+        }
+        setDbfMidWriteHook(nullptr);
+        EXPECT_EQ(g_journalMode, mode) << std::oct << mode;
+        EXPECT_EQ(mode_t(fs::status(g_dir + "/A.dbf").permissions()), mode) << std::oct << mode;
     }
 }
