@@ -1,5 +1,6 @@
 #include "DbfTable.h"
 
+#include <Child.h>
 #include <Scratch.h>
 
 #include <gtest/gtest.h>
@@ -836,9 +837,7 @@ TEST_F(Dbf, SecondProcessCannotOpenAnOpenTable)
     point(t, "RND_CHEM.dbf");
     t.open();
 
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    pid_t child = pdtest::forkChild([&] {
         DbfTable other;
         other.setDatabaseName(dir);
         other.setTableName("rnd_chem.dbf");
@@ -849,7 +848,8 @@ TEST_F(Dbf, SecondProcessCannotOpenAnOpenTable)
             code = std::string(e.what()).find("in use") != std::string::npos ? 0 : 2;
         }
         ::_exit(code);
-    }
+    });
+    ASSERT_GE(child, 0);
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
@@ -860,9 +860,7 @@ TEST_F(Dbf, SecondProcessCannotOpenAnOpenTable)
     int ready[2], release[2];
     ASSERT_EQ(::pipe(ready), 0);
     ASSERT_EQ(::pipe(release), 0);
-    child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    child = pdtest::forkChild([&] {
         DbfTable holder;
         holder.setDatabaseName(dir);
         holder.setTableName("RND_CHEM.dbf");
@@ -872,7 +870,8 @@ TEST_F(Dbf, SecondProcessCannotOpenAnOpenTable)
         (void)!::read(release[0], &c, 1);
         holder.close();
         ::_exit(0);
-    }
+    });
+    ASSERT_GE(child, 0);
     char c;
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
     DbfTable mine;
@@ -1012,9 +1011,7 @@ TEST_F(Dbf, KilledWhileRewritingLeavesTheOldTableWhole)
 {
     makeEvents();
     std::string before = readFile(dir + "/RND_CHEM.dbf");
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    pid_t child = pdtest::forkChild([&] {
         DbfTable t;
         t.setDatabaseName(dir);
         t.setTableName("RND_CHEM.dbf");
@@ -1026,7 +1023,8 @@ TEST_F(Dbf, KilledWhileRewritingLeavesTheOldTableWhole)
         t.post(); // rewrites the table at once, and dies half-way
         t.close();
         ::_exit(3);
-    }
+    });
+    ASSERT_GE(child, 0);
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
@@ -1656,8 +1654,7 @@ void make(const std::string& dir, const std::string& name, bool newShape)
 // Runs body in a child that is killed at the hook's nth call; true when it was.
 bool killedAtCall(int n, const std::function<void()>& body)
 {
-    pid_t child = ::fork();
-    if (child == 0) {
+    pid_t child = pdtest::forkChild([&] {
         g_hookCalls = 0;
         g_killAtCall = n;
         setDbfMidWriteHook(killAtCall);
@@ -1667,7 +1664,7 @@ bool killedAtCall(int n, const std::function<void()>& body)
             ::_exit(4);
         }
         ::_exit(3);
-    }
+    });
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
@@ -1737,16 +1734,15 @@ TEST_F(Dbf, RandomKillsDuringTableOperationsLeaveOldOrNewWhole)
     std::mt19937 rng(2024);
     auto killLoop = [&](const std::function<void()>& loop, const std::function<void()>& check) {
         for (int kill = 0; kill < 200; ++kill) {
-            pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
+            pid_t child = pdtest::forkChild([&] {
                 try {
                     loop();
                 } catch (...) {
                     ::_exit(4);
                 }
                 ::_exit(3);
-            }
+            });
+            ASSERT_GE(child, 0);
             ::usleep(useconds_t(rng() % 2500));
             ::kill(child, SIGKILL);
             int status = 0;
@@ -1803,9 +1799,7 @@ TEST_F(Dbf, DeferredPostReachesTheDiskWithoutAnotherCall)
 {
     makeEvents();
     const std::string marker = dir + "/deferred";
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    pid_t child = pdtest::forkChild([&] {
         DbfTable t;
         point(t, "RND_CHEM.dbf");
         t.open();
@@ -1819,7 +1813,8 @@ TEST_F(Dbf, DeferredPostReachesTheDiskWithoutAnotherCall)
         ::usleep(1200 * 1000);
         ::raise(SIGKILL);
         ::_exit(3);
-    }
+    });
+    ASSERT_GE(child, 0);
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
@@ -1840,9 +1835,7 @@ TEST_F(Dbf, DeferredPostsReachTheDiskAtExitWithTheTableOpen)
         makeEvents();
         const std::string marker = dir + "/deferred";
         fs::remove(marker);
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        pid_t child = pdtest::forkChild([&] {
             static DbfTable* kept = new DbfTable;
             static DbfTable asStatic;
             DbfTable& t = leaked ? *kept : asStatic;
@@ -1856,7 +1849,8 @@ TEST_F(Dbf, DeferredPostsReachTheDiskAtExitWithTheTableOpen)
             if (shpRows(dir + "/RND_CHEM.dbf").size() < 54u)
                 writeFile(marker, "yes"); // some posts are waiting
             std::exit(0);
-        }
+        });
+        ASSERT_GE(child, 0);
         int status = 0;
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFEXITED(status));
@@ -1891,9 +1885,7 @@ TEST_F(Dbf, TableFilesByPathTheirRemovalAndUse)
     int ready[2], release[2];
     ASSERT_EQ(::pipe(ready), 0);
     ASSERT_EQ(::pipe(release), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    pid_t child = pdtest::forkChild([&] {
         DbfTable holder;
         point(holder, "EVENTS.dbf");
         holder.open();
@@ -1901,7 +1893,8 @@ TEST_F(Dbf, TableFilesByPathTheirRemovalAndUse)
         (void)!::write(ready[1], &c, 1);
         (void)!::read(release[0], &c, 1);
         ::_exit(0);
-    }
+    });
+    ASSERT_GE(child, 0);
     char c;
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
     EXPECT_TRUE(dbfTableInUse(path)); // open in another program
