@@ -19,6 +19,7 @@
 #include "RoundsListForm.h"
 #include "TwoListChooser.h"
 #include "Units.h"
+#include "../../desktop/testsupport/GridKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -378,9 +379,7 @@ TEST_F(ExampleDiagramTest, ModelSeriesFollowTheCellsOfTheLastRun)
     QTimer::singleShot(0, [] {
         auto* g = qobject_cast<TQuorvantisGridForm*>(QApplication::activeModalWidget());
         ASSERT_NE(g, nullptr);
-        QApplication::setActiveWindow(g);
-        g->nGridCellsEditBox->setFocus();
-        ASSERT_EQ(QApplication::focusWidget(), g->nGridCellsEditBox);
+        ASSERT_TRUE(gridkeys::FocusReady(g->nGridCellsEditBox));
         g->nGridCellsEditBox->selectAll();
         QTest::keyClicks(QApplication::focusWidget(), "1000");
         g->OKBtn->click();
