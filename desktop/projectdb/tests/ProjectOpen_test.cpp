@@ -414,6 +414,19 @@ TEST_F(ProjectOpenTest, RangeSelectionDigits)
 // folder can be written, the next Open undoes the save.
 TEST_F(ProjectOpenTest, AnUnfinishedSaveInAFolderThatCannotBeWrittenIsRefused)
 {
+    if (::geteuid() == 0) {
+        // nobody must reach the project and program folders whatever the
+        // folders above the checkout allow.
+        const QString reach = QString::fromStdString(pdtest::reachableFolder("project_open").string());
+        ASSERT_TRUE(QDir().mkpath(reach + "/prog"));
+        for (const QFileInfo& fi : QDir(prog).entryInfoList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(fi.filePath(), reach + "/prog/" + fi.fileName()));
+        prog = reach + "/prog";
+        pd::setProgramFolderOverride(prog);
+        proj = reach + "/proj";
+        ASSERT_TRUE(QDir().mkpath(proj));
+        ProjectFileName = prjPath();
+    }
     MakeProjectFiles("2.2", true);
     const auto stations = Rows(proj, "STATIONS.dbf");
     CrashACommit();
