@@ -59,14 +59,35 @@ endfunction()
 
 # pd_test_env(<test>): the environment every test runs in. Each test has a
 # system temporary folder of its own (TMPDIR), so what one test leaves or
-# sweeps there never meets another test running beside it.
+# sweeps there never meets another test running beside it. The folders are
+# made again by the test pd_testenv, which every test requires (ctest runs it
+# first, for a single test too): a removed build/testenv is no failure.
 function(pd_test_env test)
   set(tmp ${PD_TEST_HOME}/systmp/${test})
   file(MAKE_DIRECTORY ${tmp})
+  set_property(GLOBAL APPEND PROPERTY PD_TEST_TMP_DIRS ${tmp})
   set_tests_properties(${test} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${PD_TEST_HOME}/config;XDG_RUNTIME_DIR=${PD_TEST_HOME}/runtime;PD_BIN_DIR=${PD_BIN_DIR};PD_SOURCE_DIR=${CMAKE_SOURCE_DIR};PD_TEST_TMP=${PD_TEST_HOME}/tmp;TMPDIR=${tmp}"
-    ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
+    ENVIRONMENT_MODIFICATION "DISPLAY=unset:"
+    FIXTURES_REQUIRED pd_testenv)
 endfunction()
+
+# The test that makes the folders of the test environment; added once every
+# test is known.
+function(pd_add_testenv_test)
+  get_property(dirs GLOBAL PROPERTY PD_TEST_TMP_DIRS)
+  set(list_file ${CMAKE_BINARY_DIR}/CMakeFiles/pd_testenv_folders.txt)
+  list(JOIN dirs "\n" text)
+  file(WRITE ${list_file} "${text}\n")
+  add_test(NAME pd_testenv
+           COMMAND ${CMAKE_COMMAND} -DHOME=${PD_TEST_HOME} -DFOLDERS=${list_file}
+                   -P ${PD_TESTING_DIR}/MakeTestEnv.cmake)
+  set_tests_properties(pd_testenv PROPERTIES FIXTURES_SETUP pd_testenv)
+endfunction()
+set(PD_TESTING_DIR ${CMAKE_CURRENT_LIST_DIR})
+if(PD_TESTS)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL pd_add_testenv_test)
+endif()
 
 # pd_add_gtest(<name> SOURCES ... LIBS ...): one test executable, one ctest entry.
 # LIBS names the main: GTest::gtest_main for plain tests (our own main takes its

@@ -14,8 +14,24 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Another install holding a package lock is waited for (up to 10 minutes),
+  # not an error: apt-get waits for dpkg's lock itself, not for the lists'.
+  apt_waiting() {
+    local out
+    for _ in $(seq 120); do
+      if out=$("$@" 2>&1); then
+        [ -n "$out" ] && echo "$out"
+        return 0
+      fi
+      grep -qE "Could not get lock|Unable to lock|Unable to acquire" <<<"$out" || { echo "$out" >&2; return 1; }
+      sleep 5
+    done
+    echo "$out" >&2
+    return 1
+  }
+  APT=(apt-get -o DPkg::Lock::Timeout=600)
+  apt_waiting $SUDO "${APT[@]}" update -qq
+  apt_waiting $SUDO env DEBIAN_FRONTEND=noninteractive "${APT[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 # PD_BUILD_TARGET names what to build (default: everything, tests included).

@@ -3,8 +3,11 @@
 #include "CaseFile.h"
 #include "DxfReader.h"
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -60,35 +63,116 @@ bool upToDate(const std::string& dxf, const std::string& map, const std::string&
     return tMap.tv_sec == tDxf.tv_sec && tMap.tv_nsec == tDxf.tv_nsec;
 }
 
-class FileSink : public MapSink {
+// A file written under a temporary name in the folder of its final name and
+// renamed into place when it is whole: a reader of the final name sees the
+// old file or the new one, never part of one. The temporary file gets the
+// mode fopen gives a new file (0666 less the umask).
+class ReplacementFile {
 public:
-    FileSink(std::FILE* map, std::string extPath) : map_(map), extPath_(std::move(extPath)) {}
-
-    void writeRecord(const RecordBuffer& r) override
+    explicit ReplacementFile(std::string path) : path_(std::move(path))
     {
-        if (std::fwrite(r.data(), 1, r.size(), map_) != r.size())
+        static unsigned counter = 0;
+        for (int attempt = 0; attempt < 100 && !file_; ++attempt) {
+            const auto seed = static_cast<unsigned long long>(
+                std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                (static_cast<unsigned long long>(::getpid()) << 20) ^ (++counter * 0x9E3779B97F4A7C15ull);
+            temp_ = path_ + "." + suffix(seed);
+            const int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0) {
+                if (errno != EEXIST)
+                    break;
+                continue;
+            }
+            file_ = ::fdopen(fd, "wb");
+            if (!file_) {
+                ::close(fd);
+                ::unlink(temp_.c_str());
+                break;
+            }
+        }
+        if (!file_)
+            temp_.clear();
+    }
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+    ~ReplacementFile() { discard(); }
+
+    std::FILE* file() const { return file_; }
+
+    void write(const void* data, std::size_t size)
+    {
+        if (file_ && std::fwrite(data, 1, size, file_) != size)
             failed_ = true;
     }
 
-    void writeExtents(std::string_view text) override
+    // Closes the file and renames it over the final name; false, with the
+    // temporary file removed and the final one untouched, when a write, the
+    // close or the rename failed.
+    bool commit()
     {
-        std::string path = pd::resolveFileNoCase(extPath_);
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f)
-            return; // no extents file; the conversion goes on
-        bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-        ok = std::fclose(f) == 0 && ok;
+        if (!file_)
+            return false;
+        bool ok = std::fclose(file_) == 0 && !failed_;
+        file_ = nullptr;
+        ok = ok && ::rename(temp_.c_str(), path_.c_str()) == 0;
         if (!ok)
-            std::remove(path.c_str()); // never leave half an extents file
+            ::unlink(temp_.c_str());
+        temp_.clear();
+        return ok;
     }
 
-    bool failed() const { return failed_; }
+    // Drops the temporary file; the final one stays as it was.
+    void discard()
+    {
+        if (file_) {
+            std::fclose(file_);
+            file_ = nullptr;
+        }
+        if (!temp_.empty())
+            ::unlink(temp_.c_str());
+        temp_.clear();
+    }
 
 private:
-    std::FILE* map_;
-    std::string extPath_;
+    static std::string suffix(unsigned long long seed)
+    {
+        static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        std::string s(6, 'x');
+        for (char& c : s) {
+            c = kChars[seed % (sizeof kChars - 1)];
+            seed /= sizeof kChars - 1;
+        }
+        return s;
+    }
+
+    std::string path_, temp_;
+    std::FILE* file_ = nullptr;
     bool failed_ = false;
 };
+
+class FileSink : public MapSink {
+public:
+    explicit FileSink(ReplacementFile& map) : map_(map) {}
+
+    void writeRecord(const RecordBuffer& r) override { map_.write(r.data(), r.size()); }
+
+    // Kept until the run ends: the extents file is replaced after the map.
+    void writeExtents(std::string_view text) override { extents_ = std::string(text); }
+
+    const std::optional<std::string>& extents() const { return extents_; }
+
+private:
+    ReplacementFile& map_;
+    std::optional<std::string> extents_;
+};
+
+// Replaces the extents file; a failure leaves the old one (or none).
+void replaceExtents(const std::string& extPath, const std::string& text)
+{
+    ReplacementFile ext(pd::resolveFileNoCase(extPath));
+    ext.write(text.data(), text.size());
+    ext.commit();
+}
 
 } // namespace
 
@@ -119,25 +203,33 @@ int convertDxf(const std::string& dxfPath)
     if (upToDate(dxf, pd::findFileNoCase(mapPath), pd::findFileNoCase(extPath)))
         return 1;
 
+    // Both files are written under temporary names and renamed into place, so
+    // a program reading them meanwhile sees the old files or the new ones.
     const std::string mapFile = pd::resolveFileNoCase(mapPath);
-    std::FILE* map = std::fopen(mapFile.c_str(), "wb");
-    if (!map)
+    std::unique_ptr<char[]> mapBuffer(new char[1 << 16]); // outlives the file
+    ReplacementFile map(mapFile);
+    if (!map.file())
         return 0;
-    std::unique_ptr<char[]> mapBuffer(new char[1 << 16]);
-    std::setvbuf(map, mapBuffer.get(), _IOFBF, 1 << 16);
+    std::setvbuf(map.file(), mapBuffer.get(), _IOFBF, 1 << 16);
 
-    FileSink sink(map, extPath);
+    FileSink sink(map);
     LineReader in(dxf);
     DxfReader reader(in, sink);
     int result = reader.parse_dxf_file();
 
-    bool writeFailed = sink.failed();
-    if (std::fclose(map) != 0)
-        writeFailed = true;
-    if (in.endOfFile() || writeFailed) {
+    if (in.endOfFile()) {
+        // The drawing ended before its EOF marker: no map; the extents when
+        // the end of the entities was reached.
+        map.discard();
         std::remove(mapFile.c_str());
-        result = 0;
+        if (sink.extents())
+            replaceExtents(extPath, *sink.extents());
+        return 0;
     }
+    if (!map.commit())
+        return 0; // the old map and extents stay as they were
+    if (sink.extents())
+        replaceExtents(extPath, *sink.extents());
     return result;
 }
 

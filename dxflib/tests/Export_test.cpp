@@ -5,14 +5,21 @@
 
 #include "DxfFixture.h"
 
+#include <Child.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 namespace test = crellin::test;
@@ -250,6 +257,91 @@ TEST_F(Export, SecondDrawingGetsOnlyItsOwnLayersAndExtents)
     EXPECT_EQ(convert(dir / "b.dxf"), 1);
     EXPECT_EQ(test::readFile(dir / "b.map"), test::Bytes().i32(6).i32(0).f64(-4).f64(6).str());
     EXPECT_EQ(test::readFile(dir / "b.ext"), "-4.000000\r\n-4.000000\r\n6.000000\r\n6.000000\r\n");
+}
+
+namespace {
+
+// A drawing of `lines` lines (56 bytes each in the map) with its map and extents.
+struct Large {
+    std::string dxf, map, ext;
+};
+Large largeDrawing(int lines)
+{
+    Large d;
+    std::string entities;
+    test::Bytes map;
+    for (int i = 0; i < lines; ++i) {
+        entities += "0\nLINE\n8\nA\n10\n0\n20\n" + std::to_string(i) + "\n30\n0\n11\n10\n21\n5\n31\n0\n";
+        map.i32(0).i32(3).f64(0).f64(i).f64(0).f64(10).f64(5).f64(0);
+    }
+    d.dxf = test::drawing(entities, "0\nTABLE\n2\nLAYER\n70\n1\n0\nLAYER\n2\nA\n70\n0\n62\n3\n0\nENDTAB\n");
+    d.map = map.str();
+    d.ext = "0.000000\r\n10.000000\r\n0.000000\r\n" + std::to_string(lines - 1) + ".000000\r\n";
+    return d;
+}
+
+} // namespace
+
+// Another program reading the base map while the drawing is converted again
+// and again (each conversion rewrites both files) finds each file whole:
+// the old one or the new one, never an empty or a cut one.
+TEST_F(Export, AReaderNeverSeesHalfAFileWhileConversionsRepeat)
+{
+    const Large d = largeDrawing(3000);
+    const fs::path dxf = dir / "site.dxf", map = dir / "site.map", ext = dir / "site.ext";
+    writeDrawing(dxf, d.dxf);
+    ASSERT_EQ(convert(dxf), 1);
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0}, halfMaps{0}, halfExts{0};
+    std::thread reader([&] {
+        while (!stop) {
+            halfMaps += test::readFile(map) == d.map ? 0 : 1;
+            halfExts += test::readFile(ext) == d.ext ? 0 : 1;
+            ++reads;
+        }
+    });
+    int conversions = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((conversions < 100 || reads < 200) && std::chrono::steady_clock::now() < until)
+        conversions += convert(dxf);
+    stop = true;
+    reader.join();
+    EXPECT_EQ(conversions, 100);
+    EXPECT_GE(reads, 200);
+    EXPECT_EQ(halfMaps, 0) << "of " << reads << " reads";
+    EXPECT_EQ(halfExts, 0) << "of " << reads << " reads";
+    EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"site.dxf", "site.ext", "site.map"}));
+}
+
+// A conversion that cannot write its map whole (the file size limit is
+// reached part-way, as on a full disk) fails and leaves the old map and
+// extents whole, with no temporary file beside them.
+TEST_F(Export, AWriteFailingPartWayLeavesTheOldFilesWhole)
+{
+    const Large d = largeDrawing(3000);
+    const fs::path dxf = dir / "site.dxf", map = dir / "site.map", ext = dir / "site.ext";
+    writeDrawing(dxf, kDrawing);
+    ASSERT_EQ(convert(dxf), 1);
+    writeDrawing(dxf, d.dxf);
+    const pid_t child = pdtest::forkChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {64 * 1024, 64 * 1024};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(10);
+        ::_exit(convert(dxf) == 0 ? 0 : 11);
+    });
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no size limit, 11: the conversion succeeded";
+    EXPECT_EQ(test::readFile(map), kLineBytes);
+    EXPECT_EQ(test::readFile(ext), kLineExtents);
+    EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"site.dxf", "site.ext", "site.map"}));
+    // Without the limit it converts.
+    EXPECT_EQ(convert(dxf), 1);
+    EXPECT_EQ(test::readFile(map), d.map);
+    EXPECT_EQ(test::readFile(ext), d.ext);
 }
 
 TEST(ExportSymbols, OnlyDxf2BinIsPublic)

@@ -19,6 +19,7 @@
 #include "RoundsListForm.h"
 #include "TwoListChooser.h"
 #include "Units.h"
+#include "../../desktop/testsupport/GridKeys.h"
 
 #include <QAction>
 #include <QApplication>

@@ -690,10 +690,7 @@ TEST_F(ExampleImportTest, ClashingRowsAndUnreadableCellsAreMarkedAndListed)
             EXPECT_TRUE(f->NotesLabel->isVisible());
             if (!c.typed.isEmpty()) {
                 // A readable value typed in: the mark goes.
-                QApplication::setActiveWindow(f);
-                ASSERT_TRUE(QTest::qWaitForWindowActive(f));
-                g->setFocus();
-                ASSERT_TRUE(QTest::qWaitFor([g] { return g->hasFocus(); }));
+                ASSERT_TRUE(gridkeys::FocusReady(g));
                 g->SetCurrentCell(1, 1);
                 gridkeys::Enter(c.typed);
                 QApplication::processEvents();

@@ -23,6 +23,7 @@
 #include "QuorvantisUtils.h"
 #include "ScriptedDialogs.h"
 #include "SiteMapView.h"
+#include "../../desktop/testsupport/GridKeys.h"
 
 #include <Scratch.h>
 
@@ -402,9 +403,7 @@ TEST_F(ExampleMenuRunTest, EveryPageShowsTheLastRunStartedFromTheMenu)
     ASSERT_TRUE(page);
     f->PageControl->setCurrentWidget(page);
     QCoreApplication::processEvents();
-    f->DispersivityEditBox1->setFocus();
-    QCoreApplication::processEvents();
-    ASSERT_EQ(QApplication::focusWidget(), f->DispersivityEditBox1);
+    ASSERT_TRUE(gridkeys::FocusReady(f->DispersivityEditBox1));
     f->DispersivityEditBox1->selectAll();
     QTest::keyClicks(QApplication::focusWidget(), QString::number(Dispersivity * 4));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

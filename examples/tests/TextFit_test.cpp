@@ -32,6 +32,7 @@
 #include "WindowCommands.h"
 
 #include "../../desktop/testsupport/TextFit.h"
+#include "../../desktop/testsupport/GridKeys.h"
 
 #include <QAction>
 #include <QDialog>
@@ -240,12 +241,7 @@ void OpenUnitsCellEditor(QWidget* w, const char* grid, int column)
     auto* g = w->findChild<QTableView*>(grid);
     ASSERT_TRUE(g) << grid;
     ASSERT_GT(g->model()->rowCount(), 0) << grid;
-    w->window()->activateWindow();
-    QApplication::setActiveWindow(w->window());
-    QCoreApplication::processEvents();
-    g->setFocus();
-    QCoreApplication::processEvents();
-    ASSERT_EQ(QApplication::focusWidget(), g);
+    ASSERT_TRUE(gridkeys::FocusReady(g));
     g->setCurrentIndex(g->model()->index(0, column));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
     QCoreApplication::processEvents();
@@ -620,7 +616,7 @@ TEST_F(TextFitTest, ImportWizard)
          {{"ImportForm1",
            [](QWidget* w) {
                auto* s1 = qobject_cast<TImportForm1*>(w);
-               s1->ImportRowEditBox->setFocus();
+               EXPECT_TRUE(gridkeys::FocusReady(s1->ImportRowEditBox));
                s1->ImportRowEditBox->selectAll();
                QTest::keyClicks(s1->ImportRowEditBox, "3");
                ModalWatch::CheckAgain(w, "from row 3");

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -51,6 +52,16 @@ fs::path scratchFolder(const std::string& name)
     const std::lock_guard<std::mutex> hold(scratchFolders.lock);
     scratchFolders.folders.push_back(dir);
     return dir;
+}
+
+fs::path reachableFolder(const std::string& name)
+{
+    std::string templ = "/tmp/" + name + "_XXXXXX";
+    if (!::mkdtemp(templ.data()) || ::chmod(templ.c_str(), 0755) != 0)
+        throw std::runtime_error("cannot make a folder under /tmp for " + name);
+    const std::lock_guard<std::mutex> hold(scratchFolders.lock);
+    scratchFolders.folders.push_back(templ);
+    return templ;
 }
 
 fs::path programFolder()

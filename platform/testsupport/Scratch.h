@@ -19,6 +19,12 @@ fs::path scratchRoot();
 // when the process ends (kept when PD_KEEP_TEST_TMP is set).
 fs::path scratchFolder(const std::string& name);
 
+// A fresh folder of mode 0755 under /tmp that every user can reach, for a
+// test that drops privileges: the scratch root may lie in a folder only its
+// owner can enter (a checkout in a root home or a `mktemp -d` folder).
+// Removed when the process ends, as scratchFolder's are.
+fs::path reachableFolder(const std::string& name);
+
 // The program folder ($PD_BIN_DIR, "." when unset).
 fs::path programFolder();
 

@@ -561,7 +561,7 @@ TEST_F(ScoreWindow, PassTypedByKeys)
     const int before = w->TotalScoreEdit->text().toInt();
     const int row = Row(w, "00022");
     TDbfGrid* grid = w->DBGrid;
-    grid->setFocus();
+    ASSERT_TRUE(FocusReady(grid));
     grid->SetCurrentCell(row, 6);
     Enter("yes");
     EXPECT_EQ(grid->currentIndex().row(), row + 1);

@@ -130,7 +130,7 @@ protected:
     // The grid focused, with the rows the case adds.
     static void Prepare(QDialog* dialog, TDbfGrid* grid, const GridCase& c)
     {
-        grid->setFocus();
+        ASSERT_TRUE(FocusReady(grid)) << c.Name;
         for (const QString& name : c.Appended) {
             dialog->findChild<QPushButton*>("AppendBtn")->click();
             Enter(name);

@@ -90,7 +90,7 @@ TEST_F(DxfPenIDTest, PensTypedByKeys)
     QApplication::setActiveWindow(&form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     TDbfGrid* grid = form.DxfPenDBGrid;
-    grid->setFocus();
+    ASSERT_TRUE(FocusReady(grid));
     grid->SetCurrentCell(4, 0); // the series rows
     Enter("5");
     Enter("6", Qt::Key_Tab); // the read-only item column is passed over
@@ -162,9 +162,7 @@ TEST_F(DxfPenIDTest, DefaultPenBoxChecksTypingAndLeaving)
     form.show();
     QApplication::setActiveWindow(&form);
     QLineEdit* box = form.DefaultPenIDEditBox;
-    box->setFocus();
-    QApplication::processEvents();
-    ASSERT_TRUE(box->hasFocus());
+    ASSERT_TRUE(gridkeys::FocusReady(box));
     const QString refused = "The default Pen No. must be a valid integer value.";
 
     // Typing: a letter is refused at once and the text on entering goes back.

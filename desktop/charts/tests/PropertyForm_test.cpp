@@ -4,6 +4,7 @@
 #include "LegendUtils.h"
 #include "DataModules.h"
 #include "ProjectOpen.h"
+#include "../../testsupport/GridKeys.h"
 
 #include <QDialog>
 #include <QTest>
@@ -379,9 +380,7 @@ TEST_F(PropertyFormTest, AnUnreadableConcentrationCountsAsNotMeasuredWithOneMess
     }
     ASSERT_EQ(spoiled, 2);
     // The user picks that chemical for axis 1 with the keyboard.
-    QApplication::setActiveWindow(form.get());
-    W()->NewChemComboBox->setFocus();
-    QApplication::processEvents();
+    ASSERT_TRUE(gridkeys::FocusReady(W()->NewChemComboBox));
     dlg->expectMessage("'abc' is not a valid floating point value");
     EXPECT_NO_THROW(QTest::keyClick(W()->NewChemComboBox, Qt::Key_Down));
     QApplication::processEvents();

@@ -105,7 +105,7 @@ TEST_F(DbfGridTest, InsertAndDeleteKeysGoThroughTheirHandlers)
         ++deleteAsked;
         return allowDelete;
     };
-    grid.setFocus();
+    ASSERT_TRUE(gridkeys::FocusReady(&grid));
     QTest::keyClick(&grid, Qt::Key_Insert);
     grid.setCurrentIndex(grid.model()->index(1, 0));
     QTest::keyClick(&grid, Qt::Key_Down); // past the last row
@@ -206,7 +206,7 @@ protected:
         dialog.resize(400, 300);
         dialog.show();
         QApplication::setActiveWindow(&dialog);
-        grid->setFocus();
+        ASSERT_TRUE(gridkeys::FocusReady(grid));
         grid->SetCurrentCell(0, 0);
         QApplication::processEvents();
     }

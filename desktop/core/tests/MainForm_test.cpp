@@ -314,6 +314,7 @@ TEST_F(MainFormTest, AltLetterReachesEveryShownMenuOnThatLetter)
 
     form->SetMenuOptions(true);
     QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     const auto openMenu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
     const auto altL = [](QWidget* to) {
         QTest::keyClick(to, Qt::Key_L, Qt::AltModifier);

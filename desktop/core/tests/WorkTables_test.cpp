@@ -4,6 +4,7 @@
 #include "CoreTestSupport.h"
 #include "WorkTables.h"
 
+#include <Child.h>
 #include <ProgramFolder.h>
 
 #include <QDir>
@@ -26,8 +27,7 @@ QString InChild(F body, bool killAfter)
     int out[2];
     if (::pipe(out) != 0)
         return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
+    const pid_t child = pdtest::forkChild([&] {
         ::close(out[0]);
         const QByteArray text = body().toUtf8();
         (void)!::write(out[1], text.constData(), size_t(text.size()));
@@ -35,7 +35,7 @@ QString InChild(F body, bool killAfter)
         if (killAfter)
             ::raise(SIGKILL);
         ::_exit(0);
-    }
+    });
     ::close(out[1]);
     QByteArray text;
     char buf[512];

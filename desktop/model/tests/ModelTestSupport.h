@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,7 @@ inline void Show(QDialog& dialog)
     }
     dialog.show();
     QApplication::setActiveWindow(&dialog);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog)) << "the dialog never became active";
     QApplication::processEvents();
 }
 

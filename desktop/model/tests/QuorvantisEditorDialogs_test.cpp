@@ -11,6 +11,7 @@
 #include "GeneralUtils.h"
 #include "ScriptedDialogs.h"
 #include "Units.h"
+#include "../../testsupport/GridKeys.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -193,13 +194,13 @@ TEST(GridForm, TypingCheckRestoresAndEachRefusalShowsOnce)
     dlg.taker = form.TotalWidthEditBox;
 
     // While typing: a text that is no number is refused at once.
-    form.TotalLengthEditBox->setFocus();
+    ASSERT_TRUE(gridkeys::FocusReady(form.TotalLengthEditBox));
     QTest::keyClicks(form.TotalLengthEditBox, "x");
     EXPECT_EQ(dlg.texts(), QStringList{"x is not a valid number."});
     EXPECT_EQ(form.TotalLengthEditBox->text(), "100");
     // "-" and an empty text pass while typing.
     dlg.clearCalls();
-    form.nGridCellsEditBox->setFocus();
+    ASSERT_TRUE(gridkeys::FocusReady(form.nGridCellsEditBox));
     QTest::keyClicks(form.nGridCellsEditBox, "-");
     EXPECT_TRUE(dlg.texts().isEmpty());
     EXPECT_EQ(form.nGridCellsEditBox->text(), "-");
@@ -214,7 +215,7 @@ TEST(GridForm, TypingCheckRestoresAndEachRefusalShowsOnce)
     EXPECT_EQ(form.TotalLengthEditBox->text(), "100");
 
     dlg.clearCalls();
-    form.nGridCellsEditBox->setFocus();
+    ASSERT_TRUE(gridkeys::FocusReady(form.nGridCellsEditBox));
     form.nGridCellsEditBox->setText("5000");
     QTest::keyClick(form.nGridCellsEditBox, Qt::Key_Return);
     EXPECT_EQ(dlg.texts(), QStringList{"The number of grid cells cannot exceed 1000."});

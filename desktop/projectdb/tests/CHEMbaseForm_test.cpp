@@ -493,7 +493,7 @@ TEST_F(CHEMbaseTest, EditActsOnTheRowChosenByKeys)
         ASSERT_TRUE(QTest::qWaitForWindowActive(f));
         TDbfGrid* grid = f->CHEMlistDBGrid;
         ASSERT_GE(grid->RowCount(), 3);
-        grid->setFocus();
+        ASSERT_TRUE(FocusReady(grid));
         grid->SetCurrentCell(0, 0);
         Press(Qt::Key_Down);
         Press(Qt::Key_Down);

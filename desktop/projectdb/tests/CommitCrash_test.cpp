@@ -11,6 +11,7 @@
 #include "ImportStatus.h"
 #include "ProjStations.h"
 
+#include <Child.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -163,8 +164,7 @@ protected:
         int ready[2];
         if (::pipe(ready) != 0)
             return false;
-        const pid_t child = ::fork();
-        if (child == 0) {
+        const pid_t child = pdtest::forkChild([&] {
             ::close(ready[0]);
             pd::ScriptedDialogs quiet;
             commit([&] {
@@ -172,7 +172,7 @@ protected:
                 (void)!::write(ready[1], &c, 1);
             });
             ::_exit(0);
-        }
+        });
         ::close(ready[1]);
         char c = 0;
         const bool started = ::read(ready[0], &c, 1) == 1;
@@ -428,6 +428,18 @@ TEST_F(CommitCrashTest, StationListOKWithAReadOnlyTableIsAllOldAndARetryStoresAl
     const passwd* nobody = ::getpwnam("nobody");
     if (::geteuid() != 0 || !nobody)
         GTEST_SKIP() << "needs root to run a part as another user";
+    // nobody must reach the project, the program, settings and work folders
+    // whatever the folders above the checkout allow: they move into a folder
+    // every user can enter.
+    const QString reach = QString::fromStdString(pdtest::reachableFolder("commit_crash").string());
+    ASSERT_TRUE(CopyFiles(prog, reach + "/prog"));
+    prog = reach + "/prog";
+    pd::setProgramFolderOverride(prog);
+    for (const char* d : {"/settings", "/tmp"})
+        ASSERT_TRUE(QDir().mkpath(reach + d));
+    pd::setRegistryFolder(reach + "/settings");
+    proj = reach + "/proj";
+    ProjectFileName = proj + "/Site.prj";
     Reset();
     const TProjectRows before = ProjectRows(proj);
     const struct {
@@ -442,9 +454,7 @@ TEST_F(CommitCrashTest, StationListOKWithAReadOnlyTableIsAllOldAndARetryStoresAl
     for (const auto& c : cases) {
         const char* table = c.table;
         Reset();
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        const pid_t child = pdtest::forkChild([&] {
             const auto give = [&](const QString& dir) {
                 QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                                 QDirIterator::Subdirectories);
@@ -452,8 +462,10 @@ TEST_F(CommitCrashTest, StationListOKWithAReadOnlyTableIsAllOldAndARetryStoresAl
                 while (it.hasNext())
                     (void)!::chown(it.next().toLocal8Bit().constData(), nobody->pw_uid, nobody->pw_gid);
             };
+            qputenv("TMPDIR", QFile::encodeName(reach + "/tmp")); // the child's work folder
             give(proj);
             give(WorkTableFolder());
+            give(reach + "/settings");
             ::chmod((proj + "/" + table).toLocal8Bit().constData(), c.mode);
             if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
                 ::_exit(10);
@@ -473,7 +485,8 @@ TEST_F(CommitCrashTest, StationListOKWithAReadOnlyTableIsAllOldAndARetryStoresAl
                 ::_exit(14);
             e.FormClose();
             ::_exit(0);
-        }
+        });
+        ASSERT_GE(child, 0);
         int status = 0;
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFEXITED(status)) << table;

@@ -7,6 +7,7 @@
 #include "ProjCoords.h"
 #include "ProjStations.h"
 #include "SiteMapView.h"
+#include "../../testsupport/GridKeys.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -59,7 +60,7 @@ TEST_F(EditorWindowsTest, AStationTypedInAndPlacedMovesTheMapExtents)
         EXPECT_TRUE(grid->model()->setData(grid->model()->index(row, 0), "MW-FAR"));
         EXPECT_EQ(f->StatusPanel0->text(), "Modified");
         EXPECT_EQ(f->nStationsBox->text(), QString::number(stations + 1));
-        grid->setFocus();
+        ASSERT_TRUE(gridkeys::FocusReady(grid));
         QTest::keyClick(grid, Qt::Key_Insert);
         EXPECT_EQ(grid->RowCount(), stations + 1);
         dlg->expectMessage("You must press the \"Delete\" button to delete records from this table.");

@@ -594,7 +594,7 @@ TEST_F(ImportWizardTest, ReviewTableTypedByKeys)
         QApplication::setActiveWindow(f);
         ASSERT_TRUE(QTest::qWaitForWindowActive(f));
         TDbfGrid* grid = f->ImportTableDBGrid;
-        grid->setFocus();
+        ASSERT_TRUE(FocusReady(grid));
         grid->SetCurrentCell(0, 2);
         dlg.expectMessage("COLUMN 3:   abc is not a valid concentration value.");
         Enter("abc");

@@ -63,7 +63,7 @@ std::function<void(QWidget*)> Driving(TBody body)
 {
     return [body](QWidget* w) {
         QApplication::setActiveWindow(w);
-        QApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
         body(static_cast<TForm*>(w));
         if (w->isVisible()) {
             ADD_FAILURE() << "the window stayed open";
@@ -119,7 +119,7 @@ TEST_F(KeyboardEntryTest, TheMCLGridStoresEveryValueTyped)
     TProjMCLsForm form;
     const auto drive = Driving<TRoundSingleColumnForm>([&](TRoundSingleColumnForm* f) {
         TDbfGrid* grid = f->RoundDBGrid;
-        ASSERT_EQ(QApplication::focusWidget(), grid);
+        ASSERT_TRUE(FocusReady(grid, false)); // the window gives the grid the focus
         EXPECT_EQ(Current(grid), std::make_pair(0, 1));
         Enter("5");
         EXPECT_EQ(Current(grid), std::make_pair(1, 1));
@@ -158,7 +158,7 @@ TEST_F(KeyboardEntryTest, DownOnTheLastRowOfTheMCLGridKeepsTheValueTypedNext)
     TProjMCLsForm form;
     const auto drive = Driving<TRoundSingleColumnForm>([&](TRoundSingleColumnForm* f) {
         TDbfGrid* grid = f->RoundDBGrid;
-        ASSERT_EQ(QApplication::focusWidget(), grid);
+        ASSERT_TRUE(FocusReady(grid, false)); // the window gives the grid the focus
         for (int i = 0; i < 3; ++i)
             Press(Qt::Key_Down);
         Enter("5");
@@ -196,7 +196,7 @@ TEST_F(KeyboardEntryTest, AChemicalListTypedWithTheKeyboardOnly)
         TDbfGrid* grid = f->ChemicalsDBGrid;
         // An empty list: one blank row, nothing modified yet.
         EXPECT_EQ(f->StatusPanel0->text(), "");
-        ASSERT_EQ(QApplication::focusWidget(), grid);
+        ASSERT_TRUE(FocusReady(grid, false)); // the window gives the grid the focus
         EXPECT_EQ(Current(grid), std::make_pair(0, 0));
         const struct {
             const char* name;
@@ -206,7 +206,7 @@ TEST_F(KeyboardEntryTest, AChemicalListTypedWithTheKeyboardOnly)
             if (t.name != typed[0].name) {
                 TabTo(f->AppendBtn);
                 Press(Qt::Key_Space);
-                ASSERT_EQ(QApplication::focusWidget(), grid);
+                ASSERT_TRUE(FocusReady(grid, false)); // the window gives the grid the focus
                 EXPECT_EQ(Current(grid).second, 0) << t.name;
             }
             Enter(t.name, Qt::Key_Tab);
@@ -330,12 +330,12 @@ TEST_F(KeyboardEntryTest, AnEventListTypedWithTheKeyboardOnly)
     modal.Expect("ProjRoundsDescForm", Driving<TProjRoundsDescForm>([&](TProjRoundsDescForm* f) {
         TDbfGrid* grid = f->RoundDBGrid;
         EXPECT_EQ(f->StatusPanel0->text(), "");
-        ASSERT_EQ(QApplication::focusWidget(), grid);
+        ASSERT_TRUE(FocusReady(grid, false)); // the window gives the grid the focus
         Enter("Spring 2030", Qt::Key_Tab);
         Enter("2030-04-01", Qt::Key_Tab);
         TabTo(f->AppendBtn);
         Press(Qt::Key_Space);
-        ASSERT_EQ(QApplication::focusWidget(), grid);
+        ASSERT_TRUE(FocusReady(grid, false)); // the window gives the grid the focus
         EXPECT_EQ(Current(grid), std::make_pair(1, 0));
         Enter("Autumn 2030", Qt::Key_Tab);
         Enter("2030-10-01");
@@ -365,7 +365,7 @@ TEST_F(KeyboardEntryTest, AnEventWithTenValuesTypedWithTheKeyboardOnly)
     TRoundSingleColumnForm form;
     const auto drive = Driving<TRoundSingleColumnForm>([&](TRoundSingleColumnForm* f) {
         TDbfGrid* grid = f->RoundDBGrid;
-        ASSERT_EQ(QApplication::focusWidget(), grid);
+        ASSERT_TRUE(FocusReady(grid, false)); // the window gives the grid the focus
         EXPECT_EQ(Current(grid), std::make_pair(0, 1)); // the first value, not the station
         for (const char* v : {"1", "2", "3", "4", "5"})
             Enter(v);
@@ -375,7 +375,7 @@ TEST_F(KeyboardEntryTest, AnEventWithTenValuesTypedWithTheKeyboardOnly)
                 Press(Qt::Key_Tab, Qt::ShiftModifier);
             ASSERT_EQ(QApplication::focusWidget(), button);
             Press(Qt::Key_Space);
-            ASSERT_EQ(QApplication::focusWidget(), grid);
+            ASSERT_TRUE(FocusReady(grid, false)); // the window gives the grid the focus
         };
         press(f->NextBtn);
         EXPECT_EQ(f->ColumnComboBox->currentText(), "Benzene");
@@ -406,7 +406,7 @@ TEST_F(KeyboardEntryTest, TheCoordinatesGridOpensOnTheFirstCoordinate)
     ModalDriver modal;
     modal.Expect("ProjCoordsForm", Driving<TProjCoordsForm>([&](TProjCoordsForm* f) {
         TDbfGrid* grid = f->CoordsDBGrid;
-        ASSERT_EQ(QApplication::focusWidget(), grid);
+        ASSERT_TRUE(FocusReady(grid, false)); // the window gives the grid the focus
         EXPECT_EQ(Current(grid), std::make_pair(0, 1));
         Enter("100", Qt::Key_Tab);
         Enter("200");

@@ -6,6 +6,7 @@
 #include "ProjCoords.h"
 #include "ProjStations.h"
 #include "RefreshFlags.h"
+#include "../../testsupport/GridKeys.h"
 
 #include <QComboBox>
 #include <QLocale>
@@ -166,6 +167,7 @@ TEST_F(CoordsEditorTest, NameBoxesRetitleTheColumnsAndAreCheckedOnLeaving)
     ModalDriver driver;
     TProjCoordsForm form;
     driver.Expect("ProjCoordsForm", [&](QWidget*) {
+        ASSERT_TRUE(gridkeys::FocusReady(form.CrdField1Box));
         QTest::keyClicks(form.CrdField1Box, "2");
         EXPECT_EQ(form.CoordsDBGrid->model()->headerData(1, Qt::Horizontal).toString(), "Easting2");
         form.CrdField2Box->clear();

@@ -17,6 +17,7 @@
 #include "SiteMapView.h"
 #include "WorkTables.h"
 
+#include <Child.h>
 #include <Scratch.h>
 #include <DbfTable.h>
 
@@ -244,8 +245,7 @@ public:
         if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0)
             return;
         const std::string p = path.toStdString();
-        pid_ = ::fork();
-        if (pid_ == 0) {
+        pid_ = pdtest::forkChild([&] {
             ::close(toChild[1]);
             ::close(fromChild[0]);
             const int fd = ::open(p.c_str(), O_RDWR);
@@ -254,7 +254,7 @@ public:
             char c;
             (void)!::read(toChild[0], &c, 1); // until the parent closes its end
             ::_exit(0);
-        }
+        });
         ::close(toChild[0]);
         ::close(fromChild[1]);
         release_ = toChild[1];

@@ -6,6 +6,7 @@
 #include "ProjStations.h"
 #include "RefreshFlags.h"
 
+#include <Child.h>
 #include <atomic>
 #include <csignal>
 
@@ -332,9 +333,7 @@ TEST_F(StationEditorTest, AFailureWhileStationsIsRewrittenLeavesItWhole)
         return f.readAll();
     };
     const QByteArray stations = bytes("STATIONS.dbf"), rnc = bytes("StnA_RNC.dbf");
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const pid_t child = pdtest::forkChild([&] {
         TListEditor e(StationListEditorConfig());
         if (!e.FormShow())
             ::_exit(2);
@@ -346,7 +345,8 @@ TEST_F(StationEditorTest, AFailureWhileStationsIsRewrittenLeavesItWhole)
         pd::setDbfMidWriteHook(KillNow); // the next write is STATIONS.dbf
         e.OKBtnClick();
         ::_exit(3);
-    }
+    });
+    ASSERT_GE(child, 0);
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
@@ -362,8 +362,7 @@ namespace {
 // closes them again.
 void OtherProgramOpensEditors()
 {
-    const pid_t other = ::fork();
-    if (other == 0) {
+    const pid_t other = pdtest::forkChild([&] {
         pd::ScriptedDialogs quiet; // its own messages ("in use") are its own
         for (TListEditorConfig c : {StationListEditorConfig(), ChemicalListEditorConfig()}) {
             TListEditor e(std::move(c));
@@ -371,7 +370,7 @@ void OtherProgramOpensEditors()
                 e.FormClose();
         }
         ::_exit(0);
-    }
+    });
     int status = 0;
     ::waitpid(other, &status, 0);
     EXPECT_TRUE(WIFEXITED(status));

@@ -4,6 +4,7 @@
 #include "ProjDbTestSupport.h"
 #include "ProjectSchema.h"
 #include "ScriptedDialogs.h"
+#include "../../testsupport/GridKeys.h"
 
 #include <QAction>
 #include <QDialog>
@@ -115,7 +116,7 @@ TEST_F(ProjectMenusTest, ReturnInTheDescriptionEditorPressesOk)
         ModalDriver modal;
         modal.Expect("ProjectDescForm", [](QWidget* w) {
             auto* f = static_cast<TProjectDescForm*>(w);
-            f->ProjLocDBEdit->setFocus();
+            ASSERT_TRUE(gridkeys::FocusReady(f->ProjLocDBEdit));
             f->ProjLocDBEdit->setText("Riverside");
             QTest::keyClick(f->ProjLocDBEdit, Qt::Key_Return);
         });

@@ -9,6 +9,7 @@
 #include "ScriptedDialogs.h"
 #include "Units.h"
 
+#include <Child.h>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -82,8 +83,7 @@ protected:
     // a row added to StnA_RNC; the journal stays in the folder.
     void CrashACommit()
     {
-        const pid_t child = ::fork();
-        if (child == 0) {
+        const pid_t child = pdtest::forkChild([&] {
             pd::DbfCommitGroup commit(proj.toStdString());
             pd::DbfTable t;
             t.setDatabaseName(proj.toStdString());
@@ -97,7 +97,7 @@ protected:
             t.close();
             ::raise(SIGKILL); // before the commit ends
             ::_exit(0);
-        }
+        });
         ::waitpid(child, nullptr, 0);
     }
     void Open(const std::vector<QString>& messages = {})
@@ -313,8 +313,7 @@ TEST_F(ProjectOpenMenuTest, AProjectOpenInAnotherProgramIsRefusedWithNothingChan
     int ready[2], release[2];
     ASSERT_EQ(::pipe(ready), 0);
     ASSERT_EQ(::pipe(release), 0);
-    const pid_t other = ::fork();
-    if (other == 0) {
+    const pid_t other = pdtest::forkChild([&] {
         TProjectLock lock;
         const char ok = LockProjectFolder(proj, lock) ? 'y' : 'n';
         HoldProjectLock(std::move(lock));
@@ -322,7 +321,7 @@ TEST_F(ProjectOpenMenuTest, AProjectOpenInAnotherProgramIsRefusedWithNothingChan
         char c;
         (void)!::read(release[0], &c, 1);
         ::_exit(0);
-    }
+    });
     char ok = 'n';
     ASSERT_EQ(::read(ready[0], &ok, 1), 1);
     ASSERT_EQ(ok, 'y');
@@ -352,11 +351,10 @@ TEST_F(ProjectOpenMenuTest, AProjectOpenInAnotherProgramIsRefusedWithNothingChan
     ASSERT_TRUE(SiteMapFormIsOpen);
     // Now this program holds it: another one is refused; Close lets it in.
     const auto tryLock = [&] {
-        const pid_t p = ::fork();
-        if (p == 0) {
+        const pid_t p = pdtest::forkChild([&] {
             TProjectLock lock;
             ::_exit(lock.Acquire(proj) ? 0 : 1);
-        }
+        });
         int status = 0;
         ::waitpid(p, &status, 0);
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -418,6 +416,19 @@ TEST_F(ProjectOpenTest, RangeSelectionDigits)
 // folder can be written, the next Open undoes the save.
 TEST_F(ProjectOpenTest, AnUnfinishedSaveInAFolderThatCannotBeWrittenIsRefused)
 {
+    if (::geteuid() == 0) {
+        // nobody must reach the project and program folders whatever the
+        // folders above the checkout allow.
+        const QString reach = QString::fromStdString(pdtest::reachableFolder("project_open").string());
+        ASSERT_TRUE(QDir().mkpath(reach + "/prog"));
+        for (const QFileInfo& fi : QDir(prog).entryInfoList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(fi.filePath(), reach + "/prog/" + fi.fileName()));
+        prog = reach + "/prog";
+        pd::setProgramFolderOverride(prog);
+        proj = reach + "/proj";
+        ASSERT_TRUE(QDir().mkpath(proj));
+        ProjectFileName = prjPath();
+    }
     MakeProjectFiles("2.2", true);
     const auto stations = Rows(proj, "STATIONS.dbf");
     CrashACommit();
@@ -439,14 +450,13 @@ TEST_F(ProjectOpenTest, AnUnfinishedSaveInAFolderThatCannotBeWrittenIsRefused)
         // child drops to nobody; another user changes the folder's mode.
         int outcome = 0; // 1: a test failure, 2: the project opened
         if (root) {
-            const pid_t child = ::fork();
-            if (child == 0) {
+            const pid_t child = pdtest::forkChild([&] {
                 if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0 ||
                     ::access(QFile::encodeName(prjPath()).constData(), R_OK) != 0)
                     ::_exit(77);
                 Open({message});
                 ::_exit((::testing::Test::HasFailure() ? 1 : 0) | (SiteMapFormIsOpen ? 2 : 0));
-            }
+            });
             int status = 0;
             ::waitpid(child, &status, 0);
             ASSERT_TRUE(WIFEXITED(status));

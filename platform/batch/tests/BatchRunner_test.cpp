@@ -239,7 +239,8 @@ TEST_F(BatchRunnerTest, KilledRunnerTakesItsProgramAlongAndTheFolderStaysBusyUnt
     ASSERT_TRUE(fs::exists(run / pd::kBatchLockName));
     const int runner = std::atoi(readAll(run / pd::kBatchLockName).c_str());
     ASSERT_GT(runner, 1);
-    for (int i = 0; i < 400 && !fs::exists(run / "vesk.pid"); ++i)
+    // The shell makes the file before it writes the number: wait for the line.
+    for (int i = 0; i < 400 && readAll(run / "vesk.pid").find('\n') == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     const int program = std::atoi(readAll(run / "vesk.pid").c_str());
     ASSERT_GT(program, 1);

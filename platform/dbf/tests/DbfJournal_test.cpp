@@ -2,6 +2,7 @@
 // new after dbfRecoverFolder, and no temporary file is left.
 #include "DbfTable.h"
 
+#include <Child.h>
 #include <Scratch.h>
 
 #include <gtest/gtest.h>
@@ -158,8 +159,7 @@ int noLinks(DbfWriteStep step, const std::string&)
 // `delay` (or not at all when both are unset); true when it was killed.
 bool runChild(const std::string& dir, int killAt, std::chrono::microseconds delay, bool links = true)
 {
-    const pid_t child = ::fork();
-    if (child == 0) {
+    const pid_t child = pdtest::forkChild([&] {
         g_hookCalls = 0;
         g_killAt = killAt;
         setDbfMidWriteHook(countOrKill);
@@ -171,7 +171,7 @@ bool runChild(const std::string& dir, int killAt, std::chrono::microseconds dela
             ::_exit(3);
         }
         ::_exit(g_killAt < 0 ? 0 : 4);
-    }
+    });
     if (delay.count() > 0) {
         std::this_thread::sleep_for(delay);
         ::kill(child, SIGKILL);
@@ -257,8 +257,7 @@ TEST(DbfJournal, RecoveryLeavesALiveCommitAndLockedFilesAlone)
     int toChild[2], toParent[2];
     ASSERT_EQ(::pipe(toChild), 0);
     ASSERT_EQ(::pipe(toParent), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
+    const pid_t child = pdtest::forkChild([&] {
         {
             DbfCommitGroup group(dir);
             DbfTable a;
@@ -271,7 +270,7 @@ TEST(DbfJournal, RecoveryLeavesALiveCommitAndLockedFilesAlone)
             group.commit();
         }
         ::_exit(0);
-    }
+    });
     char c = 0;
     ASSERT_EQ(::read(toParent[0], &c, 1), 1);
     EXPECT_EQ(dbfRecoverFolder(dir), 0);
@@ -490,11 +489,10 @@ std::vector<std::pair<std::string, bool>> g_named;
 
 void recoverElsewhere(const std::string& path)
 {
-    const pid_t child = ::fork();
-    if (child == 0) {
+    const pid_t child = pdtest::forkChild([&] {
         dbfRecoverFolder(fs::path(path).parent_path().string());
         ::_exit(0);
-    }
+    });
     int status = 0;
     ::waitpid(child, &status, 0);
     g_named.emplace_back(fs::path(path).filename().string(), fs::exists(path));

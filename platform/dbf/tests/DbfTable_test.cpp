@@ -1,5 +1,6 @@
 #include "DbfTable.h"
 
+#include <Child.h>
 #include <Scratch.h>
 
 #include <gtest/gtest.h>
@@ -839,9 +840,7 @@ TEST_F(Dbf, SecondProcessCannotOpenAnOpenTable)
     point(t, "RND_CHEM.dbf");
     t.open();
 
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    pid_t child = pdtest::forkChild([&] {
         DbfTable other;
         other.setDatabaseName(dir);
         other.setTableName("rnd_chem.dbf");
@@ -852,7 +851,8 @@ TEST_F(Dbf, SecondProcessCannotOpenAnOpenTable)
             code = std::string(e.what()).find("in use") != std::string::npos ? 0 : 2;
         }
         ::_exit(code);
-    }
+    });
+    ASSERT_GE(child, 0);
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
@@ -863,9 +863,7 @@ TEST_F(Dbf, SecondProcessCannotOpenAnOpenTable)
     int ready[2], release[2];
     ASSERT_EQ(::pipe(ready), 0);
     ASSERT_EQ(::pipe(release), 0);
-    child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    child = pdtest::forkChild([&] {
         DbfTable holder;
         holder.setDatabaseName(dir);
         holder.setTableName("RND_CHEM.dbf");
@@ -875,7 +873,8 @@ TEST_F(Dbf, SecondProcessCannotOpenAnOpenTable)
         (void)!::read(release[0], &c, 1);
         holder.close();
         ::_exit(0);
-    }
+    });
+    ASSERT_GE(child, 0);
     char c;
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
     DbfTable mine;
@@ -1015,9 +1014,7 @@ TEST_F(Dbf, KilledWhileRewritingLeavesTheOldTableWhole)
 {
     makeEvents();
     std::string before = readFile(dir + "/RND_CHEM.dbf");
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    pid_t child = pdtest::forkChild([&] {
         DbfTable t;
         t.setDatabaseName(dir);
         t.setTableName("RND_CHEM.dbf");
@@ -1029,7 +1026,8 @@ TEST_F(Dbf, KilledWhileRewritingLeavesTheOldTableWhole)
         t.post(); // rewrites the table at once, and dies half-way
         t.close();
         ::_exit(3);
-    }
+    });
+    ASSERT_GE(child, 0);
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
@@ -1659,8 +1657,7 @@ void make(const std::string& dir, const std::string& name, bool newShape)
 // Runs body in a child that is killed at the hook's nth call; true when it was.
 bool killedAtCall(int n, const std::function<void()>& body)
 {
-    pid_t child = ::fork();
-    if (child == 0) {
+    pid_t child = pdtest::forkChild([&] {
         g_hookCalls = 0;
         g_killAtCall = n;
         setDbfMidWriteHook(killAtCall);
@@ -1670,7 +1667,7 @@ bool killedAtCall(int n, const std::function<void()>& body)
             ::_exit(4);
         }
         ::_exit(3);
-    }
+    });
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
@@ -1740,16 +1737,15 @@ TEST_F(Dbf, RandomKillsDuringTableOperationsLeaveOldOrNewWhole)
     std::mt19937 rng(2024);
     auto killLoop = [&](const std::function<void()>& loop, const std::function<void()>& check) {
         for (int kill = 0; kill < 200; ++kill) {
-            pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
+            pid_t child = pdtest::forkChild([&] {
                 try {
                     loop();
                 } catch (...) {
                     ::_exit(4);
                 }
                 ::_exit(3);
-            }
+            });
+            ASSERT_GE(child, 0);
             ::usleep(useconds_t(rng() % 2500));
             ::kill(child, SIGKILL);
             int status = 0;
@@ -1806,9 +1802,7 @@ TEST_F(Dbf, DeferredPostReachesTheDiskWithoutAnotherCall)
 {
     makeEvents();
     const std::string marker = dir + "/deferred";
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    pid_t child = pdtest::forkChild([&] {
         DbfTable t;
         point(t, "RND_CHEM.dbf");
         t.open();
@@ -1822,7 +1816,8 @@ TEST_F(Dbf, DeferredPostReachesTheDiskWithoutAnotherCall)
         ::usleep(1200 * 1000);
         ::raise(SIGKILL);
         ::_exit(3);
-    }
+    });
+    ASSERT_GE(child, 0);
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
@@ -1843,9 +1838,7 @@ TEST_F(Dbf, DeferredPostsReachTheDiskAtExitWithTheTableOpen)
         makeEvents();
         const std::string marker = dir + "/deferred";
         fs::remove(marker);
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        pid_t child = pdtest::forkChild([&] {
             static DbfTable* kept = new DbfTable;
             static DbfTable asStatic;
             DbfTable& t = leaked ? *kept : asStatic;
@@ -1859,7 +1852,8 @@ TEST_F(Dbf, DeferredPostsReachTheDiskAtExitWithTheTableOpen)
             if (shpRows(dir + "/RND_CHEM.dbf").size() < 54u)
                 writeFile(marker, "yes"); // some posts are waiting
             std::exit(0);
-        }
+        });
+        ASSERT_GE(child, 0);
         int status = 0;
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFEXITED(status));
@@ -1894,9 +1888,7 @@ TEST_F(Dbf, TableFilesByPathTheirRemovalAndUse)
     int ready[2], release[2];
     ASSERT_EQ(::pipe(ready), 0);
     ASSERT_EQ(::pipe(release), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    pid_t child = pdtest::forkChild([&] {
         DbfTable holder;
         point(holder, "EVENTS.dbf");
         holder.open();
@@ -1904,7 +1896,8 @@ TEST_F(Dbf, TableFilesByPathTheirRemovalAndUse)
         (void)!::write(ready[1], &c, 1);
         (void)!::read(release[0], &c, 1);
         ::_exit(0);
-    }
+    });
+    ASSERT_GE(child, 0);
     char c;
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
     EXPECT_TRUE(dbfTableInUse(path)); // open in another program
