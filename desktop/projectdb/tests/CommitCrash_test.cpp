@@ -59,6 +59,22 @@ int KillsPerCommit()
     return ok && n > 0 ? n : 12;
 }
 
+// The review table of the import tests, in the work folder: MW-1 and two new
+// wells, made anew and opened.
+void OpenNewReview(pd::DbfTable& review)
+{
+    review.close();
+    MakeTable(WorkTableFolder(), "TEMPTABL.dbf",
+              {Fc("STN_ID", 5), Fc("STN_NAME", 30), Fc("FIELD002", 15), Fc("FIELD003", 15), Fc("FIELD004", 15),
+               Fc("FIELD005", 15)},
+              {},
+              {{"00001", "MW-1", "999", "<0.02", "", "7"},
+               {"00000", "NEW-A", "100", "5", "6", "8"},
+               {"00000", "NEW-B", "200", "3", "", ""}});
+    PointAtWorkTable(review, "TEMPTABL.dbf");
+    review.open();
+}
+
 } // namespace
 
 class CommitCrashTest : public EditorTest {
@@ -122,16 +138,8 @@ protected:
     static void ImportAccept(const std::function<void()>& ready)
     {
         const TImportWizardState state = TwoEventImportState();
-        MakeTable(WorkTableFolder(), "TEMPTABL.dbf",
-                  {Fc("STN_ID", 5), Fc("STN_NAME", 30), Fc("FIELD002", 15), Fc("FIELD003", 15), Fc("FIELD004", 15),
-                   Fc("FIELD005", 15)},
-                  {},
-                  {{"00001", "MW-1", "999", "<0.02", "", "7"},
-                   {"00000", "NEW-A", "100", "5", "6", "8"},
-                   {"00000", "NEW-B", "200", "3", "", ""}});
         pd::DbfTable review;
-        PointAtWorkTable(review, "TEMPTABL.dbf");
-        review.open();
+        OpenNewReview(review);
         TImportRun run(state, review, {true, true, true});
         if (!run.Start())
             ::_exit(5);
@@ -565,21 +573,6 @@ TEST_F(CommitCrashTest, ImportAcceptFailingAtAnyWriteIsAllOldAndARunAgainStoresA
 
 namespace {
 
-// The review table of the import tests, in the work folder: MW-1 and two new
-// wells, made anew and opened.
-void OpenNewReview(pd::DbfTable& review)
-{
-    review.close();
-    MakeTable(WorkTableFolder(), "TEMPTABL.dbf",
-              {Fc("STN_ID", 5), Fc("STN_NAME", 30), Fc("FIELD002", 15), Fc("FIELD003", 15), Fc("FIELD004", 15),
-               Fc("FIELD005", 15)},
-              {},
-              {{"00001", "MW-1", "999", "<0.02", "", "7"},
-               {"00000", "NEW-A", "100", "5", "6", "8"},
-               {"00000", "NEW-B", "200", "3", "", ""}});
-    PointAtWorkTable(review, "TEMPTABL.dbf");
-    review.open();
-}
 
 // A run of the import of new wells, coordinates and values on the open review
 // table: Start, then `then` with the run (Accept, Cancel, a fault) before the
