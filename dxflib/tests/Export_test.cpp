@@ -300,13 +300,16 @@ TEST_F(Export, AReaderNeverSeesHalfAFileWhileConversionsRepeat)
             ++reads;
         }
     });
-    int conversions = 0;
+    int tries = 0, conversions = 0;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while ((conversions < 100 || reads < 200) && std::chrono::steady_clock::now() < until)
+    while ((tries < 100 || reads < 200) && std::chrono::steady_clock::now() < until) {
+        ++tries;
         conversions += convert(dxf);
+    }
     stop = true;
     reader.join();
-    EXPECT_EQ(conversions, 100);
+    EXPECT_GE(tries, 100);
+    EXPECT_EQ(conversions, tries) << "every conversion succeeds";
     EXPECT_GE(reads, 200);
     EXPECT_EQ(halfMaps, 0) << "of " << reads << " reads";
     EXPECT_EQ(halfExts, 0) << "of " << reads << " reads";
