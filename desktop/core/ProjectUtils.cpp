@@ -13,6 +13,7 @@
 #include <QComboBox>
 
 #include <algorithm>
+#include <memory>
 
 std::array<QString, MaxProjectChemicals + 1> ProjChemID, ProjChemGlobalID, ProjChemName, ProjChemUnitID,
     ProjChemParamID, ProjChemHaloID;
@@ -464,22 +465,24 @@ void TAssociationDeletions::ApplyInCommit()
 
 void TAssociationDeletions::ApplyTables(bool inCommit)
 {
-    if (inCommit) {
-        // Named in the commit's journal at once.
-        std::vector<std::string> paths;
-        for (const Table& t : tables_) {
-            pd::DbfTable table;
-            SetTableProperties(table, ProjectFolder(), t.Name, QString(), pd::DbfTableType::DBase, true);
-            if (table.exists())
-                paths.push_back(table.path());
-        }
-        pd::dbfJournalTables(paths);
-    }
-    for (const Table& t : tables_) {
-        pd::DbfTable table;
-        SetTableProperties(table, ProjectFolder(), t.Name, t.IndexName, pd::DbfTableType::DBase, true);
-        if (!table.exists())
+    std::vector<std::unique_ptr<pd::DbfTable>> present(tables_.size());
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < tables_.size(); ++i) {
+        auto table = std::make_unique<pd::DbfTable>();
+        SetTableProperties(*table, ProjectFolder(), tables_[i].Name, tables_[i].IndexName, pd::DbfTableType::DBase,
+                           true);
+        if (!table->exists())
             continue;
+        paths.push_back(table->path());
+        present[i] = std::move(table);
+    }
+    if (inCommit)
+        pd::dbfJournalTables(paths); // named in the commit's journal at once
+    for (size_t i = 0; i < tables_.size(); ++i) {
+        if (!present[i])
+            continue;
+        const Table& t = tables_[i];
+        pd::DbfTable& table = *present[i];
         if (inCommit) {
             table.open();
         } else {
