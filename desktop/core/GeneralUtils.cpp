@@ -728,7 +728,6 @@ QPushButton* NamedButton(QWidget* parent, const char* name, const QString& capti
 {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
     return b;
 }
 

@@ -191,7 +191,7 @@ bool ValidateIntegerEditOnExit(QLineEdit* edit, const QString& oldText);
 void SetEditReadOnly(QLineEdit* edit, bool readOnly);
 
 // ------------------------------------------------------------ controls
-// A named push button that never becomes the dialog's default button.
+// A push button with its object name (like every push button, no auto-default one).
 QPushButton* NamedButton(QWidget* parent, const char* name, const QString& caption);
 // A named line edit; maxLength 0 keeps the default length.
 QLineEdit* NamedEdit(QWidget* parent, const char* name, int maxLength);

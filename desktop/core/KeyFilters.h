@@ -1,7 +1,8 @@
 #pragma once
 // Key presses taken on their way to any widget of the program (a filter on
-// the application), and the rule it serves in every window: Return and Enter
-// press the focused push or tool button.
+// the application), and the rules of the buttons in every window: Return and
+// Enter press the focused push or tool button, and no push button is an
+// auto-default one (Return elsewhere presses only a marked default button).
 
 #include <QObject>
 

@@ -281,10 +281,8 @@ TCreateProjectForm::TCreateProjectForm(QWidget* parent) : QDialog(parent)
     StopBtn->setObjectName("StopBtn");
     CancelBtn = new QPushButton("Cancel");
     CancelBtn->setObjectName("CancelBtn");
-    for (QPushButton* b : {StartBtn, StopBtn, CancelBtn}) {
-        b->setAutoDefault(false);
+    for (QPushButton* b : {StartBtn, StopBtn, CancelBtn})
         buttons->addWidget(b);
-    }
     top->addLayout(buttons);
 
     StatusBar = new QStatusBar;

@@ -176,11 +176,9 @@ TProjChemicalsForm::TProjChemicalsForm(QWidget* parent)
     SelectBtn = new QPushButton("Link");
     SelectBtn->setObjectName("SelectBtn");
     SelectBtn->setToolTip("Create link between project database and CHEMbase properties for chemical selected above");
-    SelectBtn->setAutoDefault(false);
     RemoveLinkBtn = new QPushButton("Remove Link");
     RemoveLinkBtn->setObjectName("RemoveLinkBtn");
     RemoveLinkBtn->setToolTip("Remove link between project database and CHEMbase properties");
-    RemoveLinkBtn->setAutoDefault(false);
     v->addWidget(ListItemsComboBox);
     v->addWidget(ChemicalListBox, 1);
     v->addWidget(SelectBtn);

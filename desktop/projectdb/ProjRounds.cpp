@@ -112,8 +112,6 @@ TProjRoundsForm::TProjRoundsForm(QWidget* parent, TEventChooserConfig config) : 
     DataBtn->setToolTip("Edit Analytical Data");
     CloseBtn = new QPushButton("Close");
     CloseBtn->setObjectName("CloseBtn");
-    DataBtn->setAutoDefault(false);
-    CloseBtn->setAutoDefault(false);
     bh->addStretch();
     bh->addWidget(DataBtn);
     bh->addWidget(CloseBtn);

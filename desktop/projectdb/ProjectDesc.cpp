@@ -80,10 +80,8 @@ TProjectDescForm::TProjectDescForm(QWidget* parent) : QDialog(parent)
     HelpBtn->setObjectName("HelpBtn");
     HelpBtn->setEnabled(false);
     buttons->addStretch();
-    for (QPushButton* b : {OKBtn, CancelBtn, HelpBtn}) {
-        b->setAutoDefault(false);
+    for (QPushButton* b : {OKBtn, CancelBtn, HelpBtn})
         buttons->addWidget(b);
-    }
     OKBtn->setDefault(true); // Return in a box presses OK
     top->addLayout(buttons);
     connect(OKBtn, &QPushButton::clicked, this, [this] {
