@@ -94,9 +94,9 @@ protected:
         return path;
     }
 
-    // Two wells with an easting and a TCE value, TCE's association row in
-    // place; the path of the file.
-    QString WellsWithEastingAndTCE()
+    // Two wells (or the lines given) with an easting and a TCE value, TCE's
+    // association row in place; the path of the file.
+    QString WellsWithEastingAndTCE(const QByteArray& wells = "mw-1,+5,-0.02\r\nMW-9,.5,7\r\n")
     {
         pd::DbfTable chmA;
         chmA.setDatabaseName(proj.toStdString());
@@ -106,7 +106,7 @@ protected:
         chmA.setString("ID_FLD", "00002");
         chmA.post();
         chmA.close();
-        return WriteImportFile("wells.csv", "Well,East,TCE\r\nmw-1,+5,-0.02\r\nMW-9,.5,7\r\n");
+        return WriteImportFile("wells.csv", "Well,East,TCE\r\n" + wells);
     }
     // Steps 1 to 3 for that file: the easting and TCE columns assigned.
     static void ExpectStepsToTheReview(ModalDriver& modal)
@@ -625,6 +625,50 @@ TEST_F(ImportWizardTest, ReviewTableTypedByKeys)
     EXPECT_EQ(Rows(proj, "CRD00001.dbf"), (std::vector<std::string>{"00001|6|", "00002|1.5|"}));
     EXPECT_EQ(Rows(proj, "RNC00001.dbf"),
               (std::vector<std::string>{"00001|00002|<0.02|00011", "00002|00002|8|00011"}));
+}
+
+// Return in a closed list of step 4 presses no button: the review keeps its
+// rows, and the import stores every one of them.
+TEST_F(ImportWizardTest, ReturnInTheReviewListsDeletesNoRow)
+{
+    using namespace gridkeys;
+    const QString path = WellsWithEastingAndTCE("MW-1,1,1\r\nMW-2,2,2\r\nMW-3,3,3\r\nMW-4,4,4\r\n");
+    pd::ScriptedDialogs dlg;
+    ModalDriver modal;
+    ExpectStepsToTheReview(modal);
+    modal.Expect("ImportForm4", On<TImportForm4>([&](TImportForm4* f) {
+        TDbfGrid* grid = f->ImportTableDBGrid;
+        EXPECT_EQ(grid->RowCount(), 4);
+        for (QComboBox* list : {f->NewStnOptionsComboBox, f->DuplicateOptionsComboBox, f->ColDescComboBox,
+                                f->StationsListComboBox}) {
+            EXPECT_TRUE(FocusReady(list));
+            Press(Qt::Key_Return);
+            EXPECT_EQ(grid->RowCount(), 4) << list->objectName().toStdString();
+        }
+        // "Add all", chosen by keys and confirmed with Return.
+        EXPECT_TRUE(FocusReady(f->NewStnOptionsComboBox));
+        Press(Qt::Key_Down);
+        Press(Qt::Key_Return);
+        EXPECT_EQ(ImportWizard.NewStationOption, 2);
+        EXPECT_EQ(grid->RowCount(), 4);
+        f->ExecStatusForm = [](TImportStatusForm& s) {
+            s.StartBtn->click();
+            s.AcceptBtn->click();
+            return s.result();
+        };
+        f->ImportBtn->click();
+        f->ExecStatusForm = nullptr;
+        if (f->isVisible()) { // not imported: leave without the question
+            f->FormClose();
+            f->done(ImportResultCancel);
+        }
+    }));
+    dlg.expectMessage("The table was imported successfully!");
+    RunImportWizard(path);
+    EXPECT_EQ(modal.Pending(), 0u);
+    dlg.verifyAndClear();
+    EXPECT_EQ(Rows(proj, "CRD00001.dbf"),
+              (std::vector<std::string>{"00001|1|", "00002|2|", "00003|3|", "00004|4|"}));
 }
 
 namespace {
