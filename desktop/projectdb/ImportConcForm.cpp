@@ -67,6 +67,13 @@ TImportConcForm::~TImportConcForm()
         ImportConcForm = nullptr;
 }
 
+void TImportConcForm::showEvent(QShowEvent* event)
+{
+    // Each opening starts at the first box, not where the last one ended.
+    ChemicalComboBox->setFocus();
+    QDialog::showEvent(event);
+}
+
 void TImportConcForm::OKBtnClick()
 {
     if (NoChoice(ChemicalComboBox)) {

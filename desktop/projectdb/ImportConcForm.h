@@ -19,6 +19,9 @@ public:
     // Checks chemical, event and unit in this order; the first failure is
     // shown and the dialog stays open.
     void OKBtnClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 extern TImportConcForm* ImportConcForm;

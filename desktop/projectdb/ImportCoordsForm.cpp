@@ -55,6 +55,13 @@ TImportCoordsForm::~TImportCoordsForm()
         ImportCoordsForm = nullptr;
 }
 
+void TImportCoordsForm::showEvent(QShowEvent* event)
+{
+    // Each opening starts at the first box, not where the last one ended.
+    CoordFldComboBox->setFocus();
+    QDialog::showEvent(event);
+}
+
 void TImportCoordsForm::OKBtnClick()
 {
     if (CoordFldComboBox->currentIndex() < 0) {

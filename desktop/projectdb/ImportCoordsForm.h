@@ -18,6 +18,9 @@ public:
 
     // Refuses an empty field or unit choice (the dialog stays open).
     void OKBtnClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 extern TImportCoordsForm* ImportCoordsForm;

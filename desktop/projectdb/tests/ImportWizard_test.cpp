@@ -671,6 +671,64 @@ TEST_F(ImportWizardTest, ReturnInTheReviewListsDeletesNoRow)
               (std::vector<std::string>{"00001|1|", "00002|2|", "00003|3|", "00004|4|"}));
 }
 
+// The column dialogs open with the focus on their first list every time,
+// also after the last opening ended on OK: what is typed there chooses, and
+// OK takes it.
+TEST_F(ImportWizardTest, ColumnDialogsOpenAtTheirFirstList)
+{
+    using namespace gridkeys;
+    TImportForm3* f = ShowStep3(WriteImportFile("w.txt", "MW-1\t5\t7\t1\t2\n"));
+    pd::ScriptedDialogs dlg;
+    ModalDriver modal;
+    // Waits for the focus to come to the first list by itself, types there
+    // and presses the keys: Return on OK or in a list (OK is the default).
+    const auto answer = [](QComboBox* first, const QString& typed, std::vector<Qt::Key> keys) {
+        return [=](QWidget* w) {
+            const auto press = [&] {
+                ASSERT_TRUE(FocusReady(first, false));
+                // A pause as a user's: letters typed at once search as one word.
+                QTest::qWait(QApplication::keyboardInputInterval() + 100);
+                Type(typed);
+                for (Qt::Key key : keys)
+                    Press(key);
+            };
+            press();
+            if (auto* d = static_cast<QDialog*>(w); d->isVisible())
+                d->done(2);
+        };
+    };
+    using K = std::vector<Qt::Key>;
+    TImportConcForm* conc = ImportConcForm;
+    // Chemical, event, unit, Tab to OK, Return.
+    modal.Expect("ImportConcForm",
+                 answer(conc->ChemicalComboBox, "TCE", K{Qt::Key_Tab, Qt::Key_Down, Qt::Key_Tab, Qt::Key_Down,
+                                                         Qt::Key_Tab, Qt::Key_Return}));
+    f->ChangeColumnIndex(2);
+    f->RB_Conc->click();
+    // The event is kept; the unit chosen, Return in its list.
+    modal.Expect("ImportConcForm",
+                 answer(conc->ChemicalComboBox, "Benzene", K{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Down, Qt::Key_Return}));
+    f->ChangeColumnIndex(3);
+    f->RB_Conc->click();
+    EXPECT_EQ(ImportWizard.ImportColumns[2].ColDesc, "2 - TCE (mg/L):   April 2000");
+    EXPECT_EQ(ImportWizard.ImportColumns[3].ColDesc, "3 - Benzene (mg/L):   April 2000");
+
+    QComboBox* field = ImportCoordsForm->CoordFldComboBox;
+    ASSERT_EQ(field->count(), 2);
+    const QString first = field->itemText(0).trimmed(), second = field->itemText(1).trimmed();
+    ASSERT_NE(first.left(1), second.left(1));
+    modal.Expect("ImportCoordsForm", answer(field, first.left(1), K{Qt::Key_Tab, Qt::Key_Return}));
+    f->ChangeColumnIndex(4);
+    f->RB_Coords->click();
+    modal.Expect("ImportCoordsForm", answer(field, second.left(1), K{Qt::Key_Return}));
+    f->ChangeColumnIndex(5);
+    f->RB_Coords->click();
+    EXPECT_EQ(ImportWizard.ImportColumns[4].ColDesc, "4 - " + first + " Coordinates ");
+    EXPECT_EQ(ImportWizard.ImportColumns[5].ColDesc, "5 - " + second + " Coordinates ");
+    EXPECT_TRUE(dlg.texts().isEmpty()) << dlg.texts().join(" | ").toStdString();
+    f->hide();
+}
+
 namespace {
 
 // Waits until the step is active and the widget has the focus.
