@@ -307,13 +307,15 @@ TEST_F(ChartRedrawTest, TemplateDialogsAndApplyLeaveEveryChartDrawn)
         EXPECT_GE(SeriesPixels(w), kDrawn) << "after the Chart page's template editor";
 
         // The chemical templates edited from the main window's menu while this
-        // window stays active: Apply draws the chart.
+        // window stays active: their marks are taken in as the editor closes,
+        // the chart stays drawn, and so does it after Apply.
         {
             ModalDriver modal;
             OkUnchanged(modal);
             MainForm->CM_Templates->trigger();
         }
-        QApplication::processEvents();
+        EXPECT_FALSE(RefreshFlags[rcChemicalTemplates][w->Elements.RefreshColumn]) << "taken in at once";
+        EXPECT_GE(SeriesPixels(w), kDrawn) << "after the main window's templates editor";
         Click(c.Apply(w));
         EXPECT_GE(SeriesPixels(w), kDrawn) << "after Apply";
         Shot(w, QString(c.Name) + "_apply");
