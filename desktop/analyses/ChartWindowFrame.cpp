@@ -2079,6 +2079,11 @@ void TChartWindowFrame::ShowAsChildWindow(TChildKind kind)
             if (w == this)
                 RunAtCommandBoundary([this] { FormActivate(); });
         });
+        // An editor of the main window's menus closed while this window stayed active.
+        QObject::connect(MainForm, &TMainForm::MenuCommandEnded, this, [this](QWidget* w) {
+            if (w == this && !closing_)
+                RunAtCommandBoundary([this] { TakeOwnMarks(); });
+        });
         QMdiSubWindow* frame = MainForm->AddMdiChild(this, kind);
         MainForm->SetChildFileMenu(this, FileMenu);
         frame->showMaximized();

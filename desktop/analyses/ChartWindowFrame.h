@@ -251,10 +251,10 @@ public:
 
     // Activation: consumes the window's column of the change flags.
     virtual void FormActivate();
-    // A change made from the window itself (its template dialogs, Apply)
-    // marks the window's own column too, and a window that stays active is
-    // not activated again: the marks are taken in at once, as activation
-    // takes them.
+    // A change made while the window stays active (from its own template
+    // dialogs, Apply, or an editor of the main window's menus) marks the
+    // window's column, and a window that stays active is not activated
+    // again: the marks are taken in at once, as activation takes them.
     void TakeOwnMarks();
     // Apply: the marks taken in, the chart redrawn.
     void ApplyBtnClick();

@@ -393,7 +393,15 @@ void TMainForm::CreateMenus()
 
 void TMainForm::OnTriggered(QAction* action, std::function<void()> handler)
 {
-    connect(action, &QAction::triggered, this, [handler = std::move(handler)] { RunAtCommandBoundary(handler); });
+    connect(action, &QAction::triggered, this, [this, handler = std::move(handler)] {
+        const QPointer<TMainForm> self(this);
+        RunAtCommandBoundary(handler);
+        if (!self)
+            return;
+        // A modal editor closing does not activate the MDI window again.
+        auto* frame = qobject_cast<TMdiChildFrame*>(MdiArea->currentSubWindow());
+        emit MenuCommandEnded(frame && !frame->Closed ? frame->widget() : nullptr);
+    });
 }
 
 void TMainForm::Offer(QAction* action, std::function<bool()> available)

@@ -175,6 +175,10 @@ public:
 signals:
     // An MDI window became the active one.
     void ChildActivated(QWidget* form, TChildKind kind);
+    // A command of the menus has ended, and with it any editor it opened:
+    // `form` is the MDI window that stayed active (null when none is), which
+    // takes in what the editor changed without being activated again.
+    void MenuCommandEnded(QWidget* form);
 
 protected:
     bool event(QEvent* event) override;

@@ -1,12 +1,19 @@
 // The chart windows keep their chart drawn after changes made from the window
 // itself, without switching windows: the templates editor opened by a "..."
 // button and closed with OK (which marks the window's own change flags), and
-// Apply after an editor of the main window marked them. And the axis boxes
-// show the axis drawn after "Apply to All Series". Driven by mouse clicks and
-// keys on a private copy of the example site; a Qt warning fails the test.
+// Apply after an editor of the main window marked them. An editor opened from
+// the main window's menus reaches the active chart window as soon as it
+// closes. And the axis boxes show the axis drawn after "Apply to All Series".
+// Driven by mouse clicks and keys on a private copy of the example site; a Qt
+// warning fails the test.
+#include "DbfGrid.h"
 #include "GrpItemName.h"
 #include "NumberFormat.h"
+#include "ProjChemicals.h"
 #include "ProjGroupings.h"
+#include "ProjRounds.h"
+#include "ProjRoundsDesc.h"
+#include "ProjStations.h"
 #include "ProjTemplateItems.h"
 #include "RateFormTestSupport.h"
 #include "TrendsCvsTForm.h"
@@ -113,6 +120,59 @@ void OkUnchanged(ModalDriver& modal)
     modal.Expect("ProjGroupingsForm", [](QWidget* f) { Click(static_cast<TProjGroupingsForm*>(f)->OKBtn); });
 }
 
+// In the templates editor on flowpaths: New, the name "Short Axis", the wells
+// MW-2, MW-3 and MW-4 included, OK, and OK in the editor.
+void MakeShortAxis(ModalDriver& modal)
+{
+    modal.Expect("ProjGroupingsForm", [](QWidget* f) {
+        auto* form = static_cast<TProjGroupingsForm*>(f);
+        EXPECT_EQ(form->GrpTypeComboBox->currentText(), "Flowpaths");
+        QPushButton* b = form->NewBtn;
+        QTimer::singleShot(0, b, [b] { Click(b); });
+    });
+    modal.Expect("GrpItemNameForm", [](QWidget* f) {
+        auto* form = static_cast<TGrpItemNameForm*>(f);
+        QTest::keyClicks(form->NameEditBox, "Short Axis");
+        Click(form->OKBtn);
+    });
+    modal.Expect("ProjTemplateItemsForm", [](QWidget* f) {
+        auto* form = static_cast<TProjTemplateItemsForm*>(f);
+        QListWidget* src = form->Chooser->SrcList;
+        for (int i = 0; i < src->count(); ++i)
+            src->item(i)->setSelected(QStringList{"MW-2", "MW-3", "MW-4"}.contains(src->item(i)->text()));
+        Click(form->Chooser->IncludeBtn);
+        EXPECT_EQ(form->Chooser->DestList->count(), 3);
+        Click(form->OKBtn);
+    });
+    OkUnchanged(modal);
+}
+
+QStringList Items(const QComboBox* c)
+{
+    QStringList l;
+    for (int i = 0; i < c->count(); ++i)
+        l << c->itemText(i);
+    return l;
+}
+
+// The grid row whose `field` reads `text`; -1 when none.
+int GridRow(TDbfGrid* grid, const QString& field, const QString& text)
+{
+    for (int r = 0; r < grid->RowCount(); ++r)
+        if (grid->CellText(r, field).trimmed() == text)
+            return r;
+    return -1;
+}
+
+// In a list editor: the name `from` in column 0 becomes `to`, then OK.
+void RenameAndOk(TListEditorForm* f, TDbfGrid* grid, const QString& field, const QString& from, const QString& to)
+{
+    const int row = GridRow(grid, field, from);
+    ASSERT_GE(row, 0) << from.toStdString();
+    EXPECT_TRUE(grid->model()->setData(grid->model()->index(row, 0), to));
+    Click(f->OKBtn);
+}
+
 class ChartRedrawTest : public RateWindowTest {
 protected:
     void SetUp() override
@@ -181,7 +241,7 @@ TEST_F(ChartRedrawTest, TemplateDialogsAndApplyLeaveEveryChartDrawn)
     pd::ScriptedDialogs dlg; // an unscripted box fails the test
     const std::vector<WindowCase> cases = {
         {"C vs X",
-         [this] {
+         [] {
              MainForm->MM_CvsX->trigger();
              FlowpathSeries(TrendsCvsXForm);
              return TrendsCvsXForm;
@@ -209,7 +269,7 @@ TEST_F(ChartRedrawTest, TemplateDialogsAndApplyLeaveEveryChartDrawn)
          },
          [](TChartWindowFrame* w) { return static_cast<TFO_RateForm*>(w)->ChartApplyBtn; }},
         {"Buscheck",
-         [this] {
+         [] {
              MainForm->MM_Buschek->trigger();
              FlowpathSeries(FO_BuschekForm);
              return FO_BuschekForm;
@@ -247,13 +307,15 @@ TEST_F(ChartRedrawTest, TemplateDialogsAndApplyLeaveEveryChartDrawn)
         EXPECT_GE(SeriesPixels(w), kDrawn) << "after the Chart page's template editor";
 
         // The chemical templates edited from the main window's menu while this
-        // window stays active: Apply draws the chart.
+        // window stays active: their marks are taken in as the editor closes,
+        // the chart stays drawn, and so does it after Apply.
         {
             ModalDriver modal;
             OkUnchanged(modal);
             MainForm->CM_Templates->trigger();
         }
-        QApplication::processEvents();
+        EXPECT_FALSE(RefreshFlags[rcChemicalTemplates][w->Elements.RefreshColumn]) << "taken in at once";
+        EXPECT_GE(SeriesPixels(w), kDrawn) << "after the main window's templates editor";
         Click(c.Apply(w));
         EXPECT_GE(SeriesPixels(w), kDrawn) << "after Apply";
         Shot(w, QString(c.Name) + "_apply");
@@ -282,25 +344,7 @@ TEST_F(ChartRedrawTest, CvsXDrawsOverAFlowpathTemplateMadeFromTheWindow)
     ASSERT_NO_FATAL_FAILURE(Activate(w->PageControl->tabBar()));
     {
         ModalDriver modal;
-        modal.Expect("ProjGroupingsForm", [](QWidget* f) {
-            QPushButton* b = static_cast<TProjGroupingsForm*>(f)->NewBtn;
-            QTimer::singleShot(0, b, [b] { Click(b); });
-        });
-        modal.Expect("GrpItemNameForm", [](QWidget* f) {
-            auto* form = static_cast<TGrpItemNameForm*>(f);
-            QTest::keyClicks(form->NameEditBox, "Short Axis");
-            Click(form->OKBtn);
-        });
-        modal.Expect("ProjTemplateItemsForm", [](QWidget* f) {
-            auto* form = static_cast<TProjTemplateItemsForm*>(f);
-            QListWidget* src = form->Chooser->SrcList;
-            for (int i = 0; i < src->count(); ++i)
-                src->item(i)->setSelected(QStringList{"MW-2", "MW-3", "MW-4"}.contains(src->item(i)->text()));
-            Click(form->Chooser->IncludeBtn);
-            EXPECT_EQ(form->Chooser->DestList->count(), 3);
-            Click(form->OKBtn);
-        });
-        OkUnchanged(modal);
+        MakeShortAxis(modal);
         Click(w->SB_EditStnTemplate);
     }
     EXPECT_EQ(w->StnTemplateComboBox->currentText(), "Short Axis");
@@ -316,6 +360,144 @@ TEST_F(ChartRedrawTest, CvsXDrawsOverAFlowpathTemplateMadeFromTheWindow)
     EXPECT_GE(SeriesPixels(w), kDrawn);
     EXPECT_EQ(MainForm->MdiArea->activeSubWindow()->widget(), w) << "never switched";
     EXPECT_EQ(dlg.texts().size(), 1);
+}
+
+// LUXOREL > Flowpaths while the C vs X window stays active: the flowpath made
+// there is in both of the window's flowpath lists as soon as the editor
+// closes, and choosing it by keys draws the chart over its three wells. The
+// editor closed without a change rebuilds nothing.
+TEST_F(ChartRedrawTest, AFlowpathMadeFromTheMainMenuReachesTheActiveCvsXWindow)
+{
+    OpenProject();
+    pd::ScriptedDialogs dlg; // an unscripted box fails the test
+    QtWarningsFail warnings;
+    MainForm->MM_CvsX->trigger();
+    TTrendsCvsXForm* w = TrendsCvsXForm;
+    ASSERT_NE(w, nullptr);
+    FlowpathSeries(w);
+    ASSERT_NO_FATAL_FAILURE(RedChartOnYAxis(w, dlg));
+    ASSERT_EQ(Items(w->StnTemplateComboBox), QStringList{"Plume Axis"});
+    ASSERT_TRUE(TMainForm::MenuVisible(MainForm->PelkDozaRorMenu));
+    ASSERT_TRUE(MainForm->MM_Flowpaths->isVisible());
+
+    // Closed with its close box: nothing marked, nothing rebuilt.
+    w->Modified = false;
+    {
+        ModalDriver modal;
+        modal.Expect("ProjGroupingsForm", [](QWidget* f) { static_cast<QDialog*>(f)->reject(); });
+        MainForm->MM_Flowpaths->trigger();
+    }
+    EXPECT_FALSE(w->Modified) << "rebuilt after an editor that changed nothing";
+    EXPECT_TRUE(w->Stored.Valid);
+
+    {
+        ModalDriver modal;
+        MakeShortAxis(modal);
+        ASSERT_TRUE(MainForm->MM_Flowpaths->isEnabled());
+        MainForm->MM_Flowpaths->trigger();
+    }
+    ASSERT_EQ(MainForm->MdiArea->activeSubWindow()->widget(), w) << "never switched";
+    EXPECT_EQ(Items(w->StnTemplateComboBox), (QStringList{"Plume Axis", "Short Axis"}));
+    EXPECT_EQ(Items(w->ChartStnTemplateComboBox), (QStringList{"Plume Axis", "Short Axis"}));
+    for (int cat = 1; cat <= 13; ++cat)
+        EXPECT_FALSE(RefreshFlags[cat][rwCvsX]) << cat;
+    EXPECT_GE(SeriesPixels(w), kDrawn) << "the chart page stays drawn";
+
+    ASSERT_NO_FATAL_FAILURE(ShowPage(w, w->Pg_Series));
+    ASSERT_TRUE(gridkeys::FocusReady(w->StnTemplateComboBox));
+    gridkeys::Press(Qt::Key_End);
+    EXPECT_EQ(w->StnTemplateComboBox->currentText(), "Short Axis");
+    EXPECT_EQ(w->ChartStnTemplateComboBox->currentText(), "Short Axis");
+    ASSERT_NO_FATAL_FAILURE(ShowPage(w, w->Pg_Chart));
+    EXPECT_GE(SeriesPixels(w), kDrawn);
+    EXPECT_EQ(w->Series[1].PointCount, 3);
+    Shot(w, "cvsx_flowpath_from_main_menu");
+    EXPECT_EQ(MainForm->MdiArea->activeSubWindow()->widget(), w) << "never switched";
+}
+
+// Other editors of the main window's menus, each closed with OK while the C
+// vs X window stays active on its Chart page: the window takes in the change
+// at once and its chart stays drawn.
+TEST_F(ChartRedrawTest, EditorsOfTheMainMenusReachTheActiveChartWindow)
+{
+    OpenProject();
+    pd::ScriptedDialogs dlg; // an unscripted box fails the test
+    QtWarningsFail warnings;
+    MainForm->MM_CvsX->trigger();
+    TTrendsCvsXForm* w = TrendsCvsXForm;
+    ASSERT_NE(w, nullptr);
+    FlowpathSeries(w);
+    ASSERT_NO_FATAL_FAILURE(RedChartOnYAxis(w, dlg));
+
+    struct EditorCase {
+        const char* Name;
+        QAction* Item;
+        std::function<void(ModalDriver&)> Drive;
+        std::function<void()> Check; // what the window shows of the change
+    };
+    auto stationNames = [w] {
+        QStringList l;
+        for (int i = 1; i <= w->StationCount; ++i)
+            l << w->Stations[size_t(i)].Name.trimmed();
+        return l;
+    };
+    const std::vector<EditorCase> cases = {
+        {"stations", MainForm->SM_List,
+         [](ModalDriver& modal) {
+             modal.Expect("ProjStationsForm", [](QWidget* f) {
+                 auto* form = static_cast<TProjStationsForm*>(f);
+                 RenameAndOk(form, form->StationsDBGrid, "STN_NAME", "MW-3", "MW-3R");
+             });
+         },
+         [&] {
+             EXPECT_TRUE(stationNames().contains("MW-3R")) << stationNames().join(", ").toStdString();
+             EXPECT_FALSE(stationNames().contains("MW-3"));
+         }},
+        {"chemicals", MainForm->CM_List,
+         [](ModalDriver& modal) {
+             modal.Expect("ProjChemicalsForm", [](QWidget* f) {
+                 auto* form = static_cast<TProjChemicalsForm*>(f);
+                 RenameAndOk(form, form->ChemicalsDBGrid, "CHEM_SNAME", "PCE", "PCE-total");
+             });
+         },
+         [w] {
+             EXPECT_TRUE(Items(w->ChemicalComboBox).contains("PCE-total"));
+             EXPECT_EQ(w->ChemicalComboBox->currentText(), "PCE-total");
+         }},
+        {"events", MainForm->CM_Rounds,
+         [](ModalDriver& modal) {
+             modal.Expect("ProjRoundsForm", [&modal](QWidget* f) {
+                 auto* chooser = static_cast<TProjRoundsForm*>(f);
+                 // The list editor runs in the chooser's own loop.
+                 QTimer::singleShot(0, chooser, [&modal, chooser] {
+                     modal.Expect("ProjRoundsDescForm", [](QWidget* f2) {
+                         auto* form = static_cast<TProjRoundsDescForm*>(f2);
+                         RenameAndOk(form, form->RoundDBGrid, "RNC_DESC", "2019 Q1", "2019 Spring");
+                     });
+                     Click(chooser->SB_Rounds);
+                     Click(chooser->CloseBtn);
+                 });
+             });
+         },
+         [w] {
+             EXPECT_TRUE(Items(w->EventComboBox).contains("2019 Spring"));
+             EXPECT_EQ(w->EventComboBox->currentText(), "2019 Spring");
+         }},
+    };
+    for (const EditorCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        {
+            ModalDriver modal;
+            c.Drive(modal);
+            c.Item->trigger();
+        }
+        ASSERT_EQ(MainForm->MdiArea->activeSubWindow()->widget(), w) << "never switched";
+        for (int cat = 1; cat <= 13; ++cat)
+            EXPECT_FALSE(RefreshFlags[cat][rwCvsX]) << cat;
+        c.Check();
+        EXPECT_GE(SeriesPixels(w), kDrawn);
+        Shot(w, QString("cvsx_after_") + c.Name);
+    }
 }
 
 // C vs T: "Apply to All Series" on the Chart page puts every series at
