@@ -396,8 +396,7 @@ bool TGrpItemsEditor::OKBtnClick()
         commit.Group.commit();
     } catch (const pd::DbfError& e) {
         // Both rolled back: the window keeps its choices for a retry.
-        commit.Group.rollBack();
-        ShowMessage(QString::fromStdString(e.what()));
+        ShowMessage(commit.RollBack(e));
         return false;
     }
     items.close();
