@@ -334,7 +334,12 @@ bool TGroupingsManager::DeleteEntry()
             DeletePerIDTable(g.GrpItemPrefix, id);
         commit.Group.commit();
     } catch (const pd::DbfError& e) {
-        ShowMessage(commit.RollBack(e));
+        const QString failure = commit.RollBack(e);
+        // Their cached changes go; the list is read again.
+        desc.close();
+        assoc.close();
+        items.close();
+        ShowMessage(failure);
         FillGrpList();
         return false;
     }

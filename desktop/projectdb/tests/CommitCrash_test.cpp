@@ -1157,6 +1157,35 @@ protected:
         EXPECT_TRUE(e.CancelBtnClick());
         EXPECT_EQ(rec->texts(), QStringList());
     }
+    // The station templates in a manager, one of them selected (its default
+    // mark, which choosing it writes, left alone).
+    static void StationTemplates(TGroupingsManager& m, const QString& selected = {})
+    {
+        GrpState().Mode = "TEMPLATE";
+        GrpState().TypeIndex = 0;
+        m.CreateSettingsForNewGroupType();
+        m.OpenMemberEditor = [] { return false; };
+        if (!selected.isEmpty()) {
+            ASSERT_GE(m.Names.indexOf(selected), 0) << selected.toStdString();
+            m.Selected = int(m.Names.indexOf(selected));
+        }
+    }
+    // The members of "Transect at 80 m", MW-1 added.
+    static void TransectWithMW1(TGrpItemsEditor& e)
+    {
+        TGroupingsManager m;
+        StationTemplates(m);
+        GrpState().CurrentGrpID = "00002";
+        ASSERT_TRUE(e.DefineItemListArrays());
+        e.FillSrcDestListBoxes();
+        int line = -1;
+        for (size_t i = 0; i < e.SrcMap.size(); ++i)
+            if (e.Items[size_t(e.SrcMap[i])].Name == "MW-1")
+                line = int(i);
+        ASSERT_GE(line, 0);
+        e.SetSrcSelected(line, true);
+        e.StnIncludeBtnClick();
+    }
     std::unique_ptr<pd::ScriptedDialogs> rec;
 };
 
@@ -1166,12 +1195,6 @@ protected:
 // recovery puts the project back as it was.
 TEST_F(SaveNotUndoneTest, EveryWindowThatSavesTellsAFailedUndoAndStaysUp)
 {
-    // The station templates in a manager.
-    const auto templates = [](TGroupingsManager& m) {
-        GrpState().Mode = "TEMPLATE";
-        GrpState().TypeIndex = 0;
-        m.CreateSettingsForNewGroupType();
-    };
     const struct {
         const char* window;
         std::function<void()> run;
@@ -1209,34 +1232,19 @@ TEST_F(SaveNotUndoneTest, EveryWindowThatSavesTellsAFailedUndoAndStaysUp)
         {"template New",
          [&] {
              TGroupingsManager m;
-             templates(m);
-             m.OpenMemberEditor = [] { return false; };
+             StationTemplates(m);
              SaveFails([&] { return m.NewEntry("Zeta"); });
          }},
         {"template Delete",
          [&] {
              TGroupingsManager m;
-             templates(m);
-             const int at = int(m.Names.indexOf("Source Area Wells"));
-             ASSERT_GE(at, 0);
-             m.ChooseEntry(at);
+             StationTemplates(m, "Source Area Wells");
              SaveFails([&] { return m.DeleteEntry(); });
          }},
         {"template members OK",
          [&] {
-             TGroupingsManager m;
-             templates(m);
-             GrpState().CurrentGrpID = "00002"; // Transect at 80 m
              TGrpItemsEditor e(true);
-             ASSERT_TRUE(e.DefineItemListArrays());
-             e.FillSrcDestListBoxes();
-             int line = -1;
-             for (size_t i = 0; i < e.SrcMap.size(); ++i)
-                 if (e.Items[size_t(e.SrcMap[i])].Name == "MW-1")
-                     line = int(i);
-             ASSERT_GE(line, 0);
-             e.SetSrcSelected(line, true);
-             e.StnIncludeBtnClick();
+             TransectWithMW1(e);
              SaveFails([&] { return e.OKBtnClick(); });
          }},
     };
@@ -1248,4 +1256,88 @@ TEST_F(SaveNotUndoneTest, EveryWindowThatSavesTellsAFailedUndoAndStaysUp)
         EXPECT_TRUE(ProjectRows(proj) == before);
         EXPECT_EQ(Leftovers(proj), QStringList());
     }
+}
+
+// While a save of the project is not undone, every window's save is refused
+// with that save's message: nothing is thrown, nothing stored over the part
+// old, part new tables. The next Open's recovery puts the project back.
+TEST_F(SaveNotUndoneTest, EveryWindowRefusesToSaveOverASaveNotUndone)
+{
+    const TProjectRows before = ProjectRows(proj);
+    {
+        TListEditor e(StationListEditorConfig());
+        ASSERT_TRUE(e.FormShow());
+        ASSERT_TRUE(e.GoToName("MW-1"));
+        e.DeleteBtnClick();
+        e.PostBtnClick();
+        SaveFails([&] { return e.OKBtnClick(); });
+        CancelAsksNothing(e);
+        e.FormClose();
+    }
+    const TProjectRows mixed = ProjectRows(proj);
+    ASSERT_NE(mixed, before);
+    const struct {
+        const char* window;
+        std::function<bool()> save;
+    } cases[] = {
+        {"template Edit Name",
+         [] {
+             TGroupingsManager m;
+             StationTemplates(m, "Plume Centerline");
+             return m.EditEntryName("Plume Axis");
+         }},
+        {"template New",
+         [] {
+             TGroupingsManager m;
+             StationTemplates(m);
+             return m.NewEntry("Zeta");
+         }},
+        {"template Delete",
+         [] {
+             TGroupingsManager m;
+             StationTemplates(m, "Source Area Wells");
+             return m.DeleteEntry();
+         }},
+        {"template members shown",
+         [] {
+             TGroupingsManager m;
+             StationTemplates(m);
+             GrpState().CurrentGrpID = "00002";
+             TGrpItemsEditor e(true);
+             return e.DefineItemListArrays();
+         }},
+        {"MCL values OK",
+         [] {
+             TColumnGrid g(MCLGridConfig());
+             g.FormShow();
+             g.SetRowValue("00005", "3");
+             const bool stored = g.OKBtnClick();
+             g.CancelBtnClick();
+             return stored;
+         }},
+        {"coordinates OK",
+         [] {
+             TCoordsEditor e;
+             e.FormShow();
+             e.SetCoords("00002", "5", "6"); // MW-1 may be gone
+             e.PostBtnClick();
+             const bool stored = e.OKBtnClick();
+             e.CancelBtnClick();
+             e.FormClose();
+             return stored;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        rec->clearCalls();
+        bool stored = true;
+        EXPECT_NO_THROW(stored = c.save());
+        EXPECT_FALSE(stored);
+        const QStringList shown = rec->texts();
+        ASSERT_EQ(shown.size(), 1) << shown.join(" | ").toStdString();
+        EXPECT_TRUE(RefusesOverAnUndoneSave(shown[0])) << shown[0].toStdString();
+        EXPECT_TRUE(ProjectRows(proj) == mixed);
+    }
+    EXPECT_NO_THROW(pd::dbfRecoverFolder(proj.toStdString()));
+    EXPECT_TRUE(ProjectRows(proj) == before);
 }
