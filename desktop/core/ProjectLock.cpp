@@ -184,3 +184,19 @@ QString ProjectSaveNotUndoneMessage(const QString& prjPath, const QString& cause
 }
 
 TProjectCommit::TProjectCommit() : Group(ProjectFolder().toStdString()) {}
+
+QString TProjectCommit::RollBack(const std::exception& failure)
+{
+    const std::string said = failure.what();
+    NotUndone = dynamic_cast<const pd::DbfUndoError*>(&failure) != nullptr;
+    try {
+        Group.rollBack();
+    } catch (const pd::DbfUndoError& e) {
+        NotUndone = true;
+        const std::string undo = e.what();
+        return QString::fromStdString(undo.find(said) != std::string::npos ? undo : said + "; " + undo);
+    } catch (const std::exception&) {
+        // the failure is the news
+    }
+    return QString::fromStdString(said);
+}

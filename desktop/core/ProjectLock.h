@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <memory>
 
 // A lock on a project folder, or none.
@@ -63,5 +64,13 @@ QString ProjectSaveNotUndoneMessage(const QString& prjPath, const QString& cause
 // tables are all old or all new (the next Open finishes the journal).
 struct TProjectCommit {
     TProjectCommit();
+    // Ends the commit after `failure`, thrown within it, by rolling it back.
+    // The text to show: the failure's, or the undo's when that failed too
+    // (it names the failure and says the save could not be undone). Throws
+    // nothing.
+    QString RollBack(const std::exception& failure);
+    // The failure or the undo said that a save could not be undone: nothing
+    // can be stored in the project before it is opened again.
+    bool NotUndone = false;
     pd::DbfCommitGroup Group;
 };

@@ -278,20 +278,29 @@ bool TImportRun::Accept()
 {
     if (!started_ || finished_ || failed_)
         return false;
+    QString failure;
     try {
         TProjectCommit commit; // stations, coordinates, lists and events stored whole
-        if (flags_.NewStations) {
-            pd::DbfTable::applyUpdatesTogether({&stations_, &coords_});
-            StationCount = stations_.recordCount();
-            InsertionsToAssociatedTables();
-        } else if (flags_.Coordinates && coords_.active()) {
-            coords_.applyUpdates();
+        try {
+            if (flags_.NewStations) {
+                pd::DbfTable::applyUpdatesTogether({&stations_, &coords_});
+                StationCount = stations_.recordCount();
+                InsertionsToAssociatedTables();
+            } else if (flags_.Coordinates && coords_.active()) {
+                coords_.applyUpdates();
+            }
+            if (flags_.Concentrations)
+                TransferTempChemRoundsToDatabase();
+            commit.Group.commit(); // a failure on the way rolls all of it back and is thrown here
+        } catch (const pd::DbfError& e) {
+            // Ended here, so that an undo that fails too is told.
+            failure = commit.RollBack(e);
         }
-        if (flags_.Concentrations)
-            TransferTempChemRoundsToDatabase();
-        commit.Group.commit(); // a failure on the way rolls all of it back and is thrown here
     } catch (const pd::DbfError& e) {
-        ShowMessage(QString::fromStdString(e.what()));
+        failure = QString::fromStdString(e.what());
+    }
+    if (!failure.isEmpty()) {
+        ShowMessage(failure);
         Drop();
         finished_ = true;
         CloseDatasets();

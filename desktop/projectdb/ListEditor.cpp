@@ -97,7 +97,7 @@ QString TListEditor::GetNewIDValue()
 
 bool TListEditor::FormShow()
 {
-    posted_ = modified_ = insertAllowed_ = deleteAllowed_ = restorable_ = restoreEnabled_ = false;
+    posted_ = modified_ = insertAllowed_ = deleteAllowed_ = restorable_ = restoreEnabled_ = notUndone_ = false;
     indexOn_ = cfg_.IndexOnDefault ? *cfg_.IndexOnDefault : true;
     counter_ = GetMaxIDValue(ProjectFolder(), cfg_.TableName, cfg_.IDTag, cfg_.IDField);
     if (TableOpenError)
@@ -615,6 +615,10 @@ bool TListEditor::OKBtnClick()
 bool TListEditor::CancelBtnClick()
 {
     pendingTouched_ = false;
+    // Nothing can be stored before the project is opened again: the posted
+    // updates go without a question.
+    if (notUndone_)
+        posted_ = false;
     if (!DropUnpostedAndAskToSave()) {
         CloseTempTableForEditing();
         return true;
@@ -744,8 +748,8 @@ bool TListEditor::CommitStored()
         commit.Group.commit();
     } catch (const pd::DbfError& e) {
         // All of it rolled back: the edits stay in the scratch table for a retry.
-        commit.Group.rollBack();
-        ShowMessage(QString::fromStdString(e.what()));
+        ShowMessage(commit.RollBack(e));
+        notUndone_ = notUndone_ || commit.NotUndone;
         OpenTempTableForEditing();
         return false;
     }

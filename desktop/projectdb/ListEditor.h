@@ -15,7 +15,10 @@
 // whole store is one commit (TProjectCommit): after a crash the project holds
 // all of it or none. A store that fails part-way (disk full, a read-only
 // table) is rolled back at once: one message names the table and the cause,
-// and the window stays with the user's edits for a retry.
+// and the window stays with the user's edits for a retry. When the undo
+// fails too (or an earlier one is not done), the message says so; every
+// store is then refused until the project is opened again, and Cancel drops
+// the posted updates without asking to save them.
 
 #include "CachedEditor.h"
 
@@ -151,6 +154,8 @@ private:
     bool insertAllowed_ = false, deleteAllowed_ = false;
     bool restorable_ = false, restoreEnabled_ = false, indexOn_ = true;
     bool pendingTouched_ = false;
+    // A store said that a save could not be undone.
+    bool notUndone_ = false;
     int counter_ = 0;
 };
 

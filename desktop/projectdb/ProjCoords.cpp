@@ -64,7 +64,7 @@ void TCoordsEditor::SetGrid(TDbfGrid* grid)
 
 bool TCoordsEditor::FormShow()
 {
-    posted_ = modified_ = false;
+    posted_ = modified_ = notUndone_ = false;
 
     // COORDSYS: names, unit, template, kept open with cached updates.
     pd::DbfTable& desc = CoordsDescTable();
@@ -304,8 +304,9 @@ bool TCoordsEditor::PostUpdatesToTempTable()
 }
 
 // CRD00001.dbf takes the scratch rows' coordinates, written once. False
-// (nothing stored) when it cannot be opened.
-bool TCoordsEditor::CopyTempToCoordsTable()
+// (nothing stored) when it cannot be opened. A failure within `commit` rolls
+// it back, so that its message tells an undo that failed too.
+bool TCoordsEditor::CopyTempToCoordsTable(TProjectCommit* commit)
 {
     pd::DbfTable crd;
     SetTableProperties(crd, ProjectFolder(), QStringLiteral("CRD00001.dbf"), QStringLiteral("ByStnID"),
@@ -333,7 +334,7 @@ bool TCoordsEditor::CopyTempToCoordsTable()
         s.close();
         crd.applyUpdates();
     } catch (const pd::DbfError& e) {
-        ShowMessage(QString::fromStdString(e.what()));
+        ShowMessage(commit ? commit->RollBack(e) : QString::fromStdString(e.what()));
         s.close();
         return false;
     }
@@ -348,7 +349,13 @@ bool TCoordsEditor::OKBtnClick()
     TProjectCommit commit; // the coordinates and their description, whole
     // A failure rolls both back; the edits stay in the scratch copy for a retry.
     const auto keepEditing = [&] {
-        commit.Group.rollBack();
+        try {
+            commit.Group.rollBack(); // ended already when a failure was told
+        } catch (const pd::DbfError& e) {
+            ShowMessage(QString::fromStdString(e.what()));
+            commit.NotUndone = true;
+        }
+        notUndone_ = notUndone_ || commit.NotUndone;
         pd::DbfTable& s = ScratchTable();
         PointAtWorkTable(s, ScratchTableName(), QStringLiteral("ByStnAN"), true);
         OpenTable(s, TableOpenError);
@@ -359,7 +366,7 @@ bool TCoordsEditor::OKBtnClick()
         Notify();
         return false;
     };
-    if (!CopyTempToCoordsTable())
+    if (!CopyTempToCoordsTable(&commit))
         return keepEditing();
     pd::DbfTable& desc = CoordsDescTable();
     try {
@@ -377,7 +384,7 @@ bool TCoordsEditor::OKBtnClick()
         desc.applyUpdates();
         commit.Group.commit();
     } catch (const pd::DbfError& e) {
-        ShowMessage(QString::fromStdString(e.what()));
+        ShowMessage(commit.RollBack(e));
         return keepEditing();
     }
     CloseCoordsDescTable();
@@ -389,6 +396,10 @@ bool TCoordsEditor::OKBtnClick()
 
 bool TCoordsEditor::CancelBtnClick()
 {
+    // Nothing can be stored before the project is opened again: the posted
+    // coordinates go without a question.
+    if (notUndone_)
+        posted_ = false;
     if (DropUnpostedAndAskToSave()) {
         CloseCoordsDescTable();
         if (!CopyTempToCoordsTable())

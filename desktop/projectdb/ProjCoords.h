@@ -15,6 +15,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class TDbfGrid;
+struct TProjectCommit;
 
 // The editor without a window: the routines the window's controls call.
 class TCoordsEditor : public TCachedEditor {
@@ -57,9 +58,11 @@ public:
 
 private:
     void CloseCoordsDescTable();
-    bool CopyTempToCoordsTable();
+    bool CopyTempToCoordsTable(TProjectCommit* commit = nullptr);
 
     std::array<QString, 2> names_;
+    // A store said that a save could not be undone: Cancel asks nothing.
+    bool notUndone_ = false;
 };
 
 class TProjCoordsForm : public TCachedEditorForm {

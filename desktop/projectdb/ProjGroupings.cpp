@@ -213,9 +213,9 @@ bool TGroupingsManager::NewEntry(const QString& name)
             ShowMessage(QStringLiteral("ERROR: Could not create %1%2.dbf.").arg(g.GrpItemPrefix, IDs[Selected]));
         commit.Group.commit();
     } catch (const pd::DbfError& e) {
-        commit.Group.rollBack();
+        const QString failure = commit.RollBack(e);
         t.close();
-        ShowMessage(QString::fromStdString(e.what()));
+        ShowMessage(failure);
         FillGrpList();
         return false;
     }
@@ -238,16 +238,23 @@ bool TGroupingsManager::EditEntryName(const QString& name)
     pd::DbfTable t;
     if (!OpenTableInProject(t, g.GrpDescFile, QString(), true))
         return false;
-    ClearDefaultMarks(t);
     bool found = false;
-    if (LocateField(t, g.IDField(), id, true)) {
-        t.edit();
-        SetFieldText(t, g.DescField(), name.trimmed());
-        t.setBool("DEFAULT", true);
-        t.post();
-        found = true;
+    try {
+        ClearDefaultMarks(t);
+        if (LocateField(t, g.IDField(), id, true)) {
+            t.edit();
+            SetFieldText(t, g.DescField(), name.trimmed());
+            t.setBool("DEFAULT", true);
+            t.post();
+            found = true;
+        }
+        t.applyUpdates();
+    } catch (const pd::DbfError& e) {
+        t.close();
+        ShowMessage(QString::fromStdString(e.what()));
+        FillGrpList();
+        return false;
     }
-    t.applyUpdates();
     t.close();
     if (!found)
         ShowMessage(NotFoundMessage(id));
@@ -327,8 +334,12 @@ bool TGroupingsManager::DeleteEntry()
             DeletePerIDTable(g.GrpItemPrefix, id);
         commit.Group.commit();
     } catch (const pd::DbfError& e) {
-        commit.Group.rollBack();
-        ShowMessage(QString::fromStdString(e.what()));
+        const QString failure = commit.RollBack(e);
+        // Their cached changes go; the list is read again.
+        desc.close();
+        assoc.close();
+        items.close();
+        ShowMessage(failure);
         FillGrpList();
         return false;
     }

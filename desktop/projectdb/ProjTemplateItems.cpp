@@ -75,7 +75,14 @@ bool TGrpItemsEditor::DefineItemListArrays()
                 t.setInt("ORDER_FLD", ++order);
                 t.post();
             }
-            t.applyUpdates();
+            try {
+                t.applyUpdates();
+            } catch (const pd::DbfError& e) {
+                // Refused (a full disk, a save not undone): the window does not open.
+                t.close();
+                ShowMessage(QString::fromStdString(e.what()));
+                return false;
+            }
         }
         for (t.first(); !t.eof(); t.next()) {
             const QString id = FieldTextTrimmed(t, g.ItemField()).toUpper();
@@ -396,8 +403,7 @@ bool TGrpItemsEditor::OKBtnClick()
         commit.Group.commit();
     } catch (const pd::DbfError& e) {
         // Both rolled back: the window keeps its choices for a retry.
-        commit.Group.rollBack();
-        ShowMessage(QString::fromStdString(e.what()));
+        ShowMessage(commit.RollBack(e));
         return false;
     }
     items.close();

@@ -166,7 +166,7 @@ QString TColumnGrid::GroupCaption() const
 
 bool TColumnGrid::FormShow()
 {
-    posted_ = modified_ = false;
+    posted_ = modified_ = notUndone_ = false;
     open_ = false;
     columnIDs_.clear();
     columnNames_.clear();
@@ -648,13 +648,20 @@ bool TColumnGrid::CopyTempTableToChemRndTable()
                 commit.Group.commit();
             }
         } catch (const pd::DbfError& e) {
-            commit.Group.rollBack(); // the values stay in the grid for a retry
-            ShowMessage(QString::fromStdString(e.what()));
+            ShowMessage(commit.RollBack(e)); // the values stay in the grid for a retry
+            notUndone_ = notUndone_ || commit.NotUndone;
             ok = false;
         }
     }
-    if (!ok)
-        commit.Group.rollBack();
+    if (!ok) {
+        // Nothing was written; an undo that fails still says so.
+        try {
+            commit.Group.rollBack();
+        } catch (const pd::DbfError& e) {
+            ShowMessage(QString::fromStdString(e.what()));
+            notUndone_ = true;
+        }
+    }
     // Closing drops whatever was not applied: nothing partial is stored.
     data.cancelUpdates();
     data.close();
@@ -743,6 +750,10 @@ bool TColumnGrid::OKBtnClick()
 
 bool TColumnGrid::CancelBtnClick()
 {
+    // Nothing can be stored before the project is opened again: the posted
+    // values go without a question.
+    if (notUndone_)
+        posted_ = false;
     if (DropUnpostedAndAskToSave()) {
         if (!CopyTempTableToChemRndTable())
             return false;

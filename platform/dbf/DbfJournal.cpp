@@ -16,8 +16,11 @@
 // all as after it. A failure while the process lives is rolled back the same
 // way (one routine, undoCommit) when the group ends, before its caller goes
 // on. An undo that fails part-way keeps its journal (unlocked, for the next
-// recovery), and no further change of the folder is taken in this process
-// until a retry of that undo, or a recovery, has done it.
+// recovery). While a journal that is not undone stands in a folder (this
+// process's failed undo, or the journal of a program that ended while
+// saving), no group of the folder takes a change: what it would store was
+// read before that undo puts the tables back. Only the recovery
+// (dbfRecoverFolder) finishes the undo and lets commits go on.
 #include "DbfFile.h"
 #include "DbfStore.h"
 #include "DbfTable.h"
@@ -168,6 +171,8 @@ struct Journal {
     bool failed = false;
     std::string failedTable, failedWhy; // the error's table and its message without it
     std::string undoWhy; // why its undo failed; empty when it did not
+    // Made while a journal of the folder was not undone: it takes no change.
+    bool refused = false;
 
     void markFailed(const DbfError& e)
     {
@@ -334,7 +339,8 @@ Journal* stuckJournal(const std::string& key)
 }
 
 // Tries a failed undo of this process in the folder again; false (why set)
-// while it still fails. Not under g_mu: reloading takes the stores' locks.
+// while it still fails. Only the recovery calls it. Not under g_mu:
+// reloading takes the stores' locks.
 bool retryUndo(const std::string& key, std::string& why)
 {
     if (g_stuckCount.load() == 0)
@@ -513,15 +519,20 @@ void journalTouchAll(const std::vector<std::string>& paths)
     }
     std::lock_guard<std::mutex> g(g_mu);
     // A folder whose earlier commit is not undone takes no change.
-    for (const auto& [key, table] : wanted)
-        if (const Journal* s = stuckJournal(key)) {
-            DbfUndoError e(table, undoFailedText(s->undoWhy, true));
-            if (auto own = ownJournal(key); own != g_journals.end()) {
-                (*own)->markFailed(e);
-                (*own)->undoWhy = s->undoWhy;
-            }
-            throw e;
+    for (const auto& [key, table] : wanted) {
+        const Journal* s = stuckJournal(key);
+        const auto own = ownJournal(key);
+        const bool refused = own != g_journals.end() && (*own)->refused;
+        if (!s && !refused)
+            continue;
+        const std::string why = s ? s->undoWhy : (*own)->undoWhy;
+        DbfUndoError e(table, undoFailedText(why, true));
+        if (own != g_journals.end()) {
+            (*own)->markFailed(e);
+            (*own)->undoWhy = why;
         }
+        throw e;
+    }
     for (auto& j : g_journals) {
         if (j->pid != ::getpid())
             continue;
@@ -566,6 +577,34 @@ void dbfJournalTables(const std::vector<std::string>& paths)
     dbf::journalTouchAll(paths);
 }
 
+namespace {
+
+// Why a commit in the folder is refused: an undo of this process that failed,
+// or a journal that no living program holds and that names changes (a program
+// ended while saving); empty when neither stands. A journal just named is
+// still empty; one that can be neither read nor locked is left to the
+// recovery, which says so.
+std::string undoPendingIn(const std::string& folder, const std::string& key)
+{
+    {
+        std::lock_guard<std::mutex> g(g_mu);
+        if (const Journal* s = stuckJournal(key))
+            return s->undoWhy;
+    }
+    for (const std::string& n : journalsIn(namesIn(folder))) {
+        int fd = -1;
+        if (holderOf(folder + "/" + n, &fd) != Holder::None)
+            continue;
+        const bool hot = namesChanges(readAll(fd));
+        ::close(fd);
+        if (hot)
+            return "a program ended while saving";
+    }
+    return {};
+}
+
+} // namespace
+
 DbfCommitGroup::DbfCommitGroup(const std::string& folder) : unwinding_(std::uncaught_exceptions())
 {
     const std::string key = folderKey(folder);
@@ -582,10 +621,11 @@ DbfCommitGroup::DbfCommitGroup(const std::string& folder) : unwinding_(std::unca
                 return;
             }
     }
-    // An earlier commit of the folder whose undo failed is undone first; while
-    // that fails, the group takes no change and commit() says why.
-    std::string why;
-    const bool refused = !retryUndo(key, why);
+    // While an earlier commit of the folder is not undone, the group takes no
+    // change and commit() says why; the recovery finishes that undo.
+    const std::string dir = folder.empty() ? "." : folder;
+    const std::string why = undoPendingIn(dir, key);
+    const bool refused = !why.empty();
     // Posts made before the group are written outside it.
     try {
         dbf::flushDirtyStores();
@@ -594,13 +634,14 @@ DbfCommitGroup::DbfCommitGroup(const std::string& folder) : unwinding_(std::unca
             throw;
     }
     auto j = std::make_unique<Journal>();
-    j->folder = folder.empty() ? "." : folder;
+    j->folder = dir;
     j->key = key;
     j->pid = ::getpid();
     j->depth = 1;
     if (refused) {
         j->markFailed(DbfError("", undoFailedText(why, true)));
         j->undoWhy = why;
+        j->refused = true;
     }
     std::lock_guard<std::mutex> g(g_mu);
     g_journals.push_back(std::move(j));
@@ -615,7 +656,8 @@ DbfCommitGroup::~DbfCommitGroup()
     try {
         end(false);
     } catch (...) {
-        // a failed undo keeps the folder from further commits; the next one says so
+        // A failed undo keeps the folder from further commits, which say so;
+        // a caller that tells it ends the group itself.
     }
 }
 

@@ -108,7 +108,8 @@ private:
 
 // A commit that failed and whose undo failed too (or a change refused because
 // such an undo is still not done): the tables may be part old, part new. Its
-// journal stays; the folder takes no change until a later try undoes it.
+// journal stays; the folder takes no change until a recovery
+// (dbfRecoverFolder) undoes it.
 class DbfUndoError : public DbfError {
 public:
     using DbfError::DbfError;
@@ -374,10 +375,15 @@ public:
 // folder are written before the undo or not at all.
 //
 // When the undo itself fails part-way, commit() (or rollBack()) throws
-// DbfUndoError and the journal stays. From then on no table of that folder
-// changes in this process: the next group of the folder tries the undo again
-// first, and while it fails every change throws DbfUndoError. The next
-// dbfRecoverFolder of the folder tries it too.
+// DbfUndoError ("...; the save could not be undone (cause): open the project
+// again") and the journal stays. The destructor swallows it: a caller that
+// must tell the user ends the group itself. From then on no table of that
+// folder changes in this process, and a group made meanwhile takes no change:
+// each change and its commit() throw DbfUndoError ("the earlier save could
+// not be undone (cause): ..."). So does a group made while the folder holds
+// the journal of a program that ended while saving (no program holds it, and
+// it names changes). Only dbfRecoverFolder finishes such an undo (it reloads
+// the tables it put back); commits go on after it.
 class DbfCommitGroup {
 public:
     explicit DbfCommitGroup(const std::string& folder);
@@ -420,7 +426,8 @@ void dbfJournalTables(const std::vector<std::string>& paths);
 // journals rolled back. Throws DbfError, after doing what it could, when a
 // journal can be neither read nor locked or a step of an undo failed: that
 // journal and its backups stay for a later try. A failed undo of this
-// process's own commit in the folder is tried again the same way.
+// process's own commit in the folder is tried again the same way, and once
+// done the folder takes commits again.
 int dbfRecoverFolder(const std::string& folder);
 // The journals in `folder` that dbfRecoverFolder would roll back (their writer
 // is gone, their commit was not whole on disk). Changes nothing.

@@ -9,9 +9,14 @@
 // once, show one message, and a retry stores all of it.
 #include "EditorTestSupport.h"
 #include "ImportStatus.h"
+#include "ProjCoords.h"
+#include "ProjGroupings.h"
 #include "ProjStations.h"
+#include "ProjTemplateItems.h"
+#include "RoundSingleColumn.h"
 
 #include <Child.h>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -884,4 +889,455 @@ TEST_F(CommitCrashTest, ImportAcceptOnAFullDiskKeepsTheProgramUpAndStoresAllOnce
         refused += code == 1 ? 1 : 0;
     }
     EXPECT_GT(refused, 0);
+}
+
+namespace {
+
+// FailAtStep, and once it failed a step every rename in the project folder
+// fails with EIO: the undo cannot put a table back.
+int FailThenTheUndo(pd::DbfWriteStep step, const std::string& path)
+{
+    if (g_failed > 0 && step == pd::DbfWriteStep::Rename && QString::fromStdString(path).startsWith(ProjectFolder()))
+        return EIO;
+    return FailAtStep(step, path);
+}
+
+bool HasJournal(const QString& folder)
+{
+    return !QDir(folder).entryList({".pdjournal-*"}, QDir::Files | QDir::Hidden).isEmpty();
+}
+
+// "<table>: <write error>; the save could not be undone (cannot put back <table>: Input/output error): open the
+// project again"
+bool SaysTheSaveWasNotUndone(const QString& text)
+{
+    return text.contains(": No space left on device; the save could not be undone (cannot put back ") &&
+           text.endsWith(": Input/output error): open the project again");
+}
+
+// "<table>: the earlier save could not be undone (cannot put back ...): open the project again"
+bool RefusesOverAnUndoneSave(const QString& text)
+{
+    return text.contains(".dbf: the earlier save could not be undone (cannot put back ") &&
+           text.endsWith(": Input/output error): open the project again");
+}
+
+} // namespace
+
+// Accept failing at any write step of its commit, and its undo failing too:
+// the one message says that the save could not be undone. Until the project
+// is opened again nothing is stored over the part-old, part-new tables: the
+// import run again and the station list's OK are refused with the earlier
+// save's message (never a success) and change nothing, the station list
+// stays usable and its Cancel asks nothing. The recovery of the next Open
+// makes the project all old, and the import run again stores all of it.
+TEST_F(CommitCrashTest, AnImportWhoseUndoFailsIsToldAndNothingIsStoredOverItUntilAnOpen)
+{
+    pd::ScriptedDialogs rec(pd::ScriptedDialogs::Unscripted::Record);
+    Reset();
+    pd::DbfTable review;
+    const TImportRows rows = RowsAroundImport(proj, review);
+    const TProjectRows &before = rows.before, &after = rows.after;
+    int notUndone = 0;
+    for (int k = 1;; ++k) {
+        const std::string what = "write step " + std::to_string(k);
+        Reset();
+        OpenNewReview(review);
+        rec.clearCalls();
+        bool stored = true;
+        ASSERT_TRUE(StartThen(review, [&](TImportRun& run) {
+            g_step = g_failed = 0;
+            g_failAt = k;
+            pd::setDbfWriteFaultHook(FailThenTheUndo);
+            stored = run.Accept();
+            pd::setDbfWriteFaultHook(nullptr);
+        })) << what;
+        if (g_failed == 0) {
+            EXPECT_TRUE(stored) << what;
+            EXPECT_EQ(ProjectRows(proj), after) << what;
+            break;
+        }
+        EXPECT_FALSE(stored) << what;
+        QStringList shown = rec.texts();
+        ASSERT_EQ(shown.size(), 1) << what << ": " << shown.join(" | ").toStdString();
+        if (!HasJournal(proj)) {
+            // Nothing was replaced yet: the undo had nothing to put back.
+            EXPECT_TRUE(shown[0].endsWith("No space left on device")) << what << ": " << shown[0].toStdString();
+            EXPECT_EQ(ProjectRows(proj), before) << what;
+            continue;
+        }
+        ++notUndone;
+        EXPECT_TRUE(SaysTheSaveWasNotUndone(shown[0])) << what << ": " << shown[0].toStdString();
+        const TProjectRows mixed = ProjectRows(proj);
+
+        // Import pressed again.
+        rec.clearCalls();
+        OpenNewReview(review);
+        EXPECT_FALSE(StartAndAccept(review)) << what;
+        shown = rec.texts();
+        ASSERT_EQ(shown.size(), 1) << what << ": " << shown.join(" | ").toStdString();
+        EXPECT_TRUE(RefusesOverAnUndoneSave(shown[0])) << what << ": " << shown[0].toStdString();
+        EXPECT_EQ(ProjectRows(proj), mixed) << what;
+
+        // The station list: OK refused twice, the window usable, Cancel without a question.
+        review.close(); // the list's scratch table takes its name
+        {
+            TListEditor e(StationListEditorConfig());
+            EditStations(e);
+            const int edited = e.RowCount();
+            for (int press = 1; press <= 2; ++press) {
+                rec.clearCalls();
+                EXPECT_FALSE(e.OKBtnClick()) << what;
+                shown = rec.texts();
+                ASSERT_EQ(shown.size(), 1) << what << " OK " << press << ": " << shown.join(" | ").toStdString();
+                EXPECT_TRUE(RefusesOverAnUndoneSave(shown[0])) << what << " OK " << press << ": "
+                                                               << shown[0].toStdString();
+                EXPECT_TRUE(e.ScratchTable().active()) << what;
+                EXPECT_EQ(e.RowCount(), edited) << what;
+            }
+            rec.clearCalls();
+            EXPECT_TRUE(e.CancelBtnClick()) << what;
+            EXPECT_EQ(rec.texts(), QStringList()) << what;
+            e.FormClose();
+        }
+        EXPECT_EQ(ProjectRows(proj), mixed) << what;
+
+        // The next Open.
+        EXPECT_NO_THROW(pd::dbfRecoverFolder(proj.toStdString())) << what;
+        EXPECT_EQ(ProjectRows(proj), before) << what;
+        EXPECT_EQ(Leftovers(proj), QStringList()) << what;
+        rec.clearCalls();
+        OpenNewReview(review);
+        EXPECT_TRUE(StartAndAccept(review)) << what;
+        EXPECT_EQ(rec.texts(), QStringList()) << what;
+        EXPECT_EQ(ProjectRows(proj), after) << what;
+        ASSERT_LT(k, 1000);
+    }
+    EXPECT_GT(notUndone, 10);
+}
+
+// The station list's OK failing at any write step, and its undo failing too:
+// one message says so; the window keeps its edits and its scratch table, a
+// second OK is refused with the earlier save's message and stores nothing,
+// and Cancel closes it without asking to save. After the next Open's
+// recovery the project is all old and OK stores all.
+TEST_F(CommitCrashTest, AStationListWhoseUndoFailsStaysUsableAndCancelAsksNothing)
+{
+    pd::ScriptedDialogs rec(pd::ScriptedDialogs::Unscripted::Record);
+    Reset();
+    const TProjectRows before = ProjectRows(proj);
+    {
+        TListEditor e(StationListEditorConfig());
+        EditStations(e);
+        ASSERT_TRUE(e.OKBtnClick());
+        e.FormClose();
+    }
+    const TProjectRows after = ProjectRows(proj);
+    int notUndone = 0;
+    for (int k = 1;; ++k) {
+        const std::string what = "write step " + std::to_string(k);
+        Reset();
+        TListEditor e(StationListEditorConfig());
+        EditStations(e);
+        rec.clearCalls();
+        g_step = g_failed = 0;
+        g_failAt = k;
+        pd::setDbfWriteFaultHook(FailThenTheUndo);
+        bool stored = true;
+        EXPECT_NO_THROW(stored = e.OKBtnClick()) << what;
+        pd::setDbfWriteFaultHook(nullptr);
+        if (g_failed == 0) {
+            EXPECT_TRUE(stored) << what;
+            EXPECT_EQ(ProjectRows(proj), after) << what;
+            e.FormClose();
+            break;
+        }
+        EXPECT_FALSE(stored) << what;
+        QStringList shown = rec.texts();
+        ASSERT_EQ(shown.size(), 1) << what << ": " << shown.join(" | ").toStdString();
+        EXPECT_TRUE(e.ScratchTable().active()) << what;
+        if (!HasJournal(proj)) {
+            EXPECT_TRUE(shown[0].endsWith("No space left on device")) << what << ": " << shown[0].toStdString();
+            e.FormClose();
+            continue;
+        }
+        ++notUndone;
+        EXPECT_TRUE(SaysTheSaveWasNotUndone(shown[0])) << what << ": " << shown[0].toStdString();
+        const TProjectRows mixed = ProjectRows(proj);
+        rec.clearCalls();
+        EXPECT_FALSE(e.OKBtnClick()) << what;
+        shown = rec.texts();
+        ASSERT_EQ(shown.size(), 1) << what << ": " << shown.join(" | ").toStdString();
+        EXPECT_TRUE(RefusesOverAnUndoneSave(shown[0])) << what << ": " << shown[0].toStdString();
+        EXPECT_TRUE(e.ScratchTable().active()) << what;
+        EXPECT_EQ(e.RowCount(), 19) << what;
+        EXPECT_EQ(ProjectRows(proj), mixed) << what;
+        rec.clearCalls();
+        EXPECT_TRUE(e.CancelBtnClick()) << what;
+        EXPECT_EQ(rec.texts(), QStringList()) << what;
+        e.FormClose();
+
+        EXPECT_NO_THROW(pd::dbfRecoverFolder(proj.toStdString())) << what;
+        EXPECT_EQ(ProjectRows(proj), before) << what;
+        EXPECT_EQ(Leftovers(proj), QStringList()) << what;
+        TListEditor again(StationListEditorConfig());
+        EditStations(again);
+        rec.clearCalls();
+        EXPECT_TRUE(again.OKBtnClick()) << what;
+        EXPECT_EQ(rec.texts(), QStringList()) << what;
+        again.FormClose();
+        EXPECT_EQ(ProjectRows(proj), after) << what;
+        ASSERT_LT(k, 1000);
+    }
+    EXPECT_GT(notUndone, 5);
+}
+
+namespace {
+
+// The first write in the project folder after a table was replaced there
+// fails with ENOSPC; from then on every rename there fails with EIO, so the
+// undo cannot put that table back.
+std::atomic<bool> g_replaced{false}, g_struck{false};
+int FailAfterAReplace(pd::DbfWriteStep step, const std::string& path)
+{
+    if (step == pd::DbfWriteStep::Link || !QString::fromStdString(path).startsWith(ProjectFolder()))
+        return 0;
+    if (g_struck)
+        return step == pd::DbfWriteStep::Rename ? EIO : 0;
+    if (step == pd::DbfWriteStep::Rename)
+        g_replaced = true;
+    else if (g_replaced && (step == pd::DbfWriteStep::Create || step == pd::DbfWriteStep::Write))
+        g_struck = true;
+    return g_struck ? ENOSPC : 0;
+}
+
+} // namespace
+
+// The windows that save several tables in one commit, on a copy of the example site.
+class SaveNotUndoneTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        rec = std::make_unique<pd::ScriptedDialogs>(pd::ScriptedDialogs::Unscripted::Record);
+        if (!ExampleCopy())
+            GTEST_SKIP() << "the build has not written the example project";
+        bool err = false;
+        DefineProjectChemicalArrays(err);
+        ASSERT_FALSE(err);
+    }
+    void TearDown() override
+    {
+        rec.reset();
+        EditorTest::TearDown();
+    }
+    // Runs a save with the fault of FailAfterAReplace armed: nothing is
+    // thrown, nothing stored, and one message tells that the save could not
+    // be undone.
+    void SaveFails(const std::function<bool()>& save)
+    {
+        rec->clearCalls();
+        g_replaced = g_struck = false;
+        pd::setDbfWriteFaultHook(FailAfterAReplace);
+        bool stored = true;
+        EXPECT_NO_THROW(stored = save());
+        pd::setDbfWriteFaultHook(nullptr);
+        ASSERT_TRUE(g_struck) << "no table was replaced before a write";
+        EXPECT_FALSE(stored);
+        const QStringList shown = rec->texts();
+        ASSERT_EQ(shown.size(), 1) << shown.join(" | ").toStdString();
+        EXPECT_TRUE(SaysTheSaveWasNotUndone(shown[0])) << shown[0].toStdString();
+        EXPECT_TRUE(HasJournal(proj));
+    }
+    // Cancel of a window with a scratch copy: it closes and asks nothing.
+    void CancelAsksNothing(TCachedEditor& e)
+    {
+        EXPECT_TRUE(e.ScratchTable().active());
+        rec->clearCalls();
+        EXPECT_TRUE(e.CancelBtnClick());
+        EXPECT_EQ(rec->texts(), QStringList());
+    }
+    // The station templates in a manager, one of them selected (its default
+    // mark, which choosing it writes, left alone).
+    static void StationTemplates(TGroupingsManager& m, const QString& selected = {})
+    {
+        GrpState().Mode = "TEMPLATE";
+        GrpState().TypeIndex = 0;
+        m.CreateSettingsForNewGroupType();
+        m.OpenMemberEditor = [] { return false; };
+        if (!selected.isEmpty()) {
+            ASSERT_GE(m.Names.indexOf(selected), 0) << selected.toStdString();
+            m.Selected = int(m.Names.indexOf(selected));
+        }
+    }
+    // The members of "Transect at 80 m", MW-1 added.
+    static void TransectWithMW1(TGrpItemsEditor& e)
+    {
+        TGroupingsManager m;
+        StationTemplates(m);
+        GrpState().CurrentGrpID = "00002";
+        ASSERT_TRUE(e.DefineItemListArrays());
+        e.FillSrcDestListBoxes();
+        int line = -1;
+        for (size_t i = 0; i < e.SrcMap.size(); ++i)
+            if (e.Items[size_t(e.SrcMap[i])].Name == "MW-1")
+                line = int(i);
+        ASSERT_GE(line, 0);
+        e.SetSrcSelected(line, true);
+        e.StnIncludeBtnClick();
+    }
+    std::unique_ptr<pd::ScriptedDialogs> rec;
+};
+
+// Each window whose save fails and whose undo then fails too says so in its
+// one message and stays up (no exception leaves it); a window with a scratch
+// copy keeps it and closes on Cancel without asking to save. The next Open's
+// recovery puts the project back as it was.
+TEST_F(SaveNotUndoneTest, EveryWindowThatSavesTellsAFailedUndoAndStaysUp)
+{
+    const struct {
+        const char* window;
+        std::function<void()> run;
+    } cases[] = {
+        {"station list OK",
+         [&] {
+             TListEditor e(StationListEditorConfig());
+             ASSERT_TRUE(e.FormShow());
+             ASSERT_TRUE(e.GoToName("MW-1"));
+             e.DeleteBtnClick();
+             e.PostBtnClick();
+             SaveFails([&] { return e.OKBtnClick(); });
+             CancelAsksNothing(e);
+             e.FormClose();
+         }},
+        {"coordinates OK",
+         [&] {
+             TCoordsEditor e;
+             ASSERT_TRUE(e.FormShow());
+             e.SetCoordName(1, "East");
+             ASSERT_TRUE(e.SetCoords("00001", "5", "6"));
+             e.PostBtnClick();
+             SaveFails([&] { return e.OKBtnClick(); });
+             CancelAsksNothing(e);
+             e.FormClose();
+         }},
+        {"MCL values OK",
+         [&] {
+             TColumnGrid g(MCLGridConfig());
+             ASSERT_TRUE(g.FormShow());
+             ASSERT_TRUE(g.SetRowValue("00005", "3")); // Ethene: a value and its association, new
+             SaveFails([&] { return g.OKBtnClick(); });
+             CancelAsksNothing(g);
+         }},
+        {"template New",
+         [&] {
+             TGroupingsManager m;
+             StationTemplates(m);
+             SaveFails([&] { return m.NewEntry("Zeta"); });
+         }},
+        {"template Delete",
+         [&] {
+             TGroupingsManager m;
+             StationTemplates(m, "Source Area Wells");
+             SaveFails([&] { return m.DeleteEntry(); });
+         }},
+        {"template members OK",
+         [&] {
+             TGrpItemsEditor e(true);
+             TransectWithMW1(e);
+             SaveFails([&] { return e.OKBtnClick(); });
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        const TProjectRows before = ProjectRows(proj);
+        c.run();
+        EXPECT_NO_THROW(pd::dbfRecoverFolder(proj.toStdString()));
+        EXPECT_TRUE(ProjectRows(proj) == before);
+        EXPECT_EQ(Leftovers(proj), QStringList());
+    }
+}
+
+// While a save of the project is not undone, every window's save is refused
+// with that save's message: nothing is thrown, nothing stored over the part
+// old, part new tables. The next Open's recovery puts the project back.
+TEST_F(SaveNotUndoneTest, EveryWindowRefusesToSaveOverASaveNotUndone)
+{
+    const TProjectRows before = ProjectRows(proj);
+    {
+        TListEditor e(StationListEditorConfig());
+        ASSERT_TRUE(e.FormShow());
+        ASSERT_TRUE(e.GoToName("MW-1"));
+        e.DeleteBtnClick();
+        e.PostBtnClick();
+        SaveFails([&] { return e.OKBtnClick(); });
+        CancelAsksNothing(e);
+        e.FormClose();
+    }
+    const TProjectRows mixed = ProjectRows(proj);
+    ASSERT_NE(mixed, before);
+    const struct {
+        const char* window;
+        std::function<bool()> save;
+    } cases[] = {
+        {"template Edit Name",
+         [] {
+             TGroupingsManager m;
+             StationTemplates(m, "Plume Centerline");
+             return m.EditEntryName("Plume Axis");
+         }},
+        {"template New",
+         [] {
+             TGroupingsManager m;
+             StationTemplates(m);
+             return m.NewEntry("Zeta");
+         }},
+        {"template Delete",
+         [] {
+             TGroupingsManager m;
+             StationTemplates(m, "Source Area Wells");
+             return m.DeleteEntry();
+         }},
+        {"template members shown",
+         [] {
+             TGroupingsManager m;
+             StationTemplates(m);
+             GrpState().CurrentGrpID = "00002";
+             TGrpItemsEditor e(true);
+             return e.DefineItemListArrays();
+         }},
+        {"MCL values OK",
+         [] {
+             TColumnGrid g(MCLGridConfig());
+             g.FormShow();
+             g.SetRowValue("00005", "3");
+             const bool stored = g.OKBtnClick();
+             g.CancelBtnClick();
+             return stored;
+         }},
+        {"coordinates OK",
+         [] {
+             TCoordsEditor e;
+             e.FormShow();
+             e.SetCoords("00002", "5", "6"); // MW-1 may be gone
+             e.PostBtnClick();
+             const bool stored = e.OKBtnClick();
+             e.CancelBtnClick();
+             e.FormClose();
+             return stored;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        rec->clearCalls();
+        bool stored = true;
+        EXPECT_NO_THROW(stored = c.save());
+        EXPECT_FALSE(stored);
+        const QStringList shown = rec->texts();
+        ASSERT_EQ(shown.size(), 1) << shown.join(" | ").toStdString();
+        EXPECT_TRUE(RefusesOverAnUndoneSave(shown[0])) << shown[0].toStdString();
+        EXPECT_TRUE(ProjectRows(proj) == mixed);
+    }
+    EXPECT_NO_THROW(pd::dbfRecoverFolder(proj.toStdString()));
+    EXPECT_TRUE(ProjectRows(proj) == before);
 }

@@ -16,6 +16,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <atomic>
+#include <cerrno>
+#include <map>
+
 using namespace projdb_test;
 
 // The grid row of the station named `name` (STN_NAME trimmed); -1 when none.
@@ -208,4 +212,99 @@ TEST_F(EditorWindowsTest, TheCoordinatesNeedStations)
     EXPECT_EQ(modal.Pending(), 0u);
     EXPECT_TRUE(OnlyEmptyScratchLeft());
     EXPECT_EQ(Stored("STATIONS.dbf").size(), 0u);
+}
+
+namespace {
+
+// The first write in the project folder after a table was replaced there
+// fails with ENOSPC; from then on every rename there fails with EIO, so the
+// undo cannot put that table back.
+std::atomic<bool> g_replaced{false}, g_struck{false};
+int FailAfterAReplace(pd::DbfWriteStep step, const std::string& path)
+{
+    if (step == pd::DbfWriteStep::Link || !QString::fromStdString(path).startsWith(ProjectFolder()))
+        return 0;
+    if (g_struck)
+        return step == pd::DbfWriteStep::Rename ? EIO : 0;
+    if (step == pd::DbfWriteStep::Rename)
+        g_replaced = true;
+    else if (g_replaced && (step == pd::DbfWriteStep::Create || step == pd::DbfWriteStep::Write))
+        g_struck = true;
+    return g_struck ? ENOSPC : 0;
+}
+
+// Every table of the project folder with its rows.
+std::map<QString, std::vector<std::string>> ProjectTables(const QString& folder)
+{
+    std::map<QString, std::vector<std::string>> rows;
+    for (const QFileInfo& fi : QDir(folder).entryInfoList({"*.dbf"}, QDir::Files))
+        rows[fi.fileName()] = Rows(folder, fi.fileName());
+    return rows;
+}
+
+} // namespace
+
+// The station list's OK failing while its undo fails too: the window says so
+// and stays with its edits, a second OK is refused with the earlier save's
+// message, and Cancel closes it without asking to save. Project > Open puts
+// the project back as it was; then the station list stores again.
+TEST_F(EditorWindowsTest, AStationListWhoseUndoFailsIsToldAndTheNextOpenPutsTheProjectBack)
+{
+    if (!OpenExample())
+        GTEST_SKIP() << "the build has not written the example project";
+    const auto before = ProjectTables(proj);
+    const int stations = StationCount;
+    QStringList shown, onCancel;
+    ModalDriver modal;
+    modal.Expect("ProjStationsForm", [&](QWidget* w) {
+        auto* f = static_cast<TProjStationsForm*>(w);
+        TDbfGrid* grid = f->StationsDBGrid;
+        QTest::mouseClick(f->AppendBtn, Qt::LeftButton);
+        EXPECT_TRUE(grid->model()->setData(grid->model()->index(grid->CurrentRow(), 0), "MW-NEW"));
+        pd::ScriptedDialogs rec(pd::ScriptedDialogs::Unscripted::Record);
+        g_replaced = g_struck = false;
+        pd::setDbfWriteFaultHook(FailAfterAReplace);
+        QTest::mouseClick(f->OKBtn, Qt::LeftButton);
+        pd::setDbfWriteFaultHook(nullptr);
+        EXPECT_TRUE(g_struck);
+        EXPECT_TRUE(f->isVisible());
+        QTest::mouseClick(f->OKBtn, Qt::LeftButton);
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(grid->RowCount(), stations + 1);
+        EXPECT_NE(StationRow(grid, "MW-NEW"), -1);
+        shown = rec.texts();
+        rec.clearCalls();
+        QTest::mouseClick(f->CancelBtn, Qt::LeftButton);
+        onCancel = rec.texts();
+        EXPECT_FALSE(f->isVisible());
+    });
+    SiteMapForm->SB_Stations->click();
+    EXPECT_EQ(modal.Pending(), 0u);
+    ASSERT_EQ(shown.size(), 2) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(shown[0].contains(": No space left on device; the save could not be undone (cannot put back ") &&
+                shown[0].endsWith(": Input/output error): open the project again"))
+        << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].contains(".dbf: the earlier save could not be undone (cannot put back ") &&
+                shown[1].endsWith(": Input/output error): open the project again"))
+        << shown[1].toStdString();
+    EXPECT_EQ(onCancel, QStringList());
+    EXPECT_NE(ProjectTables(proj), before); // part old, part new
+
+    dlg->expectFile(ProjectFileName);
+    MainForm->PM_Open->trigger();
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    EXPECT_EQ(ProjectTables(proj), before);
+    EXPECT_EQ(StationCount, stations);
+
+    modal.Expect("ProjStationsForm", [&](QWidget* w) {
+        auto* f = static_cast<TProjStationsForm*>(w);
+        TDbfGrid* grid = f->StationsDBGrid;
+        QTest::mouseClick(f->AppendBtn, Qt::LeftButton);
+        EXPECT_TRUE(grid->model()->setData(grid->model()->index(grid->CurrentRow(), 0), "MW-NEW"));
+        QTest::mouseClick(f->OKBtn, Qt::LeftButton);
+    });
+    SiteMapForm->SB_Stations->click();
+    EXPECT_EQ(modal.Pending(), 0u);
+    EXPECT_EQ(StationCount, stations + 1);
+    EXPECT_NE(StoredField("STATIONS.dbf", "STN_NAME", "MW-NEW", "STN_ID"), "?");
 }

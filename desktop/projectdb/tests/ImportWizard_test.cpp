@@ -29,6 +29,10 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include <atomic>
+#include <cerrno>
+#include <map>
+
 using namespace projdb_test;
 
 namespace {
@@ -885,4 +889,106 @@ TEST_F(ImportWizardTest, StepsByKeysAlone)
     RunImportWizard(path);
     EXPECT_EQ(modal.Pending(), 0u);
     EXPECT_TRUE(dlg.texts().isEmpty());
+}
+
+namespace {
+
+// The first write in the project folder after a table was replaced there
+// fails with ENOSPC; from then on every rename there fails with EIO, so the
+// undo cannot put that table back.
+std::atomic<bool> g_replaced{false}, g_struck{false};
+int FailAfterAReplace(pd::DbfWriteStep step, const std::string& path)
+{
+    if (step == pd::DbfWriteStep::Link || !QString::fromStdString(path).startsWith(ProjectFolder()))
+        return 0;
+    if (g_struck)
+        return step == pd::DbfWriteStep::Rename ? EIO : 0;
+    if (step == pd::DbfWriteStep::Rename)
+        g_replaced = true;
+    else if (g_replaced && (step == pd::DbfWriteStep::Create || step == pd::DbfWriteStep::Write))
+        g_struck = true;
+    return g_struck ? ENOSPC : 0;
+}
+
+// The project's tables with their rows (the review table aside).
+std::map<QString, std::vector<std::string>> ProjectTables(const QString& folder)
+{
+    std::map<QString, std::vector<std::string>> rows;
+    for (const QFileInfo& fi : QDir(folder).entryInfoList({"*.dbf"}, QDir::Files))
+        if (fi.fileName().compare("TEMPTABL.dbf", Qt::CaseInsensitive) != 0)
+            rows[fi.fileName()] = Rows(folder, fi.fileName());
+    return rows;
+}
+
+} // namespace
+
+// Accept failing while its undo fails too: its message says that the save
+// could not be undone. Import pressed again is refused with the earlier
+// save's message, stores nothing and says no success. The recovery of the
+// next Open puts the project back; then the import stores all.
+TEST_F(ImportWizardTest, AnImportWhoseUndoFailsIsToldAndImportAgainIsRefused)
+{
+    const QString path = WellsWithEastingAndTCE();
+    const auto before = ProjectTables(proj);
+    const auto importAll = [&](ModalDriver& modal, const std::function<void(TImportForm4*)>& review) {
+        ExpectStepsToTheReview(modal);
+        modal.Expect("ImportForm4", On<TImportForm4>([review](TImportForm4* f) {
+            f->NewStnOptionsComboBox->setCurrentIndex(1);
+            review(f);
+            f->ExecStatusForm = nullptr;
+        }));
+        RunImportWizard(path);
+        EXPECT_EQ(modal.Pending(), 0u);
+    };
+    // The status window is driven by its buttons in place of its own loop.
+    const auto startAndAccept = [](TImportStatusForm& s) {
+        s.StartBtn->click();
+        s.AcceptBtn->click();
+        return s.result();
+    };
+    std::map<QString, std::vector<std::string>> mixed;
+    pd::ScriptedDialogs rec(pd::ScriptedDialogs::Unscripted::Record);
+    {
+        ModalDriver modal;
+        importAll(modal, [&](TImportForm4* f) {
+            f->ExecStatusForm = [&](TImportStatusForm& s) {
+                g_replaced = g_struck = false;
+                pd::setDbfWriteFaultHook(FailAfterAReplace);
+                const int result = startAndAccept(s);
+                pd::setDbfWriteFaultHook(nullptr);
+                return result;
+            };
+            QTest::mouseClick(f->ImportBtn, Qt::LeftButton);
+            EXPECT_TRUE(g_struck);
+            EXPECT_TRUE(f->isVisible());
+            mixed = ProjectTables(proj);
+            f->ExecStatusForm = startAndAccept;
+            QTest::mouseClick(f->ImportBtn, Qt::LeftButton);
+            EXPECT_TRUE(f->isVisible());
+            QTest::mouseClick(f->CancelBtn, Qt::LeftButton);
+        });
+    }
+    const QStringList shown = rec.texts();
+    ASSERT_EQ(shown.size(), 2) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(shown[0].contains(": No space left on device; the save could not be undone (cannot put back ") &&
+                shown[0].endsWith(": Input/output error): open the project again"))
+        << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].contains(".dbf: the earlier save could not be undone (cannot put back ") &&
+                shown[1].endsWith(": Input/output error): open the project again"))
+        << shown[1].toStdString();
+    EXPECT_NE(mixed, before);
+    EXPECT_EQ(ProjectTables(proj), mixed);
+
+    EXPECT_NO_THROW(pd::dbfRecoverFolder(proj.toStdString())); // what Open does first
+    EXPECT_EQ(ProjectTables(proj), before);
+    rec.clearCalls();
+    {
+        ModalDriver modal;
+        importAll(modal, [&](TImportForm4* f) {
+            f->ExecStatusForm = startAndAccept;
+            QTest::mouseClick(f->ImportBtn, Qt::LeftButton);
+        });
+    }
+    EXPECT_EQ(rec.texts(), QStringList{"The table was imported successfully!"});
+    EXPECT_EQ(Rows(proj, "CRD00001.dbf"), (std::vector<std::string>{"00001|5|", "00002|0.5|"}));
 }

@@ -626,10 +626,11 @@ std::string stepName(const UndoFault& f)
 
 // A commit fails and its undo fails part-way (at each of its steps): commit()
 // says the save could not be undone, the journal stays, and no later commit
-// of the folder is taken while the undo still fails. Once it can be done, the
-// next commit undoes it first and then stores all, and a recovery (the next
-// Open) leaves that later commit alone.
-TEST(DbfJournal, AnUndoThatFailsPartWayKeepsTheFolderFromFurtherCommits)
+// of the folder is taken, even once the undo could be done: what it stores
+// was read before the undo puts the tables back. The recovery (the next
+// Open) finishes the undo; then a commit stores all, and a later recovery
+// leaves it alone.
+TEST(DbfJournal, AnUndoThatFailsPartWayKeepsTheFolderFromCommitsUntilARecovery)
 {
     int i = 0;
     for (const UndoFault& f : kUndoSteps) {
@@ -669,16 +670,91 @@ TEST(DbfJournal, AnUndoThatFailsPartWayKeepsTheFolderFromFurtherCommits)
         EXPECT_EQ(rowsOf(dir, "LIST.dbf"), Rows{}) << stepName(f);
         EXPECT_FALSE(fs::exists(dir + "/T00007.dbf")) << stepName(f);
 
+        // The cause is gone; still only the recovery undoes it.
         g_undoArmed = false;
         g_undoOff = true;
-        EXPECT_NO_THROW(listAndMake(dir, "00008")) << stepName(f);
-        setDbfWriteFaultHook(nullptr);
+        refused.clear();
+        try {
+            listAndMake(dir, "00007");
+        } catch (const DbfUndoError& e) {
+            refused = e.what();
+        }
+        EXPECT_NE(refused.find("the earlier save could not be undone"), std::string::npos)
+            << stepName(f) << ": " << refused;
+        EXPECT_EQ(rowsOf(dir, "LIST.dbf"), Rows{}) << stepName(f);
+        EXPECT_FALSE(fs::exists(dir + "/T00007.dbf")) << stepName(f);
+        EXPECT_TRUE(hasJournal(dir)) << stepName(f);
+
+        EXPECT_NO_THROW(dbfRecoverFolder(dir)) << stepName(f);
         EXPECT_EQ(rowsOf(dir, "A.dbf"), Rows{"00001|old"}) << stepName(f);
         EXPECT_FALSE(fs::exists(dir + "/N.dbf")) << stepName(f);
         EXPECT_EQ(strayFiles(dir), std::vector<std::string>{}) << stepName(f);
+        EXPECT_NO_THROW(listAndMake(dir, "00008")) << stepName(f);
+        setDbfWriteFaultHook(nullptr);
         EXPECT_EQ(dbfRecoverFolder(dir), 0) << stepName(f);
         EXPECT_EQ(rowsOf(dir, "LIST.dbf"), Rows{"00008|"}) << stepName(f);
         EXPECT_EQ(rowsOf(dir, "T00008.dbf"), Rows{"00008|made"}) << stepName(f);
+    }
+}
+
+// A journal that no program holds and that names changes (a program ended
+// while saving in a shared folder) refuses every commit of the folder until a
+// recovery rolls it back; one a living program holds, or one that names no
+// table yet, refuses nothing.
+TEST(DbfJournal, AJournalNoProgramHoldsKeepsTheFolderFromCommitsUntilARecovery)
+{
+    const struct {
+        const char* text;
+        bool held;
+        bool refused;
+    } cases[] = {
+        {"PDJOURNAL 1\nK A.dbf\nK A.dbf.pdx\nN N.dbf\nN N.dbf.pdx\n", false, true},
+        {"PDJOURNAL 1\nK A.dbf\nK A.dbf.pdx\nN N.dbf\nN N.dbf.pdx\n", true, false},
+        {"PDJOURNAL 1\n", false, false},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(i);
+        const std::string dir = pdtest::scratchFolder("journal_other_" + std::to_string(i++)).string();
+        make(dir, "A.dbf", {{"00001", "old"}});
+        make(dir, "LIST.dbf", {});
+        fs::rename(dir + "/A.dbf", dir + "/.A.dbf.pdold-abc123");
+        fs::rename(dir + "/A.dbf.pdx", dir + "/.A.dbf.pdx.pdold-abc123");
+        make(dir, "A.dbf", {{"00001", "new"}});
+        make(dir, "N.dbf", {{"00002", "made"}});
+        const std::string journal = dir + "/.pdjournal-abc123";
+        pdtest::writeFile(journal, c.text);
+        const int holder = c.held ? ::open(journal.c_str(), O_RDONLY) : -1;
+        if (c.held) {
+            ASSERT_EQ(::flock(holder, LOCK_EX), 0) << what;
+        }
+        std::string refused;
+        try {
+            listAndMake(dir, "00007");
+        } catch (const DbfUndoError& e) {
+            refused = e.what();
+        }
+        if (holder >= 0)
+            ::close(holder);
+        if (!c.refused) {
+            EXPECT_EQ(refused, "") << what;
+            EXPECT_EQ(rowsOf(dir, "LIST.dbf"), Rows{"00007|"}) << what;
+            continue;
+        }
+        EXPECT_EQ(refused, "LIST.dbf: the earlier save could not be undone (a program ended while saving): open the "
+                           "project again")
+            << what;
+        EXPECT_EQ(rowsOf(dir, "LIST.dbf"), Rows{}) << what;
+        EXPECT_FALSE(fs::exists(dir + "/T00007.dbf")) << what;
+        EXPECT_EQ(rowsOf(dir, "A.dbf"), Rows{"00001|new"}) << what;
+
+        EXPECT_EQ(dbfRecoverFolder(dir), 1) << what;
+        EXPECT_EQ(rowsOf(dir, "A.dbf"), Rows{"00001|old"}) << what;
+        EXPECT_FALSE(fs::exists(dir + "/N.dbf")) << what;
+        EXPECT_NO_THROW(listAndMake(dir, "00008")) << what;
+        EXPECT_EQ(rowsOf(dir, "LIST.dbf"), Rows{"00008|"}) << what;
+        EXPECT_EQ(rowsOf(dir, "T00008.dbf"), Rows{"00008|made"}) << what;
+        EXPECT_EQ(strayFiles(dir), std::vector<std::string>{}) << what;
     }
 }
 
