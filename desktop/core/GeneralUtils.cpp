@@ -181,19 +181,27 @@ void SetDefaultItemInDescTable(pd::DbfTable& table, const QString& databaseName,
     if (error)
         return;
     CloseGuard guard{table};
-    for (table.first(); !table.eof(); table.next()) {
-        table.edit();
-        table.setBool("DEFAULT", false);
-        table.post();
-    }
-    if (LocateField(table, keyField, id.trimmed(), true)) {
-        table.edit();
-        table.setBool("DEFAULT", true);
-        table.post();
-    } else {
-        ShowMessage(QStringLiteral("ERROR - Item ID %1 not found in %2: SetDefaultItemInDescTable.").arg(id, tableName));
+    try {
+        for (table.first(); !table.eof(); table.next()) {
+            table.edit();
+            table.setBool("DEFAULT", false);
+            table.post();
+        }
+        if (LocateField(table, keyField, id.trimmed(), true)) {
+            table.edit();
+            table.setBool("DEFAULT", true);
+            table.post();
+            return;
+        }
+    } catch (const pd::DbfError& e) {
+        // A choice that cannot be stored (a full disk, a save not undone) is told; the caller goes on.
+        table.cancel();
+        ShowMessage(QString::fromLocal8Bit(e.what()));
         error = true;
+        return;
     }
+    ShowMessage(QStringLiteral("ERROR - Item ID %1 not found in %2: SetDefaultItemInDescTable.").arg(id, tableName));
+    error = true;
 }
 
 // ------------------------------------------------------------ id helpers

@@ -1298,6 +1298,13 @@ TEST_F(SaveNotUndoneTest, EveryWindowRefusesToSaveOverASaveNotUndone)
              StationTemplates(m, "Source Area Wells");
              return m.DeleteEntry();
          }},
+        {"template chosen",
+         [] {
+             TGroupingsManager m;
+             StationTemplates(m, "Source Area Wells");
+             m.ChooseEntry(0);
+             return false;
+         }},
         {"template members shown",
          [] {
              TGroupingsManager m;
