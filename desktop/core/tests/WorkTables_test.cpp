@@ -36,7 +36,6 @@ QString InChild(F body, bool killAfter)
         ::close(out[1]);
         if (killAfter)
             ::raise(SIGKILL);
-        ::_exit(0);
     });
     ::close(out[1]);
     QByteArray text;
@@ -44,7 +43,7 @@ QString InChild(F body, bool killAfter)
     for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
         text.append(buf, int(n));
     ::close(out[0]);
-    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(pdtest::waitChild(child), killAfter ? "signal 9" : "exit 0");
     return QString::fromUtf8(text);
 }
 

@@ -100,7 +100,7 @@ protected:
             ::raise(SIGKILL); // before the commit ends
             ::_exit(0);
         });
-        ::waitpid(child, nullptr, 0);
+        EXPECT_EQ(pdtest::waitChild(child), "signal 9");
     }
     void Open(const std::vector<QString>& messages = {})
     {
