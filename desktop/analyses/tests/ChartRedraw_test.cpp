@@ -181,7 +181,7 @@ TEST_F(ChartRedrawTest, TemplateDialogsAndApplyLeaveEveryChartDrawn)
     pd::ScriptedDialogs dlg; // an unscripted box fails the test
     const std::vector<WindowCase> cases = {
         {"C vs X",
-         [this] {
+         [] {
              MainForm->MM_CvsX->trigger();
              FlowpathSeries(TrendsCvsXForm);
              return TrendsCvsXForm;
@@ -209,7 +209,7 @@ TEST_F(ChartRedrawTest, TemplateDialogsAndApplyLeaveEveryChartDrawn)
          },
          [](TChartWindowFrame* w) { return static_cast<TFO_RateForm*>(w)->ChartApplyBtn; }},
         {"Buscheck",
-         [this] {
+         [] {
              MainForm->MM_Buschek->trigger();
              FlowpathSeries(FO_BuschekForm);
              return FO_BuschekForm;
