@@ -1335,7 +1335,7 @@ void TPropertyForm::NewChemicalChange(int item)
         const QSignalBlocker block(NewChemComboBox);
         NewChemComboBox->setCurrentIndex(-1);
     }
-    RunAtCommandBoundary([this] { ApplyAxisChemical(CurrentAxis); });
+    RunAtCommandBoundary([] { ApplyAxisChemical(CurrentAxis); });
     const QString label = AxisLabel(a);
     for (QComboBox* c : AxisComboBoxes)
         c->setItemText(CurrentAxis - 1, label);

@@ -183,6 +183,11 @@ QString ProjectSaveNotUndoneMessage(const QString& prjPath, const QString& cause
                .arg(cause);
 }
 
+QString ProjectFolderBusyMessage(const QString& prjPath, const QString& cause)
+{
+    return QFileInfo(prjPath).fileName().trimmed() + QStringLiteral(" was not opened: %1.").arg(cause);
+}
+
 TProjectCommit::TProjectCommit() : Group(ProjectFolder().toStdString()) {}
 
 QString TProjectCommit::RollBack(const std::exception& failure)

@@ -58,6 +58,9 @@ bool CanUndoInterruptedSaves(const QString& folder, const TProjectLock& lock);
 QString ProjectUnfinishedSaveMessage(const QString& prjPath);
 // "<file name as written> holds an unfinished save that could not be undone ..."
 QString ProjectSaveNotUndoneMessage(const QString& prjPath, const QString& cause);
+// "<file name as written> was not opened: <cause>." for a folder another
+// program kept locked (DbfFolderBusy).
+QString ProjectFolderBusyMessage(const QString& prjPath, const QString& cause);
 
 // A commit of several project tables: within its scope every table of the
 // project folder it changes is in one undo journal, so that after a crash the

@@ -1,6 +1,7 @@
 #include "WorkTables.h"
 
 #include "GeneralUtils.h"
+#include "WaitCursor.h"
 
 #include <DbfTable.h>
 
@@ -141,7 +142,11 @@ int RemoveAbandonedFolders(const QString& parent, const QString& pattern)
 void FinishProgramFolderCommits()
 {
     try {
+        const WaitCursor wait; // another program's save may hold the folder
         pd::dbfRecoverFolder(GlobalFolder().toStdString());
+    } catch (const pd::DbfFolderBusy& e) {
+        ShowMessage(QStringLiteral("ERROR: The program's tables could not be checked: %1.")
+                        .arg(QString::fromStdString(e.what())));
     } catch (const pd::DbfError& e) {
         // Its journal and old tables stay for the next start.
         ShowMessage(QStringLiteral("ERROR: The program's tables hold an unfinished save: %1")

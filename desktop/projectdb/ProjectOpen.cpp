@@ -32,6 +32,7 @@
 #include "SiteMapForm.h"
 #include "SiteMapSettings.h"
 #include "Units.h"
+#include "WaitCursor.h"
 #include "WorkTables.h"
 
 #include <CaseFile.h>
@@ -344,7 +345,12 @@ void PM_OpenClick(bool isNew)
     if (undoSaves) {
         const QString folder = ExtractFileDir(path);
         try {
+            const WaitCursor wait; // another program's save may hold the folder
             pd::dbfRecoverFolder(folder.toStdString());
+        } catch (const pd::DbfFolderBusy& e) {
+            ShowMessage(ProjectFolderBusyMessage(ProjectFileAsWritten(path), QString::fromStdString(e.what())));
+            ReleaseProjectLock();
+            return;
         } catch (const pd::DbfUndoError& e) {
             // Its journal and old tables stay for the next try.
             ShowMessage(ProjectSaveNotUndoneMessage(ProjectFileAsWritten(path), QString::fromStdString(e.what())));

@@ -3,13 +3,19 @@
 #include "CaseFile.h"
 #include "DxfReader.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,15 +69,128 @@ bool upToDate(const std::string& dxf, const std::string& map, const std::string&
     return tMap.tv_sec == tDxf.tv_sec && tMap.tv_nsec == tDxf.tv_nsec;
 }
 
+std::atomic<int (*)(const std::string&)> g_replaceFault{nullptr};
+
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string fileNameOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The lock (flock) on a folder under which temporary files of the pair get
+// their names and their own locks (shared) and a sweep removes the ones no
+// conversion holds (exclusive). Not held where the folder cannot be opened
+// or flock does not work.
+class FolderLock {
+public:
+    FolderLock(const std::string& folder, bool exclusive)
+    {
+        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0)
+            return;
+        // A sweep holds it for moments; a creator waits a little for it and
+        // goes on without it (its file is locked an instant later), a sweep
+        // does not wait.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(exclusive ? 0 : 1);
+        while (::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= until) {
+                ::close(fd_);
+                fd_ = -1;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    ~FolderLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+constexpr char kSuffixChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr std::size_t kSuffixLength = 6;
+
+bool sameNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// "<fileName>.XXXXXX" (the file name in any case, six letters or digits).
+bool isTemporaryOf(const std::string& name, const std::string& fileName)
+{
+    if (name.size() != fileName.size() + 1 + kSuffixLength || name[fileName.size()] != '.' ||
+        !sameNoCase(std::string_view(name).substr(0, fileName.size()), fileName))
+        return false;
+    return name.find_first_not_of(kSuffixChars, fileName.size() + 1) == std::string::npos;
+}
+
+// Removes the temporary files of the two paths (in one folder) that a killed
+// conversion left: those no conversion holds locked.
+void sweepTemporaries(const std::string& mapPath, const std::string& extPath)
+{
+    const std::string folder = folderOf(mapPath);
+    const FolderLock sweep(folder, true);
+    if (!sweep.held())
+        return; // nothing tells a live conversion's file from a dead one's
+    const std::string mapName = fileNameOf(mapPath), extName = fileNameOf(extPath);
+    std::vector<std::string> stale;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            if (isTemporaryOf(name, mapName) || isTemporaryOf(name, extName))
+                stale.push_back(name);
+        }
+        ::closedir(d);
+    }
+    for (const std::string& name : stale) {
+        const std::string path = folder + "/" + name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+}
+
 // A file written under a temporary name in the folder of its final name and
 // renamed into place when it is whole: a reader of the final name sees the
 // old file or the new one, never part of one. The temporary file gets the
-// mode fopen gives a new file (0666 less the umask).
+// mode fopen gives a new file (0666 less the umask) and is locked while it
+// lives, so that a sweep leaves it alone.
 class ReplacementFile {
 public:
     explicit ReplacementFile(std::string path) : path_(std::move(path))
     {
         static unsigned counter = 0;
+        const FolderLock naming(folderOf(path_), false);
         for (int attempt = 0; attempt < 100 && !file_; ++attempt) {
             const auto seed = static_cast<unsigned long long>(
                 std::chrono::steady_clock::now().time_since_epoch().count()) ^
@@ -83,6 +202,8 @@ public:
                     break;
                 continue;
             }
+            // Nobody else has it open yet: this fails only where flock does not work.
+            (void)::flock(fd, LOCK_EX | LOCK_NB);
             file_ = ::fdopen(fd, "wb");
             if (!file_) {
                 ::close(fd);
@@ -105,42 +226,55 @@ public:
             failed_ = true;
     }
 
-    // Closes the file and renames it over the final name; false, with the
-    // temporary file removed and the final one untouched, when a write, the
-    // close or the rename failed.
-    bool commit()
+    // Writes out what is buffered; false, with the temporary file removed,
+    // when a write failed. The file stays locked until it is renamed or
+    // dropped.
+    bool finish()
     {
-        if (!file_)
+        if (!file_ || failed_ || std::fflush(file_) != 0) {
+            discard();
             return false;
-        bool ok = std::fclose(file_) == 0 && !failed_;
-        file_ = nullptr;
-        ok = ok && ::rename(temp_.c_str(), path_.c_str()) == 0;
-        if (!ok)
-            ::unlink(temp_.c_str());
+        }
+        return true;
+    }
+
+    // Renames the finished file over the final name; false, with the
+    // temporary file removed and the final one untouched, when that failed.
+    bool replace()
+    {
+        if (!finish())
+            return false;
+        const auto fault = g_replaceFault.load();
+        const int error = fault ? fault(path_) : 0;
+        if (error != 0 || ::rename(temp_.c_str(), path_.c_str()) != 0) {
+            discard();
+            return false;
+        }
         temp_.clear();
-        return ok;
+        std::fclose(file_); // written out by finish(): this only drops the lock
+        file_ = nullptr;
+        return true;
     }
 
     // Drops the temporary file; the final one stays as it was.
     void discard()
     {
+        if (!temp_.empty())
+            ::unlink(temp_.c_str());
+        temp_.clear();
         if (file_) {
             std::fclose(file_);
             file_ = nullptr;
         }
-        if (!temp_.empty())
-            ::unlink(temp_.c_str());
-        temp_.clear();
     }
 
 private:
     static std::string suffix(unsigned long long seed)
     {
-        static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-        std::string s(6, 'x');
+        std::string s(kSuffixLength, 'x');
         for (char& c : s) {
-            c = kChars[seed % (sizeof kChars - 1)];
-            seed /= sizeof kChars - 1;
+            c = kSuffixChars[seed % (sizeof kSuffixChars - 1)];
+            seed /= sizeof kSuffixChars - 1;
         }
         return s;
     }
@@ -169,9 +303,16 @@ private:
 // Replaces the extents file; a failure leaves the old one (or none).
 void replaceExtents(const std::string& extPath, const std::string& text)
 {
-    ReplacementFile ext(pd::resolveFileNoCase(extPath));
+    ReplacementFile ext(extPath);
     ext.write(text.data(), text.size());
-    ext.commit();
+    ext.replace();
+}
+
+// True when a file (not a folder) stands at `path`.
+bool fileStands(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 } // namespace
@@ -203,9 +344,12 @@ int convertDxf(const std::string& dxfPath)
     if (upToDate(dxf, pd::findFileNoCase(mapPath), pd::findFileNoCase(extPath)))
         return 1;
 
-    // Both files are written under temporary names and renamed into place, so
-    // a program reading them meanwhile sees the old files or the new ones.
+    // Both files are written whole under temporary names before either is
+    // renamed into place, so a program reading them meanwhile sees the old
+    // files or the new ones.
     const std::string mapFile = pd::resolveFileNoCase(mapPath);
+    const std::string extFile = pd::resolveFileNoCase(extPath);
+    sweepTemporaries(mapFile, extFile);
     std::unique_ptr<char[]> mapBuffer(new char[1 << 16]); // outlives the file
     ReplacementFile map(mapFile);
     if (!map.file())
@@ -223,14 +367,29 @@ int convertDxf(const std::string& dxfPath)
         map.discard();
         std::remove(mapFile.c_str());
         if (sink.extents())
-            replaceExtents(extPath, *sink.extents());
+            replaceExtents(extFile, *sink.extents());
         return 0;
     }
-    if (!map.commit())
+    std::optional<ReplacementFile> ext;
+    if (sink.extents()) {
+        ext.emplace(extFile);
+        ext->write(sink.extents()->data(), sink.extents()->size());
+    }
+    const bool extReady = ext && ext->finish();
+    // The new map never stands beside the extents of another drawing: where
+    // an extents file stands that cannot be replaced, nothing is.
+    const bool oldExtents = fileStands(extFile);
+    if (!map.finish() || (ext && !extReady && oldExtents))
         return 0; // the old map and extents stay as they were
-    if (sink.extents())
-        replaceExtents(extPath, *sink.extents());
+    if (!map.replace())
+        return 0;
+    if (extReady && !ext->replace() && oldExtents) {
+        std::remove(mapFile.c_str());
+        return 0;
+    }
     return result;
 }
+
+void setReplaceFaultHook(int (*hook)(const std::string& path)) { g_replaceFault = hook; }
 
 } // namespace crellin

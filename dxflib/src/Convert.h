@@ -14,4 +14,9 @@ int convertDxf(const std::string& dxfPath);
 // ".". False when the path has another extension or is empty.
 bool baseNameOf(const std::string& dxfPath, std::string& name);
 
+// For tests: called before a temporary file is renamed over `path` (the map
+// or the extents file); a non-zero errno it returns makes the rename fail.
+// nullptr (the default) calls nothing.
+void setReplaceFaultHook(int (*hook)(const std::string& path));
+
 } // namespace crellin

@@ -3,6 +3,7 @@
 
 #include "crellin.h"
 
+#include "Convert.h"
 #include "DxfFixture.h"
 
 #include <Child.h>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -345,6 +347,84 @@ TEST_F(Export, AWriteFailingPartWayLeavesTheOldFilesWhole)
     EXPECT_EQ(convert(dxf), 1);
     EXPECT_EQ(test::readFile(map), d.map);
     EXPECT_EQ(test::readFile(ext), d.ext);
+}
+
+// A conversion killed while it writes leaves its temporary files; the next
+// conversion of the drawing removes those of its map and extents, but not a
+// live conversion's (locked), nor files that only look alike.
+TEST_F(Export, TheTemporaryFilesOfAKilledConversionAreRemovedByTheNext)
+{
+    const fs::path dxf = dir / "site.dxf";
+    // A drawing that never comes: the conversion waits in the middle of it.
+    ASSERT_EQ(::mkfifo(dxf.c_str(), 0600), 0);
+    const pid_t child = pdtest::forkChild([&] { ::_exit(convert(dxf)); });
+    ASSERT_GT(child, 0);
+    const int writer = ::open(dxf.c_str(), O_WRONLY | O_CLOEXEC); // once the conversion reads it
+    ASSERT_GE(writer, 0);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(writer);
+    std::vector<std::string> killed = filesIn(dir);
+    ASSERT_EQ(killed.size(), 2u);
+    EXPECT_EQ(killed[1].substr(0, 9), "site.map.");
+
+    fs::remove(dxf);
+    writeDrawing(dxf, kDrawing);
+    const std::vector<std::string> stale = {"SITE.MAP.abc123", "site.ext.Q1w2E3"};
+    const std::vector<std::string> kept = {"other.map.abc123", "site.dxf.abc123", "site.map.ab_123", "site.map.backup1",
+                                           "site.ext.12345"};
+    for (const auto& names : {stale, kept})
+        for (const std::string& n : names)
+            test::writeFile(dir / n, "x");
+    const int live = ::open((dir / "site.ext.L1v3ab").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(::flock(live, LOCK_EX), 0);
+    EXPECT_EQ(convert(dxf), 1);
+    ::close(live);
+    std::vector<std::string> expected = kept;
+    expected.insert(expected.end(), {"site.dxf", "site.ext", "site.ext.L1v3ab", "site.map"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(filesIn(dir), expected);
+    EXPECT_EQ(test::readFile(dir / "site.map"), kLineBytes);
+    EXPECT_EQ(test::readFile(dir / "site.ext"), kLineExtents);
+}
+
+// Both files are written before either replaces its old one; when one of
+// them cannot be replaced the call fails, and the new map never stands beside
+// the old drawing's extents. The next conversion writes both.
+TEST_F(Export, AFailedReplacementNeverLeavesTheNewMapBesideTheOldExtents)
+{
+    const fs::path dxf = dir / "site.dxf", map = dir / "site.map", ext = dir / "site.ext";
+    const std::string pointBytes = test::Bytes().i32(6).i32(0).f64(-4).f64(6).str();
+    const std::string pointExtents = "-4.000000\r\n-4.000000\r\n6.000000\r\n6.000000\r\n";
+    static std::string failing;
+    crellin::setReplaceFaultHook([](const std::string& path) {
+        return path.size() >= 4 && path.compare(path.size() - 4, 4, failing) == 0 ? EIO : 0;
+    });
+    const struct {
+        const char* failing;
+        bool mapLeft; // the old one
+    } cases[] = {{".map", true}, {".ext", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing);
+        failing.clear();
+        writeDrawing(dxf, kDrawing);
+        ASSERT_EQ(crellin::convertDxf(dxf.string()), 1);
+        writeDrawing(dxf, test::drawing("0\nPOINT\n8\nA\n10\n-4\n20\n6\n"));
+        failing = c.failing;
+        EXPECT_EQ(crellin::convertDxf(dxf.string()), 0);
+        if (c.mapLeft)
+            EXPECT_EQ(test::readFile(map), kLineBytes);
+        else
+            EXPECT_FALSE(fs::exists(map));
+        EXPECT_EQ(test::readFile(ext), kLineExtents);
+        EXPECT_EQ(filesIn(dir).size(), c.mapLeft ? 3u : 2u); // no temporary file
+        failing.clear();
+        EXPECT_EQ(crellin::convertDxf(dxf.string()), 1);
+        EXPECT_EQ(test::readFile(map), pointBytes);
+        EXPECT_EQ(test::readFile(ext), pointExtents);
+    }
+    crellin::setReplaceFaultHook(nullptr);
 }
 
 TEST(ExportSymbols, OnlyDxf2BinIsPublic)

@@ -353,7 +353,7 @@ TEST_F(ExampleImportTest, ReviewEditsImportAndOneRepaint)
         f->ChangeColumnIndex(4);
         ClickLater(f->RB_Conc);
     }));
-    steps.Expect("ImportConcForm", On<TImportConcForm>([&unitID](TImportConcForm* d) {
+    steps.Expect("ImportConcForm", On<TImportConcForm>([](TImportConcForm* d) {
         d->ChemicalComboBox->setCurrentIndex(d->ChemicalComboBox->findText("PCE", Qt::MatchStartsWith));
         d->RoundComboBox->setCurrentIndex(d->RoundComboBox->findText("2019 Q1", Qt::MatchStartsWith));
         d->ConcUnitComboBox->setCurrentIndex(d->ConcUnitComboBox->findText("ug/L", Qt::MatchStartsWith));

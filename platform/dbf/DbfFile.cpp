@@ -26,6 +26,9 @@ std::atomic<void (*)()> g_midWriteHook{nullptr};
 std::atomic<int (*)(DbfWriteStep, const std::string&)> g_faultHook{nullptr};
 std::atomic<void (*)(const std::string&)> g_namingHook{nullptr};
 std::atomic<bool (*)(const std::string&)> g_workTableRule{nullptr};
+constexpr int kFolderLockWaitMs = 120 * 1000;
+std::atomic<int> g_folderLockWaitMs{kFolderLockWaitMs};
+std::atomic<void (*)()> g_folderWaitHook{nullptr};
 
 // The folders whose sync this thread's batch deferred.
 thread_local int t_batchDepth = 0;
@@ -36,6 +39,9 @@ void setDbfMidWriteHook(void (*hook)()) { g_midWriteHook = hook; }
 
 void setDbfWriteFaultHook(int (*hook)(DbfWriteStep step, const std::string& path)) { g_faultHook = hook; }
 void setDbfNamingHook(void (*hook)(const std::string& path)) { g_namingHook = hook; }
+
+void setDbfFolderLockWait(int milliseconds) { g_folderLockWaitMs = milliseconds > 0 ? milliseconds : kFolderLockWaitMs; }
+void setDbfFolderWaitHook(void (*hook)()) { g_folderWaitHook = hook; }
 
 void setDbfWorkTableRule(bool (*isWorkTable)(const std::string& fileName)) { g_workTableRule = isWorkTable; }
 
@@ -128,10 +134,6 @@ bool fsyncFolder(const std::string& folder)
     return ok;
 }
 
-namespace {
-constexpr int kFolderLockWaitSecs = 120;
-} // namespace
-
 FolderLock::FolderLock(const std::string& folder, bool exclusive)
 {
     fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -140,18 +142,24 @@ FolderLock::FolderLock(const std::string& folder, bool exclusive)
     // Others hold it for moments (a scan, the rollback of a crashed commit),
     // but under load those can be long: wait as long as a commit can take.
     // Where flock does not work nobody holds it.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kFolderLockWaitSecs);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_folderLockWaitMs.load());
+    bool waiting = false;
     while (::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK && errno != EINTR) {
             ::close(fd_);
             fd_ = -1;
             return;
         }
+        if (!waiting) {
+            waiting = true;
+            if (auto h = g_folderWaitHook.load())
+                h();
+        }
         if (std::chrono::steady_clock::now() >= until) {
             ::close(fd_);
             fd_ = -1;
-            throw DbfError("", "the folder " + folder + " stayed locked by another program for " +
-                                   std::to_string(kFolderLockWaitSecs) + " seconds");
+            throw DbfFolderBusy("", "another program is saving in this folder (" + folder +
+                                        "); try again when it has finished");
         }
         ::usleep(2000);
     }

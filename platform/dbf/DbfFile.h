@@ -30,7 +30,7 @@ bool fsyncFolder(const std::string& folder);
 // works under it exclusively. So a recovery never finds such a name whose file
 // is not locked yet. A folder that cannot be opened (nor scanned) is not
 // locked. Its holders keep it for moments; one that waited as long as a
-// commit can take throws DbfError.
+// commit can take throws DbfFolderBusy.
 class FolderLock {
 public:
     FolderLock(const std::string& folder, bool exclusive);

@@ -115,6 +115,13 @@ public:
     using DbfError::DbfError;
 };
 
+// A folder another program kept locked (a save or a recovery under way
+// there) for as long as a commit can take: nothing was done.
+class DbfFolderBusy : public DbfError {
+public:
+    using DbfError::DbfError;
+};
+
 enum class DbfFieldType : char {
     Character = 'C',
     Numeric = 'N',
@@ -425,7 +432,8 @@ void dbfJournalTables(const std::vector<std::string>& paths);
 // journal or a temporary file meanwhile waits until the scan ends. Returns the
 // journals rolled back. Throws DbfError, after doing what it could, when a
 // journal can be neither read nor locked or a step of an undo failed: that
-// journal and its backups stay for a later try. A failed undo of this
+// journal and its backups stay for a later try; DbfFolderBusy when another
+// program kept the folder locked all the while. A failed undo of this
 // process's own commit in the folder is tried again the same way, and once
 // done the folder takes commits again.
 int dbfRecoverFolder(const std::string& folder);
@@ -440,6 +448,12 @@ void setDbfMidWriteHook(void (*hook)());
 // For tests: called with its path as soon as a commit journal or a temporary
 // file has its name in the folder. nullptr (the default) calls nothing.
 void setDbfNamingHook(void (*hook)(const std::string& path));
+
+// For tests: the longest wait for a folder another program keeps locked
+// before DbfFolderBusy (120 s; 0 restores that), and a hook called when such
+// a wait starts. nullptr (the default) calls nothing.
+void setDbfFolderLockWait(int milliseconds);
+void setDbfFolderWaitHook(void (*hook)());
 
 // The steps of the engine's writes that a failure can stop.
 enum class DbfWriteStep {

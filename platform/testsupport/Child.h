@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
+#include <string>
 
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace pdtest {
@@ -32,8 +35,11 @@ inline int failedParts()
 
 // Forks a child that runs `body` and always ends with _exit: with the code
 // the body passes to _exit itself, 0 when it returns, kChildFailed when it
-// returns after a failure, kChildThrew when it throws. Returns the child's
-// id to the parent (-1 when fork failed), which waits for it.
+// returns after a failure, kChildThrew when it throws. A failure of the
+// child shows only in its exit status: a body whose failures matter returns
+// rather than calling _exit(0), and the parent checks how it ended (waitChild).
+// Returns the child's id to the parent (-1 when fork failed), which waits
+// for it.
 inline pid_t forkChild(const std::function<void()>& body)
 {
     const pid_t pid = ::fork();
@@ -48,6 +54,21 @@ inline pid_t forkChild(const std::function<void()>& body)
         code = kChildThrew;
     }
     ::_exit(code);
+}
+
+// Waits for the child and tells how it ended, "exit <code>" or "signal <n>",
+// for a comparison whose failure says it.
+inline std::string waitChild(pid_t pid)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return "not waited for";
+    if (WIFEXITED(status))
+        return "exit " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return "signal " + std::to_string(WTERMSIG(status));
+    return "stopped";
 }
 
 } // namespace pdtest

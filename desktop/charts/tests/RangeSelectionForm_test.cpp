@@ -161,7 +161,7 @@ TEST_F(RangeSelectionTest, DialogRestoresSavesAndWritesTheRangeBack)
     ASSERT_TRUE(W()->SB_RangeSelection->isEnabled());
     PropertiesModified = false;
 
-    QTimer::singleShot(0, [this] {
+    QTimer::singleShot(0, [] {
         auto* d = qobject_cast<TRangeSelectionForm*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->windowTitle(), "Axis Range Selection");

@@ -183,7 +183,7 @@ TEST_F(SeriesListsTest, ModelSeriesFromAFakeOpenModel)
 
     // The chooser lists the save times (sorted) and the station titles; Cancel
     // of the series dialog restores the model series.
-    QTimer::singleShot(0, [this] {
+    QTimer::singleShot(0, [] {
         TRoundsListForm* d = Dialog();
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->ModelStatusEditBox->text(), "open");
@@ -215,7 +215,7 @@ TEST_F(SeriesListsTest, ModelSeriesFromAFakeOpenModel)
     EXPECT_EQ(RDModelSeriesTimes[1].TimeText, "10");
 
     // OK: model series last, named after their save times, from the defaults.
-    QTimer::singleShot(0, [this] {
+    QTimer::singleShot(0, [] {
         TRoundsListForm* d = Dialog();
         ASSERT_NE(d, nullptr);
         d->OKBtn->click();
@@ -258,7 +258,7 @@ TEST_F(SeriesListsTest, EndToEndThroughTheWindowSaveAndOpen)
         d->OKBtn->click();
     });
     W()->SB_StationsList->click();
-    QTimer::singleShot(0, [this] {
+    QTimer::singleShot(0, [] {
         TRoundsListForm* d = Dialog();
         ASSERT_NE(d, nullptr);
         d->RegionChooser->IncAllBtn->click();

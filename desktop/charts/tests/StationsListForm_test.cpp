@@ -113,7 +113,7 @@ TEST_F(StationsListTest, MovingAppendsLastSelectedFirst)
 TEST_F(StationsListTest, ChosenStationsReachTheSetThroughTheWindow)
 {
     OpenExampleSet();
-    QTimer::singleShot(0, [this] {
+    QTimer::singleShot(0, [] {
         auto* d = qobject_cast<TStationsListForm*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->Stations.Dest, QStringList({"MW-1", "MW-2", "MW-20"}));

@@ -4,6 +4,8 @@
 #include "CoreTestSupport.h"
 #include "WorkTables.h"
 
+#include "../../testsupport/FolderWaits.h"
+
 #include <Child.h>
 #include <ProgramFolder.h>
 
@@ -34,7 +36,6 @@ QString InChild(F body, bool killAfter)
         ::close(out[1]);
         if (killAfter)
             ::raise(SIGKILL);
-        ::_exit(0);
     });
     ::close(out[1]);
     QByteArray text;
@@ -42,7 +43,7 @@ QString InChild(F body, bool killAfter)
     for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
         text.append(buf, int(n));
     ::close(out[0]);
-    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(pdtest::waitChild(child), killAfter ? "signal 9" : "exit 0");
     return QString::fromUtf8(text);
 }
 
@@ -143,6 +144,35 @@ TEST(WorkTables, AStartWhoseRecoveryFailsSaysSoAndKeepsTheOldTables)
     FinishProgramFolderCommits();
     EXPECT_EQ(RowCount(prog, "CHEMbase.dbf"), 2);
     EXPECT_EQ(hidden(), QStringList());
+    pd::setProgramFolderOverride({});
+}
+
+// Another program saving in the program folder holds its folder lock: the
+// start waits under the wait cursor, then says so (not that a save is
+// unfinished) and changes nothing.
+TEST(WorkTables, AStartWhileAnotherProgramSavesTheGlobalTablesSaysSo)
+{
+    const QString prog = MakeScratchFolder("work_tables_busy");
+    pd::setProgramFolderOverride(prog);
+    MakeTable(prog, "CHEMbase.dbf", {C("G_CHEMID", 5)}, {}, {{"00001"}, {"00002"}});
+    CrashAGlobalCommit(prog);
+    const QStringList left = QDir(prog).entryList(QDir::Files | QDir::Hidden);
+    {
+        const foldertest::ShortFolderWaits waits;
+        foldertest::FolderLockHolder other(prog);
+        ASSERT_TRUE(other.locked());
+        pd::ScriptedDialogs dlg;
+        dlg.expectMessage("ERROR: The program's tables could not be checked: another program is saving in this "
+                          "folder (" +
+                          prog + "); try again when it has finished.");
+        FinishProgramFolderCommits();
+        EXPECT_EQ(waits.count(), 1);
+        EXPECT_EQ(waits.countUnderWaitCursor(), 1);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    EXPECT_EQ(QDir(prog).entryList(QDir::Files | QDir::Hidden), left);
+    FinishProgramFolderCommits();
+    EXPECT_EQ(RowCount(prog, "CHEMbase.dbf"), 2);
     pd::setProgramFolderOverride({});
 }
 

@@ -166,7 +166,7 @@ TEST_F(OutputMap, LayersInTheirPlaces)
         {"all layers", [] {}, true, true, true},
         {"no station symbols", [] { ShowStnSymbols = false; }, false, true, true},
         {"contours off", [] { ShowGWContours = false; }, true, false, true},
-        {"no contour grid", [this] { QFile::remove(ContourGridFile); }, true, false, true},
+        {"no contour grid", [] { QFile::remove(ContourGridFile); }, true, false, true},
         {"no CONTOUR.bln", [this] { QFile::remove(program + "Contour/CONTOUR.bln"); }, true, false, true},
         {"option 2 along VESK.bln", [] { FlowpathOption = 2; }, true, true, true},
         {"option 2 without VESK.bln", [this] {

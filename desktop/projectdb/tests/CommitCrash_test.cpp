@@ -184,7 +184,6 @@ protected:
                 const char c = 'r';
                 (void)!::write(ready[1], &c, 1);
             });
-            ::_exit(0);
         });
         ::close(ready[1]);
         char c = 0;

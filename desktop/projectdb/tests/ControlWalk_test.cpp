@@ -218,7 +218,7 @@ TEST_F(ControlWalkTest, ControlsComeAliveWhenTheirCommandIsRegistered)
     NewProject();
     ASSERT_TRUE(SiteMapFormIsOpen);
     QToolButton* button = SiteMapForm->SB_RegData;
-    auto offered = [this](QAction* a) {
+    auto offered = [](QAction* a) {
         emit MainForm->ChemistryMenu->aboutToShow();
         return a->isEnabled();
     };

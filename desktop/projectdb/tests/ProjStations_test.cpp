@@ -359,21 +359,28 @@ namespace {
 
 // Another program on the same project, forked here: it opens the station list
 // editor and the chemical list editor, as its user would at this moment, and
-// closes them again.
-void OtherProgramOpensEditors()
+// closes them again. While this one stores the list it holds STATIONS.dbf:
+// the other's station list is then refused (at its opening and at its
+// closing, which counts the stations), its chemical list opens. A failure of
+// the other program fails the test.
+void OtherProgramOpensEditors(bool stationsHeld)
 {
     const pid_t other = pdtest::forkChild([&] {
-        pd::ScriptedDialogs quiet; // its own messages ("in use") are its own
-        for (TListEditorConfig c : {StationListEditorConfig(), ChemicalListEditorConfig()}) {
-            TListEditor e(std::move(c));
-            if (e.FormShow())
-                e.FormClose();
+        pd::ScriptedDialogs its; // its messages are its own
+        if (stationsHeld)
+            for (int i = 0; i < 2; ++i)
+                its.expectMessage(
+                    "ERROR: Could not open STATIONS.dbf - file may be missing or in use by another program.");
+        {
+            TListEditor e(StationListEditorConfig());
+            EXPECT_EQ(e.FormShow(), !stationsHeld);
+            e.FormClose();
         }
-        ::_exit(0);
+        TListEditor e(ChemicalListEditorConfig());
+        EXPECT_TRUE(e.FormShow());
+        e.FormClose();
     });
-    int status = 0;
-    ::waitpid(other, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(pdtest::waitChild(other), "exit 0") << "the other program failed";
 }
 
 } // namespace
@@ -394,8 +401,8 @@ TEST_F(StationEditorTest, AnotherProgramsEditorsNeverTouchThisOnesScratchTables)
     e.PostBtnClick();
     // Between this one's Post and its OK, and between its closing of the
     // scratch table and the copy back into STATIONS.dbf.
-    OtherProgramOpensEditors();
-    TListEditor::AfterScratchClosed = OtherProgramOpensEditors;
+    OtherProgramOpensEditors(false);
+    TListEditor::AfterScratchClosed = [] { OtherProgramOpensEditors(true); };
     const bool ok = e.OKBtnClick();
     TListEditor::AfterScratchClosed = {};
     ASSERT_TRUE(ok);

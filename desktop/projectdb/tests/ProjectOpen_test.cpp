@@ -9,6 +9,8 @@
 #include "ScriptedDialogs.h"
 #include "Units.h"
 
+#include "../../testsupport/FolderWaits.h"
+
 #include <Child.h>
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -98,7 +100,7 @@ protected:
             ::raise(SIGKILL); // before the commit ends
             ::_exit(0);
         });
-        ::waitpid(child, nullptr, 0);
+        EXPECT_EQ(pdtest::waitChild(child), "signal 9");
     }
     void Open(const std::vector<QString>& messages = {})
     {
@@ -546,4 +548,28 @@ TEST_F(ProjectOpenTest, OpenRemovesTheTemporaryFilesOfSiteMapSettings)
     EXPECT_FALSE(QFile::exists(proj + "/sitemap.SET.Zz9Yy8"));
     EXPECT_TRUE(QFile::exists(proj + "/SiteMap.set.bak"));
     EXPECT_TRUE(QFile::exists(proj + "/SiteMap.settings"));
+}
+
+// Another program saving in the project's folder holds its folder lock: Open
+// waits under the wait cursor, then says so (not that a save is unfinished),
+// and opens the project once that program is done.
+TEST_F(ProjectOpenTest, AFolderAnotherProgramIsSavingInIsToldAsSuchAndOpensAfterwards)
+{
+    MakeProjectFiles("2.2", true);
+    const foldertest::ShortFolderWaits waits;
+    {
+        foldertest::FolderLockHolder other(proj);
+        ASSERT_TRUE(other.locked());
+        const auto before = Snapshot({proj, prog});
+        Open({"Site.prj was not opened: another program is saving in this folder (" + proj +
+              "); try again when it has finished."});
+        EXPECT_FALSE(SiteMapFormIsOpen);
+        EXPECT_EQ(Snapshot({proj, prog}), before);
+    }
+    EXPECT_EQ(waits.count(), 1);
+    EXPECT_EQ(waits.countUnderWaitCursor(), 1);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    Open();
+    EXPECT_TRUE(SiteMapFormIsOpen);
+    EXPECT_EQ(waits.count(), 1);
 }

@@ -277,9 +277,7 @@ TEST(DbfJournal, RecoveryLeavesALiveCommitAndLockedFilesAlone)
     EXPECT_EQ(strayFiles(dir).size(), 3u); // the journal and the backups of A and its sidecar
     EXPECT_TRUE(rowsOf(dir, "A.dbf").empty());
     (void)!::write(toChild[1], &c, 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(pdtest::waitChild(child), "exit 0");
     EXPECT_EQ(strayFiles(dir), std::vector<std::string>{});
 
     // A temporary file of a finished write goes; one being written stays.
@@ -491,10 +489,8 @@ void recoverElsewhere(const std::string& path)
 {
     const pid_t child = pdtest::forkChild([&] {
         dbfRecoverFolder(fs::path(path).parent_path().string());
-        ::_exit(0);
     });
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    EXPECT_EQ(pdtest::waitChild(child), "exit 0");
     g_named.emplace_back(fs::path(path).filename().string(), fs::exists(path));
 }
 

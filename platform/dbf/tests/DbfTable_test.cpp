@@ -883,7 +883,7 @@ TEST_F(Dbf, SecondProcessCannotOpenAnOpenTable)
     EXPECT_THROW(mine.createTable(eventFields()), DbfError);
     EXPECT_THROW(mine.deleteTable(), DbfError);
     ASSERT_EQ(::write(release[1], &c, 1), 1);
-    ::waitpid(child, &status, 0);
+    EXPECT_EQ(pdtest::waitChild(child), "exit 0");
     mine.open();
     EXPECT_EQ(mine.recordCount(), 4);
 }
@@ -1902,8 +1902,7 @@ TEST_F(Dbf, TableFilesByPathTheirRemovalAndUse)
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
     EXPECT_TRUE(dbfTableInUse(path)); // open in another program
     ASSERT_EQ(::write(release[1], &c, 1), 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    EXPECT_EQ(pdtest::waitChild(child), "exit 0");
     EXPECT_FALSE(dbfTableInUse(path));
     EXPECT_FALSE(dbfTableInUse(dir + "/NOTHERE.dbf"));
 
