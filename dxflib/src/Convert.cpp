@@ -141,13 +141,17 @@ bool sameNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
-// "<fileName>.XXXXXX" (the file name in any case, six letters or digits).
+// Marks a temporary file's name, so that no file of the user's ("site.map.backup") is taken for one.
+constexpr std::string_view kTempMark = ".pdtmp-";
+
+// "<fileName>.pdtmp-XXXXXX" (the file name in any case, six letters or digits).
 bool isTemporaryOf(const std::string& name, const std::string& fileName)
 {
-    if (name.size() != fileName.size() + 1 + kSuffixLength || name[fileName.size()] != '.' ||
-        !sameNoCase(std::string_view(name).substr(0, fileName.size()), fileName))
+    const std::size_t at = fileName.size() + kTempMark.size();
+    if (name.size() != at + kSuffixLength || !sameNoCase(std::string_view(name).substr(0, fileName.size()), fileName) ||
+        name.compare(fileName.size(), kTempMark.size(), kTempMark) != 0)
         return false;
-    return name.find_first_not_of(kSuffixChars, fileName.size() + 1) == std::string::npos;
+    return name.find_first_not_of(kSuffixChars, at) == std::string::npos;
 }
 
 // Removes the temporary files of the two paths (in one folder) that a killed
@@ -195,7 +199,7 @@ public:
             const auto seed = static_cast<unsigned long long>(
                 std::chrono::steady_clock::now().time_since_epoch().count()) ^
                 (static_cast<unsigned long long>(::getpid()) << 20) ^ (++counter * 0x9E3779B97F4A7C15ull);
-            temp_ = path_ + "." + suffix(seed);
+            temp_ = path_ + std::string(kTempMark) + suffix(seed);
             const int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd < 0) {
                 if (errno != EEXIST)

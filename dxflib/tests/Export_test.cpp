@@ -351,7 +351,7 @@ TEST_F(Export, AWriteFailingPartWayLeavesTheOldFilesWhole)
 
 // A conversion killed while it writes leaves its temporary files; the next
 // conversion of the drawing removes those of its map and extents, but not a
-// live conversion's (locked), nor files that only look alike.
+// live conversion's (locked), nor files that only look alike (a user's "site.map.backup").
 TEST_F(Export, TheTemporaryFilesOfAKilledConversionAreRemovedByTheNext)
 {
     const fs::path dxf = dir / "site.dxf";
@@ -366,23 +366,24 @@ TEST_F(Export, TheTemporaryFilesOfAKilledConversionAreRemovedByTheNext)
     ::close(writer);
     std::vector<std::string> killed = filesIn(dir);
     ASSERT_EQ(killed.size(), 2u);
-    EXPECT_EQ(killed[1].substr(0, 9), "site.map.");
+    EXPECT_EQ(killed[1].substr(0, 15), "site.map.pdtmp-");
 
     fs::remove(dxf);
     writeDrawing(dxf, kDrawing);
-    const std::vector<std::string> stale = {"SITE.MAP.abc123", "site.ext.Q1w2E3"};
-    const std::vector<std::string> kept = {"other.map.abc123", "site.dxf.abc123", "site.map.ab_123", "site.map.backup1",
-                                           "site.ext.12345"};
+    const std::vector<std::string> stale = {"SITE.MAP.pdtmp-abc123", "site.ext.pdtmp-Q1w2E3"};
+    const std::vector<std::string> kept = {"other.map.pdtmp-abc123", "site.dxf.pdtmp-abc123", "site.map.pdtmp-ab_123",
+                                           "site.map.pdtmp-backup1", "site.ext.pdtmp-12345", "site.map.backup",
+                                           "site.ext.abc123"};
     for (const auto& names : {stale, kept})
         for (const std::string& n : names)
             test::writeFile(dir / n, "x");
-    const int live = ::open((dir / "site.ext.L1v3ab").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const int live = ::open((dir / "site.ext.pdtmp-L1v3ab").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     ASSERT_GE(live, 0);
     ASSERT_EQ(::flock(live, LOCK_EX), 0);
     EXPECT_EQ(convert(dxf), 1);
     ::close(live);
     std::vector<std::string> expected = kept;
-    expected.insert(expected.end(), {"site.dxf", "site.ext", "site.ext.L1v3ab", "site.map"});
+    expected.insert(expected.end(), {"site.dxf", "site.ext", "site.ext.pdtmp-L1v3ab", "site.map"});
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(filesIn(dir), expected);
     EXPECT_EQ(test::readFile(dir / "site.map"), kLineBytes);
