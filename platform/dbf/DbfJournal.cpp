@@ -168,6 +168,7 @@ struct Journal {
     bool failed = false;
     std::string failedTable, failedWhy; // the error's table and its message without it
     std::string undoWhy; // why its undo failed; empty when it did not
+    bool markWritten = false; // the done mark was written: the disk may say done
 
     void markFailed(const DbfError& e)
     {
@@ -281,8 +282,11 @@ struct Journal {
         // block changes, so its sync writes one block). A done journal found
         // after a crash is removed, not rolled back; so its removal and the
         // backups' need no sync.
-        if (dbf::faultAt(DbfWriteStep::Write, path) || ::pwrite(fd, &kDoneHeader[kDoneAt], 1, off_t(kDoneAt)) != 1 ||
-            dbf::faultAt(DbfWriteStep::Sync, path) || ::fdatasync(fd) != 0)
+        if (dbf::faultAt(DbfWriteStep::Write, path))
+            fail(firstTable, "cannot write the commit journal");
+        markWritten = true;
+        if (::pwrite(fd, &kDoneHeader[kDoneAt], 1, off_t(kDoneAt)) != 1 || dbf::faultAt(DbfWriteStep::Sync, path) ||
+            ::fdatasync(fd) != 0)
             fail(firstTable, "cannot write the commit journal");
         ::unlink(path.c_str());
         ::close(fd);
@@ -292,12 +296,40 @@ struct Journal {
         backups.clear();
     }
 
+    // The done mark taken back, on disk before anything is put back.
+    bool unmark(std::string& why)
+    {
+        const int f = fd >= 0 ? fd : ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        const bool ok = f >= 0 && !dbf::faultAt(DbfWriteStep::Write, path) &&
+                        ::pwrite(f, &kHeader[kDoneAt], 1, off_t(kDoneAt)) == 1 &&
+                        !dbf::faultAt(DbfWriteStep::Sync, path) && ::fdatasync(f) == 0;
+        if (!ok)
+            why = "cannot write the commit journal: " + dbf::errnoText();
+        if (f >= 0 && f != fd)
+            ::close(f);
+        return ok;
+    }
+
     // Puts back every file the group changed (undoCommit). When a step fails
     // the journal stays.
+    //
+    // A done mark whose write or sync failed may be on disk or not, while the
+    // tables are all new (synced before it): a crash, or a recovery that reads
+    // the mark, keeps them; one that does not rolls them back. Whole either
+    // way, as long as nothing is put back. So the mark is first taken back
+    // and synced; from then on a crash or a recovery during the undo rolls
+    // back the rest. When that fails nothing is put back: the journal stays
+    // as a failed undo, whoever reads it next decides, and a retry here takes
+    // the mark back first again.
     bool undo(std::string& why)
     {
         if (fd < 0 && recorded.empty())
             return true; // nothing was changed
+        if (markWritten) {
+            if (!unmark(why))
+                return false;
+            markWritten = false;
+        }
         if (!undoCommit(folder, path, id, recorded, why))
             return false;
         if (fd >= 0)

@@ -743,6 +743,93 @@ TEST(DbfJournal, ARecoveryThatFailsKeepsItsJournalAndBackups)
 }
 
 namespace {
+
+// The commit's done mark fails (its sync, with EIO); then, as chosen, its
+// taking back fails too, or the undo's rename of A fails or the program is
+// killed there.
+struct MarkFault {
+    bool unmarkFails, killInUndo;
+};
+MarkFault g_markFault{};
+std::atomic<bool> g_markArmed{false};
+std::atomic<int> g_journalSyncs{0};
+int failTheMark(DbfWriteStep step, const std::string& path)
+{
+    if (!g_markArmed)
+        return 0;
+    if (step == DbfWriteStep::Sync && path.find("/.pdjournal-") != std::string::npos)
+        return ++g_journalSyncs == 1 || g_markFault.unmarkFails ? EIO : 0;
+    const std::string a = "/A.dbf";
+    if (step == DbfWriteStep::Rename && path.size() > a.size() && path.compare(path.size() - a.size(), a.size(), a) == 0) {
+        if (g_markFault.killInUndo)
+            ::_exit(9);
+        return EIO;
+    }
+    return 0;
+}
+
+} // namespace
+
+// A done mark whose sync fails is taken back before the commit is undone: when
+// that undo then fails part-way, or the program is killed in it, the recovery
+// of another program rolls the whole commit back (never A new and N gone).
+// When even taking it back fails, nothing is put back: the tables stay all new
+// and the failure is told, and the recovery rolls them back whole.
+TEST(DbfJournal, ADoneMarkThatFailsIsTakenBackBeforeTheUndo)
+{
+    const struct {
+        const char* what;
+        MarkFault fault;
+    } cases[] = {
+        {"the undo fails part-way", {false, false}},
+        {"killed during the undo", {false, true}},
+        {"the mark cannot be taken back", {true, false}},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        const std::string dir = pdtest::scratchFolder("journal_mark_" + std::to_string(i++)).string();
+        make(dir, "A.dbf", {{"00001", "old"}});
+        const auto rowsOfA = [&] { // a table whose sidecar is of another commit says so
+            try {
+                return rowsOf(dir, "A.dbf");
+            } catch (const DbfError& e) {
+                return Rows{e.what()};
+            }
+        };
+        const pid_t child = pdtest::forkChild([&] {
+            g_markFault = c.fault;
+            g_markArmed = false;
+            g_journalSyncs = 0;
+            setDbfWriteFaultHook(failTheMark);
+            std::string error;
+            try {
+                DbfCommitGroup group(dir);
+                make(dir, "A.dbf", {{"00001", "new"}});
+                make(dir, "N.dbf", {{"00002", "made"}});
+                g_markArmed = true;
+                group.commit();
+            } catch (const DbfUndoError& e) {
+                error = e.what();
+            }
+            EXPECT_NE(error.find("the save could not be undone"), std::string::npos) << error;
+            EXPECT_NE(error.find("Input/output error"), std::string::npos) << error;
+            if (c.fault.unmarkFails) { // nothing was put back
+                EXPECT_EQ(rowsOfA(), Rows{"00001|new"});
+                EXPECT_TRUE(fs::exists(dir + "/N.dbf"));
+            }
+        });
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << c.what;
+        EXPECT_EQ(WEXITSTATUS(status), c.fault.killInUndo ? 9 : 0) << c.what;
+        EXPECT_EQ(dbfRecoverFolder(dir), 1) << c.what;
+        EXPECT_EQ(strayFiles(dir), std::vector<std::string>{}) << c.what;
+        EXPECT_EQ(rowsOfA(), Rows{"00001|old"}) << c.what;
+        EXPECT_FALSE(fs::exists(dir + "/N.dbf")) << c.what;
+    }
+}
+
+namespace {
 std::thread::id g_mainThread;
 std::atomic<bool> g_flusherWriting{false};
 void holdTheFlusher()
