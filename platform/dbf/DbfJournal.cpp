@@ -124,8 +124,12 @@ bool undoCommit(const std::string& folder, const std::string& journal, const std
         const std::string file = folder + "/" + name;
         if (l[0] == 'K') {
             const std::string backup = folder + "/." + name + kBackupMark + id;
-            if (::access(backup.c_str(), F_OK) != 0)
-                continue; // put back already
+            if (dbf::faultAt(DbfWriteStep::Exists, backup) || ::access(backup.c_str(), F_OK) != 0) {
+                if (errno == ENOENT)
+                    continue; // put back already
+                failed("cannot put back " + name);
+                continue;
+            }
             if (dbf::faultAt(DbfWriteStep::Rename, file) || ::rename(backup.c_str(), file.c_str()) != 0)
                 failed("cannot put back " + name);
             else if (::access(backup.c_str(), F_OK) == 0 && // a link of the file itself: it never changed

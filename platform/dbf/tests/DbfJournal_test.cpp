@@ -611,10 +611,11 @@ void listAndMake(const std::string& dir, const std::string& id)
 
 // The steps an undo takes, for the cases below.
 const UndoFault kUndoSteps[] = {
-    {DbfWriteStep::Rename, "/A.dbf"},      // the old table renamed back
-    {DbfWriteStep::Remove, "/N.dbf"},      // a new table removed
-    {DbfWriteStep::Remove, ".pdjournal-"}, // the journal removed
-    {DbfWriteStep::SyncFolder, ""},        // the folder synced
+    {DbfWriteStep::Exists, ".A.dbf.pdold-"}, // the old table's backup looked for
+    {DbfWriteStep::Rename, "/A.dbf"},        // the old table renamed back
+    {DbfWriteStep::Remove, "/N.dbf"},        // a new table removed
+    {DbfWriteStep::Remove, ".pdjournal-"},   // the journal removed
+    {DbfWriteStep::SyncFolder, ""},          // the folder synced
 };
 
 std::string stepName(const UndoFault& f)
@@ -727,7 +728,7 @@ TEST(DbfJournal, ARecoveryThatFailsKeepsItsJournalAndBackups)
         setDbfWriteFaultHook(nullptr);
         EXPECT_NE(error, "") << what;
         EXPECT_TRUE(fs::is_symlink(journal) || fs::exists(journal)) << what;
-        if (c.unreadable || c.fault.step == DbfWriteStep::Rename) {
+        if (c.unreadable || c.fault.step == DbfWriteStep::Rename || c.fault.step == DbfWriteStep::Exists) {
             EXPECT_TRUE(fs::exists(dir + "/.A.dbf.pdold-abc123")) << what;
         }
         if (c.unreadable) {
