@@ -201,9 +201,16 @@ struct Journal {
     {
         // Locked from the moment it has its name: a recovery leaves it alone.
         const std::string tmpl = folder + "/" + kJournalPrefix + "XXXXXX";
+        // The mode the tables have: whoever may undo their changes reads it.
+        struct stat sb{};
+        const std::string existing = findFileNoCase(folder + "/" + table);
+        const bool known = !existing.empty() && ::stat(existing.c_str(), &sb) == 0;
+        const mode_t mode = known ? mode_t(sb.st_mode & 0666) : dbf::newFileMode();
         int f = -1;
         try {
-            f = dbf::faultAt(DbfWriteStep::Create, tmpl) ? -1 : dbf::createLockedFile(folder, kJournalPrefix, true, path);
+            f = dbf::faultAt(DbfWriteStep::Create, tmpl)
+                    ? -1
+                    : dbf::createLockedFile(folder, kJournalPrefix, true, mode, path);
         } catch (const DbfError& e) {
             DbfError x(table, std::string("cannot write the commit journal: ") + e.what());
             markFailed(x);
@@ -212,11 +219,6 @@ struct Journal {
         if (f < 0)
             fail(table, "cannot write the commit journal in " + folder);
         id = path.substr(path.size() - kIdLength);
-        // The mode the tables have: whoever may undo their changes reads it.
-        struct stat sb{};
-        const std::string existing = findFileNoCase(folder + "/" + table);
-        const bool known = !existing.empty() && ::stat(existing.c_str(), &sb) == 0;
-        ::fchmod(f, known ? mode_t(sb.st_mode & 0666) : dbf::newFileMode());
         if (dbf::faultAt(DbfWriteStep::Write, path) || !writeAllTo(f, kHeader)) {
             const int e = errno;
             ::close(f);

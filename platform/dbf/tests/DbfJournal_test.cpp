@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -760,8 +761,7 @@ int failTheMark(DbfWriteStep step, const std::string& path)
         return 0;
     if (step == DbfWriteStep::Sync && path.find("/.pdjournal-") != std::string::npos)
         return ++g_journalSyncs == 1 || g_markFault.unmarkFails ? EIO : 0;
-    const std::string a = "/A.dbf";
-    if (step == DbfWriteStep::Rename && path.size() > a.size() && path.compare(path.size() - a.size(), a.size(), a) == 0) {
+    if (step == DbfWriteStep::Rename && fs::path(path).filename() == "A.dbf") {
         if (g_markFault.killInUndo)
             ::_exit(9);
         return EIO;
@@ -931,21 +931,40 @@ TEST(DbfJournal, AWriteWaitsWhileARecoveryHoldsTheFolder)
     EXPECT_EQ(rowsOf(dir, "A.dbf"), Rows{"00001|new"});
 }
 
+namespace {
+std::string octal(mode_t mode)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%o", unsigned(mode));
+    return text;
+}
+} // namespace
+
 // A journal and its backups have the mode of the tables they keep, so that
-// whoever may change the tables can also undo a commit of them.
+// whoever may change the tables can also undo a commit of them. The journal
+// and the table's new file have it from the moment they have their names: a
+// program killed then leaves nothing another user cannot read and lock.
 TEST(DbfJournal, AJournalHasTheModeOfItsTables)
 {
     static std::string g_dir;
     static mode_t g_journalMode;
+    static std::vector<std::string> g_named; // "<journal or A's new file> <its mode then>"
     for (const mode_t mode : {mode_t(0644), mode_t(0664), mode_t(0640)}) {
         g_dir = pdtest::scratchFolder("journal_mode_" + std::to_string(mode)).string();
         make(g_dir, "A.dbf", {{"00001", "old"}});
         fs::permissions(g_dir + "/A.dbf", fs::perms(mode));
         g_journalMode = 0;
+        g_named.clear();
         setDbfMidWriteHook([] {
             for (const auto& e : fs::directory_iterator(g_dir))
                 if (e.path().filename().string().rfind(".pdjournal-", 0) == 0)
                     g_journalMode = mode_t(fs::status(e.path()).permissions());
+        });
+        setDbfNamingHook([](const std::string& path) {
+            const std::string name = fs::path(path).filename().string();
+            const mode_t now = mode_t(fs::status(path).permissions());
+            if (name.rfind(".pdjournal-", 0) == 0 || name.rfind(".A.dbf.pdtmp-", 0) == 0)
+                g_named.push_back(name.substr(0, name.size() - 6) + " " + octal(now));
         });
         {
             DbfCommitGroup group(g_dir);
@@ -953,7 +972,9 @@ TEST(DbfJournal, AJournalHasTheModeOfItsTables)
             group.commit();
         }
         setDbfMidWriteHook(nullptr);
+        setDbfNamingHook(nullptr);
         EXPECT_EQ(g_journalMode, mode) << std::oct << mode;
         EXPECT_EQ(mode_t(fs::status(g_dir + "/A.dbf").permissions()), mode) << std::oct << mode;
+        EXPECT_EQ(g_named, (std::vector<std::string>{".pdjournal- " + octal(mode), ".A.dbf.pdtmp- " + octal(mode)}));
     }
 }
