@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -497,6 +498,27 @@ bool namesChanges(const std::string& text)
     return !markedDone(text) && nl != std::string::npos && nl + 1 < text.size();
 }
 
+// A file this user can neither read nor lock (another user's, left 0600 by
+// an earlier version): only its size and age tell about it. Untouched for
+// longer than a commit takes, it is no live writer's.
+constexpr int kUntouchedSecs = 120;
+
+struct Unopened {
+    bool recordsNothing = false; // a journal of its header at most: it names no table
+    bool untouched = false;
+};
+
+Unopened unopened(const std::string& path)
+{
+    Unopened u;
+    struct stat sb{};
+    if (::stat(path.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode))
+        return u;
+    u.recordsNothing = size_t(sb.st_size) <= kHeader.size();
+    u.untouched = ::time(nullptr) - sb.st_mtime > kUntouchedSecs;
+    return u;
+}
+
 // The names of the journals in the folder.
 std::vector<std::string> journalsIn(const std::vector<std::string>& names)
 {
@@ -768,7 +790,8 @@ int dbfUnfinishedCommits(const std::string& folder)
         const std::string path = folder + "/" + n;
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
-            unfinished += errno == ENOENT ? 0 : 1; // one that cannot be read cannot be told finished
+            // One that cannot be read cannot be told finished, unless it names nothing.
+            unfinished += errno == ENOENT || unopened(path).recordsNothing ? 0 : 1;
             continue;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
@@ -804,6 +827,17 @@ int dbfRecoverFolder(const std::string& folder)
             const Holder h = holderOf(path, &fd);
             if (h == Holder::Gone)
                 continue;
+            const int error = errno;
+            if (h == Holder::Unknown) {
+                // One that names no table has nothing to undo. Its writer may
+                // be about to name them: it goes only once untouched.
+                if (const Unopened u = unopened(path); u.recordsNothing) {
+                    if (!u.untouched || ::unlink(path.c_str()) != 0)
+                        keptIds.insert(id);
+                    continue;
+                }
+            }
+            errno = error;
             if (h != Holder::None) {
                 keptIds.insert(id);
                 if (h == Holder::Unknown) // it may be a live writer's: nothing is touched
@@ -824,10 +858,14 @@ int dbfRecoverFolder(const std::string& folder)
             ::close(fd);
         }
         // Temporary files no writer holds, and backups no journal still needs.
+        // A temporary file whose lock cannot be tested goes once untouched:
+        // were it a live writer's after all, its rename fails and its commit
+        // rolls back.
         for (const std::string& n : names) {
             const std::string path = folder + "/" + n;
             if (!markedName(n, dbf::kTempMark).empty()) {
-                if (holderOf(path) == Holder::None)
+                const Holder h = holderOf(path);
+                if (h == Holder::None || (h == Holder::Unknown && unopened(path).untouched))
                     ::unlink(path.c_str());
             } else if (!markedName(n, kBackupMark).empty()) {
                 if (!keptIds.count(n.substr(n.size() - kIdLength)))

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -976,5 +978,75 @@ TEST(DbfJournal, AJournalHasTheModeOfItsTables)
         EXPECT_EQ(g_journalMode, mode) << std::oct << mode;
         EXPECT_EQ(mode_t(fs::status(g_dir + "/A.dbf").permissions()), mode) << std::oct << mode;
         EXPECT_EQ(g_named, (std::vector<std::string>{".pdjournal- " + octal(mode), ".A.dbf.pdtmp- " + octal(mode)}));
+    }
+}
+
+// What another user left that this one can neither read nor lock (made 0600
+// and given its mode later, by a program killed in between): a journal that
+// names no table has nothing to undo and refuses nothing; it goes once it has
+// been untouched for a while (its writer may be about to name its tables),
+// and the backups of a journal that stays stay. One that names a table still
+// cannot be told finished. A temporary file goes once untouched for a while.
+// As root the other user is nobody; otherwise the files are ones that even
+// their owner cannot open.
+TEST(DbfJournal, AnotherUsersUnreadableLeftoversRefuseNothing)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    const bool root = ::geteuid() == 0;
+    if (root && !nobody)
+        GTEST_SKIP() << "no user to run as";
+    const struct {
+        const char* what;
+        const char* file;
+        const char* text;
+        bool untouched, gone;
+        int unfinished;
+    } cases[] = {
+        {"an empty journal", ".pdjournal-abc123", "", false, false, 0},
+        {"a journal of its header, untouched", ".pdjournal-abc123", "PDJOURNAL 1\n", true, true, 0},
+        {"a journal of its header, just made", ".pdjournal-abc123", "PDJOURNAL 1\n", false, false, 0},
+        {"a journal that names a table", ".pdjournal-abc123", "PDJOURNAL 1\nK A.dbf\n", true, false, 1},
+        {"a temporary file, untouched", ".A.dbf.pdtmp-abc123", "part", true, true, 0},
+        {"a temporary file, just written", ".A.dbf.pdtmp-abc123", "part", false, false, 0},
+    };
+    const fs::path base = pdtest::reachableFolder("journal_other_user");
+    int i = 0;
+    for (const auto& c : cases) {
+        const std::string dir = (base / std::to_string(i++)).string();
+        fs::create_directory(dir);
+        make(dir, "A.dbf", {{"00001", "new"}});
+        const std::string backup = dir + "/.A.dbf.pdold-abc123";
+        pdtest::writeFile(backup, "old");
+        const std::string file = dir + "/" + c.file;
+        pdtest::writeFile(file, c.text);
+        if (c.untouched)
+            fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        fs::permissions(file, root ? fs::perms::owner_read | fs::perms::owner_write : fs::perms::none);
+        if (root) {
+            for (const std::string& p : {dir, dir + "/A.dbf", dir + "/A.dbf.pdx", backup})
+                ASSERT_EQ(::chown(p.c_str(), nobody->pw_uid, nobody->pw_gid), 0) << p;
+        }
+        const pid_t child = pdtest::forkChild([&] {
+            if (root && (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0))
+                ::_exit(77);
+            EXPECT_EQ(dbfUnfinishedCommits(dir), c.unfinished) << c.what;
+            std::string refused;
+            try {
+                EXPECT_EQ(dbfRecoverFolder(dir), 0) << c.what;
+            } catch (const DbfError& e) {
+                refused = e.what();
+            }
+            EXPECT_EQ(refused.empty(), c.unfinished == 0) << c.what << ": " << refused;
+        });
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << c.what;
+        if (WEXITSTATUS(status) == 77)
+            GTEST_SKIP() << "privileges cannot be dropped here";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << c.what;
+        EXPECT_EQ(fs::exists(file), !c.gone) << c.what;
+        const bool journalStays = std::string(c.file).rfind(".pdjournal-", 0) == 0 && !c.gone;
+        EXPECT_EQ(fs::exists(backup), journalStays) << c.what;
+        EXPECT_EQ(rowsOf(dir, "A.dbf"), Rows{"00001|new"}) << c.what;
     }
 }
