@@ -1027,7 +1027,8 @@ TEST(DbfJournal, AnotherUsersUnreadableLeftoversRefuseNothing)
                 ASSERT_EQ(::chown(p.c_str(), nobody->pw_uid, nobody->pw_gid), 0) << p;
         }
         const pid_t child = pdtest::forkChild([&] {
-            if (root && (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0))
+            if (root &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0))
                 ::_exit(77);
             EXPECT_EQ(dbfUnfinishedCommits(dir), c.unfinished) << c.what;
             std::string refused;
