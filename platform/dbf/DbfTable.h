@@ -418,7 +418,8 @@ void dbfJournalTables(const std::vector<std::string>& paths);
 // writer and the files they name are left alone; a commit that names a
 // journal or a temporary file meanwhile waits until the scan ends. Returns the
 // journals rolled back. Throws DbfError, after doing what it could, when a
-// journal can be neither read nor locked or a step of an undo failed: that
+// journal that may name tables can be neither read nor locked (one too short
+// to name any has nothing to undo), or a step of an undo failed: that
 // journal and its backups stay for a later try. A failed undo of this
 // process's own commit in the folder is tried again the same way.
 int dbfRecoverFolder(const std::string& folder);
