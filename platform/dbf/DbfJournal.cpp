@@ -9,7 +9,8 @@
 // the tables a commit names at once). Only then is the table changed. Within
 // the group the folder is not synced after each change: when the group ends,
 // every change is on disk (folder synced), then the journal's first line is
-// marked done (synced), and the journal and the backups go. A journal found by
+// marked done (synced), and the journal and the backups go (a mark whose sync
+// failed is taken back, synced, before anything is undone). A journal found by
 // dbfRecoverFolder whose writer is gone (its flock is free) is rolled back:
 // each backup renamed over its file, each new file removed; one marked done is
 // only removed. So after a crash the tables of a group are all as before it or
