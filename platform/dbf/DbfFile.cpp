@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -171,19 +172,41 @@ FolderLock::~FolderLock()
         ::close(fd_);
 }
 
-int createLockedFile(const std::string& folder, const std::string& prefix, bool mustLock, std::string& path)
+// Makes the new file "<stem>XXXXXX" with its mode (less the umask) from the
+// start, as mkostemp does with 0600: a file left by a process killed at once
+// is as readable, and as lockable, as its table.
+int createExclusive(const std::string& stem, mode_t mode, std::string& made)
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char r[6];
+        if (::getrandom(r, sizeof r, 0) != ssize_t(sizeof r)) {
+            const auto t = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                           (uint64_t(::getpid()) << 20) ^ uint64_t(attempt);
+            std::memcpy(r, &t, sizeof r);
+        }
+        made = stem;
+        for (const unsigned char c : r)
+            made += kLetters[c % (sizeof kLetters - 1)];
+        const int fd = ::open(made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+int createLockedFile(const std::string& folder, const std::string& prefix, bool mustLock, mode_t mode,
+                     std::string& path)
 {
     int fd = -1, error = 0;
     std::string made;
     {
         FolderLock naming(folder, false);
-        std::string tmpl = folder + "/" + prefix + "XXXXXX";
-        std::vector<char> name(tmpl.begin(), tmpl.end());
-        name.push_back('\0');
-        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        fd = createExclusive(folder + "/" + prefix, mode, made);
         error = errno;
         if (fd >= 0) {
-            made = name.data();
+            ::fchmod(fd, mode); // the mode itself, whatever the umask
             // No recovery scans while the folder lock is held, so nobody else
             // has the file open: the lock fails only where flock does not work.
             if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && mustLock) {
@@ -318,10 +341,12 @@ PreparedFile prepareReplace(const std::string& table, const std::string& path, c
     // it for a leftover.
     std::string tmp;
     int fd = -1;
+    struct stat old{};
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? mode_t(old.st_mode & 07777) : newFileMode();
     try {
         fd = faultAt(DbfWriteStep::Create, path)
                  ? -1
-                 : createLockedFile(folder, "." + fileNameOf(path) + kTempMark, keepLockedFd, tmp);
+                 : createLockedFile(folder, "." + fileNameOf(path) + kTempMark, keepLockedFd, mode, tmp);
     } catch (const DbfError& e) {
         writeFailed(table, path, std::string("cannot write a new file: ") + e.what());
     }
@@ -333,8 +358,6 @@ PreparedFile prepareReplace(const std::string& table, const std::string& path, c
         ::unlink(tmp.c_str());
         writeFailed(table, path, what + ": " + why);
     };
-    struct stat old{};
-    ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : newFileMode());
     bool hook = hookAt != std::string::npos;
     hookAt = std::min(hookAt, bytes.size());
     if (faultAt(DbfWriteStep::Write, path) || !writeAll(fd, bytes.data(), hookAt))

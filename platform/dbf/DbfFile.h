@@ -42,11 +42,12 @@ private:
     int fd_ = -1;
 };
 
-// Makes the new file "<folder>/<prefix>XXXXXX" (mode 0600), locked (flock)
+// Makes the new file "<folder>/<prefix>XXXXXX" with `mode`, locked (flock)
 // before a recovery can see its name; returns its descriptor and sets `path`,
 // or -1 with errno set. Where flock is not supported the file is made
 // unlocked, unless mustLock.
-int createLockedFile(const std::string& folder, const std::string& prefix, bool mustLock, std::string& path);
+int createLockedFile(const std::string& folder, const std::string& prefix, bool mustLock, mode_t mode,
+                     std::string& path);
 
 // The mode of a new file: 0666 less the umask.
 mode_t newFileMode();

@@ -9,7 +9,8 @@
 // the tables a commit names at once). Only then is the table changed. Within
 // the group the folder is not synced after each change: when the group ends,
 // every change is on disk (folder synced), then the journal's first line is
-// marked done (synced), and the journal and the backups go. A journal found by
+// marked done (synced), and the journal and the backups go (a mark whose sync
+// failed is taken back, synced, before anything is undone). A journal found by
 // dbfRecoverFolder whose writer is gone (its flock is free) is rolled back:
 // each backup renamed over its file, each new file removed; one marked done is
 // only removed. So after a crash the tables of a group are all as before it or
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -127,8 +129,12 @@ bool undoCommit(const std::string& folder, const std::string& journal, const std
         const std::string file = folder + "/" + name;
         if (l[0] == 'K') {
             const std::string backup = folder + "/." + name + kBackupMark + id;
-            if (::access(backup.c_str(), F_OK) != 0)
-                continue; // put back already
+            if (dbf::faultAt(DbfWriteStep::Exists, backup) || ::access(backup.c_str(), F_OK) != 0) {
+                if (errno == ENOENT)
+                    continue; // put back already
+                failed("cannot put back " + name);
+                continue;
+            }
             if (dbf::faultAt(DbfWriteStep::Rename, file) || ::rename(backup.c_str(), file.c_str()) != 0)
                 failed("cannot put back " + name);
             else if (::access(backup.c_str(), F_OK) == 0 && // a link of the file itself: it never changed
@@ -173,6 +179,7 @@ struct Journal {
     std::string undoWhy; // why its undo failed; empty when it did not
     // Made while a journal of the folder was not undone: it takes no change.
     bool refused = false;
+    bool markWritten = false; // the done mark was written: the disk may say done
 
     void markFailed(const DbfError& e)
     {
@@ -201,9 +208,16 @@ struct Journal {
     {
         // Locked from the moment it has its name: a recovery leaves it alone.
         const std::string tmpl = folder + "/" + kJournalPrefix + "XXXXXX";
+        // The mode the tables have: whoever may undo their changes reads it.
+        struct stat sb{};
+        const std::string existing = findFileNoCase(folder + "/" + table);
+        const bool known = !existing.empty() && ::stat(existing.c_str(), &sb) == 0;
+        const mode_t mode = known ? mode_t(sb.st_mode & 0666) : dbf::newFileMode();
         int f = -1;
         try {
-            f = dbf::faultAt(DbfWriteStep::Create, tmpl) ? -1 : dbf::createLockedFile(folder, kJournalPrefix, true, path);
+            f = dbf::faultAt(DbfWriteStep::Create, tmpl)
+                    ? -1
+                    : dbf::createLockedFile(folder, kJournalPrefix, true, mode, path);
         } catch (const DbfError& e) {
             DbfError x(table, std::string("cannot write the commit journal: ") + e.what());
             markFailed(x);
@@ -212,11 +226,6 @@ struct Journal {
         if (f < 0)
             fail(table, "cannot write the commit journal in " + folder);
         id = path.substr(path.size() - kIdLength);
-        // The mode the tables have: whoever may undo their changes reads it.
-        struct stat sb{};
-        const std::string existing = findFileNoCase(folder + "/" + table);
-        const bool known = !existing.empty() && ::stat(existing.c_str(), &sb) == 0;
-        ::fchmod(f, known ? mode_t(sb.st_mode & 0666) : dbf::newFileMode());
         if (dbf::faultAt(DbfWriteStep::Write, path) || !writeAllTo(f, kHeader)) {
             const int e = errno;
             ::close(f);
@@ -286,8 +295,11 @@ struct Journal {
         // block changes, so its sync writes one block). A done journal found
         // after a crash is removed, not rolled back; so its removal and the
         // backups' need no sync.
-        if (dbf::faultAt(DbfWriteStep::Write, path) || ::pwrite(fd, &kDoneHeader[kDoneAt], 1, off_t(kDoneAt)) != 1 ||
-            dbf::faultAt(DbfWriteStep::Sync, path) || ::fdatasync(fd) != 0)
+        if (dbf::faultAt(DbfWriteStep::Write, path))
+            fail(firstTable, "cannot write the commit journal");
+        markWritten = true;
+        if (::pwrite(fd, &kDoneHeader[kDoneAt], 1, off_t(kDoneAt)) != 1 || dbf::faultAt(DbfWriteStep::Sync, path) ||
+            ::fdatasync(fd) != 0)
             fail(firstTable, "cannot write the commit journal");
         ::unlink(path.c_str());
         ::close(fd);
@@ -297,12 +309,40 @@ struct Journal {
         backups.clear();
     }
 
+    // The done mark taken back, on disk before anything is put back.
+    bool unmark(std::string& why)
+    {
+        const int f = fd >= 0 ? fd : ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        const bool ok = f >= 0 && !dbf::faultAt(DbfWriteStep::Write, path) &&
+                        ::pwrite(f, &kHeader[kDoneAt], 1, off_t(kDoneAt)) == 1 &&
+                        !dbf::faultAt(DbfWriteStep::Sync, path) && ::fdatasync(f) == 0;
+        if (!ok)
+            why = "cannot write the commit journal: " + dbf::errnoText();
+        if (f >= 0 && f != fd)
+            ::close(f);
+        return ok;
+    }
+
     // Puts back every file the group changed (undoCommit). When a step fails
     // the journal stays.
+    //
+    // A done mark whose write or sync failed may be on disk or not, while the
+    // tables are all new (synced before it): a crash, or a recovery that reads
+    // the mark, keeps them; one that does not rolls them back. Whole either
+    // way, as long as nothing is put back. So the mark is first taken back
+    // and synced; from then on a crash or a recovery during the undo rolls
+    // back the rest. When that fails nothing is put back: the journal stays
+    // as a failed undo, whoever reads it next decides, and a retry here takes
+    // the mark back first again.
     bool undo(std::string& why)
     {
         if (fd < 0 && recorded.empty())
             return true; // nothing was changed
+        if (markWritten) {
+            if (!unmark(why))
+                return false;
+            markWritten = false;
+        }
         if (!undoCommit(folder, path, id, recorded, why))
             return false;
         if (fd >= 0)
@@ -463,6 +503,27 @@ bool namesChanges(const std::string& text)
 {
     const size_t nl = text.find('\n');
     return !markedDone(text) && nl != std::string::npos && nl + 1 < text.size();
+}
+
+// A file this user can neither read nor lock (another user's, left 0600 by
+// an earlier version): only its size and age tell about it. Untouched for
+// longer than a commit takes, it is no live writer's.
+constexpr int kUntouchedSecs = 120;
+
+struct Unopened {
+    bool recordsNothing = false; // a journal of its header at most: it names no table
+    bool untouched = false;
+};
+
+Unopened unopened(const std::string& path)
+{
+    Unopened u;
+    struct stat sb{};
+    if (::stat(path.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode))
+        return u;
+    u.recordsNothing = size_t(sb.st_size) <= kHeader.size();
+    u.untouched = ::time(nullptr) - sb.st_mtime > kUntouchedSecs;
+    return u;
 }
 
 // The names of the journals in the folder.
@@ -772,7 +833,8 @@ int dbfUnfinishedCommits(const std::string& folder)
         const std::string path = folder + "/" + n;
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
-            unfinished += errno == ENOENT ? 0 : 1; // one that cannot be read cannot be told finished
+            // One that cannot be read cannot be told finished, unless it names nothing.
+            unfinished += errno == ENOENT || unopened(path).recordsNothing ? 0 : 1;
             continue;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
@@ -808,6 +870,17 @@ int dbfRecoverFolder(const std::string& folder)
             const Holder h = holderOf(path, &fd);
             if (h == Holder::Gone)
                 continue;
+            const int error = errno;
+            if (h == Holder::Unknown) {
+                // One that names no table has nothing to undo. Its writer may
+                // be about to name them: it goes only once untouched.
+                if (const Unopened u = unopened(path); u.recordsNothing) {
+                    if (!u.untouched || ::unlink(path.c_str()) != 0)
+                        keptIds.insert(id);
+                    continue;
+                }
+            }
+            errno = error;
             if (h != Holder::None) {
                 keptIds.insert(id);
                 if (h == Holder::Unknown) // it may be a live writer's: nothing is touched
@@ -828,10 +901,14 @@ int dbfRecoverFolder(const std::string& folder)
             ::close(fd);
         }
         // Temporary files no writer holds, and backups no journal still needs.
+        // A temporary file whose lock cannot be tested goes once untouched:
+        // were it a live writer's after all, its rename fails and its commit
+        // rolls back.
         for (const std::string& n : names) {
             const std::string path = folder + "/" + n;
             if (!markedName(n, dbf::kTempMark).empty()) {
-                if (holderOf(path) == Holder::None)
+                const Holder h = holderOf(path);
+                if (h == Holder::None || (h == Holder::Unknown && unopened(path).untouched))
                     ::unlink(path.c_str());
             } else if (!markedName(n, kBackupMark).empty()) {
                 if (!keptIds.count(n.substr(n.size() - kIdLength)))

@@ -431,7 +431,8 @@ void dbfJournalTables(const std::vector<std::string>& paths);
 // writer and the files they name are left alone; a commit that names a
 // journal or a temporary file meanwhile waits until the scan ends. Returns the
 // journals rolled back. Throws DbfError, after doing what it could, when a
-// journal can be neither read nor locked or a step of an undo failed: that
+// journal that may name tables can be neither read nor locked (one too short
+// to name any has nothing to undo), or a step of an undo failed: that
 // journal and its backups stay for a later try; DbfFolderBusy when another
 // program kept the folder locked all the while. A failed undo of this
 // process's own commit in the folder is tried again the same way, and once
@@ -464,6 +465,7 @@ enum class DbfWriteStep {
     Remove,     // a table file deleted or renamed away
     Link,       // a backup kept as a hard link
     SyncFolder, // fsync of a folder
+    Exists,     // whether a file is there (a backup before it is put back)
 };
 // For tests: called before each such step with the path it works on; a
 // non-zero errno it returns makes the step fail with that error. nullptr (the

@@ -22,8 +22,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <grp.h>
 #include <map>
+#include <pwd.h>
 #include <unistd.h>
 
 using namespace projdb_test;
@@ -532,6 +534,66 @@ TEST_F(ProjectOpenTest, AnUnfinishedSaveThatCannotBeUndoneNowIsRefusedAndKept)
     QStringList left = QDir(proj).entryList({".*"}, QDir::Files | QDir::Hidden);
     left.removeAll(".kaldorin.lock");
     EXPECT_EQ(left, QStringList());
+}
+
+// Another user's program killed as it made its journal, or a table's new
+// file, left them 0600, the journal empty: this user, who may write the
+// folder, opens the project without a message, and the temporary file,
+// untouched for an hour, goes. As root the other user is root and this one
+// nobody; otherwise the files are ones that even their owner cannot open.
+TEST_F(ProjectOpenTest, AnotherUsersEmptyJournalAndTemporaryFileRefuseNoOpen)
+{
+    const bool root = ::geteuid() == 0;
+    const passwd* nobody = ::getpwnam("nobody");
+    if (root && !nobody)
+        GTEST_SKIP() << "no user to run as";
+    if (root) {
+        const QString reach = QString::fromStdString(pdtest::reachableFolder("project_open_other").string());
+        ASSERT_TRUE(QDir().mkpath(reach + "/prog"));
+        for (const QFileInfo& fi : QDir(prog).entryInfoList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(fi.filePath(), reach + "/prog/" + fi.fileName()));
+        prog = reach + "/prog";
+        pd::setProgramFolderOverride(prog);
+        proj = reach + "/proj";
+        ASSERT_TRUE(QDir().mkpath(proj));
+        ProjectFileName = prjPath();
+    }
+    MakeProjectFiles("2.2", true);
+    const auto stations = Rows(proj, "STATIONS.dbf");
+    if (root) {
+        ASSERT_EQ(::chown(QFile::encodeName(proj).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        for (const QFileInfo& fi : QDir(proj).entryInfoList(QDir::Files | QDir::Hidden))
+            ASSERT_EQ(::chown(QFile::encodeName(fi.filePath()).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    const QString journal = proj + "/.pdjournal-Ab12Cd", temp = proj + "/.STATIONS.dbf.pdtmp-Ab12Cd";
+    pdtest::writeFile(QFile::encodeName(journal).toStdString(), "");
+    pdtest::writeFile(QFile::encodeName(temp).toStdString(), "part of a table");
+    std::filesystem::last_write_time(QFile::encodeName(temp).toStdString(),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    for (const QString& f : {journal, temp})
+        ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), root ? 0600 : 0), 0);
+    int outcome = 0; // 1: a test failure, 2: the project opened
+    if (root) {
+        const pid_t child = pdtest::forkChild([&] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+                ::_exit(77);
+            Open();
+            ::_exit((::testing::Test::HasFailure() ? 1 : 0) | (SiteMapFormIsOpen ? 2 : 0));
+        });
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 77)
+            GTEST_SKIP() << "cannot run as an unprivileged user here";
+        outcome = WEXITSTATUS(status);
+    } else {
+        Open();
+        outcome = SiteMapFormIsOpen ? 2 : 0;
+    }
+    EXPECT_EQ(outcome, 2) << "1: a message, 2: the project opened";
+    EXPECT_FALSE(QFile::exists(temp));
+    EXPECT_TRUE(QFile::exists(journal)); // it may be a live writer's for all this user knows
+    EXPECT_EQ(Rows(proj, "STATIONS.dbf"), stations);
 }
 
 // A write of SiteMap.set a crash stopped where no unnamed temporary file

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -19,6 +20,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -607,10 +610,11 @@ void listAndMake(const std::string& dir, const std::string& id)
 
 // The steps an undo takes, for the cases below.
 const UndoFault kUndoSteps[] = {
-    {DbfWriteStep::Rename, "/A.dbf"},      // the old table renamed back
-    {DbfWriteStep::Remove, "/N.dbf"},      // a new table removed
-    {DbfWriteStep::Remove, ".pdjournal-"}, // the journal removed
-    {DbfWriteStep::SyncFolder, ""},        // the folder synced
+    {DbfWriteStep::Exists, ".A.dbf.pdold-"}, // the old table's backup looked for
+    {DbfWriteStep::Rename, "/A.dbf"},        // the old table renamed back
+    {DbfWriteStep::Remove, "/N.dbf"},        // a new table removed
+    {DbfWriteStep::Remove, ".pdjournal-"},   // the journal removed
+    {DbfWriteStep::SyncFolder, ""},          // the folder synced
 };
 
 std::string stepName(const UndoFault& f)
@@ -799,7 +803,7 @@ TEST(DbfJournal, ARecoveryThatFailsKeepsItsJournalAndBackups)
         setDbfWriteFaultHook(nullptr);
         EXPECT_NE(error, "") << what;
         EXPECT_TRUE(fs::is_symlink(journal) || fs::exists(journal)) << what;
-        if (c.unreadable || c.fault.step == DbfWriteStep::Rename) {
+        if (c.unreadable || c.fault.step == DbfWriteStep::Rename || c.fault.step == DbfWriteStep::Exists) {
             EXPECT_TRUE(fs::exists(dir + "/.A.dbf.pdold-abc123")) << what;
         }
         if (c.unreadable) {
@@ -811,6 +815,92 @@ TEST(DbfJournal, ARecoveryThatFailsKeepsItsJournalAndBackups)
         EXPECT_EQ(strayFiles(dir), std::vector<std::string>{}) << what;
         EXPECT_EQ(rowsOf(dir, "A.dbf"), Rows{"00001|old"}) << what;
         EXPECT_FALSE(fs::exists(dir + "/N.dbf")) << what;
+    }
+}
+
+namespace {
+
+// The commit's done mark fails (its sync, with EIO); then, as chosen, its
+// taking back fails too, or the undo's rename of A fails or the program is
+// killed there.
+struct MarkFault {
+    bool unmarkFails, killInUndo;
+};
+MarkFault g_markFault{};
+std::atomic<bool> g_markArmed{false};
+std::atomic<int> g_journalSyncs{0};
+int failTheMark(DbfWriteStep step, const std::string& path)
+{
+    if (!g_markArmed)
+        return 0;
+    if (step == DbfWriteStep::Sync && path.find("/.pdjournal-") != std::string::npos)
+        return ++g_journalSyncs == 1 || g_markFault.unmarkFails ? EIO : 0;
+    if (step == DbfWriteStep::Rename && fs::path(path).filename() == "A.dbf") {
+        if (g_markFault.killInUndo)
+            ::_exit(9);
+        return EIO;
+    }
+    return 0;
+}
+
+} // namespace
+
+// A done mark whose sync fails is taken back before the commit is undone: when
+// that undo then fails part-way, or the program is killed in it, the recovery
+// of another program rolls the whole commit back (never A new and N gone).
+// When even taking it back fails, nothing is put back: the tables stay all new
+// and the failure is told, and the recovery rolls them back whole.
+TEST(DbfJournal, ADoneMarkThatFailsIsTakenBackBeforeTheUndo)
+{
+    const struct {
+        const char* what;
+        MarkFault fault;
+    } cases[] = {
+        {"the undo fails part-way", {false, false}},
+        {"killed during the undo", {false, true}},
+        {"the mark cannot be taken back", {true, false}},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        const std::string dir = pdtest::scratchFolder("journal_mark_" + std::to_string(i++)).string();
+        make(dir, "A.dbf", {{"00001", "old"}});
+        const auto rowsOfA = [&] { // a table whose sidecar is of another commit says so
+            try {
+                return rowsOf(dir, "A.dbf");
+            } catch (const DbfError& e) {
+                return Rows{e.what()};
+            }
+        };
+        const pid_t child = pdtest::forkChild([&] {
+            g_markFault = c.fault;
+            g_markArmed = false;
+            g_journalSyncs = 0;
+            setDbfWriteFaultHook(failTheMark);
+            std::string error;
+            try {
+                DbfCommitGroup group(dir);
+                make(dir, "A.dbf", {{"00001", "new"}});
+                make(dir, "N.dbf", {{"00002", "made"}});
+                g_markArmed = true;
+                group.commit();
+            } catch (const DbfUndoError& e) {
+                error = e.what();
+            }
+            EXPECT_NE(error.find("the save could not be undone"), std::string::npos) << error;
+            EXPECT_NE(error.find("Input/output error"), std::string::npos) << error;
+            if (c.fault.unmarkFails) { // nothing was put back
+                EXPECT_EQ(rowsOfA(), Rows{"00001|new"});
+                EXPECT_TRUE(fs::exists(dir + "/N.dbf"));
+            }
+        });
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << c.what;
+        EXPECT_EQ(WEXITSTATUS(status), c.fault.killInUndo ? 9 : 0) << c.what;
+        EXPECT_EQ(dbfRecoverFolder(dir), 1) << c.what;
+        EXPECT_EQ(strayFiles(dir), std::vector<std::string>{}) << c.what;
+        EXPECT_EQ(rowsOfA(), Rows{"00001|old"}) << c.what;
+        EXPECT_FALSE(fs::exists(dir + "/N.dbf")) << c.what;
     }
 }
 
@@ -915,21 +1005,40 @@ TEST(DbfJournal, AWriteWaitsWhileARecoveryHoldsTheFolder)
     EXPECT_EQ(rowsOf(dir, "A.dbf"), Rows{"00001|new"});
 }
 
+namespace {
+std::string octal(mode_t mode)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%o", unsigned(mode));
+    return text;
+}
+} // namespace
+
 // A journal and its backups have the mode of the tables they keep, so that
-// whoever may change the tables can also undo a commit of them.
+// whoever may change the tables can also undo a commit of them. The journal
+// and the table's new file have it from the moment they have their names: a
+// program killed then leaves nothing another user cannot read and lock.
 TEST(DbfJournal, AJournalHasTheModeOfItsTables)
 {
     static std::string g_dir;
     static mode_t g_journalMode;
+    static std::vector<std::string> g_named; // "<journal or A's new file> <its mode then>"
     for (const mode_t mode : {mode_t(0644), mode_t(0664), mode_t(0640)}) {
         g_dir = pdtest::scratchFolder("journal_mode_" + std::to_string(mode)).string();
         make(g_dir, "A.dbf", {{"00001", "old"}});
         fs::permissions(g_dir + "/A.dbf", fs::perms(mode));
         g_journalMode = 0;
+        g_named.clear();
         setDbfMidWriteHook([] {
             for (const auto& e : fs::directory_iterator(g_dir))
                 if (e.path().filename().string().rfind(".pdjournal-", 0) == 0)
                     g_journalMode = mode_t(fs::status(e.path()).permissions());
+        });
+        setDbfNamingHook([](const std::string& path) {
+            const std::string name = fs::path(path).filename().string();
+            const mode_t now = mode_t(fs::status(path).permissions());
+            if (name.rfind(".pdjournal-", 0) == 0 || name.rfind(".A.dbf.pdtmp-", 0) == 0)
+                g_named.push_back(name.substr(0, name.size() - 6) + " " + octal(now));
         });
         {
             DbfCommitGroup group(g_dir);
@@ -937,7 +1046,80 @@ TEST(DbfJournal, AJournalHasTheModeOfItsTables)
             group.commit();
         }
         setDbfMidWriteHook(nullptr);
+        setDbfNamingHook(nullptr);
         EXPECT_EQ(g_journalMode, mode) << std::oct << mode;
         EXPECT_EQ(mode_t(fs::status(g_dir + "/A.dbf").permissions()), mode) << std::oct << mode;
+        EXPECT_EQ(g_named, (std::vector<std::string>{".pdjournal- " + octal(mode), ".A.dbf.pdtmp- " + octal(mode)}));
+    }
+}
+
+// What another user left that this one can neither read nor lock (made 0600
+// and given its mode later, by a program killed in between): a journal that
+// names no table has nothing to undo and refuses nothing; it goes once it has
+// been untouched for a while (its writer may be about to name its tables),
+// and the backups of a journal that stays stay. One that names a table still
+// cannot be told finished. A temporary file goes once untouched for a while.
+// As root the other user is nobody; otherwise the files are ones that even
+// their owner cannot open.
+TEST(DbfJournal, AnotherUsersUnreadableLeftoversRefuseNothing)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    const bool root = ::geteuid() == 0;
+    if (root && !nobody)
+        GTEST_SKIP() << "no user to run as";
+    const struct {
+        const char* what;
+        const char* file;
+        const char* text;
+        bool untouched, gone;
+        int unfinished;
+    } cases[] = {
+        {"an empty journal", ".pdjournal-abc123", "", false, false, 0},
+        {"a journal of its header, untouched", ".pdjournal-abc123", "PDJOURNAL 1\n", true, true, 0},
+        {"a journal of its header, just made", ".pdjournal-abc123", "PDJOURNAL 1\n", false, false, 0},
+        {"a journal that names a table", ".pdjournal-abc123", "PDJOURNAL 1\nK A.dbf\n", true, false, 1},
+        {"a temporary file, untouched", ".A.dbf.pdtmp-abc123", "part", true, true, 0},
+        {"a temporary file, just written", ".A.dbf.pdtmp-abc123", "part", false, false, 0},
+    };
+    const fs::path base = pdtest::reachableFolder("journal_other_user");
+    int i = 0;
+    for (const auto& c : cases) {
+        const std::string dir = (base / std::to_string(i++)).string();
+        fs::create_directory(dir);
+        make(dir, "A.dbf", {{"00001", "new"}});
+        const std::string backup = dir + "/.A.dbf.pdold-abc123";
+        pdtest::writeFile(backup, "old");
+        const std::string file = dir + "/" + c.file;
+        pdtest::writeFile(file, c.text);
+        if (c.untouched)
+            fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        fs::permissions(file, root ? fs::perms::owner_read | fs::perms::owner_write : fs::perms::none);
+        if (root) {
+            for (const std::string& p : {dir, dir + "/A.dbf", dir + "/A.dbf.pdx", backup})
+                ASSERT_EQ(::chown(p.c_str(), nobody->pw_uid, nobody->pw_gid), 0) << p;
+        }
+        const pid_t child = pdtest::forkChild([&] {
+            if (root &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0))
+                ::_exit(77);
+            EXPECT_EQ(dbfUnfinishedCommits(dir), c.unfinished) << c.what;
+            std::string refused;
+            try {
+                EXPECT_EQ(dbfRecoverFolder(dir), 0) << c.what;
+            } catch (const DbfError& e) {
+                refused = e.what();
+            }
+            EXPECT_EQ(refused.empty(), c.unfinished == 0) << c.what << ": " << refused;
+        });
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << c.what;
+        if (WEXITSTATUS(status) == 77)
+            GTEST_SKIP() << "privileges cannot be dropped here";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << c.what;
+        EXPECT_EQ(fs::exists(file), !c.gone) << c.what;
+        const bool journalStays = std::string(c.file).rfind(".pdjournal-", 0) == 0 && !c.gone;
+        EXPECT_EQ(fs::exists(backup), journalStays) << c.what;
+        EXPECT_EQ(rowsOf(dir, "A.dbf"), Rows{"00001|new"}) << c.what;
     }
 }
