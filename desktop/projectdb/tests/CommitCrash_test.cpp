@@ -7,6 +7,7 @@
 // The same commits failing while the program lives (a write failed through
 // the engine's fault hook, a full disk, a read-only table) are rolled back at
 // once, show one message, and a retry stores all of it.
+#include "../../testsupport/SaveFaults.h"
 #include "EditorTestSupport.h"
 #include "ImportStatus.h"
 #include "ProjCoords.h"
@@ -1093,22 +1094,7 @@ TEST_F(CommitCrashTest, AStationListWhoseUndoFailsStaysUsableAndCancelAsksNothin
 
 namespace {
 
-// The first write in the project folder after a table was replaced there
-// fails with ENOSPC; from then on every rename there fails with EIO, so the
-// undo cannot put that table back.
-std::atomic<bool> g_replaced{false}, g_struck{false};
-int FailAfterAReplace(pd::DbfWriteStep step, const std::string& path)
-{
-    if (step == pd::DbfWriteStep::Link || !QString::fromStdString(path).startsWith(ProjectFolder()))
-        return 0;
-    if (g_struck)
-        return step == pd::DbfWriteStep::Rename ? EIO : 0;
-    if (step == pd::DbfWriteStep::Rename)
-        g_replaced = true;
-    else if (g_replaced && (step == pd::DbfWriteStep::Create || step == pd::DbfWriteStep::Write))
-        g_struck = true;
-    return g_struck ? ENOSPC : 0;
-}
+using savefaults::FailAfterAReplace;
 
 } // namespace
 
@@ -1136,12 +1122,12 @@ protected:
     void SaveFails(const std::function<bool()>& save)
     {
         rec->clearCalls();
-        g_replaced = g_struck = false;
+        savefaults::Replaced = savefaults::Struck = false;
         pd::setDbfWriteFaultHook(FailAfterAReplace);
         bool stored = true;
         EXPECT_NO_THROW(stored = save());
         pd::setDbfWriteFaultHook(nullptr);
-        ASSERT_TRUE(g_struck) << "no table was replaced before a write";
+        ASSERT_TRUE(savefaults::Struck) << "no table was replaced before a write";
         EXPECT_FALSE(stored);
         const QStringList shown = rec->texts();
         ASSERT_EQ(shown.size(), 1) << shown.join(" | ").toStdString();

@@ -1,5 +1,7 @@
 // The three editors driven offscreen through the project window, its
 // buttons and the main window's menus, on a copy of the example site.
+#include "../../testsupport/GridKeys.h"
+#include "../../testsupport/SaveFaults.h"
 #include "Commands.h"
 #include "DbfGrid.h"
 #include "EditorTestSupport.h"
@@ -7,7 +9,6 @@
 #include "ProjCoords.h"
 #include "ProjStations.h"
 #include "SiteMapView.h"
-#include "../../testsupport/GridKeys.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -216,22 +217,7 @@ TEST_F(EditorWindowsTest, TheCoordinatesNeedStations)
 
 namespace {
 
-// The first write in the project folder after a table was replaced there
-// fails with ENOSPC; from then on every rename there fails with EIO, so the
-// undo cannot put that table back.
-std::atomic<bool> g_replaced{false}, g_struck{false};
-int FailAfterAReplace(pd::DbfWriteStep step, const std::string& path)
-{
-    if (step == pd::DbfWriteStep::Link || !QString::fromStdString(path).startsWith(ProjectFolder()))
-        return 0;
-    if (g_struck)
-        return step == pd::DbfWriteStep::Rename ? EIO : 0;
-    if (step == pd::DbfWriteStep::Rename)
-        g_replaced = true;
-    else if (g_replaced && (step == pd::DbfWriteStep::Create || step == pd::DbfWriteStep::Write))
-        g_struck = true;
-    return g_struck ? ENOSPC : 0;
-}
+using savefaults::FailAfterAReplace;
 
 // Every table of the project folder with its rows.
 std::map<QString, std::vector<std::string>> ProjectTables(const QString& folder)
@@ -262,11 +248,11 @@ TEST_F(EditorWindowsTest, AStationListWhoseUndoFailsIsToldAndTheNextOpenPutsTheP
         QTest::mouseClick(f->AppendBtn, Qt::LeftButton);
         EXPECT_TRUE(grid->model()->setData(grid->model()->index(grid->CurrentRow(), 0), "MW-NEW"));
         pd::ScriptedDialogs rec(pd::ScriptedDialogs::Unscripted::Record);
-        g_replaced = g_struck = false;
+        savefaults::Replaced = savefaults::Struck = false;
         pd::setDbfWriteFaultHook(FailAfterAReplace);
         QTest::mouseClick(f->OKBtn, Qt::LeftButton);
         pd::setDbfWriteFaultHook(nullptr);
-        EXPECT_TRUE(g_struck);
+        EXPECT_TRUE(savefaults::Struck);
         EXPECT_TRUE(f->isVisible());
         QTest::mouseClick(f->OKBtn, Qt::LeftButton);
         EXPECT_TRUE(f->isVisible());

@@ -2,15 +2,15 @@
 // offscreen: the start row, the split settings kept over Back and Next, the
 // limits of step 2, the column types with every refusal of step 3 and of the
 // two dialogs, and the scratch table deleted at the end.
+#include "DbfGrid.h"
 #include "ImportConcForm.h"
 #include "ImportCoordsForm.h"
 #include "ImportForm1.h"
 #include "ImportForm2.h"
 #include "ImportForm3.h"
 #include "ImportForm4.h"
-#include "ImportStatus.h"
-#include "DbfGrid.h"
 #include "ImportPreviewGrid.h"
+#include "ImportStatus.h"
 #include "ImportUtils.h"
 #include "ImportWizard.h"
 #include "ProjDbTestSupport.h"
@@ -20,6 +20,7 @@
 #include "Units.h"
 
 #include "../../testsupport/GridKeys.h"
+#include "../../testsupport/SaveFaults.h"
 #include "../../testsupport/TextFit.h"
 
 #include <QComboBox>
@@ -893,22 +894,7 @@ TEST_F(ImportWizardTest, StepsByKeysAlone)
 
 namespace {
 
-// The first write in the project folder after a table was replaced there
-// fails with ENOSPC; from then on every rename there fails with EIO, so the
-// undo cannot put that table back.
-std::atomic<bool> g_replaced{false}, g_struck{false};
-int FailAfterAReplace(pd::DbfWriteStep step, const std::string& path)
-{
-    if (step == pd::DbfWriteStep::Link || !QString::fromStdString(path).startsWith(ProjectFolder()))
-        return 0;
-    if (g_struck)
-        return step == pd::DbfWriteStep::Rename ? EIO : 0;
-    if (step == pd::DbfWriteStep::Rename)
-        g_replaced = true;
-    else if (g_replaced && (step == pd::DbfWriteStep::Create || step == pd::DbfWriteStep::Write))
-        g_struck = true;
-    return g_struck ? ENOSPC : 0;
-}
+using savefaults::FailAfterAReplace;
 
 // The project's tables with their rows (the review table aside).
 std::map<QString, std::vector<std::string>> ProjectTables(const QString& folder)
@@ -952,14 +938,14 @@ TEST_F(ImportWizardTest, AnImportWhoseUndoFailsIsToldAndImportAgainIsRefused)
         ModalDriver modal;
         importAll(modal, [&](TImportForm4* f) {
             f->ExecStatusForm = [&](TImportStatusForm& s) {
-                g_replaced = g_struck = false;
+                savefaults::Replaced = savefaults::Struck = false;
                 pd::setDbfWriteFaultHook(FailAfterAReplace);
                 const int result = startAndAccept(s);
                 pd::setDbfWriteFaultHook(nullptr);
                 return result;
             };
             QTest::mouseClick(f->ImportBtn, Qt::LeftButton);
-            EXPECT_TRUE(g_struck);
+            EXPECT_TRUE(savefaults::Struck);
             EXPECT_TRUE(f->isVisible());
             mixed = ProjectTables(proj);
             f->ExecStatusForm = startAndAccept;

@@ -1,0 +1,35 @@
+#pragma once
+// A save that fails in the project folder and whose undo fails too, through
+// the table engine's write fault seam.
+
+#include "DbfTable.h"
+#include "GeneralUtils.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+
+namespace savefaults {
+
+// Set once a table of the project folder was replaced, and once the fault struck.
+inline std::atomic<bool> Replaced{false}, Struck{false};
+
+// The first write in the project folder after a table was replaced there
+// fails with ENOSPC; from then on every rename there fails with EIO, so the
+// undo cannot put that table back.
+inline int FailAfterAReplace(pd::DbfWriteStep step, const std::string& path)
+{
+    if (step == pd::DbfWriteStep::Link || !QString::fromStdString(path).startsWith(ProjectFolder()))
+        return 0;
+    if (Struck)
+        return step == pd::DbfWriteStep::Rename ? EIO : 0;
+    if (step == pd::DbfWriteStep::Rename)
+        Replaced = true;
+    else if (Replaced && (step == pd::DbfWriteStep::Create || step == pd::DbfWriteStep::Write))
+        Struck = true;
+    return Struck ? ENOSPC : 0;
+}
+
+} // namespace savefaults
