@@ -218,6 +218,14 @@ protected:
         gridkeys::Press(Qt::Key_End);
         ASSERT_EQ(w->AxisSelectComboBox->currentText(), "Y-axis");
     }
+    // The C vs X window opened by its menu item, its flowpath series drawn red on the Y axis.
+    void OpenRedCvsX(pd::ScriptedDialogs& dlg)
+    {
+        MainForm->MM_CvsX->trigger();
+        ASSERT_NE(TrendsCvsXForm, nullptr);
+        FlowpathSeries(TrendsCvsXForm);
+        ASSERT_NO_FATAL_FAILURE(RedChartOnYAxis(TrendsCvsXForm, dlg));
+    }
     // A series of PCE in "2019 Q1" on "Plume Axis" (C vs X and the rate windows).
     static void FlowpathSeries(TChartWindowFrame* w)
     {
@@ -371,11 +379,8 @@ TEST_F(ChartRedrawTest, AFlowpathMadeFromTheMainMenuReachesTheActiveCvsXWindow)
     OpenProject();
     pd::ScriptedDialogs dlg; // an unscripted box fails the test
     QtWarningsFail warnings;
-    MainForm->MM_CvsX->trigger();
+    ASSERT_NO_FATAL_FAILURE(OpenRedCvsX(dlg));
     TTrendsCvsXForm* w = TrendsCvsXForm;
-    ASSERT_NE(w, nullptr);
-    FlowpathSeries(w);
-    ASSERT_NO_FATAL_FAILURE(RedChartOnYAxis(w, dlg));
     ASSERT_EQ(Items(w->StnTemplateComboBox), QStringList{"Plume Axis"});
     ASSERT_TRUE(TMainForm::MenuVisible(MainForm->PelkDozaRorMenu));
     ASSERT_TRUE(MainForm->MM_Flowpaths->isVisible());
@@ -423,11 +428,8 @@ TEST_F(ChartRedrawTest, EditorsOfTheMainMenusReachTheActiveChartWindow)
     OpenProject();
     pd::ScriptedDialogs dlg; // an unscripted box fails the test
     QtWarningsFail warnings;
-    MainForm->MM_CvsX->trigger();
+    ASSERT_NO_FATAL_FAILURE(OpenRedCvsX(dlg));
     TTrendsCvsXForm* w = TrendsCvsXForm;
-    ASSERT_NE(w, nullptr);
-    FlowpathSeries(w);
-    ASSERT_NO_FATAL_FAILURE(RedChartOnYAxis(w, dlg));
 
     struct EditorCase {
         const char* Name;
@@ -544,11 +546,8 @@ TEST_F(ChartRedrawTest, AxisBoxesShowTheAxisDrawnAfterTypingAndAuto)
     OpenProject();
     pd::ScriptedDialogs dlg; // an unscripted box fails the test
     QtWarningsFail warnings;
-    MainForm->MM_CvsX->trigger();
+    ASSERT_NO_FATAL_FAILURE(OpenRedCvsX(dlg));
     TTrendsCvsXForm* w = TrendsCvsXForm;
-    ASSERT_NE(w, nullptr);
-    FlowpathSeries(w);
-    ASSERT_NO_FATAL_FAILURE(RedChartOnYAxis(w, dlg));
     const TgChartAxis& drawn = w->DrawnChart.LeftAxis;
     ASSERT_EQ(drawn.Max, 100.0);
 
