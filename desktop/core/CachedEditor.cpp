@@ -74,6 +74,8 @@ void TCachedEditor::PostBtnClick()
 
 bool TCachedEditor::DropUnpostedAndAskToSave()
 {
+    if (notUndone_)
+        posted_ = false;
     pd::DbfTable& s = ScratchTable();
     if (s.active()) {
         s.cancel();

@@ -56,8 +56,8 @@ protected:
     // table's message.
     bool ApplyScratchUpdates();
     // Cancel's first step: the row being edited and the changes not posted
-    // are dropped. True when there are posted updates and the user wants them
-    // saved.
+    // are dropped. True when there are posted updates, they can be stored,
+    // and the user wants them saved.
     bool DropUnpostedAndAskToSave();
     // The grid is taken off the scratch copy, which is closed without caching.
     void CloseTempTableForEditing();
@@ -66,6 +66,10 @@ protected:
 
     TDbfGrid* grid_ = nullptr;
     bool posted_ = false, modified_ = false;
+    // A store said that a save could not be undone: nothing can be stored
+    // before the project is opened again, so Cancel drops the posted updates
+    // without asking.
+    bool notUndone_ = false;
 
 private:
     bool savedOnCancel_ = false;

@@ -193,15 +193,25 @@ TProjectCommit::TProjectCommit() : Group(ProjectFolder().toStdString()) {}
 QString TProjectCommit::RollBack(const std::exception& failure)
 {
     const std::string said = failure.what();
-    NotUndone = dynamic_cast<const pd::DbfUndoError*>(&failure) != nullptr;
+    NotUndone = false;
+    const QString undo = RollBack();
+    if (!NotUndone) {
+        NotUndone = dynamic_cast<const pd::DbfUndoError*>(&failure) != nullptr;
+        return QString::fromStdString(said); // the failure is the news
+    }
+    const std::string u = undo.toStdString();
+    return QString::fromStdString(u.find(said) != std::string::npos ? u : said + "; " + u);
+}
+
+QString TProjectCommit::RollBack()
+{
     try {
         Group.rollBack();
     } catch (const pd::DbfUndoError& e) {
         NotUndone = true;
-        const std::string undo = e.what();
-        return QString::fromStdString(undo.find(said) != std::string::npos ? undo : said + "; " + undo);
-    } catch (const std::exception&) {
-        // the failure is the news
+        return QString::fromStdString(e.what());
+    } catch (const std::exception& e) {
+        return QString::fromStdString(e.what());
     }
-    return QString::fromStdString(said);
+    return {};
 }

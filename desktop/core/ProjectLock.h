@@ -72,6 +72,9 @@ struct TProjectCommit {
     // (it names the failure and says the save could not be undone). Throws
     // nothing.
     QString RollBack(const std::exception& failure);
+    // Ends the commit by rolling it back when nothing failed within it: the
+    // undo's text when that failed (NotUndone set), otherwise empty.
+    QString RollBack();
     // The failure or the undo said that a save could not be undone: nothing
     // can be stored in the project before it is opened again.
     bool NotUndone = false;

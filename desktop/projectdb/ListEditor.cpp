@@ -615,10 +615,6 @@ bool TListEditor::OKBtnClick()
 bool TListEditor::CancelBtnClick()
 {
     pendingTouched_ = false;
-    // Nothing can be stored before the project is opened again: the posted
-    // updates go without a question.
-    if (notUndone_)
-        posted_ = false;
     if (!DropUnpostedAndAskToSave()) {
         CloseTempTableForEditing();
         return true;

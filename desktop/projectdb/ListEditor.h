@@ -154,8 +154,6 @@ private:
     bool insertAllowed_ = false, deleteAllowed_ = false;
     bool restorable_ = false, restoreEnabled_ = false, indexOn_ = true;
     bool pendingTouched_ = false;
-    // A store said that a save could not be undone.
-    bool notUndone_ = false;
     int counter_ = 0;
 };
 

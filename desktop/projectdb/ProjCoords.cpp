@@ -349,12 +349,9 @@ bool TCoordsEditor::OKBtnClick()
     TProjectCommit commit; // the coordinates and their description, whole
     // A failure rolls both back; the edits stay in the scratch copy for a retry.
     const auto keepEditing = [&] {
-        try {
-            commit.Group.rollBack(); // ended already when a failure was told
-        } catch (const pd::DbfError& e) {
-            ShowMessage(QString::fromStdString(e.what()));
-            commit.NotUndone = true;
-        }
+        // Ended already when a failure was told.
+        if (const QString undo = commit.RollBack(); !undo.isEmpty())
+            ShowMessage(undo);
         notUndone_ = notUndone_ || commit.NotUndone;
         pd::DbfTable& s = ScratchTable();
         PointAtWorkTable(s, ScratchTableName(), QStringLiteral("ByStnAN"), true);
@@ -396,10 +393,6 @@ bool TCoordsEditor::OKBtnClick()
 
 bool TCoordsEditor::CancelBtnClick()
 {
-    // Nothing can be stored before the project is opened again: the posted
-    // coordinates go without a question.
-    if (notUndone_)
-        posted_ = false;
     if (DropUnpostedAndAskToSave()) {
         CloseCoordsDescTable();
         if (!CopyTempToCoordsTable())

@@ -61,8 +61,6 @@ private:
     bool CopyTempToCoordsTable(TProjectCommit* commit = nullptr);
 
     std::array<QString, 2> names_;
-    // A store said that a save could not be undone: Cancel asks nothing.
-    bool notUndone_ = false;
 };
 
 class TProjCoordsForm : public TCachedEditorForm {

@@ -655,12 +655,9 @@ bool TColumnGrid::CopyTempTableToChemRndTable()
     }
     if (!ok) {
         // Nothing was written; an undo that fails still says so.
-        try {
-            commit.Group.rollBack();
-        } catch (const pd::DbfError& e) {
-            ShowMessage(QString::fromStdString(e.what()));
-            notUndone_ = true;
-        }
+        if (const QString undo = commit.RollBack(); !undo.isEmpty())
+            ShowMessage(undo);
+        notUndone_ = notUndone_ || commit.NotUndone;
     }
     // Closing drops whatever was not applied: nothing partial is stored.
     data.cancelUpdates();
@@ -750,10 +747,6 @@ bool TColumnGrid::OKBtnClick()
 
 bool TColumnGrid::CancelBtnClick()
 {
-    // Nothing can be stored before the project is opened again: the posted
-    // values go without a question.
-    if (notUndone_)
-        posted_ = false;
     if (DropUnpostedAndAskToSave()) {
         if (!CopyTempTableToChemRndTable())
             return false;

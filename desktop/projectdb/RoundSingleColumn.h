@@ -167,8 +167,6 @@ private:
     QStringList columnIDs_, columnNames_;
     int column_ = -1;
     bool open_ = false, attached_ = false;
-    // A store said that a save could not be undone: Cancel asks nothing.
-    bool notUndone_ = false;
 };
 
 class TRoundSingleColumnForm : public TCachedEditorForm {

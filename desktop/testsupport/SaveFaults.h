@@ -32,4 +32,19 @@ inline int FailAfterAReplace(pd::DbfWriteStep step, const std::string& path)
     return Struck ? ENOSPC : 0;
 }
 
+// "<table>: <write error>; the save could not be undone (cannot put back <table>: Input/output error): open the
+// project again"
+inline bool SaysTheSaveWasNotUndone(const QString& text)
+{
+    return text.contains(": No space left on device; the save could not be undone (cannot put back ") &&
+           text.endsWith(": Input/output error): open the project again");
+}
+
+// "<table>: the earlier save could not be undone (cannot put back ...): open the project again"
+inline bool RefusesOverAnUndoneSave(const QString& text)
+{
+    return text.contains(".dbf: the earlier save could not be undone (cannot put back ") &&
+           text.endsWith(": Input/output error): open the project again");
+}
+
 } // namespace savefaults

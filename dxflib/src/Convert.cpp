@@ -125,22 +125,6 @@ private:
 constexpr char kSuffixChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr std::size_t kSuffixLength = 6;
 
-bool sameNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 // Marks a temporary file's name, so that no file of the user's ("site.map.backup") is taken for one.
 constexpr std::string_view kTempMark = ".pdtmp-";
 
@@ -148,7 +132,7 @@ constexpr std::string_view kTempMark = ".pdtmp-";
 bool isTemporaryOf(const std::string& name, const std::string& fileName)
 {
     const std::size_t at = fileName.size() + kTempMark.size();
-    if (name.size() != at + kSuffixLength || !sameNoCase(std::string_view(name).substr(0, fileName.size()), fileName) ||
+    if (name.size() != at + kSuffixLength || !pd::equalNoCase(std::string_view(name).substr(0, fileName.size()), fileName) ||
         name.compare(fileName.size(), kTempMark.size(), kTempMark) != 0)
         return false;
     return name.find_first_not_of(kSuffixChars, at) == std::string::npos;

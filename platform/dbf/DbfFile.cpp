@@ -27,7 +27,7 @@ std::atomic<void (*)()> g_midWriteHook{nullptr};
 std::atomic<int (*)(DbfWriteStep, const std::string&)> g_faultHook{nullptr};
 std::atomic<void (*)(const std::string&)> g_namingHook{nullptr};
 std::atomic<bool (*)(const std::string&)> g_workTableRule{nullptr};
-constexpr int kFolderLockWaitMs = 120 * 1000;
+constexpr int kFolderLockWaitMs = dbf::kCommitSecs * 1000;
 std::atomic<int> g_folderLockWaitMs{kFolderLockWaitMs};
 std::atomic<void (*)()> g_folderWaitHook{nullptr};
 

@@ -31,6 +31,7 @@ bool fsyncFolder(const std::string& folder);
 // is not locked yet. A folder that cannot be opened (nor scanned) is not
 // locked. Its holders keep it for moments; one that waited as long as a
 // commit can take throws DbfFolderBusy.
+constexpr int kCommitSecs = 120; // as long as a commit can take
 class FolderLock {
 public:
     FolderLock(const std::string& folder, bool exclusive);

@@ -508,7 +508,6 @@ bool namesChanges(const std::string& text)
 // A file this user can neither read nor lock (another user's, left 0600 by
 // an earlier version): only its size and age tell about it. Untouched for
 // longer than a commit takes, it is no live writer's.
-constexpr int kUntouchedSecs = 120;
 
 struct Unopened {
     bool recordsNothing = false; // a journal of its header at most: it names no table
@@ -522,7 +521,7 @@ Unopened unopened(const std::string& path)
     if (::stat(path.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode))
         return u;
     u.recordsNothing = size_t(sb.st_size) <= kHeader.size();
-    u.untouched = ::time(nullptr) - sb.st_mtime > kUntouchedSecs;
+    u.untouched = ::time(nullptr) - sb.st_mtime > dbf::kCommitSecs;
     return u;
 }
 

@@ -292,6 +292,19 @@ void EditStations(TListEditor& e)
     e.PostBtnClick();
 }
 
+// The project's rows before and after the edits of EditStations, stored by OK.
+void StoreStationEdits(const QString& proj, TProjectRows& before, TProjectRows& after)
+{
+    before = ProjectRows(proj);
+    {
+        TListEditor e(StationListEditorConfig());
+        EditStations(e);
+        ASSERT_TRUE(e.OKBtnClick());
+        e.FormClose();
+    }
+    after = ProjectRows(proj);
+}
+
 } // namespace
 
 // OK failing at any write step of its commit: refused with one message naming
@@ -301,14 +314,8 @@ TEST_F(CommitCrashTest, StationListOKFailingAtAnyWriteIsAllOldAndARetryStoresAll
 {
     pd::ScriptedDialogs rec(pd::ScriptedDialogs::Unscripted::Record);
     Reset();
-    const TProjectRows before = ProjectRows(proj);
-    {
-        TListEditor e(StationListEditorConfig());
-        EditStations(e);
-        ASSERT_TRUE(e.OKBtnClick());
-        e.FormClose();
-    }
-    const TProjectRows after = ProjectRows(proj);
+    TProjectRows before, after;
+    ASSERT_NO_FATAL_FAILURE(StoreStationEdits(proj, before, after));
     ASSERT_NE(before, after);
     int failures = 0;
     for (int k = 1;; ++k) {
@@ -907,20 +914,8 @@ bool HasJournal(const QString& folder)
     return !QDir(folder).entryList({".pdjournal-*"}, QDir::Files | QDir::Hidden).isEmpty();
 }
 
-// "<table>: <write error>; the save could not be undone (cannot put back <table>: Input/output error): open the
-// project again"
-bool SaysTheSaveWasNotUndone(const QString& text)
-{
-    return text.contains(": No space left on device; the save could not be undone (cannot put back ") &&
-           text.endsWith(": Input/output error): open the project again");
-}
-
-// "<table>: the earlier save could not be undone (cannot put back ...): open the project again"
-bool RefusesOverAnUndoneSave(const QString& text)
-{
-    return text.contains(".dbf: the earlier save could not be undone (cannot put back ") &&
-           text.endsWith(": Input/output error): open the project again");
-}
+using savefaults::RefusesOverAnUndoneSave;
+using savefaults::SaysTheSaveWasNotUndone;
 
 } // namespace
 
@@ -1025,14 +1020,8 @@ TEST_F(CommitCrashTest, AStationListWhoseUndoFailsStaysUsableAndCancelAsksNothin
 {
     pd::ScriptedDialogs rec(pd::ScriptedDialogs::Unscripted::Record);
     Reset();
-    const TProjectRows before = ProjectRows(proj);
-    {
-        TListEditor e(StationListEditorConfig());
-        EditStations(e);
-        ASSERT_TRUE(e.OKBtnClick());
-        e.FormClose();
-    }
-    const TProjectRows after = ProjectRows(proj);
+    TProjectRows before, after;
+    ASSERT_NO_FATAL_FAILURE(StoreStationEdits(proj, before, after));
     int notUndone = 0;
     for (int k = 1;; ++k) {
         const std::string what = "write step " + std::to_string(k);

@@ -956,12 +956,8 @@ TEST_F(ImportWizardTest, AnImportWhoseUndoFailsIsToldAndImportAgainIsRefused)
     }
     const QStringList shown = rec.texts();
     ASSERT_EQ(shown.size(), 2) << shown.join(" | ").toStdString();
-    EXPECT_TRUE(shown[0].contains(": No space left on device; the save could not be undone (cannot put back ") &&
-                shown[0].endsWith(": Input/output error): open the project again"))
-        << shown[0].toStdString();
-    EXPECT_TRUE(shown[1].contains(".dbf: the earlier save could not be undone (cannot put back ") &&
-                shown[1].endsWith(": Input/output error): open the project again"))
-        << shown[1].toStdString();
+    EXPECT_TRUE(savefaults::SaysTheSaveWasNotUndone(shown[0])) << shown[0].toStdString();
+    EXPECT_TRUE(savefaults::RefusesOverAnUndoneSave(shown[1])) << shown[1].toStdString();
     EXPECT_NE(mixed, before);
     EXPECT_EQ(ProjectTables(proj), mixed);
 

@@ -78,6 +78,20 @@ protected:
         AddRows("CHEMLIST.dbf", {"CHEM_ID", "CHEM_SNAME", "G_CHEMID", "D_UNITID", "ALPH_ORD"},
                 {{"00001", "TCE", "00001", "00011", "TCE"}});
     }
+    // The program and project folders moved under a folder of `name` that
+    // user nobody reaches, whatever the folders above the checkout allow.
+    void MoveToReachableFolders(const char* name)
+    {
+        const QString reach = QString::fromStdString(pdtest::reachableFolder(name).string());
+        ASSERT_TRUE(QDir().mkpath(reach + "/prog"));
+        for (const QFileInfo& fi : QDir(prog).entryInfoList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(fi.filePath(), reach + "/prog/" + fi.fileName()));
+        prog = reach + "/prog";
+        pd::setProgramFolderOverride(prog);
+        proj = reach + "/proj";
+        ASSERT_TRUE(QDir().mkpath(proj));
+        ProjectFileName = prjPath();
+    }
     void AddRows(const QString& table, const std::vector<std::string>& fields,
                  const std::vector<std::vector<std::string>>& rows)
     {
@@ -421,17 +435,7 @@ TEST_F(ProjectOpenTest, RangeSelectionDigits)
 TEST_F(ProjectOpenTest, AnUnfinishedSaveInAFolderThatCannotBeWrittenIsRefused)
 {
     if (::geteuid() == 0) {
-        // nobody must reach the project and program folders whatever the
-        // folders above the checkout allow.
-        const QString reach = QString::fromStdString(pdtest::reachableFolder("project_open").string());
-        ASSERT_TRUE(QDir().mkpath(reach + "/prog"));
-        for (const QFileInfo& fi : QDir(prog).entryInfoList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(fi.filePath(), reach + "/prog/" + fi.fileName()));
-        prog = reach + "/prog";
-        pd::setProgramFolderOverride(prog);
-        proj = reach + "/proj";
-        ASSERT_TRUE(QDir().mkpath(proj));
-        ProjectFileName = prjPath();
+        ASSERT_NO_FATAL_FAILURE(MoveToReachableFolders("project_open"));
     }
     MakeProjectFiles("2.2", true);
     const auto stations = Rows(proj, "STATIONS.dbf");
@@ -548,15 +552,7 @@ TEST_F(ProjectOpenTest, AnotherUsersEmptyJournalAndTemporaryFileRefuseNoOpen)
     if (root && !nobody)
         GTEST_SKIP() << "no user to run as";
     if (root) {
-        const QString reach = QString::fromStdString(pdtest::reachableFolder("project_open_other").string());
-        ASSERT_TRUE(QDir().mkpath(reach + "/prog"));
-        for (const QFileInfo& fi : QDir(prog).entryInfoList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(fi.filePath(), reach + "/prog/" + fi.fileName()));
-        prog = reach + "/prog";
-        pd::setProgramFolderOverride(prog);
-        proj = reach + "/proj";
-        ASSERT_TRUE(QDir().mkpath(proj));
-        ProjectFileName = prjPath();
+        ASSERT_NO_FATAL_FAILURE(MoveToReachableFolders("project_open_other"));
     }
     MakeProjectFiles("2.2", true);
     const auto stations = Rows(proj, "STATIONS.dbf");

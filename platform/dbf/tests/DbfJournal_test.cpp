@@ -658,31 +658,26 @@ TEST(DbfJournal, AnUndoThatFailsPartWayKeepsTheFolderFromCommitsUntilARecovery)
         EXPECT_NE(error.find("Input/output error"), std::string::npos) << stepName(f) << ": " << error;
         EXPECT_TRUE(hasJournal(dir)) << stepName(f);
 
+        // A commit refused with the earlier save's message, nothing written.
+        const auto refusedWhole = [&] {
+            std::string refused;
+            try {
+                listAndMake(dir, "00007");
+            } catch (const DbfUndoError& e) {
+                refused = e.what();
+            }
+            EXPECT_NE(refused.find("the earlier save could not be undone"), std::string::npos)
+                << stepName(f) << ": " << refused;
+            EXPECT_EQ(rowsOf(dir, "LIST.dbf"), Rows{}) << stepName(f);
+            EXPECT_FALSE(fs::exists(dir + "/T00007.dbf")) << stepName(f);
+        };
         // While the undo still fails, nothing more is written.
-        std::string refused;
-        try {
-            listAndMake(dir, "00007");
-        } catch (const DbfUndoError& e) {
-            refused = e.what();
-        }
-        EXPECT_NE(refused.find("the earlier save could not be undone"), std::string::npos)
-            << stepName(f) << ": " << refused;
-        EXPECT_EQ(rowsOf(dir, "LIST.dbf"), Rows{}) << stepName(f);
-        EXPECT_FALSE(fs::exists(dir + "/T00007.dbf")) << stepName(f);
+        refusedWhole();
 
         // The cause is gone; still only the recovery undoes it.
         g_undoArmed = false;
         g_undoOff = true;
-        refused.clear();
-        try {
-            listAndMake(dir, "00007");
-        } catch (const DbfUndoError& e) {
-            refused = e.what();
-        }
-        EXPECT_NE(refused.find("the earlier save could not be undone"), std::string::npos)
-            << stepName(f) << ": " << refused;
-        EXPECT_EQ(rowsOf(dir, "LIST.dbf"), Rows{}) << stepName(f);
-        EXPECT_FALSE(fs::exists(dir + "/T00007.dbf")) << stepName(f);
+        refusedWhole();
         EXPECT_TRUE(hasJournal(dir)) << stepName(f);
 
         EXPECT_NO_THROW(dbfRecoverFolder(dir)) << stepName(f);
