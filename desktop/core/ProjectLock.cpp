@@ -2,13 +2,17 @@
 
 #include "GeneralUtils.h"
 
+#include <LockedFile.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,37 +77,50 @@ TProjectLock& TProjectLock::operator=(TProjectLock&& other) noexcept
 bool TProjectLock::Acquire(const QString& folder)
 {
     Release();
+    unopenable_.clear();
+    unopenableWhy_.clear();
     const QByteArray path = QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(kLockFile)));
+    // Every user who can read the folder can open the file and test its
+    // lock, whatever this user's umask.
+    struct stat dir{};
+    const mode_t mode =
+        (::stat(QFile::encodeName(folder).constData(), &dir) == 0 ? mode_t(dir.st_mode & 0666) : mode_t(0644)) | 0600;
     // A holder that lets go removes the file: a lock taken on a file no longer
     // under its name guards nothing, so the name is looked up again.
     for (int attempt = 0; attempt < 16; ++attempt) {
-        bool made = true;
-        int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd = pd::makeLockedFile(path.toStdString(), mode, true);
+        const bool made = fd >= 0;
+        if (fd < 0 && errno == EWOULDBLOCK)
+            return false; // another program took the new file first
         if (fd < 0 && errno == EEXIST) {
-            made = false;
             fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
             if (fd < 0 && errno != ENOENT)
                 fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
             if (fd < 0 && errno == ENOENT)
                 continue;
+            if (fd < 0) {
+                // Another user's lock file, perhaps held: never taken for a
+                // folder with nowhere to lock.
+                unopenable_ = QFile::decodeName(path);
+                unopenableWhy_ = QString::fromLocal8Bit(std::strerror(errno));
+                return false;
+            }
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                const bool held = errno == EWOULDBLOCK;
+                ::close(fd);
+                if (held)
+                    return false;
+                folder_ = FolderKey(folder); // no locks on this file system
+                return true;
+            }
         }
         if (fd < 0) {
-            folder_ = FolderKey(folder); // nowhere to lock: a read-only folder
-            return true;
-        }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const bool held = errno == EWOULDBLOCK;
-            if (made && !held)
-                ::unlink(path.constData()); // no locks on this file system
-            ::close(fd);
-            if (held)
-                return false;
-            folder_ = FolderKey(folder);
+            folder_ = FolderKey(folder); // nowhere to lock: a read-only folder, or no locks
             return true;
         }
         struct stat opened{}, named{};
-        if (::fstat(fd, &opened) != 0 || ::stat(path.constData(), &named) != 0 || opened.st_dev != named.st_dev ||
-            opened.st_ino != named.st_ino) {
+        if (!made && (::fstat(fd, &opened) != 0 || ::stat(path.constData(), &named) != 0 ||
+                      opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)) {
             ::close(fd);
             continue;
         }
@@ -155,6 +172,15 @@ bool LockProjectFolder(const QString& folder, TProjectLock& lock)
     return lock.Acquire(folder);
 }
 
+QString ProjectLockUnopenableMessage(const QString& prjPath, const TProjectLock& lock)
+{
+    return QFileInfo(prjPath).fileName().trimmed() +
+           QStringLiteral(" may be open in another program: its lock file %1 cannot be opened here (%2). Open it "
+                          "once that program has closed it; if no program has it open, the lock file's owner can "
+                          "remove it.")
+               .arg(lock.UnopenableLockFile(), lock.UnopenableWhy());
+}
+
 QString ProjectOpenElsewhereMessage(const QString& prjPath)
 {
     return QFileInfo(prjPath).fileName().trimmed() +
@@ -172,6 +198,22 @@ QString ProjectUnfinishedSaveMessage(const QString& prjPath)
            QStringLiteral(" holds an unfinished save: a program ended while saving it, so its tables may be part "
                           "old, part new. Its folder cannot be written here, so the save cannot be undone. Open it "
                           "where its folder can be written.");
+}
+
+QString ProjectUnreadableJournalMessage(const QString& prjPath, const QString& journal, const QString& cause)
+{
+    struct stat sb{};
+    const QByteArray path = QFile::encodeName(journal);
+    QString owner = QStringLiteral("an unknown user");
+    if (::lstat(path.constData(), &sb) == 0) {
+        const passwd* pw = ::getpwuid(sb.st_uid);
+        owner = QStringLiteral("user ") + (pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(sb.st_uid));
+    }
+    return QFileInfo(prjPath).fileName().trimmed() +
+           QStringLiteral(" holds an unfinished save whose journal (%1, of %2) cannot be read here (%3), so its "
+                          "tables may be part old, part new. It was not opened; nothing in it was changed. Open it "
+                          "as that user, whose program can undo the save.")
+               .arg(QFileInfo(journal).fileName(), owner, cause);
 }
 
 QString ProjectSaveNotUndoneMessage(const QString& prjPath, const QString& cause)

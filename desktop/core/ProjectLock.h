@@ -23,8 +23,9 @@ public:
     TProjectLock(const TProjectLock&) = delete;
     TProjectLock& operator=(const TProjectLock&) = delete;
 
-    // Locks `folder` for this process. False when another program holds it.
-    // A folder where no lock file can be made (read-only) is not locked and
+    // Locks `folder` for this process. False when another program holds it,
+    // or when its lock file cannot be opened here (UnopenableLockFile). A
+    // folder where no lock file can be made (read-only) is not locked and
     // gives true: no program can write its tables anyway.
     bool Acquire(const QString& folder);
     void Release();
@@ -33,11 +34,16 @@ public:
     const QString& Folder() const { return folder_; }
     // False for a folder that could not be locked (read-only).
     bool Locked() const;
+    // After a refused Acquire: the lock file that exists but cannot be opened
+    // here (another user's), and why; empty when another program holds it.
+    const QString& UnopenableLockFile() const { return unopenable_; }
+    const QString& UnopenableWhy() const { return unopenableWhy_; }
 
 private:
     struct THold;
     std::shared_ptr<THold> hold_; // shared by the duplicates
     QString folder_;
+    QString unopenable_, unopenableWhy_;
 };
 
 // The lock of the open project; released when the project closes.
@@ -47,6 +53,9 @@ void ReleaseProjectLock();
 // that folder, otherwise a new one (false when another program holds it).
 bool LockProjectFolder(const QString& folder, TProjectLock& lock);
 
+// "<file name as written> may be open in another program: its lock file ..."
+// for a lock refused because its file cannot be opened here.
+QString ProjectLockUnopenableMessage(const QString& prjPath, const TProjectLock& lock);
 // "<file name as written> is open in another program. ..."
 QString ProjectOpenElsewhereMessage(const QString& prjPath);
 
@@ -56,6 +65,10 @@ bool CanUndoInterruptedSaves(const QString& folder, const TProjectLock& lock);
 
 // "<file name as written> holds an unfinished save. ..."
 QString ProjectUnfinishedSaveMessage(const QString& prjPath);
+// "<file name as written> holds an unfinished save whose journal (<its
+// name>, of user <its owner>) cannot be read here (<cause>) ..." for a journal
+// another user's save left in a folder this program can write.
+QString ProjectUnreadableJournalMessage(const QString& prjPath, const QString& journal, const QString& cause);
 // "<file name as written> holds an unfinished save that could not be undone ..."
 QString ProjectSaveNotUndoneMessage(const QString& prjPath, const QString& cause);
 // "<file name as written> was not opened: <cause>." for a folder another

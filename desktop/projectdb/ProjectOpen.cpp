@@ -140,7 +140,9 @@ bool ChooseProjectFile(bool isNew, QString& path, TProjectLock& lock)
         }
         // One program at a time on a project: nothing is changed for a second one.
         if (!LockProjectFolder(ExtractFileDir(path), lock)) {
-            ShowMessage(ProjectOpenElsewhereMessage(ProjectFileAsWritten(path)));
+            ShowMessage(lock.UnopenableLockFile().isEmpty()
+                            ? ProjectOpenElsewhereMessage(ProjectFileAsWritten(path))
+                            : ProjectLockUnopenableMessage(ProjectFileAsWritten(path), lock));
             return false;
         }
         if (!isNew)
@@ -356,9 +358,13 @@ void PM_OpenClick(bool isNew)
             ShowMessage(ProjectSaveNotUndoneMessage(ProjectFileAsWritten(path), QString::fromStdString(e.what())));
             ReleaseProjectLock();
             return;
-        } catch (const pd::DbfError&) {
+        } catch (const pd::DbfError& e) {
             // A journal it can neither read nor lock: another user's save.
-            ShowMessage(ProjectUnfinishedSaveMessage(ProjectFileAsWritten(path)));
+            const std::string what = e.what();
+            const size_t cause = what.rfind(": ");
+            ShowMessage(ProjectUnreadableJournalMessage(
+                ProjectFileAsWritten(path), QDir(folder).filePath(QString::fromStdString(e.table())),
+                QString::fromStdString(cause == std::string::npos ? what : what.substr(cause + 2))));
             ReleaseProjectLock();
             return;
         }

@@ -1,6 +1,7 @@
 #include "DbfFile.h"
 
 #include "CaseFile.h"
+#include "LockedFile.h"
 #include "DbfTable.h"
 
 #include <algorithm>
@@ -172,10 +173,10 @@ FolderLock::~FolderLock()
         ::close(fd_);
 }
 
-// Makes the new file "<stem>XXXXXX" with its mode (less the umask) from the
-// start, as mkostemp does with 0600: a file left by a process killed at once
-// is as readable, and as lockable, as its table.
-int createExclusive(const std::string& stem, mode_t mode, std::string& made)
+// Makes the new file "<stem>XXXXXX" with its mode and lock before it has its
+// name: a file left by a process killed at once is as readable, and as
+// lockable, as its table.
+int createExclusive(const std::string& stem, mode_t mode, bool mustLock, std::string& made)
 {
     static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -188,7 +189,7 @@ int createExclusive(const std::string& stem, mode_t mode, std::string& made)
         made = stem;
         for (const unsigned char c : r)
             made += kLetters[c % (sizeof kLetters - 1)];
-        const int fd = ::open(made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
+        const int fd = makeLockedFile(made, mode, mustLock);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -202,20 +203,11 @@ int createLockedFile(const std::string& folder, const std::string& prefix, bool 
     int fd = -1, error = 0;
     std::string made;
     {
+        // No recovery scans while the folder lock is held, so nobody else
+        // opens the file before its lock is taken.
         FolderLock naming(folder, false);
-        fd = createExclusive(folder + "/" + prefix, mode, made);
+        fd = createExclusive(folder + "/" + prefix, mode, mustLock, made);
         error = errno;
-        if (fd >= 0) {
-            ::fchmod(fd, mode); // the mode itself, whatever the umask
-            // No recovery scans while the folder lock is held, so nobody else
-            // has the file open: the lock fails only where flock does not work.
-            if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && mustLock) {
-                error = errno;
-                ::close(fd);
-                ::unlink(made.c_str());
-                fd = -1;
-            }
-        }
     }
     if (fd < 0) {
         errno = error;

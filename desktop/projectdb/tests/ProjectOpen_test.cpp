@@ -26,6 +26,7 @@
 #include <grp.h>
 #include <map>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace projdb_test;
@@ -386,6 +387,91 @@ TEST_F(ProjectOpenMenuTest, AProjectOpenInAnotherProgramIsRefusedWithNothingChan
     EXPECT_TRUE(tryLock());
 }
 
+// A user whose umask shares nothing opens a project in a folder every user
+// may write: its lock file can still be opened and tested by the others, so a
+// second user is told the project is open elsewhere, and opens it once the
+// first user's program was killed. A lock file that exists but cannot be
+// opened here (left 0600 by another user's program) refuses Open with a
+// message naming it, and nothing changes: it is never taken for a folder with
+// nowhere to lock. As root the second user is nobody; otherwise the lock file
+// is one even its owner cannot open.
+TEST_F(ProjectOpenTest, TheProjectLockHoldsForEveryUmask)
+{
+    const bool root = ::geteuid() == 0;
+    const passwd* nobody = ::getpwnam("nobody");
+    if (root && !nobody)
+        GTEST_SKIP() << "no user to run as";
+    if (root) {
+        ASSERT_NO_FATAL_FAILURE(MoveToReachableFolders("project_open_umask"));
+    }
+    MakeProjectFiles("2.2", true);
+    ASSERT_EQ(::chmod(QFile::encodeName(proj).constData(), 0777), 0);
+    for (const QFileInfo& fi : QDir(proj).entryInfoList(QDir::Files))
+        ASSERT_EQ(::chmod(QFile::encodeName(fi.filePath()).constData(), 0666), 0);
+    const QString lockFile = proj + "/.kaldorin.lock";
+
+    // The first user's program holds the project.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t first = pdtest::forkChild([&] {
+        ::umask(077);
+        TProjectLock lock;
+        const char ok = LockProjectFolder(proj, lock) ? 'y' : 'n';
+        HoldProjectLock(std::move(lock));
+        (void)!::write(ready[1], &ok, 1);
+        ::pause();
+        ::_exit(0);
+    });
+    char ok = 'n';
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 'y');
+    struct stat sb{};
+    ASSERT_EQ(::stat(QFile::encodeName(lockFile).constData(), &sb), 0);
+    EXPECT_EQ(sb.st_mode & 0777, 0666u);
+
+    // Project > Open by the second user: the child's exit code, 1 for a test
+    // failure, 2 when the project opened, 77 when it cannot run as another user.
+    const auto openAsSecondUser = [&](const std::vector<QString>& messages) {
+        const pid_t child = pdtest::forkChild([&] {
+            if (root && (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
+                         ::setuid(nobody->pw_uid) != 0))
+                ::_exit(77);
+            Open(messages);
+            ::_exit((::testing::Test::HasFailure() ? 1 : 0) | (SiteMapFormIsOpen ? 2 : 0));
+        });
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    const auto before = Snapshot({proj, prog});
+    const int held = openAsSecondUser({ProjectOpenElsewhereMessage("Site.prj")});
+    ::kill(first, SIGKILL);
+    EXPECT_EQ(pdtest::waitChild(first), "signal 9");
+    if (held == 77)
+        GTEST_SKIP() << "cannot run as an unprivileged user here";
+    EXPECT_EQ(held, 0) << "1: another message, 2: the project opened";
+    EXPECT_EQ(Snapshot({proj, prog}), before);
+    ASSERT_TRUE(QFile::exists(lockFile)); // the killed program's
+    EXPECT_EQ(openAsSecondUser({}), 2) << "1: a message, 0: the project was not opened";
+
+    // A lock file this user cannot open.
+    pdtest::writeFile(QFile::encodeName(lockFile).toStdString(), "");
+    ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), root ? 0600 : 0), 0);
+    const auto left = Snapshot({proj, prog});
+    const QString message = "Site.prj may be open in another program: its lock file " + lockFile +
+                            " cannot be opened here (Permission denied). Open it once that program has closed it; "
+                            "if no program has it open, the lock file's owner can remove it.";
+    EXPECT_EQ(openAsSecondUser({message}), 0) << "1: another message, 2: the project opened";
+    EXPECT_EQ(Snapshot({proj, prog}), left);
+    EXPECT_TRUE(QFile::exists(lockFile));
+    if (!root) {
+        TProjectLock refused;
+        EXPECT_FALSE(refused.Acquire(proj));
+        EXPECT_EQ(refused.UnopenableLockFile(), lockFile);
+        ::chmod(QFile::encodeName(lockFile).constData(), 0600);
+    }
+}
+
 TEST_F(ProjectOpenTest, OpenFinishesACommitACrashInterrupted)
 {
     MakeProjectFiles("2.2", true);
@@ -510,7 +596,13 @@ TEST_F(ProjectOpenTest, AnUnfinishedSaveThatCannotBeUndoneNowIsRefusedAndKept)
     const QString aside = journal + "-aside";
     ASSERT_TRUE(QFile::rename(journal, aside));
     ASSERT_EQ(::symlink(QFile::encodeName(journals[0]).constData(), QFile::encodeName(journal).constData()), 0);
-    Open({ProjectUnfinishedSaveMessage("Site.prj")});
+    // The folder can be written: the message says whose journal cannot be read.
+    const passwd* me = ::getpwuid(::geteuid());
+    ASSERT_NE(me, nullptr);
+    Open({"Site.prj holds an unfinished save whose journal (" + journals[0] + ", of user " +
+          QString::fromLocal8Bit(me->pw_name) +
+          ") cannot be read here (Too many levels of symbolic links), so its tables may be part old, part new. It "
+          "was not opened; nothing in it was changed. Open it as that user, whose program can undo the save."});
     EXPECT_FALSE(SiteMapFormIsOpen);
     EXPECT_TRUE(Rows(proj, "STATIONS.dbf").empty());
     EXPECT_TRUE(QFile::exists(stationsBackup));
