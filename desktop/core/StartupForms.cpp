@@ -7,6 +7,7 @@
 #include "GeneralUtils.h"
 #include "MainForm.h"
 #include "Splash.h"
+#include "WorkTables.h"
 
 #include <thread>
 
@@ -16,6 +17,7 @@ void MainUnitInitialization()
 {
     SetBuiltInDefaults();
     pd::setDbfWorkTableRule(IsWorkTableFile);
+    pd::setDbfUndoAdviceRule(ProgramFolderUndoAdvice);
     pd::Application::setExceptionHandler(ReportCommandException);
 }
 

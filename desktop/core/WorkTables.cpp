@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -137,6 +138,14 @@ int RemoveAbandonedFolders(const QString& parent, const QString& pattern)
         ++removed;
     }
     return removed;
+}
+
+std::string ProgramFolderUndoAdvice(const std::string& folder)
+{
+    const QFileInfo asked(QString::fromStdString(folder)), program(GlobalFolder());
+    const QString a = asked.canonicalFilePath(), p = program.canonicalFilePath();
+    const bool same = a.isEmpty() || p.isEmpty() ? asked.absoluteFilePath() == program.absoluteFilePath() : a == p;
+    return same ? std::string("start the program again") : std::string();
 }
 
 void FinishProgramFolderCommits()

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <string>
+
 namespace pd {
 class DbfTable;
 }
@@ -36,6 +38,11 @@ QString MakeLockedFolder(const QString& parent, const QString& namePrefix, int& 
 // Removes the folders in `parent` whose names match `pattern` (e.g.
 // "kaldorin-work-*") and whose owner is gone; returns how many.
 int RemoveAbandonedFolders(const QString& parent, const QString& pattern);
+
+// The advice for a save of the program folder's tables that could not be
+// undone: only a new start recovers them ("start the program again"); empty
+// for other folders (the table engine's undo advice rule).
+std::string ProgramFolderUndoAdvice(const std::string& folder);
 
 // At start-up, before any global table is read: finishes the global tables'
 // commits a crash left in the program folder.

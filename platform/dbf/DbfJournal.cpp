@@ -156,11 +156,16 @@ bool undoCommit(const std::string& folder, const std::string& journal, const std
     return ok;
 }
 
+std::atomic<std::string (*)(const std::string&)> g_undoAdvice{nullptr};
+
 // earlier: said of a later change the failed undo refuses.
-std::string undoFailedText(const std::string& why, bool earlier)
+std::string undoFailedText(const std::string& folder, const std::string& why, bool earlier)
 {
-    return std::string(earlier ? "the earlier save" : "the save") + " could not be undone (" + why +
-           "): open the project again";
+    const auto rule = g_undoAdvice.load();
+    std::string advice = rule ? rule(folder) : std::string();
+    if (advice.empty())
+        advice = "open the project again";
+    return std::string(earlier ? "the earlier save" : "the save") + " could not be undone (" + why + "): " + advice;
 }
 
 struct Journal {
@@ -586,7 +591,7 @@ void journalTouchAll(const std::vector<std::string>& paths)
         if (!s && !refused)
             continue;
         const std::string why = s ? s->undoWhy : (*own)->undoWhy;
-        DbfUndoError e(table, undoFailedText(why, true));
+        DbfUndoError e(table, undoFailedText(key, why, true));
         if (own != g_journals.end()) {
             (*own)->markFailed(e);
             (*own)->undoWhy = why;
@@ -699,7 +704,7 @@ DbfCommitGroup::DbfCommitGroup(const std::string& folder) : unwinding_(std::unca
     j->pid = ::getpid();
     j->depth = 1;
     if (refused) {
-        j->markFailed(DbfError("", undoFailedText(why, true)));
+        j->markFailed(DbfError("", undoFailedText(dir, why, true)));
         j->undoWhy = why;
         j->refused = true;
     }
@@ -794,7 +799,7 @@ void DbfCommitGroup::end(bool keep)
     dbf::reloadStoresIn(mine->folder);
     if (!undone) {
         const std::string table = mine->failed ? mine->failedTable : mine->firstTable;
-        const std::string what = (mine->failed ? mine->failedWhy + "; " : std::string()) + undoFailedText(why, false);
+        const std::string what = (mine->failed ? mine->failedWhy + "; " : std::string()) + undoFailedText(mine->folder, why, false);
         mine->undoWhy = why;
         // Unlocked: a recovery at the next Open, here or in another program, finishes it.
         ::close(mine->fd);
@@ -824,6 +829,8 @@ void journalFailed(const std::string& folder, const DbfError& error)
 }
 
 } // namespace dbf
+
+void setDbfUndoAdviceRule(std::string (*advice)(const std::string& folder)) { g_undoAdvice = advice; }
 
 int dbfUnfinishedCommits(const std::string& folder)
 {

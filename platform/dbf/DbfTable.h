@@ -383,7 +383,8 @@ public:
 //
 // When the undo itself fails part-way, commit() (or rollBack()) throws
 // DbfUndoError ("...; the save could not be undone (cause): open the project
-// again") and the journal stays. The destructor swallows it: a caller that
+// again", or the folder's advice of setDbfUndoAdviceRule) and the journal
+// stays. The destructor swallows it: a caller that
 // must tell the user ends the group itself. From then on no table of that
 // folder changes in this process, and a group made meanwhile takes no change:
 // each change and its commit() throw DbfUndoError ("the earlier save could
@@ -441,6 +442,10 @@ int dbfRecoverFolder(const std::string& folder);
 // The journals in `folder` that dbfRecoverFolder would roll back (their writer
 // is gone, their commit was not whole on disk). Changes nothing.
 int dbfUnfinishedCommits(const std::string& folder);
+// The advice that ends the message of a save in `folder` that could not be
+// undone: what `advice` gives for the folder, or "open the project again"
+// when it gives nothing or no rule is set (nullptr).
+void setDbfUndoAdviceRule(std::string (*advice)(const std::string& folder));
 
 // For tests: called in the middle of writing a table's new file (after part of
 // the rows, before the rename), and between the steps of createTable,

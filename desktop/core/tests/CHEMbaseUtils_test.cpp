@@ -4,8 +4,11 @@
 #include "CoreTestSupport.h"
 #include "DataModules.h"
 #include "ProjectUtils.h"
+#include "WorkTables.h"
 
 #include <QComboBox>
+
+#include <cerrno>
 
 namespace {
 
@@ -193,6 +196,61 @@ TEST_F(CHEMbaseUtilsTest, ASwapThatCannotMoveATablePutsEveryTableBack)
     EXPECT_EQ(ids("CHEMbase.dbf"), chem);
     EXPECT_EQ(ids("CHB00001.dbf"), organic);
     EXPECT_EQ(QDir(prog).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A swap whose undo fails as well: its message, and that of a save refused
+// over it, say that only a new start puts the program's tables back (the
+// recovery a start runs does).
+TEST_F(CHEMbaseUtilsTest, ASwapWhoseUndoFailsSaysToStartTheProgramAgain)
+{
+    if (!GlobalBaseDM)
+        GlobalBaseDM = new TGlobalBaseDM;
+    const auto ids = [&](const char* table) {
+        pd::DbfTable t;
+        t.setDatabaseName(prog.toStdString());
+        t.setTableName(table);
+        t.open();
+        std::vector<std::string> found;
+        for (t.first(); !t.eof(); t.next())
+            found.push_back(t.getString("G_CHEMID"));
+        return found;
+    };
+    const auto chem = ids("CHEMbase.dbf"), organic = ids("CHB00001.dbf");
+    // The swap: CHB00001 cannot be moved aside, then CHEMbase cannot be put back.
+    const auto swapFails = [&] {
+        EXPECT_TRUE(CreateCHEMbaseWorkFolder());
+        const QString work = CHEMbaseWorkFolder();
+        MakeTable(work, TmpChemName,
+                  {C("G_CHEMID", 5), C("CAS_ID", 50), C("LONG_NAME", 75), C("PARAM_ID", 5), C("ALPH_ORD", 100)}, {},
+                  {{"00009", "", "New", "00001", "NEW"}});
+        MakeTable(work, TmpOrganicName, {C("G_CHEMID", 5), C("MW", 15)}, {}, {{"00009", "1"}});
+        EXPECT_TRUE(QDir(work).mkpath("OLD_CHB00001.dbf"));
+        QFile(work + "/OLD_CHB00001.dbf/x").open(QIODevice::WriteOnly);
+        CHEMbaseModified = OrganicPropsModified = true;
+        pd::ScriptedDialogs dlg(pd::ScriptedDialogs::Unscripted::Record);
+        EXPECT_FALSE(CopyTempTablesToCHEMbase());
+        CHEMbaseModified = OrganicPropsModified = false;
+        DeleteCHEMbaseTempTables();
+        EXPECT_EQ(dlg.texts().size(), 1) << dlg.texts().join(" | ").toStdString();
+        return dlg.texts().value(0);
+    };
+    pd::setDbfWriteFaultHook([](pd::DbfWriteStep step, const std::string& path) {
+        return step == pd::DbfWriteStep::Rename && QString::fromStdString(path).endsWith("/CHEMbase.dbf") ? EIO : 0;
+    });
+    const QString failed = swapFails();
+    EXPECT_TRUE(failed.contains("the save could not be undone (cannot put back CHEMbase.dbf: Input/output error)"))
+        << failed.toStdString();
+    EXPECT_TRUE(failed.endsWith("): start the program again")) << failed.toStdString();
+    const QString refused = swapFails();
+    EXPECT_TRUE(refused.contains("the earlier save could not be undone (")) << refused.toStdString();
+    EXPECT_TRUE(refused.endsWith("): start the program again")) << refused.toStdString();
+    pd::setDbfWriteFaultHook(nullptr);
+    EXPECT_NO_THROW(pd::dbfRecoverFolder(prog.toStdString()));
+    EXPECT_EQ(ids("CHEMbase.dbf"), chem);
+    EXPECT_EQ(ids("CHB00001.dbf"), organic);
+    // Any other folder keeps the project's advice.
+    EXPECT_EQ(ProgramFolderUndoAdvice(prog.toStdString()), "start the program again");
+    EXPECT_EQ(ProgramFolderUndoAdvice(QDir::tempPath().toStdString()), "");
 }
 
 } // namespace
