@@ -191,6 +191,7 @@ void SetDefaultItemInDescTable(pd::DbfTable& table, const QString& databaseName,
             table.edit();
             table.setBool("DEFAULT", true);
             table.post();
+            table.close(); // writes what a post left for later
             return;
         }
     } catch (const pd::DbfError& e) {

@@ -342,9 +342,9 @@ void TProjRoundsForm::ChooseTemplate(int index, bool stations)
         return;
     QString& current = stations ? CurrentStnTemplateID : CurrentChemTemplateID;
     current = ids[index];
+    bool error = false;
     if (current != kNone) {
         pd::DbfTable t;
-        bool error = false;
         SetDefaultItemInDescTable(t, ProjectFolder(), stations ? QStringLiteral("TMP_STN.dbf") : QStringLiteral("TMP_CHEM.dbf"),
                                   QStringLiteral("ByGrpID"), pd::DbfTableType::DBase,
                                   stations ? QStringLiteral("TMS_ID") : QStringLiteral("TMC_ID"), current, error);
@@ -358,9 +358,9 @@ void TProjRoundsForm::ChooseTemplate(int index, bool stations)
     if (TableOpenError)
         return;
     if (FindEventRow(t, event)) {
-        t.edit();
-        SetFieldText(t, stations ? QStringLiteral("TMPL_STN") : QStringLiteral("TMPL_CHEM"), current);
-        t.post();
+        const QString field = stations ? QStringLiteral("TMPL_STN") : QStringLiteral("TMPL_CHEM");
+        // A refusal that marking the template met was told already.
+        PostEventRow(t, [&](pd::DbfTable& row) { SetFieldText(row, field, current); }, error);
     } else {
         ShowMessage(QStringLiteral("ERROR - %1 ID %2 could not be located in %3: %4.")
                         .arg(cfg_.ItemWord, event, cfg_.DescTable,
@@ -390,13 +390,30 @@ void TProjRoundsForm::EditCurrentEventRow(const std::function<void(pd::DbfTable&
         return;
     }
     if (FindEventRow(t, *cfg_.CurrentID)) {
-        t.edit();
-        set(t);
-        t.post();
+        PostEventRow(t, set, false);
     } else {
         ShowMessage(missing);
     }
     CloseAndClearIndex(t);
+}
+
+void TProjRoundsForm::PostEventRow(pd::DbfTable& t, const std::function<void(pd::DbfTable&)>& set, bool refusalTold)
+{
+    try {
+        t.edit();
+        set(t);
+        t.post();
+        CloseAndClearIndex(t); // writes the post
+    } catch (const pd::DbfError& e) {
+        t.cancel();
+        if (!refusalTold || !dynamic_cast<const pd::DbfUndoError*>(&e))
+            ShowMessage(QString::fromStdString(e.what()));
+        try {
+            CloseAndClearIndex(t); // drops the post whose write failed
+        } catch (const pd::DbfError&) {
+            // its write, refused again as told
+        }
+    }
 }
 
 void TProjRoundsForm::ColumnRadioGroupExit()
@@ -507,11 +524,16 @@ bool TProjRoundsForm::DataAllowed()
 void TProjRoundsForm::CloseBtnClick()
 {
     SaveCurrentSettings();
+    // A write refused as a table closes is told; the window closes all the same.
     if (ProjBaseDM)
         for (pd::DbfTable TProjBaseDM::*m :
              {&TProjBaseDM::ChemRndTable, &TProjBaseDM::ChemRndDescTable, &TProjBaseDM::RegGrpTable,
               &TProjBaseDM::RegGrpDescTable, &TProjBaseDM::TemplateDescTable, &TProjBaseDM::TemplateTable}) {
-            (ProjBaseDM->*m).close();
+            try {
+                (ProjBaseDM->*m).close();
+            } catch (const pd::DbfError& e) {
+                ShowMessage(QString::fromStdString(e.what()));
+            }
             (ProjBaseDM->*m).setTableName({});
         }
     accept();

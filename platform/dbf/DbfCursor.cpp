@@ -2,6 +2,8 @@
 // open and close of the shared store.
 #include "DbfCursor.h"
 
+#include <exception>
+
 namespace pd {
 
 std::string DbfTable::Impl::fullPath() const
@@ -357,15 +359,23 @@ void DbfTable::Impl::closeStore()
     g.unlock();
     if (!s->users.empty())
         return;
-    std::string error;
+    // A write refused is thrown as it came (a save not undone stays one),
+    // named after the table when it names none.
+    std::exception_ptr error;
+    std::string unnamed;
     try {
         writeIfDirty(*s);
     } catch (const DbfError& e) {
-        error = e.what();
+        if (e.table().empty())
+            unnamed = e.what();
+        else
+            error = std::current_exception();
     }
     releaseStore(s);
-    if (!error.empty())
-        throw DbfError(name, error);
+    if (error)
+        std::rethrow_exception(error);
+    if (!unnamed.empty())
+        throw DbfError(name, unnamed);
 }
 
 void DbfTable::Impl::first()

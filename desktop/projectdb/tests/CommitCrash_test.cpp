@@ -12,11 +12,17 @@
 #include "ImportStatus.h"
 #include "ProjCoords.h"
 #include "ProjGroupings.h"
+#include "ProjRounds.h"
 #include "ProjStations.h"
 #include "ProjTemplateItems.h"
 #include "RoundSingleColumn.h"
 
 #include <Child.h>
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest/QTest>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -1321,4 +1327,52 @@ TEST_F(SaveNotUndoneTest, EveryWindowRefusesToSaveOverASaveNotUndone)
     }
     EXPECT_NO_THROW(pd::dbfRecoverFolder(proj.toStdString()));
     EXPECT_TRUE(ProjectRows(proj) == before);
+}
+
+// The events window while a save of the project is not undone, used with keys
+// and the mouse: choosing a template or an orientation says so once and lets
+// nothing out of the window; Close closes it, storing nothing.
+TEST_F(SaveNotUndoneTest, TheEventsWindowTellsARefusalOnceAndCloses)
+{
+    {
+        TListEditor e(StationListEditorConfig());
+        ASSERT_TRUE(e.FormShow());
+        ASSERT_TRUE(e.GoToName("MW-1"));
+        e.DeleteBtnClick();
+        e.PostBtnClick();
+        SaveFails([&] { return e.OKBtnClick(); });
+        CancelAsksNothing(e);
+        e.FormClose();
+    }
+    const TProjectRows mixed = ProjectRows(proj);
+    TProjRoundsForm form;
+    form.FormShow();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const auto toldOnce = [&](const char* what) {
+        const QStringList shown = rec->texts();
+        ASSERT_EQ(shown.size(), 1) << what << ": " << shown.join(" | ").toStdString();
+        EXPECT_TRUE(RefusesOverAnUndoneSave(shown[0])) << what << ": " << shown[0].toStdString();
+        rec->clearCalls();
+    };
+    for (QComboBox* box : {form.StnTemplateComboBox, form.ChemTemplateComboBox}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        ASSERT_GE(box->count(), 2);
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        const int was = box->currentIndex();
+        rec->clearCalls();
+        QTest::keyClick(QApplication::focusWidget(), was > 0 ? Qt::Key_Up : Qt::Key_Down);
+        EXPECT_NE(box->currentIndex(), was);
+        toldOnce("template chosen");
+    }
+    QTest::mouseClick(form.StationsRadio, Qt::LeftButton, {}, QPoint(6, form.StationsRadio->height() / 2));
+    ASSERT_TRUE(form.StationsRadio->isChecked());
+    toldOnce("orientation clicked");
+    QTest::mouseClick(form.CloseBtn, Qt::LeftButton);
+    toldOnce("Close");
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(ProjectRows(proj) == mixed);
+    EXPECT_NO_THROW(pd::dbfRecoverFolder(proj.toStdString()));
 }
