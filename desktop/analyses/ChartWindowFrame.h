@@ -261,7 +261,7 @@ public:
     // After the project's chemicals or chemical templates changed: the
     // chemical combo refilled, the series' chemicals checked against it and
     // the series controls shown again.
-    void RefillChemicalComponents();
+    virtual void RefillChemicalComponents();
     // The window may close (the save question); false keeps it open.
     bool CanClose();
     // The chemical template combo's change and edit button, for the windows

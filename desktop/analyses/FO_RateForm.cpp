@@ -785,6 +785,15 @@ void TFO_RateForm::FillTracerComboBoxes()
     SetItemIndexForTracerComboBoxes();
 }
 
+void TFO_RateForm::RefillChemicalComponents()
+{
+    TChartWindowFrame::RefillChemicalComponents();
+    if (IsTracer) {
+        FillTracerComboBoxes();
+        SetOrganicHalogenCheckBox();
+    }
+}
+
 void TFO_RateForm::SetItemIndexForTracerComboBoxes()
 {
     const int k = TracerID == kNoID ? 0 : GetProjectChemicalIndex(TracerID);

@@ -169,6 +169,8 @@ public:
     void SB_UpClick() override;
     void SB_DownClick() override;
     void ChemicalComboBoxChange(int index) override;
+    // The tracer boxes refilled too, the chosen tracer kept.
+    void RefillChemicalComponents() override;
     void ApplyChemicalComboBoxChangeToAllSeries(QComboBox* sender) override;
     void ConcUnitsComboBoxChange(QComboBox* sender) override;
     void LengthUnitsComboBoxChange(QComboBox* sender) override;

@@ -213,7 +213,7 @@ TTrendsCvsTForm::TTrendsCvsTForm(QWidget* parent) : TChartWindowFrame(TChartWind
         box->setTitle(QStringLiteral("Station Template"));
     SB_EditStnTemplate->setToolTip(QStringLiteral("Edit station templates"));
 
-    // The series' station beside its chemical.
+    // The series' station beside its chemical, after it in the Tab chain.
     StationComboBox = new QComboBox(DefinitionGroupBox);
     {
         auto* grid = qobject_cast<QGridLayout*>(DefinitionGroupBox->layout());
@@ -224,6 +224,7 @@ TTrendsCvsTForm::TTrendsCvsTForm(QWidget* parent) : TChartWindowFrame(TChartWind
             l->setVisible(true);
         }
     }
+    setTabOrder(ChemicalComboBox, StationComboBox);
     // Apply to all series: the station rows take the event rows' place.
     auto stationRow = [](QComboBox* eventCombo) {
         QWidget* box = eventCombo->parentWidget();

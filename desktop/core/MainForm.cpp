@@ -732,7 +732,10 @@ void TMainForm::FillWindowMenu()
     WindowListActions << WindowMenu->addSeparator();
     int n = 0;
     for (QMdiSubWindow* w : windows) {
-        QAction* a = WindowMenu->addAction(QString("&%1 %2").arg(++n).arg(w->windowTitle()));
+        // The title as it is: an '&' in it is shown, not taken as a mnemonic.
+        QString title = w->windowTitle();
+        title.replace(QLatin1Char('&'), QLatin1String("&&"));
+        QAction* a = WindowMenu->addAction(QString("&%1 %2").arg(++n).arg(title));
         a->setCheckable(true);
         a->setChecked(w == MdiArea->activeSubWindow());
         QPointer<QMdiSubWindow> target(w);

@@ -502,6 +502,59 @@ TEST_F(ChartRedrawTest, EditorsOfTheMainMenusReachTheActiveChartWindow)
     }
 }
 
+// A chemical renamed in the chemicals editor: the tracer window's tracer boxes
+// show the new name, as its chemical boxes do, and keep the chosen tracer;
+// the editor opened from the main window's menu while the tracer window stays
+// active, and from the project window before the tracer window is active again.
+TEST_F(ChartRedrawTest, TracerBoxesFollowARenamedChemical)
+{
+    OpenProject();
+    pd::ScriptedDialogs dlg; // an unscripted box fails the test
+    QtWarningsFail warnings;
+    MainForm->MM_Tracer->trigger();
+    TFO_TracerForm* w = FO_TracerForm;
+    ASSERT_NE(w, nullptr);
+    Prepare(w, "50");
+    Select(w->SeriesTracerComboBox, "Bromide");
+    const QString tracer = w->TracerID;
+    ASSERT_NE(tracer, "00000");
+    ASSERT_NO_FATAL_FAILURE(Activate(w->PageControl->tabBar()));
+    ASSERT_NO_FATAL_FAILURE(ShowPage(w, w->Pg_Series));
+
+    QMdiSubWindow* tracerWindow = MainForm->FindChild(TChildKind::Tracer);
+    QMdiSubWindow* projectWindow = MainForm->FindChild(TChildKind::SiteMap);
+    const struct {
+        const char* From;
+        const char* To;
+        bool FromProjectWindow;
+    } renames[] = {{"Bromide", "Bromide-ion", false}, {"Bromide-ion", "Br", true}};
+    for (const auto& r : renames) {
+        SCOPED_TRACE(r.To);
+        if (r.FromProjectWindow)
+            MainForm->MdiArea->setActiveSubWindow(projectWindow);
+        {
+            ModalDriver modal;
+            modal.Expect("ProjChemicalsForm", [&r](QWidget* f) {
+                auto* form = static_cast<TProjChemicalsForm*>(f);
+                RenameAndOk(form, form->ChemicalsDBGrid, "CHEM_SNAME", r.From, r.To);
+            });
+            MainForm->CM_List->trigger();
+        }
+        if (r.FromProjectWindow)
+            MainForm->MdiArea->setActiveSubWindow(tracerWindow);
+        ASSERT_EQ(MainForm->MdiArea->activeSubWindow(), tracerWindow);
+        EXPECT_TRUE(Items(w->ChemicalComboBox).contains(r.To));
+        for (QComboBox* c : {w->SeriesTracerComboBox, w->WellPairTracerComboBox, w->ConcTracerComboBox,
+                             w->RatesTracerComboBox}) {
+            EXPECT_EQ(c->currentText(), QString(r.To));
+            EXPECT_FALSE(Items(c).contains(r.From));
+        }
+        EXPECT_EQ(w->TracerID, tracer);
+        for (int cat = 1; cat <= 13; ++cat)
+            EXPECT_FALSE(RefreshFlags[cat][rwTracer]) << cat;
+    }
+}
+
 // C vs T: "Apply to All Series" on the Chart page puts every series at
 // another station; the chart is drawn over that station's values and the
 // Axis page's boxes show the concentration axis as drawn.

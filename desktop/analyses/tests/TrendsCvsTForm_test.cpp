@@ -13,6 +13,8 @@
 
 #include "ExampleSiteTestSupport.h"
 
+#include "../../testsupport/GridKeys.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QDrag>
@@ -209,6 +211,41 @@ TEST_F(CvsTTest, OpensOnceWithItsPagesAndDefaults)
     MainForm->MdiArea->setActiveSubWindow(MainForm->FindChild(TChildKind::SiteMap));
     EXPECT_EQ(OpenWindow(), w);
     EXPECT_EQ(MainForm->ActiveChildKind(), TChildKind::CvsT);
+}
+
+// Tab on the Series page goes through the series' definition as its controls
+// stand: the chemical, the station, "Show Series?", then the Series Line
+// box; Shift+Tab goes back the same way.
+TEST_F(CvsTTest, TabReachesTheSeriesStation)
+{
+    pd::ScriptedDialogs dlg;  // an unscripted box fails the test
+    TTrendsCvsTForm* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    AddSeries(w, "PCE", "MW-2");
+    ASSERT_TRUE(w->SeriesShowCheckBox->isEnabled());
+    ASSERT_TRUE(gridkeys::FocusReady(w->ChemicalComboBox));
+    const std::vector<QWidget*> chain = {w->ChemicalComboBox, w->StationComboBox, w->SeriesShowCheckBox,
+                                         w->SeriesLinesCheckBox};
+    const auto focusName = [] {
+        const QWidget* f = QApplication::focusWidget();
+        if (!f)
+            return std::string("no widget");
+        QString text;
+        if (auto* c = qobject_cast<const QComboBox*>(f))
+            text = c->currentText();
+        else if (auto* b = qobject_cast<const QAbstractButton*>(f))
+            text = b->text();
+        return std::string(f->metaObject()->className()) + " \"" + text.toStdString() + "\"";
+    };
+    for (size_t i = 1; i < chain.size(); ++i) {
+        ASSERT_NO_FATAL_FAILURE(gridkeys::Press(Qt::Key_Tab));
+        EXPECT_EQ(QApplication::focusWidget(), chain[i]) << "Tab " << i << " went to " << focusName();
+    }
+    for (size_t i = chain.size() - 1; i-- > 0;) {
+        ASSERT_NO_FATAL_FAILURE(gridkeys::Press(Qt::Key_Tab, Qt::ShiftModifier));
+        EXPECT_EQ(QApplication::focusWidget(), chain[i]) << "Shift+Tab to " << i << " went to " << focusName();
+    }
+    EXPECT_EQ(w->StationComboBox->currentText(), "MW-2");
 }
 
 // The buttons, their enabling, the line highlighted after a move, and a drop.

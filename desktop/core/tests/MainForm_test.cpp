@@ -352,6 +352,48 @@ TEST_F(MainFormTest, AltLetterReachesEveryShownMenuOnThatLetter)
     closeMenus();
 }
 
+// The Window menu, opened by Alt+W, lists each window by its number (the
+// item's mnemonic) and its title as it is: an '&' in a title is shown, never
+// taken as a mnemonic. The number pressed in the open menu brings that window
+// to the front.
+TEST_F(MainFormTest, WindowMenuShowsTitlesAsTheyAre)
+{
+    const struct {
+        TChildKind kind;
+        const char* title;
+    } windows[] = {
+        {TChildKind::SiteMap, "Site Map"},
+        {TChildKind::Buschek, "First-Order Rates:  Buscheck & Alcantar (1995)"},
+        {TChildKind::RDMap, "R&&D map & legend"},
+    };
+    QList<QMdiSubWindow*> subs;
+    for (const auto& w : windows)
+        subs << open(w.kind, w.title);
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_W, Qt::AltModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activePopupWidget(), form->WindowMenu);
+
+    QList<QAction*> listed;
+    for (QAction* a : form->WindowMenu->actions())
+        if (a->isCheckable())
+            listed << a;
+    ASSERT_EQ(listed.size(), 3);
+    const char* shown[] = {"1 Site Map", "2 First-Order Rates:  Buscheck & Alcantar (1995)", "3 R&&D map & legend"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(windows[i].title);
+        EXPECT_EQ(listed[i]->iconText().toStdString(), shown[i]); // the text without its mnemonic marks
+        EXPECT_EQ(MenuMnemonic(listed[i]->text()), QChar('1' + i));
+        EXPECT_EQ(listed[i]->isChecked(), i == 2);
+    }
+
+    QTest::keyClick(form->WindowMenu, Qt::Key_2);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(form->MdiArea->activeSubWindow(), subs[1]);
+}
+
 TEST_F(MainFormTest, AWindowOpenedRightAfterADialogComesToTheFront)
 {
     QApplication::setActiveWindow(form.get());
