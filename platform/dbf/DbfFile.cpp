@@ -310,16 +310,6 @@ void readLocked(const std::string& table, int fd, uint64_t at, size_t n, char* i
     }
 }
 
-bool fileLockHeld(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);
-    return held;
-}
-
 PreparedFile prepareReplace(const std::string& table, const std::string& path, const std::string& bytes,
                             size_t hookAt, bool keepLockedFd, bool flush)
 {

@@ -83,8 +83,6 @@ int lockTableFile(const std::string& table, const std::string& path, bool& readO
 uint64_t lockedFileSize(const std::string& table, int fd);
 // Reads n bytes at offset `at` of an open file into `into`.
 void readLocked(const std::string& table, int fd, uint64_t at, size_t n, char* into);
-// True when another open file description holds the lock of `path`.
-bool fileLockHeld(const std::string& path);
 
 // Writes `bytes` as a new file beside `path`, flushes it (fsync) and renames
 // it over `path`, then syncs the folder (folderChanged). For a work table

@@ -12,6 +12,8 @@
 #include "DbfCursor.h"
 #include "DbfSidecar.h"
 
+#include <LockedFile.h>
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -385,7 +387,7 @@ bool dbfTableInUse(const std::string& path)
     if (findOpenStore(resolveFileNoCase(path)))
         return true;
     std::string found = findFileNoCase(path);
-    return !found.empty() && fileLockHeld(found);
+    return !found.empty() && pd::fileLockHeld(found);
 }
 
 } // namespace pd

@@ -69,4 +69,14 @@ int makeLockedFile(const std::string& path, mode_t mode, bool mustLock)
     return fd;
 }
 
+bool fileLockHeld(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
 } // namespace pd

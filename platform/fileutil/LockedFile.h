@@ -18,4 +18,7 @@ namespace pd {
 // -1 with errno set: EEXIST when the name is taken.
 int makeLockedFile(const std::string& path, mode_t mode, bool mustLock);
 
+// True when another open file description holds the flock of `path`.
+bool fileLockHeld(const std::string& path);
+
 } // namespace pd

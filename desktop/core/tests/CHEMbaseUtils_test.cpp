@@ -9,6 +9,7 @@
 #include <QComboBox>
 
 #include <cerrno>
+#include <initializer_list>
 
 namespace {
 
@@ -33,6 +34,36 @@ protected:
         MakeTable(prog, "REFbase.dbf", {C("REF_ID", 5), C("SHORT_NAME", 50)}, {{"BySName", "SHORT_NAME"}}, {});
     }
     void TearDown() override { pd::setProgramFolderOverride({}); }
+    // The chemical ids of a global table, in the order of its tag ByChemID.
+    std::vector<std::string> Ids(const char* table) const
+    {
+        pd::DbfTable t;
+        t.setDatabaseName(prog.toStdString());
+        t.setTableName(table);
+        t.setIndexName("ByChemID"); // the sidecar is the table's own
+        t.open();
+        std::vector<std::string> found;
+        for (t.first(); !t.eof(); t.next())
+            found.push_back(t.getString("G_CHEMID"));
+        return found;
+    }
+    // Working copies of CHEMbase and CHB00001 with a chemical added, ready to
+    // be swapped in; the names `blocked` in the work folder are taken by
+    // folders, so the old tables cannot be moved there.
+    void MakeWorkCopies(std::initializer_list<const char*> blocked)
+    {
+        ASSERT_TRUE(CreateCHEMbaseWorkFolder());
+        const QString work = CHEMbaseWorkFolder();
+        MakeTable(work, TmpChemName,
+                  {C("G_CHEMID", 5), C("CAS_ID", 50), C("LONG_NAME", 75), C("PARAM_ID", 5), C("ALPH_ORD", 100)}, {},
+                  {{"00009", "", "New", "00001", "NEW"}});
+        MakeTable(work, TmpOrganicName, {C("G_CHEMID", 5), C("MW", 15)}, {}, {{"00009", "1"}});
+        for (const QString blocked : blocked) {
+            ASSERT_TRUE(QDir(work).mkpath(blocked));
+            QFile(work + "/" + blocked + "/x").open(QIODevice::WriteOnly);
+        }
+        CHEMbaseModified = OrganicPropsModified = true;
+    }
     QString prog;
 };
 
@@ -163,29 +194,8 @@ TEST_F(CHEMbaseUtilsTest, ASwapThatCannotMoveATablePutsEveryTableBack)
 {
     if (!GlobalBaseDM)
         GlobalBaseDM = new TGlobalBaseDM;
-    const auto ids = [&](const char* table) {
-        pd::DbfTable t;
-        t.setDatabaseName(prog.toStdString());
-        t.setTableName(table);
-        t.setIndexName("ByChemID"); // the sidecar is the table's own
-        t.open();
-        std::vector<std::string> found;
-        for (t.first(); !t.eof(); t.next())
-            found.push_back(t.getString("G_CHEMID"));
-        return found;
-    };
-    const auto chem = ids("CHEMbase.dbf"), organic = ids("CHB00001.dbf");
-    ASSERT_TRUE(CreateCHEMbaseWorkFolder());
-    const QString work = CHEMbaseWorkFolder();
-    MakeTable(work, TmpChemName,
-              {C("G_CHEMID", 5), C("CAS_ID", 50), C("LONG_NAME", 75), C("PARAM_ID", 5), C("ALPH_ORD", 100)}, {},
-              {{"00009", "", "New", "00001", "NEW"}});
-    MakeTable(work, TmpOrganicName, {C("G_CHEMID", 5), C("MW", 15)}, {}, {{"00009", "1"}});
-    for (const QString blocked : {"OLD_CHEMbase.dbf.pdx", "OLD_CHB00001.dbf"}) {
-        ASSERT_TRUE(QDir(work).mkpath(blocked));
-        QFile(work + "/" + blocked + "/x").open(QIODevice::WriteOnly);
-    }
-    CHEMbaseModified = OrganicPropsModified = true;
+    const auto chem = Ids("CHEMbase.dbf"), organic = Ids("CHB00001.dbf");
+    ASSERT_NO_FATAL_FAILURE(MakeWorkCopies({"OLD_CHEMbase.dbf.pdx", "OLD_CHB00001.dbf"}));
     {
         pd::ScriptedDialogs dlg;
         dlg.expectMessage("ERROR: Could not write CHB00001.dbf - CHEMbase was not changed.");
@@ -193,8 +203,8 @@ TEST_F(CHEMbaseUtilsTest, ASwapThatCannotMoveATablePutsEveryTableBack)
     }
     CHEMbaseModified = OrganicPropsModified = false;
     DeleteCHEMbaseTempTables();
-    EXPECT_EQ(ids("CHEMbase.dbf"), chem);
-    EXPECT_EQ(ids("CHB00001.dbf"), organic);
+    EXPECT_EQ(Ids("CHEMbase.dbf"), chem);
+    EXPECT_EQ(Ids("CHB00001.dbf"), organic);
     EXPECT_EQ(QDir(prog).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
@@ -205,29 +215,11 @@ TEST_F(CHEMbaseUtilsTest, ASwapWhoseUndoFailsSaysToStartTheProgramAgain)
 {
     if (!GlobalBaseDM)
         GlobalBaseDM = new TGlobalBaseDM;
-    const auto ids = [&](const char* table) {
-        pd::DbfTable t;
-        t.setDatabaseName(prog.toStdString());
-        t.setTableName(table);
-        t.open();
-        std::vector<std::string> found;
-        for (t.first(); !t.eof(); t.next())
-            found.push_back(t.getString("G_CHEMID"));
-        return found;
-    };
-    const auto chem = ids("CHEMbase.dbf"), organic = ids("CHB00001.dbf");
+    const auto chem = Ids("CHEMbase.dbf"), organic = Ids("CHB00001.dbf");
     // The swap: CHB00001 cannot be moved aside, then CHEMbase cannot be put back.
     const auto swapFails = [&] {
-        EXPECT_TRUE(CreateCHEMbaseWorkFolder());
-        const QString work = CHEMbaseWorkFolder();
-        MakeTable(work, TmpChemName,
-                  {C("G_CHEMID", 5), C("CAS_ID", 50), C("LONG_NAME", 75), C("PARAM_ID", 5), C("ALPH_ORD", 100)}, {},
-                  {{"00009", "", "New", "00001", "NEW"}});
-        MakeTable(work, TmpOrganicName, {C("G_CHEMID", 5), C("MW", 15)}, {}, {{"00009", "1"}});
-        EXPECT_TRUE(QDir(work).mkpath("OLD_CHB00001.dbf"));
-        QFile(work + "/OLD_CHB00001.dbf/x").open(QIODevice::WriteOnly);
-        CHEMbaseModified = OrganicPropsModified = true;
         pd::ScriptedDialogs dlg(pd::ScriptedDialogs::Unscripted::Record);
+        MakeWorkCopies({"OLD_CHB00001.dbf"});
         EXPECT_FALSE(CopyTempTablesToCHEMbase());
         CHEMbaseModified = OrganicPropsModified = false;
         DeleteCHEMbaseTempTables();
@@ -246,8 +238,8 @@ TEST_F(CHEMbaseUtilsTest, ASwapWhoseUndoFailsSaysToStartTheProgramAgain)
     EXPECT_TRUE(refused.endsWith("): start the program again")) << refused.toStdString();
     pd::setDbfWriteFaultHook(nullptr);
     EXPECT_NO_THROW(pd::dbfRecoverFolder(prog.toStdString()));
-    EXPECT_EQ(ids("CHEMbase.dbf"), chem);
-    EXPECT_EQ(ids("CHB00001.dbf"), organic);
+    EXPECT_EQ(Ids("CHEMbase.dbf"), chem);
+    EXPECT_EQ(Ids("CHB00001.dbf"), organic);
     // Any other folder keeps the project's advice.
     EXPECT_EQ(ProgramFolderUndoAdvice(prog.toStdString()), "start the program again");
     EXPECT_EQ(ProgramFolderUndoAdvice(QDir::tempPath().toStdString()), "");

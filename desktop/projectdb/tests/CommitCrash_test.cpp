@@ -1129,6 +1129,19 @@ protected:
         EXPECT_TRUE(SaysTheSaveWasNotUndone(shown[0])) << shown[0].toStdString();
         EXPECT_TRUE(HasJournal(proj));
     }
+    // The station list's OK with MW-1 deleted, its save and its undo failing
+    // (SaveFails): the project is left part old, part new.
+    void FailAStationListSave()
+    {
+        TListEditor e(StationListEditorConfig());
+        ASSERT_TRUE(e.FormShow());
+        ASSERT_TRUE(e.GoToName("MW-1"));
+        e.DeleteBtnClick();
+        e.PostBtnClick();
+        SaveFails([&] { return e.OKBtnClick(); });
+        CancelAsksNothing(e);
+        e.FormClose();
+    }
     // Cancel of a window with a scratch copy: it closes and asks nothing.
     void CancelAsksNothing(TCachedEditor& e)
     {
@@ -1179,17 +1192,7 @@ TEST_F(SaveNotUndoneTest, EveryWindowThatSavesTellsAFailedUndoAndStaysUp)
         const char* window;
         std::function<void()> run;
     } cases[] = {
-        {"station list OK",
-         [&] {
-             TListEditor e(StationListEditorConfig());
-             ASSERT_TRUE(e.FormShow());
-             ASSERT_TRUE(e.GoToName("MW-1"));
-             e.DeleteBtnClick();
-             e.PostBtnClick();
-             SaveFails([&] { return e.OKBtnClick(); });
-             CancelAsksNothing(e);
-             e.FormClose();
-         }},
+        {"station list OK", [&] { FailAStationListSave(); }},
         {"coordinates OK",
          [&] {
              TCoordsEditor e;
@@ -1244,16 +1247,7 @@ TEST_F(SaveNotUndoneTest, EveryWindowThatSavesTellsAFailedUndoAndStaysUp)
 TEST_F(SaveNotUndoneTest, EveryWindowRefusesToSaveOverASaveNotUndone)
 {
     const TProjectRows before = ProjectRows(proj);
-    {
-        TListEditor e(StationListEditorConfig());
-        ASSERT_TRUE(e.FormShow());
-        ASSERT_TRUE(e.GoToName("MW-1"));
-        e.DeleteBtnClick();
-        e.PostBtnClick();
-        SaveFails([&] { return e.OKBtnClick(); });
-        CancelAsksNothing(e);
-        e.FormClose();
-    }
+    ASSERT_NO_FATAL_FAILURE(FailAStationListSave());
     const TProjectRows mixed = ProjectRows(proj);
     ASSERT_NE(mixed, before);
     const struct {
@@ -1334,16 +1328,7 @@ TEST_F(SaveNotUndoneTest, EveryWindowRefusesToSaveOverASaveNotUndone)
 // nothing out of the window; Close closes it, storing nothing.
 TEST_F(SaveNotUndoneTest, TheEventsWindowTellsARefusalOnceAndCloses)
 {
-    {
-        TListEditor e(StationListEditorConfig());
-        ASSERT_TRUE(e.FormShow());
-        ASSERT_TRUE(e.GoToName("MW-1"));
-        e.DeleteBtnClick();
-        e.PostBtnClick();
-        SaveFails([&] { return e.OKBtnClick(); });
-        CancelAsksNothing(e);
-        e.FormClose();
-    }
+    ASSERT_NO_FATAL_FAILURE(FailAStationListSave());
     const TProjectRows mixed = ProjectRows(proj);
     TProjRoundsForm form;
     form.FormShow();

@@ -22,16 +22,6 @@ struct PrivateUmask {
     ~PrivateUmask() { ::umask(previous); }
 };
 
-bool LockedElsewhere(const fs::path& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);
-    return held;
-}
-
 } // namespace
 
 // Whatever the umask, the file has the mode asked for and is locked from the
@@ -49,9 +39,9 @@ TEST(LockedFileTest, TheFileHasItsModeAndLockWhateverTheUmask)
         ASSERT_EQ(::stat(path.c_str(), &sb), 0);
         EXPECT_EQ(sb.st_mode & 07777, mode);
         EXPECT_EQ(sb.st_nlink, 1u);
-        EXPECT_TRUE(LockedElsewhere(path));
+        EXPECT_TRUE(pd::fileLockHeld(path));
         ::close(fd);
-        EXPECT_FALSE(LockedElsewhere(path));
+        EXPECT_FALSE(pd::fileLockHeld(path));
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4);
 }
