@@ -88,34 +88,32 @@ bool TProjectLock::Acquire(const QString& folder)
     // A holder that lets go removes the file: a lock taken on a file no longer
     // under its name guards nothing, so the name is looked up again.
     for (int attempt = 0; attempt < 16; ++attempt) {
-        int fd = pd::makeLockedFile(path.toStdString(), mode, true);
-        const bool made = fd >= 0;
-        if (fd < 0 && errno == EWOULDBLOCK)
-            return false; // another program took the new file first
-        if (fd < 0 && errno == EEXIST) {
-            fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
-            if (fd < 0 && errno != ENOENT)
-                fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0 && errno == ENOENT)
-                continue;
+        int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0 && errno != ENOENT)
+            fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        const bool made = fd < 0 && errno == ENOENT;
+        if (made) {
+            fd = pd::makeLockedFile(path.toStdString(), mode, true);
+            if (fd < 0 && errno == EEXIST)
+                continue; // another program made it meanwhile
+            if (fd < 0 && errno == EWOULDBLOCK)
+                return false; // another program took the new file first
             if (fd < 0) {
-                // Another user's lock file, perhaps held: never taken for a
-                // folder with nowhere to lock.
-                unopenable_ = QFile::decodeName(path);
-                unopenableWhy_ = QString::fromLocal8Bit(std::strerror(errno));
-                return false;
-            }
-            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-                const bool held = errno == EWOULDBLOCK;
-                ::close(fd);
-                if (held)
-                    return false;
-                folder_ = FolderKey(folder); // no locks on this file system
+                folder_ = FolderKey(folder); // nowhere to lock: a read-only folder, or no locks
                 return true;
             }
-        }
-        if (fd < 0) {
-            folder_ = FolderKey(folder); // nowhere to lock: a read-only folder, or no locks
+        } else if (fd < 0) {
+            // Another user's lock file, perhaps held: never taken for a folder
+            // with nowhere to lock.
+            unopenable_ = QFile::decodeName(path);
+            unopenableWhy_ = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const bool held = errno == EWOULDBLOCK;
+            ::close(fd);
+            if (held)
+                return false;
+            folder_ = FolderKey(folder); // no locks on this file system
             return true;
         }
         struct stat opened{}, named{};

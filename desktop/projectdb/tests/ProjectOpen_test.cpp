@@ -389,8 +389,8 @@ TEST_F(ProjectOpenMenuTest, AProjectOpenInAnotherProgramIsRefusedWithNothingChan
 
 // A user whose umask shares nothing opens a project in a folder every user
 // may write: its lock file can still be opened and tested by the others, so a
-// second user is told the project is open elsewhere, and opens it once the
-// first user's program was killed. A lock file that exists but cannot be
+// second user is told the project is open elsewhere (may that user write the
+// folder or not), and opens it once the first user's program was killed. A lock file that exists but cannot be
 // opened here (left 0600 by another user's program) refuses Open with a
 // message naming it, and nothing changes: it is never taken for a folder with
 // nowhere to lock. As root the second user is nobody; otherwise the lock file
@@ -444,12 +444,19 @@ TEST_F(ProjectOpenTest, TheProjectLockHoldsForEveryUmask)
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
     const auto before = Snapshot({proj, prog});
-    const int held = openAsSecondUser({ProjectOpenElsewhereMessage("Site.prj")});
+    // Whether or not the second user may write the folder.
+    int held[2] = {};
+    for (const mode_t folderMode : {0777, 0555}) {
+        ::chmod(QFile::encodeName(proj).constData(), folderMode);
+        held[folderMode == 0555] = openAsSecondUser({ProjectOpenElsewhereMessage("Site.prj")});
+    }
+    ::chmod(QFile::encodeName(proj).constData(), 0777);
     ::kill(first, SIGKILL);
     EXPECT_EQ(pdtest::waitChild(first), "signal 9");
-    if (held == 77)
+    if (held[0] == 77)
         GTEST_SKIP() << "cannot run as an unprivileged user here";
-    EXPECT_EQ(held, 0) << "1: another message, 2: the project opened";
+    EXPECT_EQ(held[0], 0) << "1: another message, 2: the project opened";
+    EXPECT_EQ(held[1], 0) << "read-only folder; 1: another message, 2: the project opened";
     EXPECT_EQ(Snapshot({proj, prog}), before);
     ASSERT_TRUE(QFile::exists(lockFile)); // the killed program's
     EXPECT_EQ(openAsSecondUser({}), 2) << "1: a message, 0: the project was not opened";
