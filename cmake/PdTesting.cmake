@@ -72,8 +72,14 @@ function(pd_test_env test)
     FIXTURES_REQUIRED pd_testenv)
 endfunction()
 
+# The folders the build writes that no test may change: the program folder,
+# and those a component adds to this property (the example site).
+set_property(GLOBAL APPEND PROPERTY PD_GUARDED_FOLDERS ${PD_BIN_DIR})
+
 # The test that makes the folders of the test environment; added once every
-# test is known.
+# test is known. Around every ctest run, pd_build_record keeps the state of the
+# guarded folders before the first test and pd_build_untouched fails after the
+# last one when a test changed them.
 function(pd_add_testenv_test)
   get_property(dirs GLOBAL PROPERTY PD_TEST_TMP_DIRS)
   set(list_file ${CMAKE_BINARY_DIR}/CMakeFiles/pd_testenv_folders.txt)
@@ -83,6 +89,14 @@ function(pd_add_testenv_test)
            COMMAND ${CMAKE_COMMAND} -DHOME=${PD_TEST_HOME} -DFOLDERS=${list_file}
                    -P ${PD_TESTING_DIR}/MakeTestEnv.cmake)
   set_tests_properties(pd_testenv PROPERTIES FIXTURES_SETUP pd_testenv)
+  if(TARGET pd_build_guard)
+    get_property(guarded GLOBAL PROPERTY PD_GUARDED_FOLDERS)
+    set(state ${PD_TEST_HOME}/build-folders.state)
+    add_test(NAME pd_build_record COMMAND pd_build_guard record ${state} ${guarded})
+    set_tests_properties(pd_build_record PROPERTIES FIXTURES_SETUP pd_testenv)
+    add_test(NAME pd_build_untouched COMMAND pd_build_guard compare ${state} ${guarded})
+    set_tests_properties(pd_build_untouched PROPERTIES FIXTURES_CLEANUP pd_testenv)
+  endif()
 endfunction()
 set(PD_TESTING_DIR ${CMAKE_CURRENT_LIST_DIR})
 if(PD_TESTS)

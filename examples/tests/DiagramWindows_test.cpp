@@ -341,7 +341,7 @@ TEST_F(ExampleDiagramTest, ModelSeriesShowTheLineOfEachWellsCellBlock)
 TEST_F(ExampleDiagramTest, CancelledSaveQuestionKeepsTheProjectOnOpenAndNew)
 {
     const QString other = root + "/Other";
-    ASSERT_TRUE(example_test::CopyFolder(proj, other));
+    ASSERT_TRUE(projectcopy::CopyProject(proj, other));
     pd::ScriptedDialogs dlg;
     dlg.expectFile(proj + "/first.krd");
     Action("DM_New")->trigger();

@@ -1,7 +1,7 @@
 #pragma once
-// Test helpers of the example site: copies of its folder, a private program
-// folder, the project's arrays as Project > Open loads them, and a scratch
-// copy of the site with the main window.
+// Test helpers of the example site: a private program folder, the project's
+// arrays as Project > Open loads them, and a scratch copy of the site with the
+// main window.
 #include "DataModules.h"
 #include "Declare.h"
 #include "GeneralUtils.h"
@@ -17,6 +17,8 @@
 #include "SiteMapView.h"
 #include "ScriptedDialogs.h"
 #include "Units.h"
+
+#include "../../desktop/testsupport/ProjectCopies.h"
 
 #include <DbfTable.h>
 #include <Scratch.h>
@@ -117,19 +119,6 @@ private:
     QtMessageHandler previous_;
 };
 
-// Copies the files of a folder (not its subfolders) over those of another.
-inline bool CopyFolder(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    for (const QFileInfo& fi : QDir(from).entryInfoList(QDir::Files)) {
-        const QString dest = to + "/" + fi.fileName();
-        QFile::remove(dest);
-        if (!QFile::copy(fi.absoluteFilePath(), dest))
-            return false;
-    }
-    return true;
-}
-
 // A private program folder: every entry of the build's program folder linked,
 // the run folders `copied` copied (the runs write into them). The global
 // tables are copied too: an open table is locked, and tests running at the
@@ -205,7 +194,7 @@ protected:
         QDir().mkpath(root + "/settings");
         // The global tables are read from a copy: tables are opened exclusively.
         pdtest::copyGlobalTables(prog.toStdString());
-        ASSERT_TRUE(CopyFolder(PD_EXAMPLE_DIR, proj));
+        ASSERT_TRUE(projectcopy::CopyProject(PD_EXAMPLE_DIR, proj));
         pd::setRegistryFolder(root + "/settings");
         pd::setProgramFolderOverride(prog);
         MakeMainWindow(mainForm);
@@ -247,8 +236,7 @@ protected:
         const QDir bin(qEnvironmentVariable("PD_BIN_DIR"));
         ASSERT_TRUE(bin.exists());
         ASSERT_NO_FATAL_FAILURE(LinkProgramFolder(bin, program));
-        for (const QFileInfo& f : QDir(QStringLiteral(PD_EXAMPLE_DIR)).entryInfoList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(f.filePath(), QDir(project).filePath(f.fileName())));
+        ASSERT_TRUE(projectcopy::CopyProject(PD_EXAMPLE_DIR, project));
         pd::setProgramFolderOverride(program);
         if (!ProjBaseDM)
             ProjBaseDM = new TProjBaseDM;

@@ -19,6 +19,7 @@
 #include "QuorvantisUtils.h"
 #include "ScriptedDialogs.h"
 #include "ShellUtils.h"
+#include "SiteMapSettings.h"
 #include "SiteMapView.h"
 #include "Units.h"
 
@@ -192,6 +193,33 @@ TEST_F(ExampleModelEditorTest, ExampleRunsFromTheEditor)
     ASSERT_TRUE(AwaitRun(f));
     EXPECT_TRUE(ModelOutputsStale);
     EXPECT_TRUE(f->RunBtn->isEnabled());
+}
+
+// A copy of the example is a project of its own: its site map and model name
+// the copy's drawing and grid, and the editor converts the copy's drawing,
+// leaving the build's example as the build wrote it.
+TEST_F(ExampleModelEditorTest, ACopyConvertsOnlyItsOwnDrawing)
+{
+    const std::string built = pdtest::treeState(PD_EXAMPLE_DIR);
+    const QString drawing = project + "/SiteBase.dxf";
+    TSiteMapSettings settings;
+    ASSERT_EQ(ReadSiteMapSettings(project + "/SiteMap.set", settings), TSettingsRead::Read);
+    EXPECT_EQ(settings.BaseMapFile.toStdString(), drawing.toStdString());
+    // Without its converted files the drawing is converted again.
+    const QStringList converted{project + "/SiteBase.map", project + "/SiteBase.ext"};
+    for (const QString& file : converted)
+        ASSERT_TRUE(QFile::remove(file));
+    // The editor starts from the site map's drawing, then reads the model's.
+    SiteMapBaseMapFile = settings.BaseMapFile;
+    pd::ScriptedDialogs dlg;
+    Open("AttenuationSite.QV");
+    EXPECT_EQ(ModelBaseMapFile.toStdString(), drawing.toStdString());
+    const std::string grid = (project + "/GWElevations.grd").toStdString();
+    EXPECT_EQ(ContourGridFile.toStdString(), grid);
+    EXPECT_EQ(FlowpathGridFile.toStdString(), grid);
+    for (const QString& file : converted)
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    EXPECT_EQ(pdtest::treeState(PD_EXAMPLE_DIR), built);
 }
 
 TEST_F(ExampleModelEditorTest, FailingBatchAndFailedStart)

@@ -224,7 +224,7 @@ protected:
         const QDir bin(qEnvironmentVariable("PD_BIN_DIR"));
         ASSERT_TRUE(bin.exists());
         ASSERT_NO_FATAL_FAILURE(example_test::LinkProgramFolder(bin, program));
-        ASSERT_TRUE(example_test::CopyFolder(PD_EXAMPLE_DIR, project));
+        ASSERT_TRUE(projectcopy::CopyProject(PD_EXAMPLE_DIR, project));
         ASSERT_TRUE(example_test::WriteAll(program + "/Quorvant/VESK.bln",
                                            "         2\r\n 5.0 5.0 0.0\r\n 9.0 9.0 0.0\r\n"));
         QDir().mkpath(program + "/settings");

@@ -135,7 +135,7 @@ protected:
         const QDir bin(qEnvironmentVariable("PD_BIN_DIR"));
         ASSERT_TRUE(bin.exists());
         ASSERT_NO_FATAL_FAILURE(example_test::LinkProgramFolder(bin, program));
-        ASSERT_TRUE(example_test::CopyFolder(PD_EXAMPLE_DIR, project));
+        ASSERT_TRUE(projectcopy::CopyProject(PD_EXAMPLE_DIR, project));
         QDir().mkpath(program + "/settings");
         pd::setRegistryFolder(program + "/settings");
         pd::setProgramFolderOverride(program);

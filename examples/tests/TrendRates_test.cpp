@@ -27,7 +27,6 @@
 
 namespace {
 
-using example_test::CopyFolder;
 
 // The id of the row whose text field equals the text.
 QString FindID(const QString& folder, const char* table, const char* field, const QString& text, const char* idField)
@@ -148,7 +147,7 @@ protected:
 TEST_F(ExampleTrendTest, RatesOfTheExampleSite)
 {
     const QString proj = root + "/AttenuationSite";
-    ASSERT_TRUE(CopyFolder(PD_EXAMPLE_DIR, proj));
+    ASSERT_TRUE(projectcopy::CopyProject(PD_EXAMPLE_DIR, proj));
     const TRates r = Rates(proj);
     const double expected[] = {0, 40.018, 80.036, 130.05, 189.966, 259.973, 340.009, 430.041};
     ASSERT_EQ(r.X.size(), 8u);

@@ -1,5 +1,7 @@
 #include "Scratch.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -35,6 +37,28 @@ struct ScratchFolders {
     }
 };
 ScratchFolders scratchFolders;
+
+std::string withoutTrailingSlash(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// `text` with every path into the folder `from` (the folder followed by "/",
+// a line end or the end) made a path into `to`.
+void replaceFolder(std::string& text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+        const std::size_t end = at + from.size();
+        if (end < text.size() && text[end] != '/' && text[end] != '\r' && text[end] != '\n') {
+            at = end;
+            continue;
+        }
+        text.replace(at, from.size(), to);
+        at += to.size();
+    }
+}
 
 } // namespace
 
@@ -78,6 +102,65 @@ void copyGlobalTables(const fs::path& to)
         if (entry.is_regular_file() && (ext == ".dbf" || ext == ".pdx"))
             fs::copy_file(entry.path(), to / entry.path().filename(), fs::copy_options::overwrite_existing);
     }
+}
+
+std::size_t copyProject(const fs::path& from, const fs::path& to)
+{
+    const fs::path source = fs::absolute(from).lexically_normal();
+    std::vector<std::string> mentions{withoutTrailingSlash(source.string())};
+    std::error_code ec;
+    const fs::path resolved = fs::canonical(source, ec);
+    if (!ec && withoutTrailingSlash(resolved.string()) != mentions.front())
+        mentions.push_back(withoutTrailingSlash(resolved.string()));
+    const std::string target = withoutTrailingSlash(fs::absolute(to).lexically_normal().string());
+    fs::create_directories(to);
+    std::size_t copied = 0;
+    for (const auto& entry : fs::directory_iterator(source)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        if (!in)
+            throw std::runtime_error("cannot read " + entry.path().string());
+        std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        if (bytes.find('\0') == std::string::npos)
+            for (const std::string& mention : mentions)
+                replaceFolder(bytes, mention, target);
+        // A link standing in the copy's place is replaced, never written through.
+        const fs::path dest = to / entry.path().filename();
+        fs::remove(dest);
+        writeFile(dest, bytes);
+        fs::permissions(dest, entry.status().permissions());
+        ++copied;
+    }
+    if (copied == 0)
+        throw std::runtime_error("no files to copy in " + source.string());
+    return copied;
+}
+
+std::string treeState(const fs::path& folder)
+{
+    std::vector<std::string> lines;
+    const auto add = [&lines](const fs::path& path, const std::string& name) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0)
+            return; // gone while the tree was listed
+        char fields[80];
+        std::snprintf(fields, sizeof fields, "\t%lld\t%lld.%09ld\t%llu", static_cast<long long>(st.st_size),
+                      static_cast<long long>(st.st_mtim.tv_sec), static_cast<long>(st.st_mtim.tv_nsec),
+                      static_cast<unsigned long long>(st.st_ino));
+        lines.push_back(name + fields);
+    };
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        return {};
+    add(folder, ".");
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        add(it->path(), it->path().lexically_relative(folder).string());
+    std::sort(lines.begin(), lines.end());
+    std::string state;
+    for (const std::string& line : lines)
+        state += line + '\n';
+    return state;
 }
 
 std::string readFile(const fs::path& path)

@@ -1,6 +1,7 @@
 #pragma once
 // Scratch folders and file helpers of the tests.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -32,6 +33,21 @@ fs::path programFolder();
 // into `to` (created when missing): tables are opened exclusively, so a test
 // works on its own copy.
 void copyGlobalTables(const fs::path& to);
+
+// Copies the files of the project folder `from` (not its subfolders) with
+// their modes into `to` (made when missing) over files of the same names, and
+// returns how many it copied. A project's text files name its drawing, grids and model by full
+// path: in every file without a NUL byte, a path into `from` (as given, or
+// with its links resolved) names the same file in `to`, so the copy is a
+// project of its own. Throws when `from` holds no files or a file cannot be
+// read or written.
+std::size_t copyProject(const fs::path& from, const fs::path& to);
+
+// The state of a folder's tree, one line per entry (the folder itself as
+// ".") in name order: its path below `folder`, size, last-write time to the
+// nanosecond and inode. Two states differ when anything in the tree was
+// written, replaced, added or removed between them. "" for a missing folder.
+std::string treeState(const fs::path& folder);
 
 std::string readFile(const fs::path& path);                 // "" when unreadable
 void writeFile(const fs::path& path, std::string_view bytes); // throws when it cannot

@@ -51,8 +51,9 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
-        if (!ExampleCopy())
+        if (!projectcopy::ExampleBuilt())
             GTEST_SKIP() << "the build has not written the example site";
+        ASSERT_NO_FATAL_FAILURE(ExampleCopy());
         Reload();
         dlg.reset();
         dlg = std::make_unique<pd::ScriptedDialogs>(pd::ScriptedDialogs::Unscripted::Record);
@@ -411,7 +412,7 @@ protected:
         ProjDbTest::SetUp();
         RegisterProjectDbCommands();
         RegisterEPAscoresheetCommands();
-        if (!analyses_test::ExampleSiteBuilt())
+        if (!projectcopy::ExampleBuilt())
             GTEST_SKIP() << "the build has not written the example site";
         ASSERT_NO_FATAL_FAILURE(analyses_test::CopyExampleSite(proj, prog));
         ASSERT_NO_FATAL_FAILURE(analyses_test::OpenExampleProject(proj));

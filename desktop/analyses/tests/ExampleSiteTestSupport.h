@@ -17,27 +17,12 @@
 
 namespace analyses_test {
 
-inline QString ExampleSiteFolder()
-{
-    return projdb_test::BuildFolder() + "/examples/AttenuationSite";
-}
-
-// False when the build has not written the example site.
-inline bool ExampleSiteBuilt()
-{
-    return QFileInfo::exists(ExampleSiteFolder() + "/AttenuationSite.prj");
-}
-
 // The example site into `proj` and the program folder's tables (only) into
 // `prog`.
 inline void CopyExampleSite(const QString& proj, const QString& prog)
 {
-    ASSERT_TRUE(projdb_test::CopyFiles(ExampleSiteFolder(), proj));
-    for (const QFileInfo& fi :
-         QDir(projdb_test::BuildFolder() + "/bin").entryInfoList({"*.dbf", "*.pdx"}, QDir::Files)) {
-        QFile::remove(prog + "/" + fi.fileName());
-        ASSERT_TRUE(QFile::copy(fi.absoluteFilePath(), prog + "/" + fi.fileName()));
-    }
+    ASSERT_TRUE(projectcopy::CopyProject(projectcopy::ExampleFolder(), proj));
+    ASSERT_NO_THROW(pdtest::copyGlobalTables(prog.toStdString()));
 }
 
 // Opens the copy in `proj` through the main window's Open command.
@@ -57,7 +42,7 @@ inline void OpenExampleSiteCopy(const QString& proj, const QString& prog)
 {
     if (!DozaRorDM)
         DozaRorDM = new TDozaRorDM;
-    if (!ExampleSiteBuilt())
+    if (!projectcopy::ExampleBuilt())
         GTEST_SKIP() << "the build has not written the example site";
     ASSERT_NO_FATAL_FAILURE(CopyExampleSite(proj, prog));
     ASSERT_NO_FATAL_FAILURE(OpenExampleProject(proj));

@@ -44,7 +44,7 @@ protected:
         RegisterFO_BuschekCommands();
         ClearRefreshFlags();
         TFO_RateForm::Dispersivity = 0.0;
-        if (!analyses_test::ExampleSiteBuilt())
+        if (!projectcopy::ExampleBuilt())
             GTEST_SKIP() << "the build has not written the example site";
         // The global tables only: the windows run no program.
         ASSERT_NO_FATAL_FAILURE(analyses_test::CopyExampleSite(proj, prog));

@@ -43,7 +43,7 @@ protected:
         RegisterProjectDbCommands();
         RegisterTrendsCvsTCommands();
         ClearRefreshFlags();
-        if (!analyses_test::ExampleSiteBuilt())
+        if (!projectcopy::ExampleBuilt())
             GTEST_SKIP() << "the build has not written the example site";
         ASSERT_NO_FATAL_FAILURE(analyses_test::CopyExampleSite(proj, prog));
         OpenProject();
@@ -600,7 +600,7 @@ TEST_F(CvsTTest, SourceDecayWithoutNoise)
     ASSERT_TRUE(p.waitForFinished(120000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
     QDir(proj).removeRecursively();
-    ASSERT_TRUE(CopyFiles(gen, proj));
+    ASSERT_TRUE(projectcopy::CopyProject(gen, proj));
     OpenProject();
     TTrendsCvsTForm* w = OpenWindow();
     AddSeries(w, "PCE", "MW-2");

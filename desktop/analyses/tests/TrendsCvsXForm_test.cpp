@@ -41,10 +41,9 @@ protected:
         RegisterProjectDbCommands();
         RegisterTrendsCvsXCommands();
         ClearRefreshFlags();
-        if (!analyses_test::ExampleSiteBuilt())
+        if (!projectcopy::ExampleBuilt())
             GTEST_SKIP() << "the build has not written the example site";
-        ASSERT_TRUE(CopyFiles(analyses_test::ExampleSiteFolder(), proj));
-        ASSERT_TRUE(CopyFiles(BuildFolder() + "/bin", prog));
+        ASSERT_NO_FATAL_FAILURE(analyses_test::CopyExampleSite(proj, prog));
         ASSERT_NO_FATAL_FAILURE(analyses_test::OpenExampleProject(proj));
     }
     void TearDown() override

@@ -13,6 +13,8 @@
 #include "ScriptedDialogs.h"
 #include "Units.h"
 
+#include "../../testsupport/ProjectCopies.h"
+
 #include <DbfTable.h>
 
 #include <QAction>
@@ -41,19 +43,6 @@ inline QString GoldenFile(const QString& name)
     return qEnvironmentVariable("PD_SOURCE_DIR", ".") + "/desktop/charts/tests/golden/" + name;
 }
 
-inline bool CopyFiles(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    bool any = false;
-    for (const QFileInfo& fi : QDir(from).entryInfoList(QDir::Files)) {
-        QFile::remove(to + "/" + fi.fileName());
-        if (!QFile::copy(fi.absoluteFilePath(), to + "/" + fi.fileName()))
-            return false;
-        any = true;
-    }
-    return any;
-}
-
 class DiagramTest : public ::testing::Test {
 protected:
     QString root, prog, proj;
@@ -73,12 +62,10 @@ protected:
             QDir().mkpath(d);
         pd::setRegistryFolder(root + "/settings");
         pd::setProgramFolderOverride(prog);
-        const QString build = QCoreApplication::applicationDirPath() + "/..";
-        const QString example = build + "/examples/AttenuationSite";
-        if (!QFileInfo::exists(example + "/AttenuationSite.prj"))
+        if (!projectcopy::ExampleBuilt())
             GTEST_SKIP() << "the build has not written the example site";
-        ASSERT_TRUE(CopyFiles(example, proj));
-        ASSERT_TRUE(CopyFiles(build + "/bin", prog));
+        ASSERT_TRUE(projectcopy::CopyProject(projectcopy::ExampleFolder(), proj));
+        ASSERT_NO_THROW(pdtest::copyGlobalTables(prog.toStdString()));
         ProjectFileName = proj + "/AttenuationSite.prj";
         bool err = false;
         DefineUnitArrays(err);

@@ -133,7 +133,7 @@ protected:
             t.close();
         }
         pristine = root + "/pristine";
-        ASSERT_TRUE(CopyFiles(proj, pristine));
+        ASSERT_TRUE(projectcopy::CopyProject(proj, pristine));
     }
     void AddRows(const QString& table, const std::vector<std::string>& fields,
                  const std::vector<std::vector<std::string>>& rows)
@@ -143,7 +143,7 @@ protected:
     void Reset()
     {
         QDir(proj).removeRecursively();
-        ASSERT_TRUE(CopyFiles(pristine, proj));
+        ASSERT_TRUE(projectcopy::CopyProject(pristine, proj));
     }
 
     // The import of two new wells, coordinates and values of both events.
@@ -404,7 +404,7 @@ TEST_F(CommitCrashTest, StationListOKOnAFullDiskIsAllOldAndStoresAllOnceThereIsR
     if (!disk.mounted)
         GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
     const QString site = small + "/site";
-    ASSERT_TRUE(CopyFiles(pristine, site));
+    ASSERT_TRUE(projectcopy::CopyProject(pristine, site));
     const QString keepProject = ProjectFileName;
     ProjectFileName = site + "/Site.prj";
     const TProjectRows before = ProjectRows(site);
@@ -414,7 +414,7 @@ TEST_F(CommitCrashTest, StationListOKOnAFullDiskIsAllOldAndStoresAllOnceThereIsR
     for (const long leave : {8L, 24L, 64L, 128L, 196L}) {
         QDir(site).removeRecursively();
         QFile::remove(filler);
-        ASSERT_TRUE(CopyFiles(pristine, site));
+        ASSERT_TRUE(projectcopy::CopyProject(pristine, site));
         ASSERT_TRUE(disk.FillLeaving(filler, leave));
         TListEditor e(StationListEditorConfig());
         EditStations(e);
@@ -458,7 +458,7 @@ TEST_F(CommitCrashTest, StationListOKWithAReadOnlyTableIsAllOldAndARetryStoresAl
     // whatever the folders above the checkout allow: they move into a folder
     // every user can enter.
     const QString reach = QString::fromStdString(pdtest::reachableFolder("commit_crash").string());
-    ASSERT_TRUE(CopyFiles(prog, reach + "/prog"));
+    ASSERT_TRUE(projectcopy::CopyProject(prog, reach + "/prog"));
     prog = reach + "/prog";
     pd::setProgramFolderOverride(prog);
     for (const char* d : {"/settings", "/tmp"})
@@ -800,7 +800,7 @@ TEST_F(CommitCrashTest, ImportAcceptWithATableMadeReadOnlyAfterStartIsAllOldAndA
     for (const char* table : {"STATIONS.dbf", "CRD00001.dbf", "RNC00001.dbf"}) {
         QDir(site).removeRecursively();
         QDir(tmp).removeRecursively();
-        ASSERT_TRUE(CopyFiles(pristine, site));
+        ASSERT_TRUE(projectcopy::CopyProject(pristine, site));
         ASSERT_TRUE(QDir().mkpath(tmp));
         for (const QString& dir : {site, tmp}) {
             ASSERT_EQ(::chown(dir.toLocal8Bit().constData(), nobody->pw_uid, nobody->pw_gid), 0);
@@ -862,7 +862,7 @@ TEST_F(CommitCrashTest, ImportAcceptOnAFullDiskKeepsTheProgramUpAndStoresAllOnce
         QDir(site).removeRecursively();
         QDir(tmp).removeRecursively();
         QFile::remove(filler);
-        ASSERT_TRUE(CopyFiles(pristine, site));
+        ASSERT_TRUE(projectcopy::CopyProject(pristine, site));
         ASSERT_TRUE(QDir().mkpath(tmp));
         const int code = ExitOfChild([&] {
             qputenv("TMPDIR", tmp.toLocal8Bit());
@@ -1100,8 +1100,9 @@ protected:
     {
         EditorTest::SetUp();
         rec = std::make_unique<pd::ScriptedDialogs>(pd::ScriptedDialogs::Unscripted::Record);
-        if (!ExampleCopy())
+        if (!projectcopy::ExampleBuilt())
             GTEST_SKIP() << "the build has not written the example project";
+        ASSERT_NO_FATAL_FAILURE(ExampleCopy());
         bool err = false;
         DefineProjectChemicalArrays(err);
         ASSERT_FALSE(err);

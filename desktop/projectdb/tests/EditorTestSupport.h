@@ -13,6 +13,8 @@
 #include "Units.h"
 #include "WorkTables.h"
 
+#include "../../testsupport/ProjectCopies.h"
+
 #include <QDirIterator>
 #include <QFileInfo>
 
@@ -22,21 +24,7 @@
 
 namespace projdb_test {
 
-// Copies the files of a folder (not its subfolders).
-inline bool CopyFiles(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    bool any = false;
-    for (const QFileInfo& fi : QDir(from).entryInfoList(QDir::Files)) {
-        QFile::remove(to + "/" + fi.fileName());
-        if (!QFile::copy(fi.absoluteFilePath(), to + "/" + fi.fileName()))
-            return false;
-        any = true;
-    }
-    return any;
-}
-
-// The build's example project and program folder, beside the test programs.
+// The build folder, above the test programs' folder.
 inline QString BuildFolder()
 {
     return QCoreApplication::applicationDirPath() + "/..";
@@ -87,29 +75,25 @@ protected:
         ASSERT_FALSE(err);
         StationCount = ChemicalCount = 0;
     }
-    // A private copy of the example site with a private program folder.
-    // False when the build has not written the example.
-    bool ExampleCopy()
+    // A private copy of the example site with the program folder's tables,
+    // its units loaded; a step that fails fails the test. A test skips first
+    // when the build has not written the example (projectcopy::ExampleBuilt).
+    void ExampleCopy()
     {
-        const QString example = BuildFolder() + "/examples/AttenuationSite";
-        if (!QFileInfo::exists(example + "/AttenuationSite.prj"))
-            return false;
-        if (!CopyFiles(example, proj) || !CopyFiles(BuildFolder() + "/bin", prog))
-            return false;
+        ASSERT_TRUE(projectcopy::CopyProject(projectcopy::ExampleFolder(), proj));
+        ASSERT_NO_THROW(pdtest::copyGlobalTables(prog.toStdString()));
         ProjectFileName = proj + "/AttenuationSite.prj";
         bool err = false;
         DefineUnitArrays(err);
-        return !err;
+        ASSERT_FALSE(err);
     }
-    // The example copy opened through Project > Open; false when it is missing
-    // or did not open.
-    bool OpenExample()
+    // The example copy opened through Project > Open.
+    void OpenExample()
     {
-        if (!ExampleCopy())
-            return false;
+        ASSERT_NO_FATAL_FAILURE(ExampleCopy());
         dlg->expectFile(ProjectFileName);
         MainForm->PM_Open->trigger();
-        return SiteMapFormIsOpen;
+        ASSERT_TRUE(SiteMapFormIsOpen);
     }
     // Stored rows as "field=value" maps are overkill here: rows joined by "|".
     std::vector<std::string> Stored(const QString& table, const std::string& tag = {})

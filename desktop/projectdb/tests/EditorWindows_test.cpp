@@ -46,8 +46,9 @@ protected:
 
 TEST_F(EditorWindowsTest, AStationTypedInAndPlacedMovesTheMapExtents)
 {
-    if (!OpenExample())
+    if (!projectcopy::ExampleBuilt())
         GTEST_SKIP() << "the build has not written the example project";
+    ASSERT_NO_FATAL_FAILURE(OpenExample());
     ASSERT_TRUE(SiteMapForm->SB_Stations->isEnabled());
     ASSERT_TRUE(SiteMapForm->SB_Coords->isEnabled());
     ASSERT_TRUE(SiteMapForm->SB_ProjChemicals->isEnabled());
@@ -109,8 +110,9 @@ TEST_F(EditorWindowsTest, AStationTypedInAndPlacedMovesTheMapExtents)
 // does, and the map shows them at once.
 TEST_F(EditorWindowsTest, UpdatesSavedOnCancelRepaintTheMap)
 {
-    if (!OpenExample())
+    if (!projectcopy::ExampleBuilt())
         GTEST_SKIP() << "the build has not written the example project";
+    ASSERT_NO_FATAL_FAILURE(OpenExample());
     auto mapped = [](const QString& name) -> const TMapStation* {
         for (const TMapStation& s : SiteMapForm->MapView->Stations())
             if (s.Name.trimmed() == name)
@@ -170,8 +172,9 @@ TEST_F(EditorWindowsTest, UpdatesSavedOnCancelRepaintTheMap)
 
 TEST_F(EditorWindowsTest, AChemicalLinkedThroughTheChemistryMenu)
 {
-    if (!OpenExample())
+    if (!projectcopy::ExampleBuilt())
         GTEST_SKIP() << "the build has not written the example project";
+    ASSERT_NO_FATAL_FAILURE(OpenExample());
     const int chemicals = ChemicalCount;
     QString linkedName;
     ModalDriver modal;
@@ -236,8 +239,9 @@ std::map<QString, std::vector<std::string>> ProjectTables(const QString& folder)
 // the project back as it was; then the station list stores again.
 TEST_F(EditorWindowsTest, AStationListWhoseUndoFailsIsToldAndTheNextOpenPutsTheProjectBack)
 {
-    if (!OpenExample())
+    if (!projectcopy::ExampleBuilt())
         GTEST_SKIP() << "the build has not written the example project";
+    ASSERT_NO_FATAL_FAILURE(OpenExample());
     const auto before = ProjectTables(proj);
     const int stations = StationCount;
     QStringList shown, onCancel;

@@ -39,8 +39,9 @@ protected:
 
 TEST_F(EventWindowsTest, AnEventAddedAndFilledThroughTheWindows)
 {
-    if (!ExampleCopy())
+    if (!projectcopy::ExampleBuilt())
         GTEST_SKIP() << "the build has not written the example project";
+    ASSERT_NO_FATAL_FAILURE(ExampleCopy());
     dlg->expectFile(ProjectFileName);
     MainForm->PM_Open->trigger();
     ASSERT_TRUE(SiteMapFormIsOpen);
@@ -128,8 +129,9 @@ TEST_F(EventWindowsTest, AnEventAddedAndFilledThroughTheWindows)
 
 TEST_F(EventWindowsTest, TheMenuOpensTheChooserAfterTheWarnings)
 {
-    if (!ExampleCopy())
+    if (!projectcopy::ExampleBuilt())
         GTEST_SKIP() << "the build has not written the example project";
+    ASSERT_NO_FATAL_FAILURE(ExampleCopy());
     dlg->expectFile(ProjectFileName);
     MainForm->PM_Open->trigger();
     ASSERT_TRUE(SiteMapFormIsOpen);
@@ -161,8 +163,9 @@ TEST_F(EventWindowsTest, TheMenuOpensTheChooserAfterTheWarnings)
 
 TEST_F(EventWindowsTest, MCLsTypedThroughTheProjectWindow)
 {
-    if (!ExampleCopy())
+    if (!projectcopy::ExampleBuilt())
         GTEST_SKIP() << "the build has not written the example project";
+    ASSERT_NO_FATAL_FAILURE(ExampleCopy());
     dlg->expectFile(ProjectFileName);
     MainForm->PM_Open->trigger();
     ASSERT_TRUE(SiteMapFormIsOpen);
@@ -212,8 +215,9 @@ TEST_F(EventWindowsTest, MCLsTypedThroughTheProjectWindow)
 
 TEST_F(EventWindowsTest, ARegionalSeriesAddedAndFilledThroughTheWindows)
 {
-    if (!ExampleCopy())
+    if (!projectcopy::ExampleBuilt())
         GTEST_SKIP() << "the build has not written the example project";
+    ASSERT_NO_FATAL_FAILURE(ExampleCopy());
     dlg->expectFile(ProjectFileName);
     MainForm->PM_Open->trigger();
     ASSERT_TRUE(SiteMapFormIsOpen);
@@ -278,8 +282,9 @@ TEST_F(EventWindowsTest, ARegionalSeriesAddedAndFilledThroughTheWindows)
 
 TEST_F(EventWindowsTest, AnElevationEventAddedAndFilledThroughTheWindows)
 {
-    if (!ExampleCopy())
+    if (!projectcopy::ExampleBuilt())
         GTEST_SKIP() << "the build has not written the example project";
+    ASSERT_NO_FATAL_FAILURE(ExampleCopy());
     dlg->expectFile(ProjectFileName);
     MainForm->PM_Open->trigger();
     ASSERT_TRUE(SiteMapFormIsOpen);

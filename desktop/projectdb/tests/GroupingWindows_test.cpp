@@ -88,8 +88,9 @@ protected:
 
 TEST_F(GroupingWindowsTest, TheTemplatesButtonOrdersATemplateByDragging)
 {
-    if (!OpenExample())
+    if (!projectcopy::ExampleBuilt())
         GTEST_SKIP() << "the build has not written the example project";
+    ASSERT_NO_FATAL_FAILURE(OpenExample());
     ASSERT_TRUE(SiteMapForm->SB_Templates->isEnabled());
     CommandHooks().SetGroupingsType(0);
     TrendsCvsTFormIsOpen = true;
@@ -148,8 +149,9 @@ TEST_F(GroupingWindowsTest, TheTemplatesButtonOrdersATemplateByDragging)
 
 TEST_F(GroupingWindowsTest, TheChemistryMenuCreatesATemplateAndTheCloseBoxMarksNothing)
 {
-    if (!OpenExample())
+    if (!projectcopy::ExampleBuilt())
         GTEST_SKIP() << "the build has not written the example project";
+    ASSERT_NO_FATAL_FAILURE(OpenExample());
     CommandHooks().SetGroupingsType(0);
     TrendsCvsTFormIsOpen = true;
     ModalDriver modal;
@@ -208,8 +210,9 @@ TEST_F(GroupingWindowsTest, TheChemistryMenuCreatesATemplateAndTheCloseBoxMarksN
 
 TEST_F(GroupingWindowsTest, TheGroupingsRoutineEditsAGroupingAndTellsTheDiagram)
 {
-    if (!OpenExample())
+    if (!projectcopy::ExampleBuilt())
         GTEST_SKIP() << "the build has not written the example project";
+    ASSERT_NO_FATAL_FAILURE(OpenExample());
     int diagramCalls = 0;
     PropertyUtilityHooks().RemoveDeletedStationTemplatesFromProperties = [&] { ++diagramCalls; };
     PropertyFormIsOpen = true;
@@ -256,8 +259,9 @@ TEST_F(GroupingWindowsTest, TheGroupingsRoutineEditsAGroupingAndTellsTheDiagram)
 // deleting the template in the manager repaints it (no Refresh needed).
 TEST_F(GroupingWindowsTest, TheMapFollowsTheTemplatesManager)
 {
-    if (!OpenExample())
+    if (!projectcopy::ExampleBuilt())
         GTEST_SKIP() << "the build has not written the example project";
+    ASSERT_NO_FATAL_FAILURE(OpenExample());
     auto names = [] {
         QStringList n;
         for (const TMapStation& s : SiteMapForm->MapView->Stations())

@@ -12,8 +12,9 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
-        if (!ExampleCopy())
+        if (!projectcopy::ExampleBuilt())
             GTEST_SKIP() << "example site not built";
+        ASSERT_NO_FATAL_FAILURE(ExampleCopy());
         bool err = false;
         DefineProjectChemicalArrays(err);
         ASSERT_FALSE(err);

@@ -25,8 +25,9 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
-        if (!ExampleCopy())
+        if (!projectcopy::ExampleBuilt())
             GTEST_SKIP() << "example site not built";
+        ASSERT_NO_FATAL_FAILURE(ExampleCopy());
         // RNC00002 is missing: the import creates it.
         DeleteTableFiles(proj, "RNC00002.dbf");
         state = TwoEventImportState();

@@ -11,8 +11,9 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
-        if (!ExampleCopy())
+        if (!projectcopy::ExampleBuilt())
             GTEST_SKIP() << "the build has not written the example project";
+        ASSERT_NO_FATAL_FAILURE(ExampleCopy());
         StnTemplateCount = 3;
         ClearRefreshFlags();
         m.OpenMemberEditor = [this] {

@@ -463,8 +463,9 @@ class StationEditorExampleTest : public EditorTest {};
 
 TEST_F(StationEditorExampleTest, DeletingAWellRemovesItsValuesFromEveryEvent)
 {
-    if (!ExampleCopy())
+    if (!projectcopy::ExampleBuilt())
         GTEST_SKIP() << "the build has not written the example project";
+    ASSERT_NO_FATAL_FAILURE(ExampleCopy());
     // The first well with values, and how many rows the events hold.
     pd::DbfTable t;
     SetTableProperties(t, proj, "STATIONS.dbf", "ByStnID");

@@ -11,8 +11,9 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
-        if (!ExampleCopy())
+        if (!projectcopy::ExampleBuilt())
             GTEST_SKIP() << "the build has not written the example project";
+        ASSERT_NO_FATAL_FAILURE(ExampleCopy());
     }
     // The editor of an entry of the example (station templates by default).
     void Open(TGrpItemsEditor& e, const QString& id, const QString& mode = "TEMPLATE", int type = 0)
