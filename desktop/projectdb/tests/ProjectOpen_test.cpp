@@ -93,6 +93,37 @@ protected:
         ASSERT_TRUE(QDir().mkpath(proj));
         ProjectFileName = prjPath();
     }
+    // As root the second user of a shared project is nobody, and the folders
+    // move where nobody reaches them (`name`); otherwise this user is the
+    // second one. Skips the test where there is no nobody.
+    void PrepareSecondUser(const char* name)
+    {
+        root = ::geteuid() == 0;
+        nobody = ::getpwnam("nobody");
+        if (root && !nobody)
+            GTEST_SKIP() << "no user to run as";
+        if (root) {
+            ASSERT_NO_FATAL_FAILURE(MoveToReachableFolders(name));
+        }
+    }
+    // Project > Open by the second user in a forked child, with `messages`
+    // expected: the child's exit code, 1 for a test failure, 2 when the
+    // project opened, 77 when it cannot run as nobody.
+    int OpenAsSecondUser(const std::vector<QString>& messages = {})
+    {
+        const pid_t child = pdtest::forkChild([&] {
+            if (root && (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
+                         ::setuid(nobody->pw_uid) != 0))
+                ::_exit(77);
+            Open(messages);
+            ::_exit((::testing::Test::HasFailure() ? 1 : 0) | (SiteMapFormIsOpen ? 2 : 0));
+        });
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    bool root = false;
+    const passwd* nobody = nullptr;
     void AddRows(const QString& table, const std::vector<std::string>& fields,
                  const std::vector<std::vector<std::string>>& rows)
     {
@@ -397,13 +428,9 @@ TEST_F(ProjectOpenMenuTest, AProjectOpenInAnotherProgramIsRefusedWithNothingChan
 // is one even its owner cannot open.
 TEST_F(ProjectOpenTest, TheProjectLockHoldsForEveryUmask)
 {
-    const bool root = ::geteuid() == 0;
-    const passwd* nobody = ::getpwnam("nobody");
-    if (root && !nobody)
-        GTEST_SKIP() << "no user to run as";
-    if (root) {
-        ASSERT_NO_FATAL_FAILURE(MoveToReachableFolders("project_open_umask"));
-    }
+    ASSERT_NO_FATAL_FAILURE(PrepareSecondUser("project_open_umask"));
+    if (IsSkipped())
+        return;
     MakeProjectFiles("2.2", true);
     ASSERT_EQ(::chmod(QFile::encodeName(proj).constData(), 0777), 0);
     for (const QFileInfo& fi : QDir(proj).entryInfoList(QDir::Files))
@@ -429,26 +456,12 @@ TEST_F(ProjectOpenTest, TheProjectLockHoldsForEveryUmask)
     ASSERT_EQ(::stat(QFile::encodeName(lockFile).constData(), &sb), 0);
     EXPECT_EQ(sb.st_mode & 0777, 0666u);
 
-    // Project > Open by the second user: the child's exit code, 1 for a test
-    // failure, 2 when the project opened, 77 when it cannot run as another user.
-    const auto openAsSecondUser = [&](const std::vector<QString>& messages) {
-        const pid_t child = pdtest::forkChild([&] {
-            if (root && (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
-                         ::setuid(nobody->pw_uid) != 0))
-                ::_exit(77);
-            Open(messages);
-            ::_exit((::testing::Test::HasFailure() ? 1 : 0) | (SiteMapFormIsOpen ? 2 : 0));
-        });
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    };
     const auto before = Snapshot({proj, prog});
     // Whether or not the second user may write the folder.
     int held[2] = {};
     for (const mode_t folderMode : {0777, 0555}) {
         ::chmod(QFile::encodeName(proj).constData(), folderMode);
-        held[folderMode == 0555] = openAsSecondUser({ProjectOpenElsewhereMessage("Site.prj")});
+        held[folderMode == 0555] = OpenAsSecondUser({ProjectOpenElsewhereMessage("Site.prj")});
     }
     ::chmod(QFile::encodeName(proj).constData(), 0777);
     ::kill(first, SIGKILL);
@@ -459,7 +472,7 @@ TEST_F(ProjectOpenTest, TheProjectLockHoldsForEveryUmask)
     EXPECT_EQ(held[1], 0) << "read-only folder; 1: another message, 2: the project opened";
     EXPECT_EQ(Snapshot({proj, prog}), before);
     ASSERT_TRUE(QFile::exists(lockFile)); // the killed program's
-    EXPECT_EQ(openAsSecondUser({}), 2) << "1: a message, 0: the project was not opened";
+    EXPECT_EQ(OpenAsSecondUser({}), 2) << "1: a message, 0: the project was not opened";
 
     // A lock file this user cannot open.
     pdtest::writeFile(QFile::encodeName(lockFile).toStdString(), "");
@@ -468,7 +481,7 @@ TEST_F(ProjectOpenTest, TheProjectLockHoldsForEveryUmask)
     const QString message = "Site.prj may be open in another program: its lock file " + lockFile +
                             " cannot be opened here (Permission denied). Open it once that program has closed it; "
                             "if no program has it open, the lock file's owner can remove it.";
-    EXPECT_EQ(openAsSecondUser({message}), 0) << "1: another message, 2: the project opened";
+    EXPECT_EQ(OpenAsSecondUser({message}), 0) << "1: another message, 2: the project opened";
     EXPECT_EQ(Snapshot({proj, prog}), left);
     EXPECT_TRUE(QFile::exists(lockFile));
     if (!root) {
@@ -646,13 +659,9 @@ TEST_F(ProjectOpenTest, AnUnfinishedSaveThatCannotBeUndoneNowIsRefusedAndKept)
 // nobody; otherwise the files are ones that even their owner cannot open.
 TEST_F(ProjectOpenTest, AnotherUsersEmptyJournalAndTemporaryFileRefuseNoOpen)
 {
-    const bool root = ::geteuid() == 0;
-    const passwd* nobody = ::getpwnam("nobody");
-    if (root && !nobody)
-        GTEST_SKIP() << "no user to run as";
-    if (root) {
-        ASSERT_NO_FATAL_FAILURE(MoveToReachableFolders("project_open_other"));
-    }
+    ASSERT_NO_FATAL_FAILURE(PrepareSecondUser("project_open_other"));
+    if (IsSkipped())
+        return;
     MakeProjectFiles("2.2", true);
     const auto stations = Rows(proj, "STATIONS.dbf");
     if (root) {
@@ -667,24 +676,9 @@ TEST_F(ProjectOpenTest, AnotherUsersEmptyJournalAndTemporaryFileRefuseNoOpen)
                                      std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     for (const QString& f : {journal, temp})
         ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), root ? 0600 : 0), 0);
-    int outcome = 0; // 1: a test failure, 2: the project opened
-    if (root) {
-        const pid_t child = pdtest::forkChild([&] {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
-                ::_exit(77);
-            Open();
-            ::_exit((::testing::Test::HasFailure() ? 1 : 0) | (SiteMapFormIsOpen ? 2 : 0));
-        });
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) == 77)
-            GTEST_SKIP() << "cannot run as an unprivileged user here";
-        outcome = WEXITSTATUS(status);
-    } else {
-        Open();
-        outcome = SiteMapFormIsOpen ? 2 : 0;
-    }
+    const int outcome = OpenAsSecondUser();
+    if (outcome == 77)
+        GTEST_SKIP() << "cannot run as an unprivileged user here";
     EXPECT_EQ(outcome, 2) << "1: a message, 2: the project opened";
     EXPECT_FALSE(QFile::exists(temp));
     EXPECT_TRUE(QFile::exists(journal)); // it may be a live writer's for all this user knows
