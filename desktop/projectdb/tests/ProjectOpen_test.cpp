@@ -22,10 +22,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <grp.h>
 #include <map>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -437,21 +439,47 @@ TEST_F(ProjectOpenTest, TheProjectLockHoldsForEveryUmask)
         ASSERT_EQ(::chmod(QFile::encodeName(fi.filePath()).constData(), 0666), 0);
     const QString lockFile = proj + "/.kaldorin.lock";
 
-    // The first user's program holds the project.
+    // The first user's program holds the project. It says whether it took
+    // the lock, or why not, and ends with the test (or with this process).
     int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(ready), 0) << std::strerror(errno);
     const pid_t first = pdtest::forkChild([&] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::close(ready[0]);
         ::umask(077);
         TProjectLock lock;
-        const char ok = LockProjectFolder(proj, lock) ? 'y' : 'n';
+        const bool ok = LockProjectFolder(proj, lock);
+        const std::string said = ok ? "y"
+                                 : lock.UnopenableLockFile().isEmpty()
+                                     ? "n: another program holds it"
+                                     : "n: " + (lock.UnopenableLockFile() + ": " + lock.UnopenableWhy()).toStdString();
         HoldProjectLock(std::move(lock));
-        (void)!::write(ready[1], &ok, 1);
-        ::pause();
+        (void)!::write(ready[1], said.data(), said.size());
+        if (ok)
+            ::pause();
         ::_exit(0);
     });
-    char ok = 'n';
-    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
-    ASSERT_EQ(ok, 'y');
+    ::close(ready[1]);
+    struct EndChild {
+        pid_t pid;
+        int fd;
+        ~EndChild()
+        {
+            ::close(fd);
+            if (pid > 0) {
+                ::kill(pid, SIGKILL);
+                pdtest::waitChild(pid);
+            }
+        }
+    } firstEnds{first, ready[0]};
+    ASSERT_GT(first, 0) << std::strerror(errno);
+    char said[512] = {};
+    const ssize_t n = ::read(ready[0], said, sizeof said - 1);
+    if (n <= 0) {
+        firstEnds.pid = 0;
+        FAIL() << "the first user's program ended before it locked the project: " << pdtest::waitChild(first);
+    }
+    ASSERT_EQ(std::string(said), "y") << "the first user's program did not lock the project";
     struct stat sb{};
     ASSERT_EQ(::stat(QFile::encodeName(lockFile).constData(), &sb), 0);
     EXPECT_EQ(sb.st_mode & 0777, 0666u);
@@ -465,6 +493,7 @@ TEST_F(ProjectOpenTest, TheProjectLockHoldsForEveryUmask)
     }
     ::chmod(QFile::encodeName(proj).constData(), 0777);
     ::kill(first, SIGKILL);
+    firstEnds.pid = 0;
     EXPECT_EQ(pdtest::waitChild(first), "signal 9");
     if (held[0] == 77)
         GTEST_SKIP() << "cannot run as an unprivileged user here";
