@@ -44,7 +44,10 @@ struct TProjectLock::THold {
     pid_t owner = 0;
     ~THold()
     {
-        if (owner == ::getpid())
+        // Only while the name is still this file: never another program's.
+        struct stat opened{}, named{};
+        if (owner == ::getpid() && ::fstat(fd, &opened) == 0 && ::stat(path.constData(), &named) == 0 &&
+            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
             ::unlink(path.constData());
         ::close(fd);
     }
@@ -108,7 +111,7 @@ bool TProjectLock::Acquire(const QString& folder)
             unopenable_ = QFile::decodeName(path);
             unopenableWhy_ = QString::fromLocal8Bit(std::strerror(errno));
             return false;
-        } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        } else if (pd::lockFileNow(fd, path.toStdString()) != 0) {
             const bool held = errno == EWOULDBLOCK;
             ::close(fd);
             if (held)
@@ -117,8 +120,8 @@ bool TProjectLock::Acquire(const QString& folder)
             return true;
         }
         struct stat opened{}, named{};
-        if (!made && (::fstat(fd, &opened) != 0 || ::stat(path.constData(), &named) != 0 ||
-                      opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)) {
+        if (::fstat(fd, &opened) != 0 || ::stat(path.constData(), &named) != 0 || opened.st_dev != named.st_dev ||
+            opened.st_ino != named.st_ino) {
             ::close(fd);
             continue;
         }

@@ -12,6 +12,7 @@
 #include "../../testsupport/FolderWaits.h"
 
 #include <Child.h>
+#include <LockedFile.h>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -519,6 +520,82 @@ TEST_F(ProjectOpenTest, TheProjectLockHoldsForEveryUmask)
         EXPECT_EQ(refused.UnopenableLockFile(), lockFile);
         ::chmod(QFile::encodeName(lockFile).constData(), 0600);
     }
+}
+
+// The lock file made under its name, as where the folder takes no unnamed
+// file: between its create and its lock another program opens the project
+// and closes it, which removes the name. The lock this program then takes
+// on a file without a name guards nothing: it looks the name up again, so
+// that no third program finds the project free while it is open here. Close
+// removes the name only while it is still this program's file.
+namespace {
+bool IsLockFile(const std::string& path)
+{
+    return QFileInfo(QString::fromStdString(path)).fileName() == ".kaldorin.lock";
+}
+struct LetAnotherProgramIn {
+    static inline QString folder;
+    static inline int entered = 0;
+    static inline std::string otherEnded;
+    static int Hook(pd::LockedFileStep step, const std::string& path)
+    {
+        if (step != pd::LockedFileStep::Lock || !IsLockFile(path) || entered++ > 0)
+            return 0;
+        const pid_t other = pdtest::forkChild([] {
+            TProjectLock lock;
+            const bool took = lock.Acquire(folder);
+            lock.Release(); // the project closed again
+            ::_exit(took ? 0 : 1);
+        });
+        otherEnded = pdtest::waitChild(other);
+        return 0;
+    }
+};
+struct HookReset {
+    ~HookReset() { pd::setLockedFileHook(nullptr); }
+};
+// Whether another program may take the lock of `folder` now.
+bool AnotherProgramLocks(const QString& folder)
+{
+    const pid_t p = pdtest::forkChild([&] {
+        TProjectLock lock;
+        const bool took = lock.Acquire(folder);
+        lock.Release();
+        ::_exit(took ? 0 : 1);
+    });
+    return pdtest::waitChild(p) == "exit 0";
+}
+} // namespace
+
+TEST_F(ProjectOpenTest, ALockFileAnotherProgramTookAndRemovedBeforeItWasLockedIsNotHeld)
+{
+    MakeProjectFiles("2.2", true);
+    const QString lockFile = proj + "/.kaldorin.lock";
+    LetAnotherProgramIn::folder = proj;
+    LetAnotherProgramIn::entered = 0;
+    LetAnotherProgramIn::otherEnded.clear();
+    {
+        const HookReset reset;
+        pd::setLockedFileHook(LetAnotherProgramIn::Hook);
+        Open();
+    }
+    ASSERT_GT(LetAnotherProgramIn::entered, 0) << "the lock file was not made under its name";
+    EXPECT_EQ(LetAnotherProgramIn::otherEnded, "exit 0") << "the other program did not take the new file's lock";
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    EXPECT_TRUE(pd::fileLockHeld(QFile::encodeName(lockFile).toStdString())) << "the held file has no name";
+    EXPECT_FALSE(AnotherProgramLocks(proj)) << "two programs hold the project";
+    PM_CloseClick();
+    EXPECT_FALSE(QFile::exists(lockFile));
+    EXPECT_TRUE(AnotherProgramLocks(proj));
+
+    // The name taken by another file while the project is open: Close leaves it.
+    Open();
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    const QString other = proj + "/.kaldorin.lock.other";
+    pdtest::writeFile(QFile::encodeName(other).toStdString(), "another program's");
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(lockFile).constData()), 0);
+    PM_CloseClick();
+    EXPECT_EQ(pdtest::readFile(QFile::encodeName(lockFile).toStdString()), "another program's");
 }
 
 TEST_F(ProjectOpenTest, OpenFinishesACommitACrashInterrupted)
