@@ -598,6 +598,98 @@ TEST_F(ProjectOpenTest, ALockFileAnotherProgramTookAndRemovedBeforeItWasLockedIs
     EXPECT_EQ(pdtest::readFile(QFile::encodeName(lockFile).toStdString()), "another program's");
 }
 
+// A lock file that cannot be made or locked here refuses Open with the cause
+// and names the file, and nothing changes; only where no file system lock
+// exists does the project open unlocked. A link to nothing under the lock
+// file's name is named as what is in the way.
+namespace {
+struct LockFaults {
+    static inline pd::LockedFileStep step{};
+    static inline int error = 0;
+    static int Hook(pd::LockedFileStep s, const std::string& path) { return s == step && IsLockFile(path) ? error : 0; }
+};
+} // namespace
+
+TEST_F(ProjectOpenTest, ALockFileThatCannotBeMadeOrLockedRefusesOpenWithItsCause)
+{
+    MakeProjectFiles("2.2", true);
+    const QString lockFile = proj + "/.kaldorin.lock";
+    const auto before = Snapshot({proj, prog});
+    struct Case {
+        pd::LockedFileStep step;
+        int error;
+        const char* cause; // empty: the project opens, unlocked
+    };
+    const Case cases[] = {
+        {pd::LockedFileStep::Create, ENOSPC, "No space left on device"},
+        {pd::LockedFileStep::Create, EDQUOT, "Disk quota exceeded"},
+        {pd::LockedFileStep::Create, EIO, "Input/output error"},
+        {pd::LockedFileStep::Create, EMFILE, "Too many open files"},
+        {pd::LockedFileStep::Create, EACCES, "Permission denied"},
+        {pd::LockedFileStep::Lock, EIO, "Input/output error"},
+        {pd::LockedFileStep::Lock, ENOLCK, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::strerror(c.error));
+        LockFaults::step = c.step;
+        LockFaults::error = c.error;
+        {
+            const HookReset reset;
+            pd::setLockedFileHook(LockFaults::Hook);
+            const QString message =
+                "Site.prj was not opened: its lock file " + lockFile + " cannot be made here (" + c.cause + ").";
+            Open(*c.cause ? std::vector<QString>{message} : std::vector<QString>{});
+        }
+        EXPECT_EQ(SiteMapFormIsOpen, !*c.cause);
+        EXPECT_FALSE(QFile::exists(lockFile));
+        PM_CloseClick();
+        EXPECT_EQ(Snapshot({proj, prog}), before);
+    }
+
+    ASSERT_EQ(::symlink("nowhere", QFile::encodeName(lockFile).constData()), 0);
+    Open({"Site.prj may be open in another program: its lock file " + lockFile +
+          " cannot be opened here (No such file or directory). Open it once that program has closed it; if no "
+          "program has it open, the lock file's owner can remove it."});
+    EXPECT_FALSE(SiteMapFormIsOpen);
+    EXPECT_EQ(Snapshot({proj, prog}), before);
+    ASSERT_TRUE(QFile::remove(lockFile));
+    Open();
+    EXPECT_TRUE(SiteMapFormIsOpen);
+}
+
+// A lock file that can be opened here only for reading, on a file system
+// that locks only files open for writing (NFS answers EBADF): the lock
+// cannot be tested, so Open is refused with why the file cannot be opened
+// for writing. As root the second user is nobody; otherwise the lock file is
+// one its owner may only read.
+TEST_F(ProjectOpenTest, ALockFileThatCanBeOpenedOnlyForReadingWhereLocksNeedWritingRefusesOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(PrepareSecondUser("project_open_readonly_lock"));
+    if (IsSkipped())
+        return;
+    MakeProjectFiles("2.2", true);
+    ASSERT_EQ(::chmod(QFile::encodeName(proj).constData(), 0777), 0);
+    for (const QFileInfo& fi : QDir(proj).entryInfoList(QDir::Files))
+        ASSERT_EQ(::chmod(QFile::encodeName(fi.filePath()).constData(), 0666), 0);
+    const QString lockFile = proj + "/.kaldorin.lock";
+    pdtest::writeFile(QFile::encodeName(lockFile).toStdString(), "");
+    ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), 0444), 0);
+    const auto before = Snapshot({proj, prog});
+    LockFaults::step = pd::LockedFileStep::Lock;
+    LockFaults::error = EBADF;
+    const HookReset reset;
+    pd::setLockedFileHook(LockFaults::Hook);
+    const int outcome = OpenAsSecondUser(
+        {"Site.prj may be open in another program: its lock file " + lockFile +
+         " cannot be opened here (Permission denied). Open it once that program has closed it; if no program has "
+         "it open, the lock file's owner can remove it."});
+    if (outcome == 77)
+        GTEST_SKIP() << "cannot run as an unprivileged user here";
+    EXPECT_EQ(outcome, 0) << "1: another message, 2: the project opened";
+    EXPECT_EQ(Snapshot({proj, prog}), before);
+    EXPECT_TRUE(QFile::exists(lockFile));
+}
+
 TEST_F(ProjectOpenTest, OpenFinishesACommitACrashInterrupted)
 {
     MakeProjectFiles("2.2", true);
