@@ -118,8 +118,12 @@ bool TProjectLock::Acquire(const QString& folder)
                 // A link to nothing is in the way.
                 struct stat link{}, target{};
                 if (::lstat(path.constData(), &link) == 0 && S_ISLNK(link.st_mode) &&
-                    ::stat(path.constData(), &target) != 0)
-                    return refuse(errno);
+                    ::stat(path.constData(), &target) != 0) {
+                    refuse(errno);
+                    notMade_ = true;
+                    unopenableWhy_ = QStringLiteral("a link to a missing file stands in its place");
+                    return false;
+                }
                 continue; // another program made it meanwhile
             }
             if (fd < 0 && errno == EWOULDBLOCK)

@@ -36,7 +36,7 @@ public:
     // False for a folder that could not be locked (read-only, or no locks).
     bool Locked() const;
     // After a refused Acquire: the lock file that cannot be opened or locked
-    // here (another user's, a link to nothing), or made (LockFileNotMade),
+    // here (another user's), or made (LockFileNotMade: a link to nothing too),
     // and why; empty when another program holds it.
     const QString& UnopenableLockFile() const { return unopenable_; }
     const QString& UnopenableWhy() const { return unopenableWhy_; }

@@ -647,9 +647,8 @@ TEST_F(ProjectOpenTest, ALockFileThatCannotBeMadeOrLockedRefusesOpenWithItsCause
     }
 
     ASSERT_EQ(::symlink("nowhere", QFile::encodeName(lockFile).constData()), 0);
-    Open({"Site.prj may be open in another program: its lock file " + lockFile +
-          " cannot be opened here (No such file or directory). Open it once that program has closed it; if no "
-          "program has it open, the lock file's owner can remove it."});
+    Open({"Site.prj was not opened: its lock file " + lockFile +
+          " cannot be made here (a link to a missing file stands in its place)."});
     EXPECT_FALSE(SiteMapFormIsOpen);
     EXPECT_EQ(Snapshot({proj, prog}), before);
     ASSERT_TRUE(QFile::remove(lockFile));
