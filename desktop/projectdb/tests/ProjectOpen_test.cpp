@@ -359,25 +359,49 @@ TEST_F(ProjectOpenTest, TableHeldByAnotherProgram)
     }
 }
 
+namespace {
+// Ends a test's child program on every way out of the test, and closes the
+// parent's end of the pipe it reports on. pid 0: already ended.
+struct EndChild {
+    pid_t pid;
+    int fd;
+    ~EndChild()
+    {
+        ::close(fd);
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            pdtest::waitChild(pid);
+        }
+    }
+};
+} // namespace
+
 TEST_F(ProjectOpenMenuTest, AProjectOpenInAnotherProgramIsRefusedWithNothingChanged)
 {
     MakeProjectFiles("2.2", true);
     // Another program opens the project (takes the lock Open takes) and holds it.
-    int ready[2], release[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(release), 0);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0) << std::strerror(errno);
     const pid_t other = pdtest::forkChild([&] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::close(ready[0]);
         TProjectLock lock;
         const char ok = LockProjectFolder(proj, lock) ? 'y' : 'n';
         HoldProjectLock(std::move(lock));
         (void)!::write(ready[1], &ok, 1);
-        char c;
-        (void)!::read(release[0], &c, 1);
+        if (ok == 'y')
+            ::pause();
         ::_exit(0);
     });
+    ::close(ready[1]);
+    EndChild otherEnds{other, ready[0]};
+    ASSERT_GT(other, 0) << std::strerror(errno);
     char ok = 'n';
-    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
-    ASSERT_EQ(ok, 'y');
+    if (::read(ready[0], &ok, 1) != 1) {
+        otherEnds.pid = 0;
+        FAIL() << "the other program ended before it locked the project: " << pdtest::waitChild(other);
+    }
+    ASSERT_EQ(ok, 'y') << "the other program did not lock the project";
     // The held project is named as its file is written, whatever the case typed.
     const QString message =
         "Site.prj is open in another program. It can be opened here only after that program closes it.";
@@ -399,7 +423,8 @@ TEST_F(ProjectOpenMenuTest, AProjectOpenInAnotherProgramIsRefusedWithNothingChan
 
     // The other program is killed: the system dropped its lock, the project opens.
     ::kill(other, SIGKILL);
-    ::waitpid(other, nullptr, 0);
+    otherEnds.pid = 0;
+    EXPECT_EQ(pdtest::waitChild(other), "signal 9");
     Open();
     ASSERT_TRUE(SiteMapFormIsOpen);
     // Now this program holds it: another one is refused; Close lets it in.
@@ -461,18 +486,7 @@ TEST_F(ProjectOpenTest, TheProjectLockHoldsForEveryUmask)
         ::_exit(0);
     });
     ::close(ready[1]);
-    struct EndChild {
-        pid_t pid;
-        int fd;
-        ~EndChild()
-        {
-            ::close(fd);
-            if (pid > 0) {
-                ::kill(pid, SIGKILL);
-                pdtest::waitChild(pid);
-            }
-        }
-    } firstEnds{first, ready[0]};
+    EndChild firstEnds{first, ready[0]};
     ASSERT_GT(first, 0) << std::strerror(errno);
     char said[512] = {};
     const ssize_t n = ::read(ready[0], said, sizeof said - 1);
