@@ -27,6 +27,12 @@ QString FolderKey(const QString& folder)
     return canonical.isEmpty() ? QDir(folder).absolutePath() : canonical;
 }
 
+// Errors of a file system that keeps no locks.
+bool NoLocksHere(int error)
+{
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
+}
+
 TProjectLock& Held()
 {
     static TProjectLock lock;
@@ -44,7 +50,10 @@ struct TProjectLock::THold {
     pid_t owner = 0;
     ~THold()
     {
-        if (owner == ::getpid())
+        // Only while the name is still this file: never another program's.
+        struct stat opened{}, named{};
+        if (owner == ::getpid() && ::fstat(fd, &opened) == 0 && ::stat(path.constData(), &named) == 0 &&
+            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
             ::unlink(path.constData());
         ::close(fd);
     }
@@ -79,46 +88,75 @@ bool TProjectLock::Acquire(const QString& folder)
     Release();
     unopenable_.clear();
     unopenableWhy_.clear();
+    notMade_ = false;
     const QByteArray path = QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(kLockFile)));
     // Every user who can read the folder can open the file and test its
     // lock, whatever this user's umask.
     struct stat dir{};
     const mode_t mode =
         (::stat(QFile::encodeName(folder).constData(), &dir) == 0 ? mode_t(dir.st_mode & 0666) : mode_t(0644)) | 0600;
+    // Open unlocked: nothing can be written there anyway, or nothing can be locked.
+    const auto unlockedAllowed = [&](int error) {
+        return NoLocksHere(error) || ::access(QFile::encodeName(folder).constData(), W_OK) != 0;
+    };
+    const auto refuse = [&](int error) {
+        unopenable_ = QFile::decodeName(path);
+        unopenableWhy_ = QString::fromLocal8Bit(std::strerror(error));
+        return false;
+    };
     // A holder that lets go removes the file: a lock taken on a file no longer
     // under its name guards nothing, so the name is looked up again.
     for (int attempt = 0; attempt < 16; ++attempt) {
         int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+        const int writeError = fd < 0 ? errno : 0;
         if (fd < 0 && errno != ENOENT)
             fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
         const bool made = fd < 0 && errno == ENOENT;
         if (made) {
             fd = pd::makeLockedFile(path.toStdString(), mode, true);
-            if (fd < 0 && errno == EEXIST)
+            if (fd < 0 && errno == EEXIST) {
+                // A link to nothing is in the way.
+                struct stat link{}, target{};
+                if (::lstat(path.constData(), &link) == 0 && S_ISLNK(link.st_mode) &&
+                    ::stat(path.constData(), &target) != 0) {
+                    refuse(errno);
+                    notMade_ = true;
+                    unopenableWhy_ = QStringLiteral("a link to a missing file stands in its place");
+                    return false;
+                }
                 continue; // another program made it meanwhile
+            }
             if (fd < 0 && errno == EWOULDBLOCK)
                 return false; // another program took the new file first
             if (fd < 0) {
-                folder_ = FolderKey(folder); // nowhere to lock: a read-only folder, or no locks
-                return true;
+                const int e = errno;
+                if (unlockedAllowed(e)) {
+                    folder_ = FolderKey(folder);
+                    return true;
+                }
+                notMade_ = true;
+                return refuse(e);
             }
         } else if (fd < 0) {
             // Another user's lock file, perhaps held: never taken for a folder
             // with nowhere to lock.
-            unopenable_ = QFile::decodeName(path);
-            unopenableWhy_ = QString::fromLocal8Bit(std::strerror(errno));
-            return false;
-        } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const bool held = errno == EWOULDBLOCK;
+            return refuse(errno);
+        } else if (pd::lockFileNow(fd, path.toStdString()) != 0) {
+            const int e = errno;
             ::close(fd);
-            if (held)
+            if (e == EWOULDBLOCK)
                 return false;
-            folder_ = FolderKey(folder); // no locks on this file system
-            return true;
+            if (unlockedAllowed(e)) {
+                folder_ = FolderKey(folder);
+                return true;
+            }
+            // Opened only for reading, where a lock needs the file open for
+            // writing (NFS): why it could not be opened so.
+            return refuse(e == EBADF && writeError != 0 ? writeError : e);
         }
         struct stat opened{}, named{};
-        if (!made && (::fstat(fd, &opened) != 0 || ::stat(path.constData(), &named) != 0 ||
-                      opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)) {
+        if (::fstat(fd, &opened) != 0 || ::stat(path.constData(), &named) != 0 || opened.st_dev != named.st_dev ||
+            opened.st_ino != named.st_ino) {
             ::close(fd);
             continue;
         }
@@ -176,6 +214,13 @@ QString ProjectLockUnopenableMessage(const QString& prjPath, const TProjectLock&
            QStringLiteral(" may be open in another program: its lock file %1 cannot be opened here (%2). Open it "
                           "once that program has closed it; if no program has it open, the lock file's owner can "
                           "remove it.")
+               .arg(lock.UnopenableLockFile(), lock.UnopenableWhy());
+}
+
+QString ProjectLockNotMadeMessage(const QString& prjPath, const TProjectLock& lock)
+{
+    return QFileInfo(prjPath).fileName().trimmed() +
+           QStringLiteral(" was not opened: its lock file %1 cannot be made here (%2).")
                .arg(lock.UnopenableLockFile(), lock.UnopenableWhy());
 }
 

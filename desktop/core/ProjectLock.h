@@ -24,26 +24,30 @@ public:
     TProjectLock& operator=(const TProjectLock&) = delete;
 
     // Locks `folder` for this process. False when another program holds it,
-    // or when its lock file cannot be opened here (UnopenableLockFile). A
-    // folder where no lock file can be made (read-only) is not locked and
-    // gives true: no program can write its tables anyway.
+    // or when its lock file cannot be opened, made or locked here
+    // (UnopenableLockFile). A folder this user cannot write, or one on a file
+    // system without locks, is not locked and gives true: this program cannot
+    // write its tables there, or no program can lock them.
     bool Acquire(const QString& folder);
     void Release();
     // A second hold of this lock (the lock lives while either does).
     TProjectLock Duplicate() const;
     const QString& Folder() const { return folder_; }
-    // False for a folder that could not be locked (read-only).
+    // False for a folder that could not be locked (read-only, or no locks).
     bool Locked() const;
-    // After a refused Acquire: the lock file that exists but cannot be opened
-    // here (another user's), and why; empty when another program holds it.
+    // After a refused Acquire: the lock file that cannot be opened or locked
+    // here (another user's), or made (LockFileNotMade: a link to nothing too),
+    // and why; empty when another program holds it.
     const QString& UnopenableLockFile() const { return unopenable_; }
     const QString& UnopenableWhy() const { return unopenableWhy_; }
+    bool LockFileNotMade() const { return notMade_; }
 
 private:
     struct THold;
     std::shared_ptr<THold> hold_; // shared by the duplicates
     QString folder_;
     QString unopenable_, unopenableWhy_;
+    bool notMade_ = false;
 };
 
 // The lock of the open project; released when the project closes.
@@ -56,6 +60,9 @@ bool LockProjectFolder(const QString& folder, TProjectLock& lock);
 // "<file name as written> may be open in another program: its lock file ..."
 // for a lock refused because its file cannot be opened here.
 QString ProjectLockUnopenableMessage(const QString& prjPath, const TProjectLock& lock);
+// "<file name as written> was not opened: its lock file ... cannot be made
+// here (<cause>)." for a lock refused because its file cannot be made.
+QString ProjectLockNotMadeMessage(const QString& prjPath, const TProjectLock& lock);
 // "<file name as written> is open in another program. ..."
 QString ProjectOpenElsewhereMessage(const QString& prjPath);
 

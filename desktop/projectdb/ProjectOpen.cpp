@@ -140,9 +140,10 @@ bool ChooseProjectFile(bool isNew, QString& path, TProjectLock& lock)
         }
         // One program at a time on a project: nothing is changed for a second one.
         if (!LockProjectFolder(ExtractFileDir(path), lock)) {
-            ShowMessage(lock.UnopenableLockFile().isEmpty()
-                            ? ProjectOpenElsewhereMessage(ProjectFileAsWritten(path))
-                            : ProjectLockUnopenableMessage(ProjectFileAsWritten(path), lock));
+            const QString name = ProjectFileAsWritten(path);
+            ShowMessage(lock.UnopenableLockFile().isEmpty() ? ProjectOpenElsewhereMessage(name)
+                        : lock.LockFileNotMade()            ? ProjectLockNotMadeMessage(name, lock)
+                                                            : ProjectLockUnopenableMessage(name, lock));
             return false;
         }
         if (!isNew)

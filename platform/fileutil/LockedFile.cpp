@@ -12,6 +12,17 @@ namespace pd {
 
 namespace {
 
+int (*g_hook)(LockedFileStep step, const std::string& path) = nullptr;
+
+// The hook's error for `step`, set in errno; 0 to go on.
+int hookFault(LockedFileStep step, const std::string& path)
+{
+    const int e = g_hook ? g_hook(step, path) : 0;
+    if (e != 0)
+        errno = e;
+    return e;
+}
+
 std::string folderOf(const std::string& path)
 {
     const size_t slash = path.find_last_of('/');
@@ -37,7 +48,12 @@ int nameUnnamed(int fd, const std::string& path)
 int makeLockedFile(const std::string& path, mode_t mode, bool mustLock)
 {
     mode &= 07777;
-    int fd = ::open(folderOf(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    // A test's hook sees the way of a folder that takes no unnamed file.
+    int fd = -1;
+    if (g_hook)
+        errno = EOPNOTSUPP;
+    else
+        fd = ::open(folderOf(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
     if (fd >= 0) {
         if (::fchmod(fd, mode) != 0 || (::flock(fd, LOCK_EX | LOCK_NB) != 0 && mustLock)) {
             const int e = errno;
@@ -52,11 +68,13 @@ int makeLockedFile(const std::string& path, mode_t mode, bool mustLock)
     } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
         return -1;
     }
+    if (hookFault(LockedFileStep::Create, path) != 0)
+        return -1;
     fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0)
         return -1;
     ::fchmod(fd, mode);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && mustLock) {
+    if (lockFileNow(fd, path) != 0 && mustLock) {
         const int e = errno;
         // Another program that opened the new name first holds it now: the
         // name is its.
@@ -67,6 +85,18 @@ int makeLockedFile(const std::string& path, mode_t mode, bool mustLock)
         return -1;
     }
     return fd;
+}
+
+int lockFileNow(int fd, const std::string& path)
+{
+    if (hookFault(LockedFileStep::Lock, path) != 0)
+        return -1;
+    return ::flock(fd, LOCK_EX | LOCK_NB);
+}
+
+void setLockedFileHook(int (*hook)(LockedFileStep step, const std::string& path))
+{
+    g_hook = hook;
 }
 
 bool fileLockHeld(const std::string& path)

@@ -21,4 +21,19 @@ int makeLockedFile(const std::string& path, mode_t mode, bool mustLock);
 // True when another open file description holds the flock of `path`.
 bool fileLockHeld(const std::string& path);
 
+// Takes the exclusive flock of `fd`, the open file `path`, without waiting:
+// 0, or -1 with errno (EWOULDBLOCK while another open file holds it).
+int lockFileNow(int fd, const std::string& path);
+
+// The steps of makeLockedFile and lockFileNow that a test can stop or slow.
+enum class LockedFileStep {
+    Create, // a new file made under its name
+    Lock,   // its flock, or that of an open file
+};
+// For tests: called before each such step with the file's path; a non-zero
+// errno it returns makes the step fail with that error. While it is set,
+// makeLockedFile makes every file under its name, as in a folder that takes
+// no unnamed file. nullptr (the default) calls nothing.
+void setLockedFileHook(int (*hook)(LockedFileStep step, const std::string& path));
+
 } // namespace pd

@@ -12,6 +12,7 @@
 #include "../../testsupport/FolderWaits.h"
 
 #include <Child.h>
+#include <LockedFile.h>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -22,10 +23,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <grp.h>
 #include <map>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -356,25 +359,49 @@ TEST_F(ProjectOpenTest, TableHeldByAnotherProgram)
     }
 }
 
+namespace {
+// Ends a test's child program on every way out of the test, and closes the
+// parent's end of the pipe it reports on. pid 0: already ended.
+struct EndChild {
+    pid_t pid;
+    int fd;
+    ~EndChild()
+    {
+        ::close(fd);
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            pdtest::waitChild(pid);
+        }
+    }
+};
+} // namespace
+
 TEST_F(ProjectOpenMenuTest, AProjectOpenInAnotherProgramIsRefusedWithNothingChanged)
 {
     MakeProjectFiles("2.2", true);
     // Another program opens the project (takes the lock Open takes) and holds it.
-    int ready[2], release[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(release), 0);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0) << std::strerror(errno);
     const pid_t other = pdtest::forkChild([&] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::close(ready[0]);
         TProjectLock lock;
         const char ok = LockProjectFolder(proj, lock) ? 'y' : 'n';
         HoldProjectLock(std::move(lock));
         (void)!::write(ready[1], &ok, 1);
-        char c;
-        (void)!::read(release[0], &c, 1);
+        if (ok == 'y')
+            ::pause();
         ::_exit(0);
     });
+    ::close(ready[1]);
+    EndChild otherEnds{other, ready[0]};
+    ASSERT_GT(other, 0) << std::strerror(errno);
     char ok = 'n';
-    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
-    ASSERT_EQ(ok, 'y');
+    if (::read(ready[0], &ok, 1) != 1) {
+        otherEnds.pid = 0;
+        FAIL() << "the other program ended before it locked the project: " << pdtest::waitChild(other);
+    }
+    ASSERT_EQ(ok, 'y') << "the other program did not lock the project";
     // The held project is named as its file is written, whatever the case typed.
     const QString message =
         "Site.prj is open in another program. It can be opened here only after that program closes it.";
@@ -396,7 +423,8 @@ TEST_F(ProjectOpenMenuTest, AProjectOpenInAnotherProgramIsRefusedWithNothingChan
 
     // The other program is killed: the system dropped its lock, the project opens.
     ::kill(other, SIGKILL);
-    ::waitpid(other, nullptr, 0);
+    otherEnds.pid = 0;
+    EXPECT_EQ(pdtest::waitChild(other), "signal 9");
     Open();
     ASSERT_TRUE(SiteMapFormIsOpen);
     // Now this program holds it: another one is refused; Close lets it in.
@@ -437,21 +465,36 @@ TEST_F(ProjectOpenTest, TheProjectLockHoldsForEveryUmask)
         ASSERT_EQ(::chmod(QFile::encodeName(fi.filePath()).constData(), 0666), 0);
     const QString lockFile = proj + "/.kaldorin.lock";
 
-    // The first user's program holds the project.
+    // The first user's program holds the project. It says whether it took
+    // the lock, or why not, and ends with the test (or with this process).
     int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(ready), 0) << std::strerror(errno);
     const pid_t first = pdtest::forkChild([&] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::close(ready[0]);
         ::umask(077);
         TProjectLock lock;
-        const char ok = LockProjectFolder(proj, lock) ? 'y' : 'n';
+        const bool ok = LockProjectFolder(proj, lock);
+        const std::string said = ok ? "y"
+                                 : lock.UnopenableLockFile().isEmpty()
+                                     ? "n: another program holds it"
+                                     : "n: " + (lock.UnopenableLockFile() + ": " + lock.UnopenableWhy()).toStdString();
         HoldProjectLock(std::move(lock));
-        (void)!::write(ready[1], &ok, 1);
-        ::pause();
+        (void)!::write(ready[1], said.data(), said.size());
+        if (ok)
+            ::pause();
         ::_exit(0);
     });
-    char ok = 'n';
-    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
-    ASSERT_EQ(ok, 'y');
+    ::close(ready[1]);
+    EndChild firstEnds{first, ready[0]};
+    ASSERT_GT(first, 0) << std::strerror(errno);
+    char said[512] = {};
+    const ssize_t n = ::read(ready[0], said, sizeof said - 1);
+    if (n <= 0) {
+        firstEnds.pid = 0;
+        FAIL() << "the first user's program ended before it locked the project: " << pdtest::waitChild(first);
+    }
+    ASSERT_EQ(std::string(said), "y") << "the first user's program did not lock the project";
     struct stat sb{};
     ASSERT_EQ(::stat(QFile::encodeName(lockFile).constData(), &sb), 0);
     EXPECT_EQ(sb.st_mode & 0777, 0666u);
@@ -465,6 +508,7 @@ TEST_F(ProjectOpenTest, TheProjectLockHoldsForEveryUmask)
     }
     ::chmod(QFile::encodeName(proj).constData(), 0777);
     ::kill(first, SIGKILL);
+    firstEnds.pid = 0;
     EXPECT_EQ(pdtest::waitChild(first), "signal 9");
     if (held[0] == 77)
         GTEST_SKIP() << "cannot run as an unprivileged user here";
@@ -490,6 +534,173 @@ TEST_F(ProjectOpenTest, TheProjectLockHoldsForEveryUmask)
         EXPECT_EQ(refused.UnopenableLockFile(), lockFile);
         ::chmod(QFile::encodeName(lockFile).constData(), 0600);
     }
+}
+
+// The lock file made under its name, as where the folder takes no unnamed
+// file: between its create and its lock another program opens the project
+// and closes it, which removes the name. The lock this program then takes
+// on a file without a name guards nothing: it looks the name up again, so
+// that no third program finds the project free while it is open here. Close
+// removes the name only while it is still this program's file.
+namespace {
+bool IsLockFile(const std::string& path)
+{
+    return QFileInfo(QString::fromStdString(path)).fileName() == ".kaldorin.lock";
+}
+struct LetAnotherProgramIn {
+    static inline QString folder;
+    static inline int entered = 0;
+    static inline std::string otherEnded;
+    static int Hook(pd::LockedFileStep step, const std::string& path)
+    {
+        if (step != pd::LockedFileStep::Lock || !IsLockFile(path) || entered++ > 0)
+            return 0;
+        const pid_t other = pdtest::forkChild([] {
+            TProjectLock lock;
+            const bool took = lock.Acquire(folder);
+            lock.Release(); // the project closed again
+            ::_exit(took ? 0 : 1);
+        });
+        otherEnded = pdtest::waitChild(other);
+        return 0;
+    }
+};
+struct HookReset {
+    ~HookReset() { pd::setLockedFileHook(nullptr); }
+};
+// Whether another program may take the lock of `folder` now.
+bool AnotherProgramLocks(const QString& folder)
+{
+    const pid_t p = pdtest::forkChild([&] {
+        TProjectLock lock;
+        const bool took = lock.Acquire(folder);
+        lock.Release();
+        ::_exit(took ? 0 : 1);
+    });
+    return pdtest::waitChild(p) == "exit 0";
+}
+} // namespace
+
+TEST_F(ProjectOpenTest, ALockFileAnotherProgramTookAndRemovedBeforeItWasLockedIsNotHeld)
+{
+    MakeProjectFiles("2.2", true);
+    const QString lockFile = proj + "/.kaldorin.lock";
+    LetAnotherProgramIn::folder = proj;
+    LetAnotherProgramIn::entered = 0;
+    LetAnotherProgramIn::otherEnded.clear();
+    {
+        const HookReset reset;
+        pd::setLockedFileHook(LetAnotherProgramIn::Hook);
+        Open();
+    }
+    ASSERT_GT(LetAnotherProgramIn::entered, 0) << "the lock file was not made under its name";
+    EXPECT_EQ(LetAnotherProgramIn::otherEnded, "exit 0") << "the other program did not take the new file's lock";
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    EXPECT_TRUE(pd::fileLockHeld(QFile::encodeName(lockFile).toStdString())) << "the held file has no name";
+    EXPECT_FALSE(AnotherProgramLocks(proj)) << "two programs hold the project";
+    PM_CloseClick();
+    EXPECT_FALSE(QFile::exists(lockFile));
+    EXPECT_TRUE(AnotherProgramLocks(proj));
+
+    // The name taken by another file while the project is open: Close leaves it.
+    Open();
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    const QString other = proj + "/.kaldorin.lock.other";
+    pdtest::writeFile(QFile::encodeName(other).toStdString(), "another program's");
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(lockFile).constData()), 0);
+    PM_CloseClick();
+    EXPECT_EQ(pdtest::readFile(QFile::encodeName(lockFile).toStdString()), "another program's");
+}
+
+// A lock file that cannot be made or locked here refuses Open with the cause
+// and names the file, and nothing changes; only where no file system lock
+// exists does the project open unlocked. A link to nothing under the lock
+// file's name is named as what is in the way.
+namespace {
+struct LockFaults {
+    static inline pd::LockedFileStep step{};
+    static inline int error = 0;
+    static int Hook(pd::LockedFileStep s, const std::string& path) { return s == step && IsLockFile(path) ? error : 0; }
+};
+} // namespace
+
+TEST_F(ProjectOpenTest, ALockFileThatCannotBeMadeOrLockedRefusesOpenWithItsCause)
+{
+    MakeProjectFiles("2.2", true);
+    const QString lockFile = proj + "/.kaldorin.lock";
+    const auto before = Snapshot({proj, prog});
+    struct Case {
+        pd::LockedFileStep step;
+        int error;
+        const char* cause; // empty: the project opens, unlocked
+    };
+    const Case cases[] = {
+        {pd::LockedFileStep::Create, ENOSPC, "No space left on device"},
+        {pd::LockedFileStep::Create, EDQUOT, "Disk quota exceeded"},
+        {pd::LockedFileStep::Create, EIO, "Input/output error"},
+        {pd::LockedFileStep::Create, EMFILE, "Too many open files"},
+        {pd::LockedFileStep::Create, EACCES, "Permission denied"},
+        {pd::LockedFileStep::Lock, EIO, "Input/output error"},
+        {pd::LockedFileStep::Lock, ENOLCK, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::strerror(c.error));
+        LockFaults::step = c.step;
+        LockFaults::error = c.error;
+        {
+            const HookReset reset;
+            pd::setLockedFileHook(LockFaults::Hook);
+            const QString message =
+                "Site.prj was not opened: its lock file " + lockFile + " cannot be made here (" + c.cause + ").";
+            Open(*c.cause ? std::vector<QString>{message} : std::vector<QString>{});
+        }
+        EXPECT_EQ(SiteMapFormIsOpen, !*c.cause);
+        EXPECT_FALSE(QFile::exists(lockFile));
+        PM_CloseClick();
+        EXPECT_EQ(Snapshot({proj, prog}), before);
+    }
+
+    ASSERT_EQ(::symlink("nowhere", QFile::encodeName(lockFile).constData()), 0);
+    Open({"Site.prj was not opened: its lock file " + lockFile +
+          " cannot be made here (a link to a missing file stands in its place)."});
+    EXPECT_FALSE(SiteMapFormIsOpen);
+    EXPECT_EQ(Snapshot({proj, prog}), before);
+    ASSERT_TRUE(QFile::remove(lockFile));
+    Open();
+    EXPECT_TRUE(SiteMapFormIsOpen);
+}
+
+// A lock file that can be opened here only for reading, on a file system
+// that locks only files open for writing (NFS answers EBADF): the lock
+// cannot be tested, so Open is refused with why the file cannot be opened
+// for writing. As root the second user is nobody; otherwise the lock file is
+// one its owner may only read.
+TEST_F(ProjectOpenTest, ALockFileThatCanBeOpenedOnlyForReadingWhereLocksNeedWritingRefusesOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(PrepareSecondUser("project_open_readonly_lock"));
+    if (IsSkipped())
+        return;
+    MakeProjectFiles("2.2", true);
+    ASSERT_EQ(::chmod(QFile::encodeName(proj).constData(), 0777), 0);
+    for (const QFileInfo& fi : QDir(proj).entryInfoList(QDir::Files))
+        ASSERT_EQ(::chmod(QFile::encodeName(fi.filePath()).constData(), 0666), 0);
+    const QString lockFile = proj + "/.kaldorin.lock";
+    pdtest::writeFile(QFile::encodeName(lockFile).toStdString(), "");
+    ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), 0444), 0);
+    const auto before = Snapshot({proj, prog});
+    LockFaults::step = pd::LockedFileStep::Lock;
+    LockFaults::error = EBADF;
+    const HookReset reset;
+    pd::setLockedFileHook(LockFaults::Hook);
+    const int outcome = OpenAsSecondUser(
+        {"Site.prj may be open in another program: its lock file " + lockFile +
+         " cannot be opened here (Permission denied). Open it once that program has closed it; if no program has "
+         "it open, the lock file's owner can remove it."});
+    if (outcome == 77)
+        GTEST_SKIP() << "cannot run as an unprivileged user here";
+    EXPECT_EQ(outcome, 0) << "1: another message, 2: the project opened";
+    EXPECT_EQ(Snapshot({proj, prog}), before);
+    EXPECT_TRUE(QFile::exists(lockFile));
 }
 
 TEST_F(ProjectOpenTest, OpenFinishesACommitACrashInterrupted)
