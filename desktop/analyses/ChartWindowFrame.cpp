@@ -9,6 +9,7 @@
 #include "MainForm.h"
 #include "ProjectUtils.h"
 #include "RefreshFlags.h"
+#include "StringGrid.h"
 #include "TableExport.h"
 #include "TextRoom.h"
 #include "TrendUtils.h"
@@ -310,7 +311,7 @@ void TChartWindowFrame::BuildControls()
     pl->addWidget(dataApply, 1, 0);
     DataGridGroupBox = new QGroupBox(QStringLiteral("Series Concentration Data"), Pg_Data);
     auto* gl = new QVBoxLayout(DataGridGroupBox);
-    DataGrid = new QTableWidget(DataGridGroupBox);
+    DataGrid = new TStringGrid(DataGridGroupBox);
     DataGrid->horizontalHeader()->hide();
     DataGrid->verticalHeader()->hide();
     DataGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -9,6 +9,7 @@
 #include "GeneralUtils.h"
 #include "NumberFormat.h"
 #include "ProjectUtils.h"
+#include "StringGrid.h"
 #include "TableExport.h"
 #include "TextRoom.h"
 #include "TrendUtils.h"
@@ -60,7 +61,7 @@ QString TimeUnitText(const QString& id)
 
 QTableWidget* NewGrid(QWidget* parent)
 {
-    auto* g = new QTableWidget(parent);
+    auto* g = new TStringGrid(parent);
     g->horizontalHeader()->hide();
     g->verticalHeader()->hide();
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
