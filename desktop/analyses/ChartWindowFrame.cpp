@@ -183,6 +183,7 @@ void TChartWindowFrame::BuildControls()
     fl->addWidget(SB_EditChemTemplate, 1, 2);
     sl->addWidget(filter, 0, 0);
     filter->setVisible(Elements.Templates);
+    TabChain({StnTemplateComboBox, SB_EditStnTemplate, ChemTemplateComboBox, SB_EditChemTemplate});
 
     auto* units = new QGroupBox(QStringLiteral("Units"), Pg_Series);
     auto* ul = new QGridLayout(units);
@@ -499,6 +500,16 @@ void TChartWindowFrame::BuildControls()
     PaintBox->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(PaintBox, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { ChartPopupMenu->popup(PaintBox->mapToGlobal(p)); });
+}
+
+void TChartWindowFrame::TabChain(std::initializer_list<QWidget*> widgets)
+{
+    QWidget* before = nullptr;
+    for (QWidget* w : widgets) {
+        if (before)
+            setTabOrder(before, w);
+        before = w;
+    }
 }
 
 void TChartWindowFrame::ConnectControls()

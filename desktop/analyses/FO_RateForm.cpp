@@ -448,6 +448,16 @@ void TFO_RateForm::BuildRateControls()
     rgl->addStretch(1);
     ShowXaxisLabelsCheckBox->setVisible(!t);
 
+    // Tab as the eye reads: the controls added to the frame's pages and
+    // the Regression sub-page take their places before the boxes under
+    // them, and the Koc table comes before its Apply.
+    TabChain({LengthUnitsComboBox, SeriesTracerComboBox, SeriesTravelTimeComboBox});
+    TabChain({KocGrid, KocGridApplyBtn});
+    TabChain({DataApplyEventComboBox, ConcTracerComboBox, DataGridConcOptionsComboBox, DataGrid});
+    TabChain({AxisReverseCheckBox, ChartApplyBtn});
+    TabChain({ShowXaxisLabelsCheckBox, RegressionSeriesComboBox, RegressionLineStyleComboBox, SB_LineWeightUp2,
+              SB_LineWeightDown2, SlopeEditBox, InterceptEditBox});
+
     // ---- export menu
     ExportMenu = new QMenu(QStringLiteral("E&xport Tables"), FileMenu);
     HM_ExportVelocities = ExportMenu->addAction(QStringLiteral("Chemical &Velocities"));
