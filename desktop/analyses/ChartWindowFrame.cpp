@@ -2167,12 +2167,14 @@ void TChartWindowFrame::FormActivate()
     const int col = RefreshColumn();
     if (col < 1)
         return;
+    bool gridStale = false;
     auto rebuilt = [&](int cat) {
         Modified = true;
         RegenerateAllChartParams();
         RefreshFlags[cat][col] = false;
         if (PageControl->currentWidget() == Pg_Chart)
             RefreshChart();
+        gridStale = true;
     };
     if (RefreshFlags[rcStations][col])
         rebuilt(rcStations);
@@ -2201,6 +2203,9 @@ void TChartWindowFrame::FormActivate()
         UpdateSeriesComponents();
         rebuilt(rcChemistryEvents);
     }
+    // The data page shown takes the new names at once.
+    if (gridStale && PageControl->currentWidget() == Pg_Data)
+        DrawDataGrid();
 }
 
 void TChartWindowFrame::TakeOwnMarks()

@@ -801,12 +801,14 @@ void TTrendsCvsTForm::FormActivate()
         TMainForm::SetMenuVisible(MainForm->PelkDozaRorMenu, true);
     }
     const int col = rwCvsT;
+    bool gridStale = false;
     auto rebuilt = [&](int cat) {
         Modified = true;
         RefreshFlags[cat][col] = false;
         RegenerateAllChartParams();
         if (PageControl->currentWidget() == Pg_Chart)
             RefreshChart();
+        gridStale = true;
     };
     if (RefreshFlags[rcStations][col]) {
         TurnSeriesComponentEventsOff();
@@ -841,5 +843,9 @@ void TTrendsCvsTForm::FormActivate()
         FillMonitoringEventListBoxes();
         DrawDataGrid();
         rebuilt(rcChemistryEvents);
+        gridStale = false; // drawn above
     }
+    // The data page shown takes the new names at once.
+    if (gridStale && PageControl->currentWidget() == Pg_Data)
+        DrawDataGrid();
 }
