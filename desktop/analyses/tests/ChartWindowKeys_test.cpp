@@ -20,6 +20,7 @@
 #include <QTabBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace rates_test;
@@ -76,9 +77,9 @@ protected:
         RateWindowTest::TearDown();
     }
 
-    // Presses `key` until the focus leaves `page`, noting each control it
-    // reaches inside (a grid once however many cells it walks). False when it
-    // never leaves.
+    // Presses Tab (with `modifiers`) until the focus leaves `page`, noting
+    // each control it reaches inside (a grid once however many cells it
+    // walks). False when it never leaves.
     static bool Walk(QWidget* page, Qt::KeyboardModifiers modifiers, std::vector<QWidget*>& reached)
     {
         for (int presses = 0; presses < 2000; ++presses) {
