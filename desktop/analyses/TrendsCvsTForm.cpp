@@ -264,14 +264,11 @@ TTrendsCvsTForm::TTrendsCvsTForm(QWidget* parent) : TChartWindowFrame(TChartWind
     el->setColumnStretch(0, 1);
     el->setRowStretch(1, 1);
 
-    // Tab as the eye reads: the rows added above take their places, the
-    // chooser's buttons come between its two lists.
+    // Tab as the eye reads: the rows added above take their places.
     TabChain({ConcUnitsComboBox, TimeUnitsComboBox});
     TabChain({ConcUnitsComboBox2, TimeUnitsComboBox2});
     TabChain({DataApplyChemComboBox, StationComboBox2});
     TabChain({ChartApplyChemComboBox, StationComboBox3});
-    TabChain({RndSrcList, EventChooser->IncludeBtn, EventChooser->IncAllBtn, EventChooser->ExcludeBtn,
-              EventChooser->ExcAllBtn, RndDestList});
 
     // ---- handlers
     ConnectTemplateEditButtons([this](bool) { SB_EditStnTemplateClick(); });
