@@ -9,6 +9,7 @@
 #include "MainForm.h"
 #include "ProjectUtils.h"
 #include "RefreshFlags.h"
+#include "StringGrid.h"
 #include "TableExport.h"
 #include "TextRoom.h"
 #include "TrendUtils.h"
@@ -182,6 +183,7 @@ void TChartWindowFrame::BuildControls()
     fl->addWidget(SB_EditChemTemplate, 1, 2);
     sl->addWidget(filter, 0, 0);
     filter->setVisible(Elements.Templates);
+    TabChain({StnTemplateComboBox, SB_EditStnTemplate, ChemTemplateComboBox, SB_EditChemTemplate});
 
     auto* units = new QGroupBox(QStringLiteral("Units"), Pg_Series);
     auto* ul = new QGridLayout(units);
@@ -310,7 +312,7 @@ void TChartWindowFrame::BuildControls()
     pl->addWidget(dataApply, 1, 0);
     DataGridGroupBox = new QGroupBox(QStringLiteral("Series Concentration Data"), Pg_Data);
     auto* gl = new QVBoxLayout(DataGridGroupBox);
-    DataGrid = new QTableWidget(DataGridGroupBox);
+    DataGrid = new TStringGrid(DataGridGroupBox);
     DataGrid->horizontalHeader()->hide();
     DataGrid->verticalHeader()->hide();
     DataGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -498,6 +500,16 @@ void TChartWindowFrame::BuildControls()
     PaintBox->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(PaintBox, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { ChartPopupMenu->popup(PaintBox->mapToGlobal(p)); });
+}
+
+void TChartWindowFrame::TabChain(std::initializer_list<QWidget*> widgets)
+{
+    QWidget* before = nullptr;
+    for (QWidget* w : widgets) {
+        if (before)
+            setTabOrder(before, w);
+        before = w;
+    }
 }
 
 void TChartWindowFrame::ConnectControls()
@@ -2155,12 +2167,14 @@ void TChartWindowFrame::FormActivate()
     const int col = RefreshColumn();
     if (col < 1)
         return;
+    bool gridStale = false;
     auto rebuilt = [&](int cat) {
         Modified = true;
         RegenerateAllChartParams();
         RefreshFlags[cat][col] = false;
         if (PageControl->currentWidget() == Pg_Chart)
             RefreshChart();
+        gridStale = true;
     };
     if (RefreshFlags[rcStations][col])
         rebuilt(rcStations);
@@ -2189,6 +2203,9 @@ void TChartWindowFrame::FormActivate()
         UpdateSeriesComponents();
         rebuilt(rcChemistryEvents);
     }
+    // The data page shown takes the new names at once.
+    if (gridStale && PageControl->currentWidget() == Pg_Data)
+        DrawDataGrid();
 }
 
 void TChartWindowFrame::TakeOwnMarks()

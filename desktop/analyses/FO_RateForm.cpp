@@ -9,6 +9,7 @@
 #include "GeneralUtils.h"
 #include "NumberFormat.h"
 #include "ProjectUtils.h"
+#include "StringGrid.h"
 #include "TableExport.h"
 #include "TextRoom.h"
 #include "TrendUtils.h"
@@ -60,7 +61,7 @@ QString TimeUnitText(const QString& id)
 
 QTableWidget* NewGrid(QWidget* parent)
 {
-    auto* g = new QTableWidget(parent);
+    auto* g = new TStringGrid(parent);
     g->horizontalHeader()->hide();
     g->verticalHeader()->hide();
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -446,6 +447,16 @@ void TFO_RateForm::BuildRateControls()
         al->addWidget(ChartApplyBtn, al->rowCount(), 1);
     rgl->addStretch(1);
     ShowXaxisLabelsCheckBox->setVisible(!t);
+
+    // Tab as the eye reads: the controls added to the frame's pages and
+    // the Regression sub-page take their places before the boxes under
+    // them, and the Koc table comes before its Apply.
+    TabChain({LengthUnitsComboBox, SeriesTracerComboBox, SeriesTravelTimeComboBox});
+    TabChain({KocGrid, KocGridApplyBtn});
+    TabChain({DataApplyEventComboBox, ConcTracerComboBox, DataGridConcOptionsComboBox, DataGrid});
+    TabChain({AxisReverseCheckBox, ChartApplyBtn});
+    TabChain({ShowXaxisLabelsCheckBox, RegressionSeriesComboBox, RegressionLineStyleComboBox, SB_LineWeightUp2,
+              SB_LineWeightDown2, SlopeEditBox, InterceptEditBox});
 
     // ---- export menu
     ExportMenu = new QMenu(QStringLiteral("E&xport Tables"), FileMenu);

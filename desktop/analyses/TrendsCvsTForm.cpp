@@ -264,6 +264,12 @@ TTrendsCvsTForm::TTrendsCvsTForm(QWidget* parent) : TChartWindowFrame(TChartWind
     el->setColumnStretch(0, 1);
     el->setRowStretch(1, 1);
 
+    // Tab as the eye reads: the rows added above take their places.
+    TabChain({ConcUnitsComboBox, TimeUnitsComboBox});
+    TabChain({ConcUnitsComboBox2, TimeUnitsComboBox2});
+    TabChain({DataApplyChemComboBox, StationComboBox2});
+    TabChain({ChartApplyChemComboBox, StationComboBox3});
+
     // ---- handlers
     ConnectTemplateEditButtons([this](bool) { SB_EditStnTemplateClick(); });
     auto cmd = [](std::function<void()> fn) { return [fn] { RunAtCommandBoundary(fn); }; };
@@ -792,12 +798,14 @@ void TTrendsCvsTForm::FormActivate()
         TMainForm::SetMenuVisible(MainForm->PelkDozaRorMenu, true);
     }
     const int col = rwCvsT;
+    bool gridStale = false;
     auto rebuilt = [&](int cat) {
         Modified = true;
         RefreshFlags[cat][col] = false;
         RegenerateAllChartParams();
         if (PageControl->currentWidget() == Pg_Chart)
             RefreshChart();
+        gridStale = true;
     };
     if (RefreshFlags[rcStations][col]) {
         TurnSeriesComponentEventsOff();
@@ -832,5 +840,9 @@ void TTrendsCvsTForm::FormActivate()
         FillMonitoringEventListBoxes();
         DrawDataGrid();
         rebuilt(rcChemistryEvents);
+        gridStale = false; // drawn above
     }
+    // The data page shown takes the new names at once.
+    if (gridStale && PageControl->currentWidget() == Pg_Data)
+        DrawDataGrid();
 }

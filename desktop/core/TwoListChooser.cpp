@@ -118,6 +118,12 @@ TTwoListChooser::TTwoListChooser(QWidget* parent) : QWidget(parent)
     layout->addWidget(SrcList, 0, 0);
     layout->addLayout(buttons, 0, 1);
     layout->addWidget(DestList, 0, 2);
+    // Tab as the eye reads: the buttons between the two lists.
+    setTabOrder(SrcList, IncludeBtn);
+    setTabOrder(IncludeBtn, IncAllBtn);
+    setTabOrder(IncAllBtn, ExcludeBtn);
+    setTabOrder(ExcludeBtn, ExcAllBtn);
+    setTabOrder(ExcAllBtn, DestList);
     connect(IncludeBtn, &QPushButton::clicked, this, &TTwoListChooser::includeClicked);
     connect(IncAllBtn, &QPushButton::clicked, this, &TTwoListChooser::includeAllClicked);
     connect(ExcludeBtn, &QPushButton::clicked, this, &TTwoListChooser::excludeClicked);

@@ -555,6 +555,89 @@ TEST_F(ChartRedrawTest, TracerBoxesFollowARenamedChemical)
     }
 }
 
+// A chemical renamed from the project window while a chart window shows its
+// data page: activating the chart window again shows the new name at the head
+// of the series' column at once, without showing another page first.
+TEST_F(ChartRedrawTest, DataPageHeadFollowsAChemicalRenamedElsewhere)
+{
+    OpenProject();
+    pd::ScriptedDialogs dlg; // an unscripted box fails the test
+    QtWarningsFail warnings;
+    QString name = "PCE";
+    const struct {
+        const char* Name;
+        QAction* Item;
+        TChildKind Kind;
+        std::function<TChartWindowFrame*()> Window;
+        std::function<void(TChartWindowFrame*)> Define;
+    } cases[] = {
+        {"C vs X", MainForm->MM_CvsX, TChildKind::CvsX, [] { return TrendsCvsXForm; },
+         [&name](TChartWindowFrame* w) {
+             Select(w->StnTemplateComboBox, "Plume Axis");
+             Click(w->AddBtn);
+             Select(w->ChemicalComboBox, name);
+             Select(w->EventComboBox, "2019 Q1");
+         }},
+        {"C vs T", MainForm->MM_CvsT, TChildKind::CvsT, [] { return TrendsCvsTForm; },
+         [&name](TChartWindowFrame* w) {
+             auto* t = static_cast<TTrendsCvsTForm*>(w);
+             Click(t->AddBtn);
+             Select(t->ChemicalComboBox, name);
+             Select(t->StationComboBox, "MW-2");
+             ASSERT_NO_FATAL_FAILURE(ShowPage(t, t->Pg_Events));
+             Click(t->EventChooser->IncAllBtn);
+         }},
+        {"tracer", MainForm->MM_Tracer, TChildKind::Tracer, [] { return FO_TracerForm; },
+         [&name](TChartWindowFrame* w) {
+             Select(w->StnTemplateComboBox, "Plume Axis");
+             Click(w->AddBtn);
+             Select(w->ChemicalComboBox, name);
+             Select(w->EventComboBox, "2019 Q1");
+             Select(static_cast<TFO_RateForm*>(w)->SeriesTracerComboBox, "Bromide");
+         }},
+        {"Buscheck", MainForm->MM_Buschek, TChildKind::Buschek, [] { return FO_BuschekForm; },
+         [&name](TChartWindowFrame* w) {
+             Select(w->StnTemplateComboBox, "Plume Axis");
+             Click(w->AddBtn);
+             Select(w->ChemicalComboBox, name);
+             Select(w->EventComboBox, "2019 Q1");
+         }},
+    };
+    QMdiSubWindow* projectWindow = MainForm->FindChild(TChildKind::SiteMap);
+    ASSERT_NE(projectWindow, nullptr);
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Item->trigger();
+        TChartWindowFrame* w = c.Window();
+        ASSERT_NE(w, nullptr);
+        ASSERT_NO_FATAL_FAILURE(Activate(w->PageControl->tabBar()));
+        ASSERT_NO_FATAL_FAILURE(c.Define(w));
+        ASSERT_NO_FATAL_FAILURE(ShowPage(w, w->Pg_Data));
+        const auto head = [w] { return w->DataGrid->item(1, 2) ? w->DataGrid->item(1, 2)->text() : QString(); };
+        ASSERT_EQ(head(), name);
+
+        const QString renamed = "PCE-" + QString::number(++n);
+        MainForm->MdiArea->setActiveSubWindow(projectWindow);
+        {
+            ModalDriver modal;
+            modal.Expect("ProjChemicalsForm", [&](QWidget* f) {
+                auto* form = static_cast<TProjChemicalsForm*>(f);
+                RenameAndOk(form, form->ChemicalsDBGrid, "CHEM_SNAME", name, renamed);
+            });
+            MainForm->CM_List->trigger();
+        }
+        name = renamed;
+        MainForm->MdiArea->setActiveSubWindow(MainForm->FindChild(c.Kind));
+        QApplication::processEvents();
+        ASSERT_EQ(MainForm->MdiArea->activeSubWindow()->widget(), w);
+        ASSERT_EQ(w->PageControl->currentWidget(), w->Pg_Data);
+        EXPECT_EQ(head(), renamed);
+        EXPECT_EQ(w->ChemicalComboBox->currentText(), renamed);
+        analyses_test::CloseChartWindow(w, c.Kind);
+    }
+}
+
 // C vs T: "Apply to All Series" on the Chart page puts every series at
 // another station; the chart is drawn over that station's values and the
 // Axis page's boxes show the concentration axis as drawn.

@@ -1,11 +1,14 @@
 // The two-list chooser: its buttons, and which drags each list accepts.
 #include "TwoListChooser.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -83,4 +86,31 @@ TEST(TwoListChooser, DragsBetweenAndWithinTheLists)
     QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction, &text, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(c.DestList->viewport(), &enter);
     EXPECT_FALSE(enter.isAccepted());
+}
+
+// Tab goes from the available list through ">" ">>" "<" "<<" to the chosen
+// list, as the eye reads them; Shift+Tab goes back. The chooser is made
+// alone and then put into its window, as the windows that use it do.
+TEST(TwoListChooser, TabGoesThroughTheButtonsBetweenTheLists)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* c = new TTwoListChooser;
+    layout->addWidget(c);
+    c->SetLists({"A", "B"}, {false, false}, {"C"}, {false});
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    c->SrcList->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c->SrcList->hasFocus(); }));
+    const std::vector<QWidget*> order{c->SrcList,  c->IncludeBtn, c->IncAllBtn,
+                                      c->ExcludeBtn, c->ExcAllBtn, c->DestList};
+    for (size_t i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), order[i]) << "Tab " << i;
+    }
+    for (size_t i = order.size() - 1; i-- > 0;) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        ASSERT_EQ(QApplication::focusWidget(), order[i]) << "Shift+Tab to " << i;
+    }
 }
