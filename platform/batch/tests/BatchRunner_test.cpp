@@ -362,7 +362,7 @@ TEST_F(BatchStatusOnAFullDisk, GoodRunLeavesItsStatusOrTellsWhyItCannot)
             }
             const pd::BatchResult r = pd::runBatch((folder / "RUN.bat").string(), folder.string(), progs.string());
             if (!c.fullBefore) {
-                ASSERT_TRUE(fs::exists(folder / "fill.dat"));
+                ASSERT_TRUE(fs::exists(folder / "fill.dat")) << r.message;
                 EXPECT_LT(fs::file_size(folder / "fill.dat"), 1u << 20); // the disk was full
             }
             std::string message;
@@ -394,7 +394,7 @@ TEST_F(BatchStatusOnAFullDisk, StatusTheDiskRefusesIsToldAndNoneIsLeft)
     writeFile(run / "RUN.bat", "echo off\ncall ZENDRIL.exe\n");
     fs::create_symlink("/dev/full", run / "BATCHRUN.STS.tmp");
     const pd::BatchResult r = pd::runBatch((run / "RUN.bat").string(), run.string(), progs.string());
-    EXPECT_EQ(readAll(run / "trace.txt"), "ZENDRIL\n");
+    EXPECT_EQ(readAll(run / "trace.txt"), "ZENDRIL\n") << r.message;
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, "finished; cannot write BATCHRUN.STS: No space left on device");
     EXPECT_FALSE(fs::exists(fs::symlink_status(run / pd::kBatchStatusName)));
