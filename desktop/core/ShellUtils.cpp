@@ -72,6 +72,7 @@ void CopyFile(const QString& source, const QString& dest)
     }
     if (in.error() != QFileDevice::NoError)
         throw ECopyFileError(("Cannot open file " + source).toStdString());
+    // flush() first: commit() puts a file in place whose last flush failed.
     if (!out.flush() || !out.commit())
         throw ECopyFileError(("Cannot create file " + target).toStdString());
 }
