@@ -167,6 +167,9 @@ void runFenmar(cio::UnitIo& io)
     }
     io.put(kListing, " ");
     io.put(kListing, " " + std::to_string(r.steps) + " TRANSPORT STEP(S) TAKEN.  END OF RUN.");
+    // Closed here, not left to the unit table: a listing that could not be
+    // written ends the run with the write error.
+    io.close(kListing);
     io.say(" Transport simulated: " + std::to_string(r.steps) + " step(s).");
 }
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace {
 
@@ -59,8 +60,10 @@ void CopyFile(const QString& source, const QString& dest)
     if (!existing.isEmpty() && QFileInfo(existing).isDir())
         target = QDir(existing).filePath(QFileInfo(src).fileName());
     target = QString::fromStdString(pd::resolveFileNoCase(target.toStdString()));
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written beside and put in place only when whole: a copy cut short (a
+    // full disk) leaves an existing file as it was.
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
         throw ECopyFileError(("Cannot create file " + target).toStdString());
     QByteArray buf;
     while (!(buf = in.read(1 << 16)).isEmpty()) {
@@ -69,4 +72,7 @@ void CopyFile(const QString& source, const QString& dest)
     }
     if (in.error() != QFileDevice::NoError)
         throw ECopyFileError(("Cannot open file " + source).toStdString());
+    // flush() first: commit() puts a file in place whose last flush failed.
+    if (!out.flush() || !out.commit())
+        throw ECopyFileError(("Cannot create file " + target).toStdString());
 }

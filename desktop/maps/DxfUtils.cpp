@@ -4,9 +4,9 @@
 #include "FileDialogs.h"
 #include "MapUtils.h"
 
-#include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -172,12 +172,20 @@ void WriteDxfText(QByteArray& F, const QString& Text, double x, double y, double
 
 bool SaveDxfFile(const QString& path, const QByteArray& F, QString& error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(F) != F.size() || !f.flush()) {
-        error = f.errorString();
-        return false;
+    // Written beside and put in place only when whole. Unbuffered, so that the
+    // write the disk refuses is the one that tells why.
+    QSaveFile f(path);
+    bool whole = f.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    for (qint64 done = 0; whole && done < F.size();) {
+        const qint64 n = f.write(F.constData() + done, F.size() - done);
+        whole = n > 0;
+        done += std::max<qint64>(n, 0);
     }
-    return true;
+    if (whole && f.commit())
+        return true;
+    error = path + QStringLiteral(": ") + f.errorString();
+    f.cancelWriting();
+    return false;
 }
 
 void SelectDxfExportFile(const QString& RegistryValueName, bool& OK, pd::FileDialog& Dialog)

@@ -37,6 +37,7 @@ void WriteDxfText(QByteArray& F, const QString& Text, double x, double y, double
 // "E", the exponent's sign and four digits (0.75 gives " 7.5E-0001").
 QByteArray DxfExponent(double value);
 
-// Writes the buffer to a file. False (with the system's error text) when the
-// file cannot be created or written in full.
+// Writes the buffer to a file beside and puts it in place of an existing one
+// only when whole. False (with "<path>: <the system's error text>") when the
+// file cannot be created or written in full; an existing file is left as it was.
 bool SaveDxfFile(const QString& path, const QByteArray& F, QString& error);

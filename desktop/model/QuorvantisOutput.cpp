@@ -1273,8 +1273,9 @@ void TOutputMapPaintBox::PrepareLayers()
                 runTimer_->start();
             }
         }
+        // The lines of a run that failed may be cut short: they are left out.
         const QString bln = ExistingFile(ContourRunFolder() + QStringLiteral("CONTOUR.bln"));
-        if (!bln.isEmpty())
+        if (!bln.isEmpty() && ReadRunFolderState(ContourRunFolder()) != TRunState::Failed)
             contours_ = ReadContourLineFile(bln);
     }
     // The track of this model's flowpath run, started first when pending; a
@@ -1309,9 +1310,13 @@ void TOutputMapPaintBox::PaintMap()
 void TOutputMapPaintBox::PollRuns()
 {
     bool ended = false;
-    if (contourRunning_ && ReadRunFolderState(ContourRunFolder()) != TRunState::NoStatus) {
+    QString status;
+    const TRunState contour = contourRunning_ ? ReadRunFolderState(ContourRunFolder(), &status) : TRunState::NoStatus;
+    if (contour != TRunState::NoStatus) {
         contourRunning_ = false;
         ended = true;
+        if (contour == TRunState::Failed)
+            ShowMessage(QStringLiteral("The contour run failed: ") + status.trimmed());
     }
     // The domain map may have seen the flowpath run end first.
     QString failure;

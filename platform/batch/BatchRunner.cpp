@@ -71,21 +71,77 @@ bool parseCall(const std::string& rest, BatchCall& call)
     return true;
 }
 
-void writeText(const fs::path& file, const std::string& text)
+// Writes all of `text` at `offset`; false with errno set when the disk took less.
+bool writeAllAt(int fd, const std::string& text, off_t offset)
 {
-    fs::path tmp = file;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << text;
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, offset + off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        done += std::size_t(n);
     }
-    std::error_code ec;
-    fs::rename(tmp, file, ec);
+    return true;
 }
 
-BatchResult finish(const fs::path& runFolder, bool ok, const std::string& message)
+// BATCHRUN.STS, written beside (BATCHRUN.STS.tmp) and renamed into place only
+// when whole. Its room is taken when the run starts, so that a run whose
+// programs fill the disk still leaves its status.
+class StatusFile {
+public:
+    explicit StatusFile(const fs::path& file) : file_(file), tmp_(fs::path(file) += ".tmp")
+    {
+        fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd_ >= 0)
+            (void)writeAllAt(fd_, std::string(kRoom, ' '), 0);
+    }
+    ~StatusFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    StatusFile(const StatusFile&) = delete;
+    StatusFile& operator=(const StatusFile&) = delete;
+
+    // Empty, or why the status could not be written (nothing is left then).
+    std::string write(const std::string& text)
+    {
+        if (fd_ < 0)
+            fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd_ < 0)
+            return std::strerror(errno);
+        bool whole = writeAllAt(fd_, text, 0) && ::ftruncate(fd_, off_t(text.size())) == 0;
+        int err = whole ? 0 : errno;
+        if (::close(fd_) != 0 && whole) {
+            whole = false;
+            err = errno;
+        }
+        fd_ = -1;
+        if (whole && ::rename(tmp_.c_str(), file_.c_str()) != 0) {
+            whole = false;
+            err = errno;
+        }
+        if (whole)
+            return {};
+        ::unlink(tmp_.c_str());
+        return std::strerror(err);
+    }
+
+private:
+    static constexpr std::size_t kRoom = 4096;
+    fs::path file_, tmp_;
+    int fd_ = -1;
+};
+
+BatchResult finish(StatusFile& status, bool ok, const std::string& message)
 {
-    writeText(runFolder / kBatchStatusName, std::string(ok ? "OK" : "FAILED") + "\n" + message + "\n");
+    const std::string why = status.write(std::string(ok ? "OK" : "FAILED") + "\n" + message + "\n");
+    if (!why.empty())
+        return {false, message + "; cannot write " + kBatchStatusName + ": " + why};
     return {ok, message};
 }
 
@@ -290,30 +346,31 @@ BatchResult runBatch(const std::string& batchFile, const std::string& runFolderN
     } lockCloser{lockFd};
     std::error_code ec;
     fs::remove(runFolder / kBatchStatusName, ec);
+    StatusFile status(runFolder / kBatchStatusName);
 
     std::string batchPath = findFileNoCase(batchFile);
     if (batchPath.empty() && fs::path(batchFile).is_relative())
         batchPath = findFileNoCase((runFolder / batchFile).string());
     std::ifstream bin(batchPath, std::ios::binary);
     if (batchPath.empty() || !bin)
-        return finish(runFolder, false, "batch file not found: " + batchFile);
+        return finish(status, false, "batch file not found: " + batchFile);
     std::stringstream text;
     text << bin.rdbuf();
 
     BatchParse parsed = parseBatch(text.str());
     if (!parsed.error.empty())
-        return finish(runFolder, false, fs::path(batchFile).filename().string() + ": " + parsed.error);
+        return finish(status, false, fs::path(batchFile).filename().string() + ": " + parsed.error);
 
     std::string logPath = (runFolder / kBatchLogName).string();
     int logFd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (logFd < 0)
-        return finish(runFolder, false, "cannot create " + logPath);
+        return finish(status, false, "cannot create " + logPath);
 
     for (const BatchCall& call : parsed.calls) {
         std::string exe = findBatchProgram(programFolder, call.program);
         if (exe.empty()) {
             ::close(logFd);
-            return finish(runFolder, false, "program not found: " + call.program + ".exe");
+            return finish(status, false, "program not found: " + call.program + ".exe");
         }
         std::string why;
         int rc = runProgram(exe, runFolder, call.input, logFd, lockFd, why);
@@ -325,11 +382,11 @@ BatchResult runBatch(const std::string& batchFile, const std::string& runFolderN
                 message += "; see its listing file " + listing;
             logLine(logFd, message);
             ::close(logFd);
-            return finish(runFolder, false, message);
+            return finish(status, false, message);
         }
     }
     ::close(logFd);
-    return finish(runFolder, true, "finished");
+    return finish(status, true, "finished");
 }
 
 int readBatchStatus(const std::string& runFolder, std::string* message)

@@ -409,3 +409,26 @@ TEST(Fenmar, FaultsStopTheRunWithAMessage)
         EXPECT_FALSE(std::ifstream(dir + "/FENMAR.MAS").good());
     }
 }
+
+// A listing the disk refuses (the full device takes nothing; the last lines
+// are only written at the end) ends a finished run with the write error and a
+// non-zero status, not with the end message.
+TEST(Fenmar, ListingThatCannotBeWrittenEndsTheRunWithTheWriteError)
+{
+    ASSERT_EQ(std::ifstream("/dev/full").good(), true) << "no /dev/full on this machine";
+    ModelRun run;
+    run.ncol = 10;
+    run.saveTimes = {100};
+    run.solutes = {Solute{"Tracer", 0, 0, 1}};
+    const std::string dir = prepare("full-listing", run);
+    std::vector<std::string> answers = lines(readFile(dir + "/FENMAR.IN"));
+    ASSERT_EQ(answers.at(0), "FENMAR.TXT");
+    answers[0] = "/dev/full";
+    std::string in;
+    for (const std::string& a : answers)
+        in += a + "\r\n";
+    std::string out;
+    EXPECT_EQ(runIn(dir, "FENMAR", in, out), 2) << out;
+    EXPECT_NE(out.find("FENMAR: write error on \"/dev/full\""), std::string::npos) << out;
+    EXPECT_EQ(out.find("Transport simulated"), std::string::npos) << out;
+}

@@ -3,6 +3,7 @@
 #include "BatchRunner.h"
 #include "ProgramFolder.h"
 
+#include <FileSizeLimit.h>
 #include <Scratch.h>
 #include <QThread>
 
@@ -128,3 +129,34 @@ TEST_F(CopyFileTest, CopiesBytesAndReportsFailures)
 }
 
 } // namespace
+
+// A copy the disk cuts short is reported and leaves the file it would have
+// replaced whole. No file may grow past three 64 KB chunks and 100 bytes: the
+// last part of the copy, written only at its end, is refused.
+TEST(CopyFileOnAFullDisk, CopyCutShortIsReportedAndTheOldFileStaysWhole)
+{
+    const QString dir = QString::fromStdString(pdtest::scratchFolder("copyfile_full").string());
+    QByteArray data, old;
+    for (int i = 0; i < 200000; ++i)
+        data.append(char(i * 7));
+    for (int i = 0; i < 1000; ++i)
+        old.append("old grid line\r\n");
+    pdtest::writeFile((dir + "/HEAD.grd").toStdString(), std::string_view(data.constData(), data.size()));
+    pdtest::writeFile((dir + "/GWELEVS.grd").toStdString(), std::string_view(old.constData(), old.size()));
+    {
+        pdtest::FileSizeLimit limit(3 * 65536 + 100);
+        ASSERT_TRUE(limit.set()) << "the file size limit cannot be set here";
+        try {
+            CopyFile(dir + "/HEAD.grd", dir + "/GWELEVS.grd");
+            ADD_FAILURE() << "no exception";
+        } catch (const ECopyFileError& e) {
+            EXPECT_EQ(std::string(e.what()), ("Cannot create file " + dir + "/GWELEVS.grd").toStdString());
+        }
+    }
+    const std::string left = pdtest::readFile((dir + "/GWELEVS.grd").toStdString());
+    EXPECT_TRUE(left == old.toStdString()) << "the old file is now " << left.size() << " bytes long";
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files).join(" ").toStdString(), "GWELEVS.grd HEAD.grd");
+    // With room the copy replaces it.
+    CopyFile(dir + "/HEAD.grd", dir + "/GWELEVS.grd");
+    EXPECT_TRUE(pdtest::readFile((dir + "/GWELEVS.grd").toStdString()) == data.toStdString());
+}

@@ -7,12 +7,17 @@
 #include "Registry.h"
 #include "ScriptedDialogs.h"
 
+#include <FileSizeLimit.h>
 #include <crellin.h>
 
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -309,4 +314,31 @@ TEST(DxfUtils, SelectDxfExportFile)
     bool exists = false;
     EXPECT_EQ(ReadRegistryString(QStringLiteral("LastDxfTest"), &exists), QString());
     EXPECT_TRUE(exists);
+}
+
+// An export the disk cuts short leaves the old drawing whole and says which
+// file and why; with room the new drawing replaces it. No file may grow past
+// 8000 bytes here: a drawing larger than the write buffer and one within it.
+TEST(DxfSaveOnAFullDisk, OldDrawingStaysWholeAndTheMessageNamesFileAndCause)
+{
+    const QString folder = maps_test::ScratchFolder(QStringLiteral("dxf_full"));
+    const QString path = folder + QStringLiteral("/site.dxf");
+    const QByteArray old = QByteArray("  0\r\nSECTION\r\n").repeated(300);
+    for (const int size : {20000, 10000}) {
+        SCOPED_TRACE(size);
+        maps_test::WriteBytes(path, old);
+        const QByteArray F(size, 'n');
+        QString error;
+        {
+            pdtest::FileSizeLimit limit(8000);
+            ASSERT_TRUE(limit.set()) << "the file size limit cannot be set here";
+            EXPECT_FALSE(SaveDxfFile(path, F, error));
+        }
+        EXPECT_EQ(error.toStdString(), (path + QStringLiteral(": ")).toStdString() + std::strerror(EFBIG));
+        const QByteArray left = maps_test::ReadBytes(path);
+        EXPECT_TRUE(left == old) << "the old drawing is now " << left.size() << " bytes long";
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files).join(" ").toStdString(), "site.dxf");
+        ASSERT_TRUE(SaveDxfFile(path, F, error)) << error.toStdString();
+        EXPECT_TRUE(maps_test::ReadBytes(path) == F);
+    }
 }

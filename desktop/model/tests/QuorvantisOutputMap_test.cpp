@@ -572,3 +572,46 @@ TEST_F(OutputMap, PopupMenuItems)
     EXPECT_EQ(dialogs->pending(), 0u);
     EXPECT_FALSE(QFile::exists(folder + "map.dxf"));
 }
+
+namespace {
+
+class OutputMapContourRun : public OutputMap {};
+
+} // namespace
+
+// A contour run the map started fails (a full disk cut its line file short):
+// the map tells it once, and draws none of the lines that run left.
+TEST_F(OutputMapContourRun, FailedRunIsToldAndItsLinesAreNotDrawn)
+{
+    int starts = 0;
+    SetBatchHandler([&starts](const QString&, const QString&, const QString&, int) {
+        ++starts;
+        return 42;
+    });
+    ContourRunPending = true;
+    ContourMin = 0;
+    ContourMax = 20;
+    ContourInterval = 10;
+    form->PageControl->setCurrentWidget(form->Pg_Contours);
+    form->show();
+    form->Pg_ContoursShow();
+    ASSERT_EQ(starts, 1);
+    // The run ends badly, its last line cut after one point.
+    WriteText(program + "Contour/CONTOUR.bln", "2 20.0\r\n100 300\r\n700 300\r\n2 10.0\r\n100 100\r\n");
+    WriteText(program + "Contour/BATCHRUN.STS", "FAILED\r\nCONTOUR.exe failed with exit status 2\r\n");
+    QStringList told;
+    QElapsedTimer clock;
+    clock.start();
+    while (told.isEmpty() && clock.elapsed() < 5000) {
+        QThread::msleep(20);
+        told = Messages();
+    }
+    EXPECT_EQ(told.join(" | ").toStdString(), "The contour run failed: CONTOUR.exe failed with exit status 2");
+    const QColor blue(0, 0, 255);
+    EXPECT_NE(QColor(Render().pixel(300, 350)), blue);
+    form->OutputMapPaintBox->PaintMap();
+    EXPECT_NE(QColor(Render().pixel(300, 350)), blue);
+    EXPECT_EQ(Messages().join(" | ").toStdString(), "");
+    EXPECT_EQ(starts, 1);
+    SetBatchHandler({});
+}

@@ -1,5 +1,6 @@
 #include "BatchRunner.h"
 
+#include <Child.h>
 #include <Scratch.h>
 
 #include <gtest/gtest.h>
@@ -8,10 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 
 namespace fs = std::filesystem;
 
@@ -304,4 +308,95 @@ TEST_F(BatchRunnerTest, RunnerStartedByHandHoldsTheLockForItsPrograms)
     byHand.join();
     EXPECT_FALSE(pd::batchFolderBusy(run.string()));
     EXPECT_EQ(pd::readBatchStatus(run.string()), 1);
+}
+
+namespace {
+
+// The status of a run whose disk is full.
+class BatchStatusOnAFullDisk : public BatchRunnerTest {
+protected:
+    static constexpr int kNoTmpfs = 77;
+
+    // Runs `body` in a child with a tmpfs of 64 KB of its own on `at` (a
+    // private mount namespace: the mount ends with the child). How the child
+    // ended, or "no tmpfs" where none can be mounted (not root).
+    static std::string onSmallDisk(const fs::path& at, const std::function<void()>& body)
+    {
+        fs::create_directories(at);
+        const pid_t pid = pdtest::forkChild([&] {
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || ::mount("tmpfs", at.c_str(), "tmpfs", 0, "size=64k") != 0)
+                ::_exit(kNoTmpfs);
+            body();
+        });
+        if (pid < 0)
+            return "not forked";
+        const std::string end = pdtest::waitChild(pid);
+        return end == "exit " + std::to_string(kNoTmpfs) ? "no tmpfs" : end;
+    }
+};
+
+} // namespace
+
+// A good run whose program filled the disk still leaves its status whole; on a
+// disk full before the run the runner tells that the status could not be
+// written, and leaves no status that says anything else.
+TEST_F(BatchStatusOnAFullDisk, GoodRunLeavesItsStatusOrTellsWhyItCannot)
+{
+    // Fills the rest of the disk and ends well.
+    writeFile(progs / "HEXLAR", "#!/bin/sh\nhead -c 1048576 /dev/zero > fill.dat 2>/dev/null\nexit 0\n", true);
+    struct Case {
+        const char* what;
+        bool fullBefore;
+    };
+    for (const Case c : {Case{"filled by the run", false}, Case{"full before the run", true}}) {
+        SCOPED_TRACE(c.what);
+        const fs::path small = root / (std::string("small ") + (c.fullBefore ? "full" : "filled"));
+        const std::string end = onSmallDisk(small, [&] {
+            const fs::path folder = small / "Quorvant";
+            fs::create_directories(folder);
+            writeFile(folder / "RUN.bat", "echo off\r\ncall HEXLAR.exe\r\n");
+            if (c.fullBefore) {
+                std::ofstream(small / "before.dat", std::ios::binary) << std::string(1 << 20, 'x');
+                EXPECT_LT(fs::file_size(small / "before.dat"), 1u << 20);
+            }
+            const pd::BatchResult r = pd::runBatch((folder / "RUN.bat").string(), folder.string(), progs.string());
+            if (!c.fullBefore) {
+                ASSERT_TRUE(fs::exists(folder / "fill.dat")) << r.message;
+                EXPECT_LT(fs::file_size(folder / "fill.dat"), 1u << 20); // the disk was full
+            }
+            std::string message;
+            const int status = fs::is_regular_file(fs::symlink_status(folder / pd::kBatchStatusName))
+                                   ? pd::readBatchStatus(folder.string(), &message)
+                                   : -1;
+            if (c.fullBefore) {
+                EXPECT_FALSE(r.ok);
+                EXPECT_EQ(r.message, "finished; cannot write BATCHRUN.STS: No space left on device");
+                EXPECT_EQ(status, -1) << message;
+            } else {
+                EXPECT_TRUE(r.ok) << r.message;
+                EXPECT_EQ(r.message, "finished");
+                EXPECT_EQ(status, 1);
+                EXPECT_EQ(message, "finished");
+            }
+            EXPECT_FALSE(fs::exists(folder / "BATCHRUN.STS.tmp"));
+        });
+        if (end == "no tmpfs")
+            GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
+        EXPECT_EQ(end, "exit 0");
+    }
+}
+
+// The same without a small disk: the status file beside refuses every byte.
+TEST_F(BatchStatusOnAFullDisk, StatusTheDiskRefusesIsToldAndNoneIsLeft)
+{
+    ASSERT_TRUE(fs::exists("/dev/full")) << "no /dev/full on this machine";
+    writeFile(run / "RUN.bat", "echo off\ncall ZENDRIL.exe\n");
+    fs::create_symlink("/dev/full", run / "BATCHRUN.STS.tmp");
+    const pd::BatchResult r = pd::runBatch((run / "RUN.bat").string(), run.string(), progs.string());
+    EXPECT_EQ(readAll(run / "trace.txt"), "ZENDRIL\n") << r.message;
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "finished; cannot write BATCHRUN.STS: No space left on device");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(run / pd::kBatchStatusName)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(run / "BATCHRUN.STS.tmp")));
 }
