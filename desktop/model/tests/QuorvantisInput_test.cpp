@@ -1311,3 +1311,38 @@ TEST_F(ModelEditor, TabFollowsTheScreenInTheEditorDialogs)
     }
     UnregisterCommand("ProjGroupingsForm.ShowModal");
 }
+
+// Tab on the Domain and Velocity pages goes down the page as it reads.
+TEST_F(ModelEditor, TabFollowsTheScreenOnTheDomainAndVelocityPages)
+{
+    Start(true, "pages.QV");
+    TQuorvantisInputForm* f = QuorvantisInputForm;
+    f->show();
+    QApplication::setActiveWindow(f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    StnAssocCount = 1;
+    CellStnAssocs[3] = {"00002", 25};
+    VelocityInputMode = 0;
+    struct Case {
+        QWidget* page;
+        QWidget* first;
+        QStringList order;
+    } cases[] = {
+        {f->Pg_Domain, f->OptionsBtn,
+         {"OptionsBtn", "RefreshBtn", "StnAssocListBox", "StnAssocAddBtn", "StnAssocEditBtn", "StnAssocDeleteBtn",
+          "GridBtn", "FlowpathBtn", "SB_ZoomFull", "SB_MapExtents", "SB_ZoomIn", "SB_ZoomOut", "SB_PanUp",
+          "SB_PanLeft", "SB_PanRight", "SB_PanDown", "PanOffsetEditBox"}},
+        {f->Pg_Velocity, f->vInputLengthUnitsComboBox,
+         {"vInputLengthUnitsComboBox", "vInputTimeUnitsComboBox", "K, i, n", "kinConductivityEditBox",
+          "kinGradientEditBox", "kinPorosityEditBox", "kinVelocityEditBox", "=", "DispersivityEditBox1",
+          "DiffusionEditBox", "Include Retardation", "focEditBox1", "BulkDensityEditBox", "TotalPorosityEditBox",
+          "KocGrid", "Apply"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page->objectName().toStdString());
+        f->PageControl->setCurrentWidget(c.page);
+        const tabwalk::TWalk walk = tabwalk::Walk(c.first, int(c.order.size()) - 1);
+        EXPECT_EQ(walk.forward, c.order);
+        EXPECT_EQ(walk.backward, tabwalk::Reversed(c.order));
+    }
+}
