@@ -722,6 +722,8 @@ QWidget* TPropertyForm::BuildLegendPage()
     nl->addWidget(LegendAxisNameCheckBox);
     nl->addWidget(fontButton(1, names));
     nl->addWidget(LegendUnitsCheckBox);
+    // Tab reaches each Font button right after the box left of it.
+    QWidget::setTabOrder(LegendAxisNameCheckBox, FontButtons[1]);
     auto* ranges = new QGroupBox(QStringLiteral("Axis Range Labels"), c);
     auto* rl = new QHBoxLayout(ranges);
     LegendAxisRangeCheckBox = switchBox("LegendAxisRangeCheckBox", QStringLiteral("Show"), &ShowLegendAxisRange, true, ranges);
@@ -759,6 +761,7 @@ QWidget* TPropertyForm::BuildLegendPage()
     sl->addWidget(fontButton(4, stn), 0, 1);
     sl->addWidget(PositionBtn, 0, 2);
     sl->addWidget(AlignmentComboBox, 1, 0, 1, 3);
+    QWidget::setTabOrder(MapStnLabelCheckBox, FontButtons[4]);
     auto* mnames = new QGroupBox(QStringLiteral("Axis-Chemical Labels"), m);
     auto* mnl = new QHBoxLayout(mnames);
     MapAxisNameCheckBox = switchBox("MapAxisNameCheckBox", QStringLiteral("Show"), &ShowRDMapAxisName, false, mnames);
@@ -766,6 +769,7 @@ QWidget* TPropertyForm::BuildLegendPage()
     mnl->addWidget(MapAxisNameCheckBox);
     mnl->addWidget(fontButton(5, mnames));
     mnl->addWidget(MapUnitsCheckBox);
+    QWidget::setTabOrder(MapAxisNameCheckBox, FontButtons[5]);
     auto* mranges = new QGroupBox(QStringLiteral("Axis Range Labels"), m);
     auto* mrl = new QHBoxLayout(mranges);
     MapAxisRangeCheckBox = switchBox("MapAxisRangeCheckBox", QStringLiteral("Show"), &ShowRDMapAxisRange, false, mranges);

@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -47,6 +48,19 @@ QLabel* Label(const QString& text, QWidget* buddy)
     auto* l = new QLabel(text);
     l->setBuddy(buddy);
     return l;
+}
+
+// Tab goes through `controls` in the order given, then to OK and Cancel.
+void TabOrder(std::initializer_list<QWidget*> controls, QPushButton* ok, QPushButton* cancel)
+{
+    QWidget* previous = nullptr;
+    for (QWidget* w : controls) {
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+    QWidget::setTabOrder(previous, ok);
+    QWidget::setTabOrder(ok, cancel);
 }
 
 QString UnitLabel(const QString& text, const QString& unitName)
@@ -139,8 +153,8 @@ TModelDialog::TModelDialog(QWidget* parent) : QDialog(parent)
     OKBtn->setDefault(true);
     CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    // Cancel runs no entry check.
-    CancelBtn->setFocusPolicy(Qt::NoFocus);
+    // A click on Cancel runs no entry check; Tab still reaches it.
+    CancelBtn->setFocusPolicy(Qt::TabFocus);
     connect(OKBtn, &QPushButton::clicked, this, &TModelDialog::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
 }
@@ -240,6 +254,9 @@ TQuorvantisGridForm::TQuorvantisGridForm(QWidget* parent) : TModelDialog(parent)
     checks_.Real(TotalHeightEditBox, true, true);
     checks_.Real(xEditBox, false, false);
     checks_.Real(yEditBox, false, false);
+    TabOrder({TotalLengthEditBox, nGridCellsEditBox, CellLengthEditBox, TotalWidthEditBox, TotalHeightEditBox,
+              xEditBox, yEditBox},
+             OKBtn, CancelBtn);
 }
 
 void TQuorvantisGridForm::FormShow()
@@ -314,6 +331,7 @@ TQuorvantisFlowpathForm::TQuorvantisFlowpathForm(QWidget* parent) : TModelDialog
     connect(BrowseBtn, &QPushButton::clicked, this, &TQuorvantisFlowpathForm::BrowseBtnClick);
     checks_.Real(FlowpathAngleEditBox, false, false);
     checks_.Text(FlowpathFileEditBox, [](const QString& text) { return MissingFileMessage(text); });
+    TabOrder({UniformRadio, ContoursRadio, FlowpathAngleEditBox, FlowpathFileEditBox, BrowseBtn}, OKBtn, CancelBtn);
 }
 
 int TQuorvantisFlowpathForm::ItemIndex() const
@@ -334,6 +352,10 @@ void TQuorvantisFlowpathForm::FormShow()
     FlowpathFileEditBox->setText(FlowpathGridFile);
     SetItemIndex(FlowpathOption - 1);
     checks_.RememberTexts();
+    if (QAbstractButton* b = OptionsGroup->checkedButton())
+        b->setFocus();
+    else
+        UniformRadio->setFocus();
 }
 
 void TQuorvantisFlowpathForm::UpdateGroups()
@@ -412,6 +434,9 @@ TQuorvantisStationsForm::TQuorvantisStationsForm(QWidget* parent)
             UpdateCellBlock();
         return refusal;
     });
+    TabOrder({TemplateComboBox, EditTemplatesBtn, StationComboBox, xEditBox, CellBlockEditBox, CalcBtn,
+              TotalLengthEditBox, nGridCellsEditBox},
+             OKBtn, CancelBtn);
 }
 
 void TQuorvantisStationsForm::FormShow()
@@ -527,6 +552,7 @@ TQuorvantisTimeSaveForm::TQuorvantisTimeSaveForm(QWidget* parent) : TModelDialog
             return QStringLiteral("The time value cannot be greater than the length of the simulation.");
         return QString();
     });
+    TabOrder({TimeSaveEditBox, SimulationTimeEditBox}, OKBtn, CancelBtn);
 }
 
 void TQuorvantisTimeSaveForm::FormShow()
@@ -771,6 +797,11 @@ TQuorvantisInputMapForm::TQuorvantisInputMapForm(QWidget* parent)
             UpdateContourBoxes();
         return refusal;
     });
+    TabOrder({MapTitleEditBox, StnSymbolsCheckBox, StnLabelsCheckBox, GWContoursCheckBox, DomainRadios[0],
+              DomainRadios[1], DomainRadios[2], DomainRadios[3], StnTemplateComboBox, BaseMapEditBox,
+              BaseMapBrowseBtn, GWContoursEditBox, GWContoursBrowseBtn, MinElevEditBox, MinContourEditBox,
+              MaxElevEditBox, MaxContourEditBox, ContourIntervalEditBox},
+             OKBtn, CancelBtn);
 }
 
 int TQuorvantisInputMapForm::DomainIndex() const
@@ -807,6 +838,7 @@ void TQuorvantisInputMapForm::FormShow()
                                 QStringLiteral("show all stations"));
     UpdateGroups();
     checks_.RememberTexts();
+    MapTitleEditBox->setFocus();
 }
 
 void TQuorvantisInputMapForm::UpdateGroups()

@@ -51,6 +51,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -58,6 +59,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 TQuorvantisInputForm* QuorvantisInputForm = nullptr;
 
@@ -65,6 +67,17 @@ namespace {
 
 // The margin of the model map around the stations, as a fraction of their extent.
 constexpr double MapMargin = 0.15;
+
+// Tab goes through `widgets` in the order given.
+void TabOrder(std::initializer_list<QWidget*> widgets)
+{
+    QWidget* previous = nullptr;
+    for (QWidget* w : widgets) {
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
 
 pd::FileDialog& SaveDialog()
 {
@@ -876,6 +889,11 @@ void TQuorvantisInputForm::BuildDomainPage()
     auto* layout = new QHBoxLayout(Pg_Domain);
     layout->addLayout(mapColumn, 3);
     layout->addLayout(controls, 1);
+    // The column beside the map from the top, then the map's own buttons below it.
+    TabOrder({OptionsBtn, RefreshBtn, StnAssocListBox, StnAssocAddBtn, StnAssocEditBtn, StnAssocDeleteBtn, GridBtn,
+              FlowpathBtn, MapPanel->SB_ZoomFull, MapPanel->SB_MapExtents, MapPanel->SB_ZoomIn, MapPanel->SB_ZoomOut,
+              MapPanel->SB_PanUp, MapPanel->SB_PanLeft, MapPanel->SB_PanRight, MapPanel->SB_PanDown,
+              MapPanel->PanOffsetEditBox});
 
     auto click = [this](QPushButton* b, void (TQuorvantisInputForm::*fn)()) {
         connect(b, &QPushButton::clicked, this, [this, fn] { RunAtCommandBoundary([this, fn] { (this->*fn)(); }); });
@@ -1333,6 +1351,8 @@ void TQuorvantisInputForm::BuildVelocityPage()
     KocGridApplyBtn->setMaximumWidth(100);
     static_cast<QFormLayout*>(retardation->layout())->addRow(KocGridApplyBtn);
 
+    // The unit boxes stand above the choice of variables.
+    TabOrder({vInputLengthUnitsComboBox, vInputTimeUnitsComboBox, vInputK, vInputQ, vInputV});
     connect(vInputLengthUnitsComboBox, &QComboBox::activated, this, [this] {
         VelocityLengthUnitID = ChosenUnit(vInputLengthUnitsComboBox, LengthUnitItemIDs(), VelocityLengthUnitID);
         SetVelocityUnitSpecificLabelCaptions();

@@ -426,6 +426,7 @@ TProjGroupingsForm::TProjGroupingsForm(QWidget* parent) : QDialog(parent)
     opts->addStretch();
     OKBtn = new QPushButton("OK");
     OKBtn->setObjectName("OKBtn");
+    OKBtn->setDefault(true);
     auto* type = new QHBoxLayout;
     type->addWidget(Label1);
     type->addWidget(GrpTypeComboBox, 1);
@@ -475,6 +476,8 @@ void TProjGroupingsForm::FormShow()
     GrpTypeComboBox->setCurrentIndex(g.TypeIndex);
     filling_ = false;
     ShowList();
+    // Each showing starts on the type, not on the button left focused last time.
+    GrpTypeComboBox->setFocus();
 }
 
 void TProjGroupingsForm::ShowList()

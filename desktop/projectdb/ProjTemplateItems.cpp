@@ -584,6 +584,7 @@ bool TProjTemplateItemsForm::Execute()
         return false;
     Editor.FillSrcDestListBoxes();
     ShowLists();
+    Chooser->SrcList->setFocus();
     const bool ok = exec() == QDialog::Accepted;
     if (ok)
         GrpState().CurrentGrpSorted = Editor.Sorted;

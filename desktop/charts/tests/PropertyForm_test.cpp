@@ -5,6 +5,7 @@
 #include "DataModules.h"
 #include "ProjectOpen.h"
 #include "../../testsupport/GridKeys.h"
+#include "../../testsupport/TabWalk.h"
 
 #include <QDialog>
 #include <QTest>
@@ -613,4 +614,31 @@ TEST(AxisAngleHelpers, ClickAngleAndNearestAxis)
     EXPECT_EQ(n, 3);
     FindNearestAxis(axes, 4, n, 300 * kPi / 180);
     EXPECT_EQ(n, 4);
+}
+
+// Tab on the Legend and Map pages of a new set goes as the groups read: each
+// Font button right after the box left of it, then the legend panel.
+TEST_F(PropertyFormTest, TabOnTheLegendAndMapPagesFollowsTheScreen)
+{
+    NewFile();
+    struct Case {
+        int page;
+        QStringList order;
+    } cases[] = {
+        {ppLegend,
+         {"LegendAxisNameCheckBox", "FontBtn2", "LegendUnitsCheckBox", "LegendAxisRangeCheckBox", "FontBtn3",
+          "LegendTitleCheckBox", "LegendTitleTextBtn", "FontBtn1"}},
+        {ppMap,
+         {"MapStnLabelCheckBox", "FontBtn5", "PositionBtn", "AlignmentComboBox", "MapAxisNameCheckBox", "FontBtn6",
+          "MapUnitsCheckBox", "MapAxisRangeCheckBox", "FontBtn7", "MapTitleTextBtn", "FontBtn4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.order.front().toStdString());
+        W()->PageControl->setCurrentIndex(c.page);
+        auto* first = W()->findChild<QWidget*>(c.order.front());
+        ASSERT_TRUE(first);
+        const tabwalk::TWalk walk = tabwalk::Walk(first, int(c.order.size()) - 1);
+        EXPECT_EQ(walk.forward, c.order);
+        EXPECT_EQ(walk.backward, tabwalk::Reversed(c.order));
+    }
 }

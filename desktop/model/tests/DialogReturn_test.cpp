@@ -92,7 +92,7 @@ TEST(DialogReturn, PressesOnlyTheMarkedDefault)
         {"CreateProjectForm", Make<TCreateProjectForm>(), ""},
         {"ProjectDescForm", Make<TProjectDescForm>(), "OKBtn"},
         {"GrpItemNameForm", Make<TGrpItemNameForm>(), "OKBtn"},
-        {"ProjGroupingsForm", Make<TProjGroupingsForm>(), ""},
+        {"ProjGroupingsForm", Make<TProjGroupingsForm>(), "OKBtn"},
         {"ProjGroupingItemsForm", Make<TProjGroupingItemsForm>(), "OKBtn"},
         {"ProjTemplateItemsForm", Make<TProjTemplateItemsForm>(), "OKBtn"},
         {"ProjStationsForm", Make<TProjStationsForm>(), ""},

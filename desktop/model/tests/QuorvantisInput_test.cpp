@@ -2,6 +2,7 @@
 #include "ModelTestSupport.h"
 
 #include "../../maps/tests/MapsTestSupport.h"
+#include "../../testsupport/TabWalk.h"
 
 #include "Commands.h"
 #include "DataModules.h"
@@ -1205,4 +1206,143 @@ TEST_F(ModelEditor, FlowpathAndMapOptions)
     EXPECT_TRUE(ContourRunPending);
     EXPECT_FALSE(ModelBaseMapDefined);
     EXPECT_FALSE(ModelOutputsStale);
+}
+
+namespace {
+
+// Waits until the focus is on a control of `window` (shown, becoming active).
+bool FocusInWindow(QWidget* window)
+{
+    const auto inWindow = [window] {
+        return QApplication::focusWidget() && QApplication::focusWidget()->window() == window;
+    };
+    return QTest::qWaitForWindowActive(window) && QTest::qWaitFor(inWindow);
+}
+
+} // namespace
+
+// Keyboard paths through the editor's dialogs, opened by their buttons: the
+// focus they start on, and Tab once round every control (Cancel too) in the
+// order the window shows them, and Shift+Tab back. Escape then cancels.
+TEST_F(ModelEditor, TabFollowsTheScreenInTheEditorDialogs)
+{
+    Start(true, "keys.QV");
+    TQuorvantisInputForm* f = QuorvantisInputForm;
+    GridLength = 100;
+    GridWidth = GridHeight = 10;
+    GridCellCount = 10;
+    SourceX = 500;
+    SourceY = 300;
+    ShowGWContours = true;
+    SimulationTime = 50;
+    AddTimeSaveLine(f->TimeSaveListBox, "10", 10);
+    AddTimeSaveLine(f->TimeSaveListBox, "50", 50);
+    f->TimeSaveListBox->setCurrentRow(0);
+    // The template manager is there to be opened.
+    RegisterCommand("ProjGroupingsForm.ShowModal", [] {});
+    struct Case {
+        const char* window;
+        QPushButton* opener;
+        QWidget* page;
+        const char* first;  // the control the window starts on
+        QStringList order;  // from the top left control round to it again
+    } cases[] = {
+        {"Grid Properties", f->GridBtn, f->Pg_Domain, "TotalLengthEditBox",
+         {"TotalLengthEditBox", "nGridCellsEditBox", "CellLengthEditBox", "TotalWidthEditBox", "TotalHeightEditBox",
+          "xEditBox", "yEditBox", "OKBtn", "CancelBtn", "TotalLengthEditBox"}},
+        {"Flowpath Definition", f->FlowpathBtn, f->Pg_Domain, "uniform direction",
+         {"uniform direction", "FlowpathAngleEditBox", "OKBtn", "CancelBtn", "uniform direction"}},
+        {"Map Options", f->OptionsBtn, f->Pg_Domain, "MapTitleEditBox",
+         {"MapTitleEditBox", "station symbols", "station labels", "gw elevation contours", "source + flowpath",
+          "StnTemplateComboBox", "BaseMapEditBox", "BaseMapBrowseBtn", "GWContoursEditBox", "GWContoursBrowseBtn",
+          "MinElevEditBox", "MinContourEditBox", "MaxElevEditBox", "MaxContourEditBox", "ContourIntervalEditBox",
+          "OKBtn", "CancelBtn", "MapTitleEditBox"}},
+        {"Add Station Associations", f->StnAssocAddBtn, f->Pg_Domain, "StationComboBox",
+         {"TemplateComboBox", "EditTemplatesBtn", "StationComboBox", "xEditBox", "CellBlockEditBox", "CalcBtn",
+          "TotalLengthEditBox", "nGridCellsEditBox", "OKBtn", "CancelBtn", "TemplateComboBox"}},
+        {"Edit Time for Plotting C vs. X Profile", f->TimeSaveEditBtn, f->Pg_General, "TimeSaveEditBox",
+         {"TimeSaveEditBox", "SimulationTimeEditBox", "OKBtn", "CancelBtn", "TimeSaveEditBox"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        f->PageControl->setCurrentWidget(c.page);
+        QString title, started, again;
+        tabwalk::TWalk walk;
+        bool closed = false;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            title = d->windowTitle();
+            if (!FocusInWindow(d)) {
+                d->reject();
+                return;
+            }
+            started = tabwalk::FocusName();
+            QWidget* first = nullptr;
+            for (QWidget* w : d->findChildren<QWidget*>())
+                if (w->isVisible() && (w->objectName() == c.order.front() ||
+                                       (qobject_cast<QAbstractButton*>(w) &&
+                                        static_cast<QAbstractButton*>(w)->text() == c.order.front())))
+                    first = w;
+            walk = tabwalk::Walk(first, int(c.order.size()) - 1);
+            // Left with the focus on OK, as a click leaves it.
+            if (QWidget* ok = d->findChild<QWidget*>("OKBtn"))
+                ok->setFocus(Qt::MouseFocusReason);
+            gridkeys::Press(Qt::Key_Escape);
+            closed = !d->isVisible();
+        });
+        c.opener->click();
+        EXPECT_EQ(title, c.window);
+        EXPECT_EQ(started, c.first);
+        EXPECT_EQ(walk.forward, c.order);
+        EXPECT_EQ(walk.backward, tabwalk::Reversed(c.order));
+        EXPECT_TRUE(closed) << "Escape did not cancel";
+        // The next showing starts there again.
+        QTimer::singleShot(0, [&] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                if (FocusInWindow(d))
+                    again = tabwalk::FocusName();
+                d->reject();
+            }
+        });
+        c.opener->click();
+        EXPECT_EQ(again, c.first) << "on the next showing";
+    }
+    UnregisterCommand("ProjGroupingsForm.ShowModal");
+}
+
+// Tab on the Domain and Velocity pages goes down the page as it reads.
+TEST_F(ModelEditor, TabFollowsTheScreenOnTheDomainAndVelocityPages)
+{
+    Start(true, "pages.QV");
+    TQuorvantisInputForm* f = QuorvantisInputForm;
+    f->show();
+    QApplication::setActiveWindow(f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    StnAssocCount = 1;
+    CellStnAssocs[3] = {"00002", 25};
+    VelocityInputMode = 0;
+    struct Case {
+        QWidget* page;
+        QWidget* first;
+        QStringList order;
+    } cases[] = {
+        {f->Pg_Domain, f->OptionsBtn,
+         {"OptionsBtn", "RefreshBtn", "StnAssocListBox", "StnAssocAddBtn", "StnAssocEditBtn", "StnAssocDeleteBtn",
+          "GridBtn", "FlowpathBtn", "SB_ZoomFull", "SB_MapExtents", "SB_ZoomIn", "SB_ZoomOut", "SB_PanUp",
+          "SB_PanLeft", "SB_PanRight", "SB_PanDown", "PanOffsetEditBox"}},
+        {f->Pg_Velocity, f->vInputLengthUnitsComboBox,
+         {"vInputLengthUnitsComboBox", "vInputTimeUnitsComboBox", "K, i, n", "kinConductivityEditBox",
+          "kinGradientEditBox", "kinPorosityEditBox", "kinVelocityEditBox", "=", "DispersivityEditBox1",
+          "DiffusionEditBox", "Include Retardation", "focEditBox1", "BulkDensityEditBox", "TotalPorosityEditBox",
+          "KocGrid", "Apply"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page->objectName().toStdString());
+        f->PageControl->setCurrentWidget(c.page);
+        const tabwalk::TWalk walk = tabwalk::Walk(c.first, int(c.order.size()) - 1);
+        EXPECT_EQ(walk.forward, c.order);
+        EXPECT_EQ(walk.backward, tabwalk::Reversed(c.order));
+    }
 }

@@ -13,12 +13,15 @@
 #include "TextRoom.h"
 #include "TwoListChooser.h"
 
+#include "../../testsupport/TabWalk.h"
+
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -310,4 +313,87 @@ TEST_F(GroupingWindowsTest, TheMapFollowsTheTemplatesManager)
     EXPECT_EQ(SiteMapStnTemplateID, "00000");
     EXPECT_EQ(names().size(), StationCount);
     EXPECT_EQ(SiteMapTitle, project + "  (All Stations)");
+}
+
+// By keyboard alone: the templates manager starts each showing on its type,
+// even when "..." had the focus when it was last left; Return there and in
+// the entry box acts as OK and never opens the member editor. The template
+// editor starts on its list of available entries.
+TEST_F(GroupingWindowsTest, ReturnInTheTemplatesManagerIsOkAndTheTemplateEditorStartsOnItsList)
+{
+    if (!projectcopy::ExampleBuilt())
+        GTEST_SKIP() << "the build has not written the example project";
+    ASSERT_NO_FATAL_FAILURE(OpenExample());
+    // OK marks the chemical templates of an open C vs T window.
+    TrendsCvsTFormIsOpen = true;
+    // Any other modal window a key opens is noted and closed.
+    QStringList opened;
+    QTimer closer;
+    QPointer<QWidget> manager;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (w && manager && w != manager) {
+            opened << w->windowTitle();
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->reject();
+        }
+    });
+    closer.start(5);
+    const auto focusIn = [](QWidget* w) {
+        const auto inWindow = [w] { return QApplication::focusWidget() && QApplication::focusWidget()->window() == w; };
+        return QTest::qWaitForWindowActive(w) && QTest::qWaitFor(inWindow);
+    };
+    ModalDriver modal;
+    // Left with the focus on "..." by the close box.
+    modal.Expect("ProjGroupingsForm", [&](QWidget* w) {
+        ASSERT_TRUE(gridkeys::FocusReady(w->findChild<QWidget*>("GrpListComboBox")));
+        gridkeys::Press(Qt::Key_Tab);
+        EXPECT_EQ(tabwalk::FocusName(), "SB_Selections");
+        static_cast<QDialog*>(w)->reject();
+    });
+    MainForm->CM_Templates->trigger();
+    EXPECT_EQ(modal.Pending(), 0u);
+    struct Case {
+        const char* box;  // given the focus; none: where the window starts
+        const char* start;
+    } cases[] = {{nullptr, "GrpTypeComboBox"}, {"GrpTypeComboBox", "GrpTypeComboBox"},
+                 {"GrpListComboBox", "GrpListComboBox"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        ClearRefreshFlags();
+        QString start;
+        modal.Expect("ProjGroupingsForm", [&](QWidget* w) {
+            manager = w;
+            if (c.box)
+                ASSERT_TRUE(gridkeys::FocusReady(w->findChild<QWidget*>(c.box)));
+            else
+                ASSERT_TRUE(focusIn(w)) << "the window never took the focus";
+            start = tabwalk::FocusName();
+            QTimer::singleShot(0, [] { gridkeys::Press(Qt::Key_Return); });
+        });
+        MainForm->CM_Templates->trigger();
+        EXPECT_EQ(modal.Pending(), 0u);
+        EXPECT_EQ(start, c.start);
+        EXPECT_TRUE(RefreshFlags[rcChemicalTemplates][rwCvsT]) << "Return did not act as OK";
+        EXPECT_EQ(opened, QStringList());
+        opened.clear();
+    }
+    manager = nullptr;
+
+    QString started;
+    modal.Expect("ProjGroupingsForm", [&](QWidget* w) {
+        QTimer::singleShot(0, static_cast<TProjGroupingsForm*>(w)->SB_Selections, &QToolButton::click);
+    });
+    modal.Expect("ProjTemplateItemsForm", [&](QWidget* w) {
+        if (focusIn(w)) {
+            started = tabwalk::FocusName();
+            gridkeys::Press(Qt::Key_Escape);
+        } else {
+            static_cast<QDialog*>(w)->reject();
+        }
+    });
+    modal.Expect("ProjGroupingsForm", [&](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    MainForm->CM_Templates->trigger();
+    EXPECT_EQ(modal.Pending(), 0u);
+    EXPECT_EQ(started, "StnSrcList");
 }
