@@ -6,6 +6,7 @@
 #include "NumberFormat.h"
 #include "PerIDTables.h"
 #include "ProjectUtils.h"
+#include "ShellUtils.h"
 #include "WorkTables.h"
 
 #include <QComboBox>
@@ -319,7 +320,7 @@ bool CopyTempTablesToCHEMbase()
         QSaveFile max(QDir(GlobalFolder()).filePath(kMaxFile));
         if (!max.open(QIODevice::WriteOnly | QIODevice::Truncate)
             || max.write(QByteArray::number(std::max(MaxChemID, ReadCHEMbaseMax())) + "\r\n") < 0
-            || !max.commit()) {
+            || !CommitSaveFile(max)) {
             ShowMessage(QStringLiteral("ERROR: Could not write %1 - CHEMbase was not changed.").arg(kMaxFile));
             return false;
         }

@@ -72,7 +72,12 @@ void CopyFile(const QString& source, const QString& dest)
     }
     if (in.error() != QFileDevice::NoError)
         throw ECopyFileError(("Cannot open file " + source).toStdString());
-    // flush() first: commit() puts a file in place whose last flush failed.
-    if (!out.flush() || !out.commit())
+    if (!CommitSaveFile(out))
         throw ECopyFileError(("Cannot create file " + target).toStdString());
+}
+
+bool CommitSaveFile(QSaveFile& file)
+{
+    // Not committed, the file beside is removed with the QSaveFile.
+    return file.flush() && file.commit();
 }

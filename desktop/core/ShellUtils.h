@@ -36,3 +36,8 @@ public:
 // takes the source's file name. Throws ECopyFileError "Cannot open file <name>"
 // or "Cannot create file <name>".
 void CopyFile(const QString& source, const QString& dest);
+
+// Puts a file written beside in place only when all of it reached the disk:
+// QSaveFile::commit alone puts a file in place whose last buffered write
+// failed (a full disk). False: nothing was replaced, the file's error says why.
+bool CommitSaveFile(class QSaveFile& file);

@@ -3,6 +3,7 @@
 #include "DiagramProperties.h"
 #include "DialogSeam.h"
 #include "NumberFormat.h"
+#include "ShellUtils.h"
 
 #include <CaseFile.h>
 
@@ -141,7 +142,7 @@ bool TTextWriter::SaveToFile(const QString& path) const
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return CommitSaveFile(file);
 }
 
 TTextReader::TTextReader(const QByteArray& bytes)

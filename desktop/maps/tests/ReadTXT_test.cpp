@@ -1,6 +1,9 @@
 #include "NumberFormat.h"
 #include "ReadTXT.h"
+#include "FileSizeLimit.h"
+#include "Scratch.h"
 
+#include <QDir>
 #include <QFontInfo>
 
 #include <gtest/gtest.h>
@@ -112,4 +115,32 @@ TEST(BooleanNumbers, OnlyOneIsTrue)
         EXPECT_FALSE(IntegerToBoolean(i));
     EXPECT_EQ(BooleanToInteger(true), 1);
     EXPECT_EQ(BooleanToInteger(false), 0);
+}
+
+// A text file saved over an old one on a disk that fills part-way (the
+// table export, the chart settings): refused, and the old file stays whole,
+// whether the new text is small enough to wait in the write buffer until the
+// end or not.
+TEST(TextWriter, SaveCutShortKeepsTheOldFile)
+{
+    const QString dir = QString::fromStdString(pdtest::scratchFolder("textwriter_full").string());
+    const QString path = dir + "/Table.txt";
+    const std::string old(2000, 'o');
+    for (const int lines : {3, 20000}) {
+        SCOPED_TRACE(lines);
+        pdtest::writeFile(path.toStdString(), old);
+        TTextWriter w;
+        for (int i = 0; i < lines; ++i)
+            w.WriteLine(QStringLiteral("1.5\t2.5"));
+        {
+            pdtest::FileSizeLimit limit(8);
+            ASSERT_TRUE(limit.set()) << "the file size limit cannot be set here";
+            EXPECT_FALSE(w.SaveToFile(path));
+        }
+        const std::string left = pdtest::readFile(path.toStdString());
+        EXPECT_TRUE(left == old) << "the old file is now " << left.size() << " bytes long";
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files).join(" ").toStdString(), "Table.txt");
+        ASSERT_TRUE(w.SaveToFile(path));
+        EXPECT_EQ(pdtest::readFile(path.toStdString()).size(), size_t(lines) * 9);
+    }
 }
