@@ -239,9 +239,11 @@ void TProjRoundsForm::FillRoundComboBox()
         if (selected < 0) {
             selected = 0;
             current = RoundIDs.front();
-            // A mark on an event beyond the list gives way: one row carries DEFAULT.
-            if (MarkDefaultEvent(t, current))
+            if (FindEventRow(t, current))
                 TakeTemplates(t);
+            // A mark on an event beyond the list gives way: one row carries DEFAULT.
+            // A refused mark is told; the first event is shown all the same.
+            StoreEvents(t, [&] { MarkDefaultEvent(t, current); }, false);
         }
         RoundComboBox->setCurrentIndex(selected);
     }
@@ -397,22 +399,34 @@ void TProjRoundsForm::EditCurrentEventRow(const std::function<void(pd::DbfTable&
     CloseAndClearIndex(t);
 }
 
-void TProjRoundsForm::PostEventRow(pd::DbfTable& t, const std::function<void(pd::DbfTable&)>& set, bool refusalTold)
+bool TProjRoundsForm::PostEventRow(pd::DbfTable& t, const std::function<void(pd::DbfTable&)>& set, bool refusalTold)
+{
+    return StoreEvents(
+        t,
+        [&] {
+            t.edit();
+            set(t);
+            t.post();
+        },
+        refusalTold);
+}
+
+bool TProjRoundsForm::StoreEvents(pd::DbfTable& t, const std::function<void()>& change, bool refusalTold)
 {
     try {
-        t.edit();
-        set(t);
-        t.post();
-        CloseAndClearIndex(t); // writes the post
+        change();
+        CloseAndClearIndex(t); // writes the posts
+        return true;
     } catch (const pd::DbfError& e) {
         t.cancel();
         if (!refusalTold || !dynamic_cast<const pd::DbfUndoError*>(&e))
             ShowMessage(QString::fromStdString(e.what()));
         try {
-            CloseAndClearIndex(t); // drops the post whose write failed
+            CloseAndClearIndex(t); // drops the posts whose write failed
         } catch (const pd::DbfError&) {
-            // its write, refused again as told
+            // their write, refused again as told
         }
+        return false;
     }
 }
 

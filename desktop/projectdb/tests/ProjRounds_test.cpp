@@ -7,8 +7,41 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QtTest/QTest>
+
+#include <cerrno>
 
 using namespace projdb_test;
+
+namespace {
+
+// Any Qt warning fails the running test (but the offscreen platform's note
+// that it cannot propagate size hints).
+class FailOnQtWarnings {
+public:
+    FailOnQtWarnings() { previous_ = qInstallMessageHandler(&Handler); }
+    ~FailOnQtWarnings() { qInstallMessageHandler(previous_); }
+
+private:
+    static void Handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg && !message.contains(QLatin1String("propagateSizeHints")))
+            ADD_FAILURE() << "Qt warning: " << message.toStdString();
+        if (previous_)
+            previous_(type, context, message);
+    }
+    static inline QtMessageHandler previous_ = nullptr;
+};
+
+// Every new file of this table fails with a full disk while it is set.
+QString RefusedTable;
+
+int RefuseTheTable(pd::DbfWriteStep step, const std::string& path)
+{
+    return step == pd::DbfWriteStep::Create && QString::fromStdString(path).endsWith("/" + RefusedTable) ? ENOSPC : 0;
+}
+
+} // namespace
 
 class ChooserTest : public ChooserTestBase<TProjRoundsForm> {
 protected:
@@ -199,4 +232,42 @@ TEST_F(ChooserTest, AnEventListBeyondItsEntriesStopsThere)
     EXPECT_EQ(CurrentRoundID, "00001"); // the first marked instead, and only it
     EXPECT_EQ(RowsWith("RND_CHEM.dbf", 4, "True"), 1);
     EXPECT_EQ(Stored("RND_CHEM.dbf").front(), "00001|||E00001|True|||||");
+}
+
+// Opened with no event marked while the events table refuses its writes: the
+// refused mark is told once, the first event is shown with its templates and
+// nothing is stored; the boxes react to the keys afterwards.
+TEST_F(ChooserTest, ARefusedMarkOfTheFirstEventIsToldAndTheBoxesStillReact)
+{
+    FailOnQtWarnings warnings;
+    AddEvent("00001", "B", false, "00001");
+    AddEvent("00002", "A", false, "00002");
+    AddTemplate(true, "00001", "North", {"00001"});
+    AddTemplate(true, "00002", "South", {"00002"});
+    const auto stored = Events();
+    {
+        pd::ScriptedDialogs rec(pd::ScriptedDialogs::Unscripted::Record);
+        RefusedTable = "RND_CHEM.dbf";
+        pd::setDbfWriteFaultHook(RefuseTheTable);
+        EXPECT_NO_THROW(form->FormShow());
+        pd::setDbfWriteFaultHook(nullptr);
+        ASSERT_EQ(rec.texts().size(), 1) << rec.texts().join(" | ").toStdString();
+        EXPECT_TRUE(rec.texts()[0].startsWith("RND_CHEM.dbf: ")) << rec.texts()[0].toStdString();
+    }
+    EXPECT_EQ(Events(), stored);
+    EXPECT_EQ(CurrentRoundID, "00002");
+    EXPECT_EQ(form->RoundComboBox->currentText(), "A");
+    EXPECT_EQ(form->StnTemplateComboBox->currentText(), "South");
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->StnTemplateComboBox->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->StnTemplateComboBox->hasFocus(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(CurrentStnTemplateID, "00001");
+    EXPECT_EQ(Events(), (std::vector<std::string>{"00001|||B|False|||00001||", "00002|||A|False|||00001||"}));
+    form->RoundComboBox->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->RoundComboBox->hasFocus(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(CurrentRoundID, "00001");
+    EXPECT_EQ(Events(), (std::vector<std::string>{"00001|||B|True|||00001||", "00002|||A|False|||00001||"}));
 }
