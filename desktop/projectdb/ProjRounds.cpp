@@ -239,9 +239,11 @@ void TProjRoundsForm::FillRoundComboBox()
         if (selected < 0) {
             selected = 0;
             current = RoundIDs.front();
-            // A mark on an event beyond the list gives way: one row carries DEFAULT.
-            if (MarkDefaultEvent(t, current))
+            if (FindEventRow(t, current))
                 TakeTemplates(t);
+            // A mark on an event beyond the list gives way: one row carries DEFAULT.
+            // A refused mark is told; the first event is shown all the same.
+            StoreEvents(t, [&] { MarkDefaultEvent(t, current); }, false);
         }
         RoundComboBox->setCurrentIndex(selected);
     }
@@ -300,12 +302,24 @@ void TProjRoundsForm::RoundComboBoxChange(int index)
     if (filling_ || index < 0 || index >= RoundIDs.size())
         return;
     QString& current = *cfg_.CurrentID;
+    const QString was = current, wasStn = CurrentStnTemplateID, wasChem = CurrentChemTemplateID;
+    // A choice the table refuses is undone: the boxes show what is stored.
+    const auto refused = [&] {
+        current = was;
+        CurrentStnTemplateID = wasStn;
+        CurrentChemTemplateID = wasChem;
+        const int i = int(RoundIDs.indexOf(was));
+        if (i >= 0)
+            RoundComboBox->setCurrentIndex(i);
+    };
     current = RoundIDs[index];
     pd::DbfTable t;
     SetTableProperties(t, ProjectFolder(), cfg_.DescTable, QString(), pd::DbfTableType::DBase, true);
     OpenTable(t, TableOpenError);
-    if (TableOpenError)
+    if (TableOpenError) {
+        refused();
         return;
+    }
     if (MarkDefaultEvent(t, current)) {
         TakeTemplates(t);
     } else {
@@ -316,6 +330,7 @@ void TProjRoundsForm::RoundComboBoxChange(int index)
         t.applyUpdates();
     } catch (const pd::DbfError& e) {
         ShowMessage(QString::fromStdString(e.what()));
+        refused();
     }
     CloseAndClearIndex(t);
     SetTemplateIndex();
@@ -341,7 +356,38 @@ void TProjRoundsForm::ChooseTemplate(int index, bool stations)
     if (filling_ || index < 0 || index >= ids.size())
         return;
     QString& current = stations ? CurrentStnTemplateID : CurrentChemTemplateID;
+    const QString was = current;
     current = ids[index];
+    // A choice the tables refuse is undone: the tables and the box keep what is stored.
+    const auto refused = [&] {
+        current = was;
+        const int i = int(ids.indexOf(was));
+        (stations ? StnTemplateComboBox : ChemTemplateComboBox)->setCurrentIndex(i >= 0 ? i : int(ids.size()) - 1);
+    };
+    const QString& event = *cfg_.CurrentID;
+    const QString field = stations ? QStringLiteral("TMPL_STN") : QStringLiteral("TMPL_CHEM");
+    // The event's row is written first: when it is refused the template's mark stays.
+    bool located = false;
+    QString stored;
+    const auto storeInEvent = [&](QString id, bool refusalTold) {
+        pd::DbfTable t;
+        SetTableProperties(t, ProjectFolder(), cfg_.DescTable, cfg_.IDTag);
+        OpenTable(t, TableOpenError);
+        if (TableOpenError)
+            return false;
+        located = FindEventRow(t, event);
+        bool ok = true;
+        if (located) {
+            stored = FieldText(t, field);
+            ok = PostEventRow(t, [&](pd::DbfTable& row) { SetFieldText(row, field, id); }, refusalTold);
+        }
+        CloseAndClearIndex(t);
+        return ok;
+    };
+    if (event != kNone && !storeInEvent(current, false)) {
+        refused();
+        return;
+    }
     bool error = false;
     if (current != kNone) {
         pd::DbfTable t;
@@ -349,25 +395,15 @@ void TProjRoundsForm::ChooseTemplate(int index, bool stations)
                                   QStringLiteral("ByGrpID"), pd::DbfTableType::DBase,
                                   stations ? QStringLiteral("TMS_ID") : QStringLiteral("TMC_ID"), current, error);
     }
-    const QString& event = *cfg_.CurrentID;
-    if (event == kNone)
-        return;
-    pd::DbfTable t;
-    SetTableProperties(t, ProjectFolder(), cfg_.DescTable, cfg_.IDTag);
-    OpenTable(t, TableOpenError);
-    if (TableOpenError)
-        return;
-    if (FindEventRow(t, event)) {
-        const QString field = stations ? QStringLiteral("TMPL_STN") : QStringLiteral("TMPL_CHEM");
-        // A refusal that marking the template met was told already.
-        PostEventRow(t, [&](pd::DbfTable& row) { SetFieldText(row, field, current); }, error);
-    } else {
+    // A mark refused (and told) takes the event's template back; a refusal
+    // of a save not undone met there was told already.
+    if (error && (!located || storeInEvent(stored, true)))
+        refused();
+    if (event != kNone && !located)
         ShowMessage(QStringLiteral("ERROR - %1 ID %2 could not be located in %3: %4.")
                         .arg(cfg_.ItemWord, event, cfg_.DescTable,
                              stations ? QStringLiteral("StnTemplateComboBoxChange")
                                       : QStringLiteral("ChemTemplateComboBoxChange")));
-    }
-    CloseAndClearIndex(t);
 }
 
 void TProjRoundsForm::StnTemplateComboBoxChange(int index)
@@ -397,22 +433,34 @@ void TProjRoundsForm::EditCurrentEventRow(const std::function<void(pd::DbfTable&
     CloseAndClearIndex(t);
 }
 
-void TProjRoundsForm::PostEventRow(pd::DbfTable& t, const std::function<void(pd::DbfTable&)>& set, bool refusalTold)
+bool TProjRoundsForm::PostEventRow(pd::DbfTable& t, const std::function<void(pd::DbfTable&)>& set, bool refusalTold)
+{
+    return StoreEvents(
+        t,
+        [&] {
+            t.edit();
+            set(t);
+            t.post();
+        },
+        refusalTold);
+}
+
+bool TProjRoundsForm::StoreEvents(pd::DbfTable& t, const std::function<void()>& change, bool refusalTold)
 {
     try {
-        t.edit();
-        set(t);
-        t.post();
-        CloseAndClearIndex(t); // writes the post
+        change();
+        CloseAndClearIndex(t); // writes the posts
+        return true;
     } catch (const pd::DbfError& e) {
         t.cancel();
         if (!refusalTold || !dynamic_cast<const pd::DbfUndoError*>(&e))
             ShowMessage(QString::fromStdString(e.what()));
         try {
-            CloseAndClearIndex(t); // drops the post whose write failed
+            CloseAndClearIndex(t); // drops the posts whose write failed
         } catch (const pd::DbfError&) {
-            // its write, refused again as told
+            // their write, refused again as told
         }
+        return false;
     }
 }
 

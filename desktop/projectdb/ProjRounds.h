@@ -104,9 +104,12 @@ private:
     // opened or is empty.
     void EditCurrentEventRow(const std::function<void(pd::DbfTable&)>& set, const QString& missing);
     // The row at the cursor changed by `set`, posted and written (the table
-    // is closed). A write the table refuses (a full disk, a save not undone)
-    // is told once: not at all for a save not undone when `refusalTold`.
-    void PostEventRow(pd::DbfTable& t, const std::function<void(pd::DbfTable&)>& set, bool refusalTold);
+    // is closed); false when refused (StoreEvents).
+    bool PostEventRow(pd::DbfTable& t, const std::function<void(pd::DbfTable&)>& set, bool refusalTold);
+    // The posts of `change` written (the table is closed); false when
+    // refused. A write the table refuses (a full disk, a save not undone) is
+    // told once: not at all for a save not undone when `refusalTold`.
+    bool StoreEvents(pd::DbfTable& t, const std::function<void()>& change, bool refusalTold);
     // DEFAULT moves to the row of `id` (the cursor left there); false when
     // no row has it.
     bool MarkDefaultEvent(pd::DbfTable& t, const QString& id);

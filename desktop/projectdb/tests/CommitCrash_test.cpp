@@ -1326,7 +1326,8 @@ TEST_F(SaveNotUndoneTest, EveryWindowRefusesToSaveOverASaveNotUndone)
 
 // The events window while a save of the project is not undone, used with keys
 // and the mouse: choosing a template or an orientation says so once and lets
-// nothing out of the window; Close closes it, storing nothing.
+// nothing out of the window (a template box returns to the stored choice);
+// Close closes it, storing nothing.
 TEST_F(SaveNotUndoneTest, TheEventsWindowTellsARefusalOnceAndCloses)
 {
     ASSERT_NO_FATAL_FAILURE(FailAStationListSave());
@@ -1349,7 +1350,7 @@ TEST_F(SaveNotUndoneTest, TheEventsWindowTellsARefusalOnceAndCloses)
         const int was = box->currentIndex();
         rec->clearCalls();
         QTest::keyClick(QApplication::focusWidget(), was > 0 ? Qt::Key_Up : Qt::Key_Down);
-        EXPECT_NE(box->currentIndex(), was);
+        EXPECT_EQ(box->currentIndex(), was);
         toldOnce("template chosen");
     }
     QTest::mouseClick(form.StationsRadio, Qt::LeftButton, {}, QPoint(6, form.StationsRadio->height() / 2));

@@ -7,8 +7,41 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QtTest/QTest>
+
+#include <cerrno>
 
 using namespace projdb_test;
+
+namespace {
+
+// Any Qt warning fails the running test (but the offscreen platform's note
+// that it cannot propagate size hints).
+class FailOnQtWarnings {
+public:
+    FailOnQtWarnings() { previous_ = qInstallMessageHandler(&Handler); }
+    ~FailOnQtWarnings() { qInstallMessageHandler(previous_); }
+
+private:
+    static void Handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg && !message.contains(QLatin1String("propagateSizeHints")))
+            ADD_FAILURE() << "Qt warning: " << message.toStdString();
+        if (previous_)
+            previous_(type, context, message);
+    }
+    static inline QtMessageHandler previous_ = nullptr;
+};
+
+// Every new file of this table fails with a full disk while it is set.
+QString RefusedTable;
+
+int RefuseTheTable(pd::DbfWriteStep step, const std::string& path)
+{
+    return step == pd::DbfWriteStep::Create && QString::fromStdString(path).endsWith("/" + RefusedTable) ? ENOSPC : 0;
+}
+
+} // namespace
 
 class ChooserTest : public ChooserTestBase<TProjRoundsForm> {
 protected:
@@ -199,4 +232,118 @@ TEST_F(ChooserTest, AnEventListBeyondItsEntriesStopsThere)
     EXPECT_EQ(CurrentRoundID, "00001"); // the first marked instead, and only it
     EXPECT_EQ(RowsWith("RND_CHEM.dbf", 4, "True"), 1);
     EXPECT_EQ(Stored("RND_CHEM.dbf").front(), "00001|||E00001|True|||||");
+}
+
+// The events window used with keys while one of its tables is held by another
+// program or refuses its write: each choice is told once and undone, so the
+// three tables, the boxes and the current choices stay as stored; once the
+// table is free each box takes a choice again and stores it.
+TEST_F(ChooserTest, ARefusedChoiceLeavesTablesAndBoxesAsStored)
+{
+    FailOnQtWarnings warnings;
+    AddEvent("00001", "A", true, "00001", "00002");
+    AddEvent("00002", "B", false, "00002", "00001");
+    AddTemplate(true, "00001", "North", {"00001"});
+    AddTemplate(true, "00002", "South", {"00002"});
+    AddTemplate(false, "00001", "VOCs", {"00001"});
+    AddTemplate(false, "00002", "Metals", {"00002"});
+    SetField("TMP_STN.dbf", "TMS_ID", "00001", "DEFAULT", "T");
+    SetField("TMP_CHEM.dbf", "TMC_ID", "00002", "DEFAULT", "T");
+    form->FormShow();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QComboBox* const boxes[] = {form->RoundComboBox, form->StnTemplateComboBox, form->ChemTemplateComboBox};
+    const auto state = [&] {
+        QStringList s{CurrentRoundID, CurrentStnTemplateID, CurrentChemTemplateID};
+        for (QComboBox* box : boxes)
+            s << box->currentText();
+        return s.join(" ").toStdString();
+    };
+    const auto tables = [&] {
+        return std::vector<std::vector<std::string>>{Events(), Stored("TMP_STN.dbf"), Stored("TMP_CHEM.dbf")};
+    };
+    const std::string shown = state();
+    ASSERT_EQ(shown, "00001 00001 00002 A North Metals");
+    const auto stored = tables();
+    const auto down = [&](QComboBox* box) {
+        box->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); })) << box->objectName().toStdString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    };
+    struct Case {
+        int box;
+        const char* table;
+        bool held; // held by another program; otherwise its write fails
+    };
+    const Case cases[] = {{1, "RND_CHEM.dbf", true},  {1, "RND_CHEM.dbf", false}, {1, "TMP_STN.dbf", true},
+                          {1, "TMP_STN.dbf", false},  {2, "RND_CHEM.dbf", true},  {2, "RND_CHEM.dbf", false},
+                          {2, "TMP_CHEM.dbf", true},  {2, "TMP_CHEM.dbf", false}, {0, "RND_CHEM.dbf", true},
+                          {0, "RND_CHEM.dbf", false}};
+    for (const Case& c : cases) {
+        const std::string what = boxes[c.box]->objectName().toStdString() + ", " + c.table +
+                                 (c.held ? " held" : " refusing its write");
+        pd::ScriptedDialogs rec(pd::ScriptedDialogs::Unscripted::Record);
+        {
+            std::unique_ptr<LockHolder> lock;
+            if (c.held) {
+                lock = std::make_unique<LockHolder>(proj + "/" + c.table);
+                ASSERT_TRUE(lock->locked()) << what;
+            } else {
+                RefusedTable = c.table;
+                pd::setDbfWriteFaultHook(RefuseTheTable);
+            }
+            down(boxes[c.box]);
+            pd::setDbfWriteFaultHook(nullptr);
+        }
+        ASSERT_EQ(rec.texts().size(), 1) << what << ": " << rec.texts().join(" | ").toStdString();
+        EXPECT_TRUE(rec.texts()[0].contains(c.table)) << what << ": " << rec.texts()[0].toStdString();
+        EXPECT_EQ(state(), shown) << what;
+        EXPECT_TRUE(tables() == stored) << what;
+    }
+    down(form->StnTemplateComboBox);
+    down(form->ChemTemplateComboBox);
+    EXPECT_EQ(state(), "00001 00002 00001 A South VOCs");
+    EXPECT_EQ(Stored("TMP_STN.dbf"), (std::vector<std::string>{"00001|North|False|", "00002|South|True|"}));
+    EXPECT_EQ(Stored("TMP_CHEM.dbf"), (std::vector<std::string>{"00001|VOCs|True|", "00002|Metals|False|"}));
+    down(form->RoundComboBox);
+    EXPECT_EQ(state(), "00002 00002 00001 B South VOCs");
+    EXPECT_EQ(Events(), (std::vector<std::string>{"00001|||A|False|||00002|00001|", "00002|||B|True|||00002|00001|"}));
+}
+
+// Opened with no event marked while the events table refuses its writes: the
+// refused mark is told once, the first event is shown with its templates and
+// nothing is stored; the boxes react to the keys afterwards.
+TEST_F(ChooserTest, ARefusedMarkOfTheFirstEventIsToldAndTheBoxesStillReact)
+{
+    FailOnQtWarnings warnings;
+    AddEvent("00001", "B", false, "00001");
+    AddEvent("00002", "A", false, "00002");
+    AddTemplate(true, "00001", "North", {"00001"});
+    AddTemplate(true, "00002", "South", {"00002"});
+    const auto stored = Events();
+    {
+        pd::ScriptedDialogs rec(pd::ScriptedDialogs::Unscripted::Record);
+        RefusedTable = "RND_CHEM.dbf";
+        pd::setDbfWriteFaultHook(RefuseTheTable);
+        EXPECT_NO_THROW(form->FormShow());
+        pd::setDbfWriteFaultHook(nullptr);
+        ASSERT_EQ(rec.texts().size(), 1) << rec.texts().join(" | ").toStdString();
+        EXPECT_TRUE(rec.texts()[0].startsWith("RND_CHEM.dbf: ")) << rec.texts()[0].toStdString();
+    }
+    EXPECT_EQ(Events(), stored);
+    EXPECT_EQ(CurrentRoundID, "00002");
+    EXPECT_EQ(form->RoundComboBox->currentText(), "A");
+    EXPECT_EQ(form->StnTemplateComboBox->currentText(), "South");
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->StnTemplateComboBox->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->StnTemplateComboBox->hasFocus(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(CurrentStnTemplateID, "00001");
+    EXPECT_EQ(Events(), (std::vector<std::string>{"00001|||B|False|||00001||", "00002|||A|False|||00001||"}));
+    form->RoundComboBox->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->RoundComboBox->hasFocus(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(CurrentRoundID, "00001");
+    EXPECT_EQ(Events(), (std::vector<std::string>{"00001|||B|True|||00001||", "00002|||A|False|||00001||"}));
 }
