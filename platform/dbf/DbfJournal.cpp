@@ -68,7 +68,8 @@ std::string folderKey(const std::string& folder) { return dbf::registryKey(folde
 bool writeAllTo(int fd, std::string_view s) { return dbf::writeAll(fd, s.data(), s.size()); }
 
 // A backup where the folder takes no hard link (FAT, exFAT, SMB): a copy of
-// the file, with its mode, on disk before the journal names it.
+// the file, with its mode where the folder keeps modes, on disk before the
+// journal names it.
 bool copyForBackup(const std::string& from, const std::string& to)
 {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -94,7 +95,10 @@ bool copyForBackup(const std::string& from, const std::string& to)
         ok = dbf::writeAll(out, buf, size_t(n));
     }
     if (ok)
-        ok = !dbf::faultAt(DbfWriteStep::Sync, to) && ::fsync(out) == 0 && ::fchmod(out, mode) == 0;
+        ok = !dbf::faultAt(DbfWriteStep::Sync, to) && ::fsync(out) == 0;
+    // A file system that keeps no modes refuses the change (FUSE FAT: ENOSYS).
+    if (ok && !dbf::faultAt(DbfWriteStep::Mode, to))
+        ::fchmod(out, mode);
     const int e = errno;
     ::close(in);
     if (out >= 0) {

@@ -471,6 +471,7 @@ enum class DbfWriteStep {
     Link,       // a backup kept as a hard link
     SyncFolder, // fsync of a folder
     Exists,     // whether a file is there (a backup before it is put back)
+    Mode,       // a backup copy given its table's mode
 };
 // For tests: called before each such step with the path it works on; a
 // non-zero errno it returns makes the step fail with that error. nullptr (the

@@ -323,7 +323,7 @@ namespace {
 
 // The fault hook of the tests below: counts the steps, fails the failAt-th
 // one (and every link when links are off). A failed link is no failure: the
-// backup is then a copy.
+// backup is then a copy; nor is a failed mode change of that copy.
 std::atomic<int> g_steps{0}, g_failAt{-1}, g_failedSteps{0}, g_failedLinks{0};
 std::atomic<bool> g_links{true};
 int failAtStep(DbfWriteStep step, const std::string&)
@@ -331,7 +331,7 @@ int failAtStep(DbfWriteStep step, const std::string&)
     if (step == DbfWriteStep::Link && !g_links)
         return EPERM;
     if (++g_steps == g_failAt) {
-        ++(step == DbfWriteStep::Link ? g_failedLinks : g_failedSteps);
+        ++(step == DbfWriteStep::Link || step == DbfWriteStep::Mode ? g_failedLinks : g_failedSteps);
         return ENOSPC;
     }
     return 0;
@@ -1117,4 +1117,64 @@ TEST(DbfJournal, AnotherUsersUnreadableLeftoversRefuseNothing)
         EXPECT_EQ(fs::exists(backup), journalStays) << c.what;
         EXPECT_EQ(rowsOf(dir, "A.dbf"), Rows{"00001|new"}) << c.what;
     }
+}
+
+namespace {
+
+// FAT through FUSE: no hard links, and every mode change refused.
+std::atomic<int> g_modeChanges{0};
+int fuseFat(DbfWriteStep step, const std::string&)
+{
+    if (step == DbfWriteStep::Mode) {
+        ++g_modeChanges;
+        return ENOSYS;
+    }
+    return step == DbfWriteStep::Link ? EPERM : 0;
+}
+
+} // namespace
+
+// Where the folder keeps no modes (FAT through FUSE refuses every mode change
+// with ENOSYS), a backup copy without its mode still serves: the commit
+// stores all, a commit rolled back puts the old tables back, and nothing is
+// left.
+TEST(DbfJournal, ACommitWhereModesCannotBeSetStoresAndRollsBack)
+{
+    const std::string dir = pdtest::scratchFolder("journal_no_modes").string();
+    const std::string work = dir + "/p", plain = dir + "/q";
+    for (const std::string& d : {work, plain}) {
+        fs::create_directories(d);
+        seed(d);
+    }
+    const Snapshot before = snapshot(work);
+    commit(plain);
+    const Snapshot after = snapshot(plain);
+    g_modeChanges = 0;
+    setDbfWriteFaultHook(fuseFat);
+    std::string error;
+    try {
+        commit(work);
+    } catch (const DbfError& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(snapshot(work), after);
+    EXPECT_EQ(strayFiles(work), std::vector<std::string>{});
+    EXPECT_GT(g_modeChanges, 0);
+
+    fs::remove_all(work);
+    fs::create_directories(work);
+    seed(work);
+    {
+        DbfCommitGroup group(work);
+        make(work, "A.dbf", {{"00001", "new"}});
+        DbfTable d;
+        d.setDatabaseName(work);
+        d.setTableName("D.dbf");
+        d.deleteTable();
+        EXPECT_NO_THROW(group.rollBack());
+    }
+    setDbfWriteFaultHook(nullptr);
+    EXPECT_EQ(snapshot(work), before);
+    EXPECT_EQ(strayFiles(work), std::vector<std::string>{});
 }
