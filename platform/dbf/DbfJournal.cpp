@@ -253,6 +253,15 @@ struct Journal {
     {
         if (touched.count(upper(table)))
             return false;
+        // A file only its owner may replace could not be put back either.
+        for (const std::string& file : {table, table + kDbfSidecarSuffix}) {
+            const std::string existing = findFileNoCase(folder + "/" + file);
+            if (const std::string why = existing.empty() ? std::string() : dbf::stickyRefusal(existing); !why.empty()) {
+                DbfError e(table, "the save was refused: " + why);
+                markFailed(e);
+                throw e;
+            }
+        }
         if (fd < 0)
             create(table);
         std::string mine;

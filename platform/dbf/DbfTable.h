@@ -379,7 +379,9 @@ public:
 // tables open in this process whose files went back are read again (their
 // cached changes are dropped; tables whose files the group did not replace
 // keep theirs), so a retry starts from the stored state. Deferred posts of the
-// folder are written before the undo or not at all.
+// folder are written before the undo or not at all. A table whose file
+// another user owns in a folder with the sticky bit, where only its owner may
+// replace it, fails the group before anything of it is kept or written.
 //
 // When the undo itself fails part-way, commit() (or rollBack()) throws
 // DbfUndoError ("...; the save could not be undone (cause): open the project

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -1116,6 +1117,105 @@ TEST(DbfJournal, AnotherUsersUnreadableLeftoversRefuseNothing)
         const bool journalStays = std::string(c.file).rfind(".pdjournal-", 0) == 0 && !c.gone;
         EXPECT_EQ(fs::exists(backup), journalStays) << c.what;
         EXPECT_EQ(rowsOf(dir, "A.dbf"), Rows{"00001|new"}) << c.what;
+    }
+}
+
+namespace {
+
+// As root: a folder of mode 1777 (a shared scratch folder) under one that
+// user nobody reaches, with A (root's) and C (nobody's), each 0666 so that
+// both users may write them. Empty when it cannot be made.
+std::string stickyFolderOfTwoUsers(const std::string& name, const passwd* nobody)
+{
+    const std::string dir = (pdtest::reachableFolder(name) / "shared").string();
+    fs::create_directory(dir);
+    if (::chmod(dir.c_str(), 01777) != 0)
+        return {};
+    make(dir, "A.dbf", {{"00001", "old"}});
+    make(dir, "C.dbf", {{"00001", "old"}});
+    for (const char* f : {"A.dbf", "A.dbf.pdx", "C.dbf", "C.dbf.pdx"})
+        if (::chmod((dir + "/" + f).c_str(), 0666) != 0)
+            return {};
+    for (const char* f : {"C.dbf", "C.dbf.pdx"})
+        if (::chown((dir + "/" + f).c_str(), nobody->pw_uid, nobody->pw_gid) != 0)
+            return {};
+    return dir;
+}
+
+bool becomeUser(const passwd* user)
+{
+    return ::setgroups(0, nullptr) == 0 && ::setgid(user->pw_gid) == 0 && ::setuid(user->pw_uid) == 0;
+}
+
+const char* const kOnlyItsOwner = " is user root's, and in its folder (mode 1777, sticky) only a file's owner may "
+                                  "replace or remove it";
+
+} // namespace
+
+// In a folder with the sticky bit only a file's owner may replace or remove
+// it. Another user's save of a table it does not own is refused before any
+// file of that table changes, and says whose file it is and which rule of the
+// folder refuses it; what the group changed before goes back, nothing is
+// left behind, and that user's next recovery and saves of its own table work.
+TEST(DbfJournal, AnotherUsersTableInAStickyFolderIsRefusedBeforeAnyChange)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody)
+        GTEST_SKIP() << "needs root and user nobody to save as another user";
+    const struct {
+        const char* what;
+        bool inGroup;
+        void (*change)(const std::string& dir);
+        const char* refused; // the file the message names
+    } cases[] = {
+        {"replaced in a group", true, [](const std::string& d) { make(d, "A.dbf", {{"00001", "new"}}); }, "A.dbf.pdx"},
+        {"deleted in a group", true,
+         [](const std::string& d) {
+             DbfTable t;
+             t.setDatabaseName(d);
+             t.setTableName("A.dbf");
+             t.deleteTable();
+         },
+         "A.dbf"},
+        {"replaced alone", false, [](const std::string& d) { make(d, "A.dbf", {{"00001", "new"}}); }, "A.dbf.pdx"},
+    };
+    for (const auto& c : cases) {
+        const std::string dir = stickyFolderOfTwoUsers("journal_sticky", nobody);
+        ASSERT_FALSE(dir.empty()) << c.what << ": " << std::strerror(errno);
+        const std::string before = pdtest::treeState(dir);
+        const pid_t child = pdtest::forkChild([&] {
+            if (!becomeUser(nobody))
+                ::_exit(77);
+            std::string error;
+            try {
+                if (c.inGroup) {
+                    DbfCommitGroup group(dir);
+                    make(dir, "C.dbf", {{"00001", "new"}}); // its own table
+                    make(dir, "N.dbf", {{"00001", "made"}});
+                    c.change(dir);
+                    group.commit();
+                } else {
+                    c.change(dir);
+                }
+            } catch (const DbfError& e) {
+                error = e.what();
+            }
+            EXPECT_EQ(error, std::string("A.dbf: the save was refused: ") + c.refused + kOnlyItsOwner) << c.what;
+            EXPECT_EQ(strayFiles(dir), std::vector<std::string>{}) << c.what;
+            EXPECT_FALSE(fs::exists(dir + "/N.dbf")) << c.what;
+            EXPECT_EQ(dbfUnfinishedCommits(dir), 0) << c.what;
+            EXPECT_NO_THROW(dbfRecoverFolder(dir)) << c.what;
+            DbfCommitGroup group(dir);
+            make(dir, "C.dbf", {{"00001", "mine"}});
+            group.commit();
+            EXPECT_EQ(rowsOf(dir, "C.dbf"), Rows{"00001|mine"}) << c.what;
+        });
+        const std::string ended = pdtest::waitChild(child);
+        if (ended == "exit 77")
+            GTEST_SKIP() << "privileges cannot be dropped here";
+        EXPECT_EQ(ended, "exit 0") << c.what;
+        EXPECT_EQ(rowsOf(dir, "A.dbf"), Rows{"00001|old"}) << c.what;
+        EXPECT_EQ(strayFiles(dir), std::vector<std::string>{}) << c.what;
     }
 }
 
