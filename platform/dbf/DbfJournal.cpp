@@ -543,6 +543,35 @@ Unopened unopened(const std::string& path)
     return u;
 }
 
+// Why this user may not undo what the journal's lines record: a file the undo
+// would rename or remove (a backup, the file it goes back over, a new file,
+// the journal) is another user's in a folder with the sticky bit. Empty when
+// it may.
+std::string undoRefusal(const std::string& folder, const std::string& journal, const std::string& id,
+                        const std::vector<std::string>& lines)
+{
+    for (const std::string& l : lines) {
+        if (l.size() < 3 || l[1] != ' ' || l.find('/') != std::string::npos)
+            continue;
+        const std::string name = l.substr(2);
+        const std::string file = folder + "/" + name;
+        std::string why;
+        if (l[0] == 'K') {
+            const std::string backup = folder + "/." + name + kBackupMark + id;
+            if (::access(backup.c_str(), F_OK) == 0) {
+                why = dbf::stickyRefusal(backup);
+                if (why.empty())
+                    why = dbf::stickyRefusal(file);
+            }
+        } else if (l[0] == 'N') {
+            why = dbf::stickyRefusal(file);
+        }
+        if (!why.empty())
+            return why;
+    }
+    return dbf::stickyRefusal(journal);
+}
+
 // The names of the journals in the folder.
 std::vector<std::string> journalsIn(const std::vector<std::string>& names)
 {
@@ -910,6 +939,10 @@ int dbfRecoverFolder(const std::string& folder)
             const std::vector<std::string> lines = linesOf(text);
             if (markedDone(text)) {
                 ::unlink(path.c_str());
+            } else if (const std::string others = undoRefusal(folder, path, id, lines); !others.empty()) {
+                // Only that user's program can undo it: nothing of it is touched.
+                keptIds.insert(id);
+                failed(DbfOthersSaveError(n, others));
             } else if (undoCommit(folder, path, id, lines, why)) {
                 ++rolledBack;
             } else {
@@ -937,6 +970,8 @@ int dbfRecoverFolder(const std::string& folder)
     }
     if (auto* undo = dynamic_cast<DbfUndoError*>(failure.get()))
         throw *undo;
+    if (auto* others = dynamic_cast<DbfOthersSaveError*>(failure.get()))
+        throw *others;
     if (failure)
         throw *failure;
     return rolledBack;

@@ -122,6 +122,22 @@ public:
     using DbfError::DbfError;
 };
 
+// A crashed save this user may not undo: in a folder with the sticky bit a
+// file its undo must replace or remove is another user's. table() is the
+// journal's file name; cause() says whose file and which folder rule. Its
+// journal and the files it names are left as they are.
+class DbfOthersSaveError : public DbfError {
+public:
+    DbfOthersSaveError(const std::string& journal, const std::string& cause)
+        : DbfError(journal, cause + "; only that user can undo the save"), cause_(cause)
+    {
+    }
+    const std::string& cause() const { return cause_; }
+
+private:
+    std::string cause_;
+};
+
 enum class DbfFieldType : char {
     Character = 'C',
     Numeric = 'N',
@@ -436,7 +452,9 @@ void dbfJournalTables(const std::vector<std::string>& paths);
 // journals rolled back. Throws DbfError, after doing what it could, when a
 // journal that may name tables can be neither read nor locked (one too short
 // to name any has nothing to undo), or a step of an undo failed: that
-// journal and its backups stay for a later try; DbfFolderBusy when another
+// journal and its backups stay for a later try; DbfOthersSaveError when an
+// undo would replace or remove another user's file in a folder with the
+// sticky bit (nothing of that journal is touched); DbfFolderBusy when another
 // program kept the folder locked all the while. A failed undo of this
 // process's own commit in the folder is tried again the same way, and once
 // done the folder takes commits again.

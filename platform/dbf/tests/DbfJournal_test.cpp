@@ -1219,6 +1219,63 @@ TEST(DbfJournal, AnotherUsersTableInAStickyFolderIsRefusedBeforeAnyChange)
     }
 }
 
+// A save of the tables' owner killed in a folder with the sticky bit leaves
+// its journal and backups, which another user may read but not rename or
+// remove: that user's recovery changes nothing and says that only the owner
+// can undo the save (whose file, which folder rule); the owner's recovery
+// then puts the old tables back.
+TEST(DbfJournal, AKilledSaveInAStickyFolderIsLeftToItsOwner)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody)
+        GTEST_SKIP() << "needs root and user nobody to recover as another user";
+    const std::string dir = stickyFolderOfTwoUsers("journal_sticky_killed", nobody);
+    ASSERT_FALSE(dir.empty()) << std::strerror(errno);
+    const pid_t owner = pdtest::forkChild([&] {
+        DbfCommitGroup group(dir);
+        make(dir, "A.dbf", {{"00001", "new"}});
+        make(dir, "N.dbf", {{"00001", "made"}});
+        ::raise(SIGKILL);
+    });
+    ASSERT_EQ(pdtest::waitChild(owner), "signal 9");
+    std::vector<std::string> journals;
+    for (const std::string& n : strayFiles(dir))
+        if (n.rfind(".pdjournal-", 0) == 0)
+            journals.push_back(n);
+    ASSERT_EQ(journals.size(), 1u) << ::testing::PrintToString(strayFiles(dir));
+    const std::string journal = journals[0], id = journal.substr(journal.size() - 6);
+    const std::string before = pdtest::treeState(dir);
+
+    const pid_t other = pdtest::forkChild([&] {
+        if (!becomeUser(nobody))
+            ::_exit(77);
+        EXPECT_EQ(dbfUnfinishedCommits(dir), 1);
+        std::string table, cause, said;
+        try {
+            dbfRecoverFolder(dir);
+        } catch (const DbfOthersSaveError& e) {
+            table = e.table();
+            cause = e.cause();
+            said = e.what();
+        } catch (const DbfError& e) {
+            ADD_FAILURE() << "not told as another user's save: " << e.what();
+        }
+        EXPECT_EQ(table, journal);
+        EXPECT_EQ(cause, ".A.dbf.pdold-" + id + kOnlyItsOwner);
+        EXPECT_EQ(said, journal + ": " + cause + "; only that user can undo the save");
+    });
+    const std::string ended = pdtest::waitChild(other);
+    if (ended == "exit 77")
+        GTEST_SKIP() << "privileges cannot be dropped here";
+    EXPECT_EQ(ended, "exit 0");
+    EXPECT_EQ(pdtest::treeState(dir), before);
+
+    EXPECT_EQ(dbfRecoverFolder(dir), 1);
+    EXPECT_EQ(rowsOf(dir, "A.dbf"), Rows{"00001|old"});
+    EXPECT_FALSE(fs::exists(dir + "/N.dbf"));
+    EXPECT_EQ(strayFiles(dir), std::vector<std::string>{});
+}
+
 namespace {
 
 // FAT through FUSE: no hard links, and every mode change refused.
