@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QProgressBar>
+#include <QThreadPool>
 
 
 #include <cerrno>
@@ -707,6 +708,9 @@ TEST_F(ProjectOpenTest, AnotherUsersUnfinishedSaveInAStickyFolderIsLeftToThatUse
     const QStringList journals = QDir(proj).entryList({".pdjournal-*"}, QDir::Files | QDir::Hidden);
     ASSERT_EQ(journals.size(), 1);
     const auto before = Snapshot({proj, prog});
+    // The pool's threads do not live on in the child, whose painting would
+    // wait for them: emptied, the pool makes threads of the child's own.
+    QThreadPool::globalInstance()->waitForDone();
     const int outcome = OpenAsSecondUser(
         {"Site.prj holds an unfinished save whose journal (" + journals[0] +
          ", of user root) only another user can undo here (.STATIONS.dbf.pdold-" + journals[0].right(6) +
