@@ -243,20 +243,37 @@ QString ProjectUnfinishedSaveMessage(const QString& prjPath)
                           "where its folder can be written.");
 }
 
-QString ProjectUnreadableJournalMessage(const QString& prjPath, const QString& journal, const QString& cause)
+namespace {
+
+// "user <name>" of the file's owner, or "an unknown user".
+QString OwnerOf(const QString& file)
 {
     struct stat sb{};
-    const QByteArray path = QFile::encodeName(journal);
-    QString owner = QStringLiteral("an unknown user");
-    if (::lstat(path.constData(), &sb) == 0) {
-        const passwd* pw = ::getpwuid(sb.st_uid);
-        owner = QStringLiteral("user ") + (pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(sb.st_uid));
-    }
+    if (::lstat(QFile::encodeName(file).constData(), &sb) != 0)
+        return QStringLiteral("an unknown user");
+    const passwd* pw = ::getpwuid(sb.st_uid);
+    return QStringLiteral("user ") + (pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(sb.st_uid));
+}
+
+} // namespace
+
+QString ProjectUnreadableJournalMessage(const QString& prjPath, const QString& journal, const QString& cause)
+{
+    const QString owner = OwnerOf(journal);
     return QFileInfo(prjPath).fileName().trimmed() +
            QStringLiteral(" holds an unfinished save whose journal (%1, of %2) cannot be read here (%3), so its "
                           "tables may be part old, part new. It was not opened; nothing in it was changed. Open it "
                           "as that user, whose program can undo the save.")
                .arg(QFileInfo(journal).fileName(), owner, cause);
+}
+
+QString ProjectOthersSaveMessage(const QString& prjPath, const QString& journal, const QString& cause)
+{
+    return QFileInfo(prjPath).fileName().trimmed() +
+           QStringLiteral(" holds an unfinished save whose journal (%1, of %2) only another user can undo here (%3), "
+                          "so its tables may be part old, part new. It was not opened; nothing in it was changed. "
+                          "Open it as that user, whose program can undo the save.")
+               .arg(QFileInfo(journal).fileName(), OwnerOf(journal), cause);
 }
 
 QString ProjectSaveNotUndoneMessage(const QString& prjPath, const QString& cause)

@@ -76,6 +76,11 @@ QString ProjectUnfinishedSaveMessage(const QString& prjPath);
 // name>, of user <its owner>) cannot be read here (<cause>) ..." for a journal
 // another user's save left in a folder this program can write.
 QString ProjectUnreadableJournalMessage(const QString& prjPath, const QString& journal, const QString& cause);
+// "<file name as written> holds an unfinished save whose journal (<its
+// name>, of user <its owner>) only another user can undo here (<cause>) ..."
+// for a save another user's program left in a folder with the sticky bit,
+// where only a file's owner may replace or remove it (DbfOthersSaveError).
+QString ProjectOthersSaveMessage(const QString& prjPath, const QString& journal, const QString& cause);
 // "<file name as written> holds an unfinished save that could not be undone ..."
 QString ProjectSaveNotUndoneMessage(const QString& prjPath, const QString& cause);
 // "<file name as written> was not opened: <cause>." for a folder another

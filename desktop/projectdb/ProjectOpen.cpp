@@ -354,6 +354,13 @@ void PM_OpenClick(bool isNew)
             ShowMessage(ProjectFolderBusyMessage(ProjectFileAsWritten(path), QString::fromStdString(e.what())));
             ReleaseProjectLock();
             return;
+        } catch (const pd::DbfOthersSaveError& e) {
+            // Another user's save that only that user may undo in this folder.
+            ShowMessage(ProjectOthersSaveMessage(ProjectFileAsWritten(path),
+                                                 QDir(folder).filePath(QString::fromStdString(e.table())),
+                                                 QString::fromStdString(e.cause())));
+            ReleaseProjectLock();
+            return;
         } catch (const pd::DbfUndoError& e) {
             // Its journal and old tables stay for the next try.
             ShowMessage(ProjectSaveNotUndoneMessage(ProjectFileAsWritten(path), QString::fromStdString(e.what())));

@@ -8,15 +8,19 @@
 #include <atomic>
 #include <chrono>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -119,6 +123,44 @@ mode_t newFileMode()
         return mode_t(0666 & ~m);
     }();
     return mode;
+}
+
+namespace {
+
+// CAP_FOWNER: removes and renames any file of a sticky folder.
+bool mayActForOwners()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return ::geteuid() == 0;
+    return (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0;
+}
+
+std::string userNamed(uid_t uid)
+{
+    passwd pw{}, *found = nullptr;
+    char buf[1024];
+    if (::getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found)
+        return std::string("user ") + found->pw_name;
+    return "user " + std::to_string(uid);
+}
+
+} // namespace
+
+std::string stickyRefusal(const std::string& path)
+{
+    struct stat dir{}, file{};
+    if (::stat(folderOf(path).c_str(), &dir) != 0 || !(dir.st_mode & S_ISVTX) ||
+        ::lstat(path.c_str(), &file) != 0)
+        return {};
+    const uid_t me = ::geteuid();
+    if (file.st_uid == me || dir.st_uid == me || mayActForOwners())
+        return {};
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", unsigned(dir.st_mode & 07777));
+    return fileNameOf(path) + " is " + userNamed(file.st_uid) + "'s, and in its folder (mode " + mode +
+           ", sticky) only a file's owner may replace or remove it";
 }
 
 bool fsyncFolder(const std::string& folder)
@@ -316,6 +358,8 @@ PreparedFile prepareReplace(const std::string& table, const std::string& path, c
     // A file made read-only after its table was opened is not renamed over.
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES)
         writeFailed(table, path, "the table is read-only");
+    if (const std::string why = stickyRefusal(path); !why.empty())
+        writeFailed(table, path, "the save was refused: " + why);
     if (flush)
         journalTouch(path);
     std::string folder = folderOf(path);

@@ -53,6 +53,11 @@ int createLockedFile(const std::string& folder, const std::string& prefix, bool 
 // The mode of a new file: 0666 less the umask.
 mode_t newFileMode();
 
+// Why this user may not replace or remove the file at `path`: in a folder
+// with the sticky bit only the file's owner, the folder's owner or a
+// privileged program may. Empty when it may, or when there is no such file.
+std::string stickyRefusal(const std::string& path);
+
 // True for a table the work-table rule names (setDbfWorkTableRule): its files
 // are written and removed without any fsync.
 bool isWorkTable(const std::string& table);

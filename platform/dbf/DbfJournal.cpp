@@ -68,7 +68,8 @@ std::string folderKey(const std::string& folder) { return dbf::registryKey(folde
 bool writeAllTo(int fd, std::string_view s) { return dbf::writeAll(fd, s.data(), s.size()); }
 
 // A backup where the folder takes no hard link (FAT, exFAT, SMB): a copy of
-// the file, with its mode, on disk before the journal names it.
+// the file, with its mode where the folder keeps modes, on disk before the
+// journal names it.
 bool copyForBackup(const std::string& from, const std::string& to)
 {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -94,7 +95,10 @@ bool copyForBackup(const std::string& from, const std::string& to)
         ok = dbf::writeAll(out, buf, size_t(n));
     }
     if (ok)
-        ok = !dbf::faultAt(DbfWriteStep::Sync, to) && ::fsync(out) == 0 && ::fchmod(out, mode) == 0;
+        ok = !dbf::faultAt(DbfWriteStep::Sync, to) && ::fsync(out) == 0;
+    // A file system that keeps no modes refuses the change (FUSE FAT: ENOSYS).
+    if (ok && !dbf::faultAt(DbfWriteStep::Mode, to))
+        ::fchmod(out, mode);
     const int e = errno;
     ::close(in);
     if (out >= 0) {
@@ -249,6 +253,15 @@ struct Journal {
     {
         if (touched.count(upper(table)))
             return false;
+        // A file only its owner may replace could not be put back either.
+        for (const std::string& file : {table, table + kDbfSidecarSuffix}) {
+            const std::string existing = findFileNoCase(folder + "/" + file);
+            if (const std::string why = existing.empty() ? std::string() : dbf::stickyRefusal(existing); !why.empty()) {
+                DbfError e(table, "the save was refused: " + why);
+                markFailed(e);
+                throw e;
+            }
+        }
         if (fd < 0)
             create(table);
         std::string mine;
@@ -528,6 +541,35 @@ Unopened unopened(const std::string& path)
     u.recordsNothing = size_t(sb.st_size) <= kHeader.size();
     u.untouched = ::time(nullptr) - sb.st_mtime > dbf::kCommitSecs;
     return u;
+}
+
+// Why this user may not undo what the journal's lines record: a file the undo
+// would rename or remove (a backup, the file it goes back over, a new file,
+// the journal) is another user's in a folder with the sticky bit. Empty when
+// it may.
+std::string undoRefusal(const std::string& folder, const std::string& journal, const std::string& id,
+                        const std::vector<std::string>& lines)
+{
+    for (const std::string& l : lines) {
+        if (l.size() < 3 || l[1] != ' ' || l.find('/') != std::string::npos)
+            continue;
+        const std::string name = l.substr(2);
+        const std::string file = folder + "/" + name;
+        std::string why;
+        if (l[0] == 'K') {
+            const std::string backup = folder + "/." + name + kBackupMark + id;
+            if (::access(backup.c_str(), F_OK) == 0) {
+                why = dbf::stickyRefusal(backup);
+                if (why.empty())
+                    why = dbf::stickyRefusal(file);
+            }
+        } else if (l[0] == 'N') {
+            why = dbf::stickyRefusal(file);
+        }
+        if (!why.empty())
+            return why;
+    }
+    return dbf::stickyRefusal(journal);
 }
 
 // The names of the journals in the folder.
@@ -897,6 +939,10 @@ int dbfRecoverFolder(const std::string& folder)
             const std::vector<std::string> lines = linesOf(text);
             if (markedDone(text)) {
                 ::unlink(path.c_str());
+            } else if (const std::string others = undoRefusal(folder, path, id, lines); !others.empty()) {
+                // Only that user's program can undo it: nothing of it is touched.
+                keptIds.insert(id);
+                failed(DbfOthersSaveError(n, others));
             } else if (undoCommit(folder, path, id, lines, why)) {
                 ++rolledBack;
             } else {
@@ -924,6 +970,8 @@ int dbfRecoverFolder(const std::string& folder)
     }
     if (auto* undo = dynamic_cast<DbfUndoError*>(failure.get()))
         throw *undo;
+    if (auto* others = dynamic_cast<DbfOthersSaveError*>(failure.get()))
+        throw *others;
     if (failure)
         throw *failure;
     return rolledBack;

@@ -122,6 +122,22 @@ public:
     using DbfError::DbfError;
 };
 
+// A crashed save this user may not undo: in a folder with the sticky bit a
+// file its undo must replace or remove is another user's. table() is the
+// journal's file name; cause() says whose file and which folder rule. Its
+// journal and the files it names are left as they are.
+class DbfOthersSaveError : public DbfError {
+public:
+    DbfOthersSaveError(const std::string& journal, const std::string& cause)
+        : DbfError(journal, cause + "; only that user can undo the save"), cause_(cause)
+    {
+    }
+    const std::string& cause() const { return cause_; }
+
+private:
+    std::string cause_;
+};
+
 enum class DbfFieldType : char {
     Character = 'C',
     Numeric = 'N',
@@ -379,7 +395,9 @@ public:
 // tables open in this process whose files went back are read again (their
 // cached changes are dropped; tables whose files the group did not replace
 // keep theirs), so a retry starts from the stored state. Deferred posts of the
-// folder are written before the undo or not at all.
+// folder are written before the undo or not at all. A table whose file
+// another user owns in a folder with the sticky bit, where only its owner may
+// replace it, fails the group before anything of it is kept or written.
 //
 // When the undo itself fails part-way, commit() (or rollBack()) throws
 // DbfUndoError ("...; the save could not be undone (cause): open the project
@@ -434,7 +452,9 @@ void dbfJournalTables(const std::vector<std::string>& paths);
 // journals rolled back. Throws DbfError, after doing what it could, when a
 // journal that may name tables can be neither read nor locked (one too short
 // to name any has nothing to undo), or a step of an undo failed: that
-// journal and its backups stay for a later try; DbfFolderBusy when another
+// journal and its backups stay for a later try; DbfOthersSaveError when an
+// undo would replace or remove another user's file in a folder with the
+// sticky bit (nothing of that journal is touched); DbfFolderBusy when another
 // program kept the folder locked all the while. A failed undo of this
 // process's own commit in the folder is tried again the same way, and once
 // done the folder takes commits again.
@@ -471,6 +491,7 @@ enum class DbfWriteStep {
     Link,       // a backup kept as a hard link
     SyncFolder, // fsync of a folder
     Exists,     // whether a file is there (a backup before it is put back)
+    Mode,       // a backup copy given its table's mode
 };
 // For tests: called before each such step with the path it works on; a
 // non-zero errno it returns makes the step fail with that error. nullptr (the

@@ -28,11 +28,16 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QRadioButton>
+#include <QThreadPool>
 #include <QToolButton>
 
 #include <atomic>
 #include <cerrno>
 #include <map>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 
 using namespace projdb_test;
 
@@ -973,4 +978,75 @@ TEST_F(ImportWizardTest, AnImportWhoseUndoFailsIsToldAndImportAgainIsRefused)
     }
     EXPECT_EQ(rec.texts(), QStringList{"The table was imported successfully!"});
     EXPECT_EQ(Rows(proj, "CRD00001.dbf"), (std::vector<std::string>{"00001|5|", "00002|0.5|"}));
+}
+
+// A shared folder with the sticky bit (mode 1777, as shared scratch folders
+// are set up) whose tables belong to another user, who may write them but
+// is the only one who may replace them there: this user's import is refused
+// before anything changes. One message says whose table it is and which rule
+// of the folder refuses it; the tables stay as they were, nothing is left in
+// the folder, and nothing keeps the next Open from opening the project. As
+// root the tables are root's and the importing user is nobody.
+TEST_F(ImportWizardTest, AnImportOverAnotherUsersTablesInAStickyFolderIsRefusedBeforeAnyChange)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody)
+        GTEST_SKIP() << "needs root and user nobody to import as another user";
+    WellsWithEastingAndTCE();
+    // The project, program and temporary folders where nobody reaches them.
+    const QString reach = QString::fromStdString(pdtest::reachableFolder("import_sticky").string());
+    const QString shared = reach + "/proj", tmp = reach + "/tmp";
+    for (const QString& d : {shared, tmp, reach + "/prog"})
+        ASSERT_TRUE(QDir().mkpath(d)) << d.toStdString();
+    for (const auto& [from, to] : {std::pair{proj, shared}, std::pair{prog, reach + "/prog"}})
+        for (const QFileInfo& fi : QDir(from).entryInfoList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(fi.filePath(), to + "/" + fi.fileName())) << fi.fileName().toStdString();
+    for (const QString& d : {shared, tmp})
+        ASSERT_EQ(::chmod(QFile::encodeName(d).constData(), 01777), 0);
+    for (const QFileInfo& fi : QDir(shared).entryInfoList(QDir::Files))
+        ASSERT_EQ(::chmod(QFile::encodeName(fi.filePath()).constData(), 0666), 0) << fi.fileName().toStdString();
+    proj = shared;
+    prog = reach + "/prog";
+    pd::setProgramFolderOverride(prog);
+    ProjectFileName = proj + "/Site.prj";
+    const auto before = ProjectTables(proj);
+
+    // The pool's threads do not live on in the child: its painting would wait
+    // for them for ever. Emptied, the pool makes threads of the child's own.
+    QThreadPool::globalInstance()->waitForDone();
+    const pid_t child = pdtest::forkChild([&] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+            ::_exit(77);
+        ::alarm(120); // a child that hangs ends, and the test fails saying so
+        qputenv("TMPDIR", QFile::encodeName(tmp));
+        pd::ScriptedDialogs rec(pd::ScriptedDialogs::Unscripted::Record);
+        ModalDriver modal;
+        ExpectStepsToTheReview(modal);
+        modal.Expect("ImportForm4", On<TImportForm4>([](TImportForm4* f) {
+            f->NewStnOptionsComboBox->setCurrentIndex(1);
+            // The status window is driven by its buttons in place of its own loop.
+            f->ExecStatusForm = [](TImportStatusForm& s) {
+                s.StartBtn->click();
+                s.AcceptBtn->click();
+                return s.result();
+            };
+            QTest::mouseClick(f->ImportBtn, Qt::LeftButton);
+            EXPECT_TRUE(f->isVisible());
+            f->ExecStatusForm = nullptr;
+            QTest::mouseClick(f->CancelBtn, Qt::LeftButton);
+        }));
+        RunImportWizard(proj + "/wells.csv");
+        EXPECT_EQ(modal.Pending(), 0u);
+        EXPECT_EQ(rec.texts(), QStringList{"STATIONS.dbf: the save was refused: STATIONS.dbf is user root's, and in its "
+                                           "folder (mode 1777, sticky) only a file's owner may replace or remove "
+                                           "it"});
+        EXPECT_EQ(pd::dbfUnfinishedCommits(proj.toStdString()), 0);
+        EXPECT_NO_THROW(pd::dbfRecoverFolder(proj.toStdString())); // what Open does first
+    });
+    const std::string ended = pdtest::waitChild(child);
+    if (ended == "exit 77")
+        GTEST_SKIP() << "privileges cannot be dropped here";
+    EXPECT_EQ(ended, "exit 0");
+    EXPECT_EQ(ProjectTables(proj), before);
+    EXPECT_EQ(QDir(proj).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());
 }

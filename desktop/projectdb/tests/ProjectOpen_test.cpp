@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QProgressBar>
+#include <QThreadPool>
 
 
 #include <cerrno>
@@ -894,6 +895,51 @@ TEST_F(ProjectOpenTest, AnotherUsersEmptyJournalAndTemporaryFileRefuseNoOpen)
     EXPECT_FALSE(QFile::exists(temp));
     EXPECT_TRUE(QFile::exists(journal)); // it may be a live writer's for all this user knows
     EXPECT_EQ(Rows(proj, "STATIONS.dbf"), stations);
+}
+
+// The tables' owner's save killed in a shared folder with the sticky bit
+// (mode 1777, tables 0666): another user may write the folder but may not
+// rename or remove the owner's files there, so only the owner can undo the
+// save. That user's Open says so (whose file, which folder rule) and changes
+// nothing; the owner's next Open undoes the save. As root the owner is root
+// and the other user nobody; otherwise there is no other user to be.
+TEST_F(ProjectOpenTest, AnotherUsersUnfinishedSaveInAStickyFolderIsLeftToThatUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to save as one user and open as another";
+    ASSERT_NO_FATAL_FAILURE(PrepareSecondUser("project_open_sticky"));
+    if (IsSkipped())
+        return;
+    MakeProjectFiles("2.2", true);
+    const auto stations = Rows(proj, "STATIONS.dbf");
+    ASSERT_EQ(::chmod(QFile::encodeName(proj).constData(), 01777), 0);
+    for (const QFileInfo& fi : QDir(proj).entryInfoList(QDir::Files | QDir::Hidden))
+        ASSERT_EQ(::chmod(QFile::encodeName(fi.filePath()).constData(), 0666), 0) << fi.fileName().toStdString();
+    CrashACommit();
+    const QStringList journals = QDir(proj).entryList({".pdjournal-*"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(journals.size(), 1);
+    const auto before = Snapshot({proj, prog});
+    // The pool's threads do not live on in the child, whose painting would
+    // wait for them: emptied, the pool makes threads of the child's own.
+    QThreadPool::globalInstance()->waitForDone();
+    const int outcome = OpenAsSecondUser(
+        {"Site.prj holds an unfinished save whose journal (" + journals[0] +
+         ", of user root) only another user can undo here (.STATIONS.dbf.pdold-" + journals[0].right(6) +
+         " is user root's, and in its folder (mode 1777, sticky) only a file's owner may replace or remove it), so "
+         "its tables may be part old, part new. It was not opened; nothing in it was changed. Open it as that user, "
+         "whose program can undo the save."});
+    if (outcome == 77)
+        GTEST_SKIP() << "cannot run as an unprivileged user here";
+    EXPECT_EQ(outcome, 0) << "1: not that message, 2: the project opened";
+    EXPECT_EQ(Snapshot({proj, prog}), before);
+    EXPECT_TRUE(Rows(proj, "STATIONS.dbf").empty());
+
+    Open();
+    ASSERT_TRUE(SiteMapFormIsOpen);
+    EXPECT_EQ(Rows(proj, "STATIONS.dbf"), stations);
+    QStringList left = QDir(proj).entryList({".*"}, QDir::Files | QDir::Hidden);
+    left.removeAll(".kaldorin.lock");
+    EXPECT_EQ(left, QStringList());
 }
 
 // A write of SiteMap.set a crash stopped where no unnamed temporary file

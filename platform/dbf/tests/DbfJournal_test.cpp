@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -323,7 +324,7 @@ namespace {
 
 // The fault hook of the tests below: counts the steps, fails the failAt-th
 // one (and every link when links are off). A failed link is no failure: the
-// backup is then a copy.
+// backup is then a copy; nor is a failed mode change of that copy.
 std::atomic<int> g_steps{0}, g_failAt{-1}, g_failedSteps{0}, g_failedLinks{0};
 std::atomic<bool> g_links{true};
 int failAtStep(DbfWriteStep step, const std::string&)
@@ -331,7 +332,7 @@ int failAtStep(DbfWriteStep step, const std::string&)
     if (step == DbfWriteStep::Link && !g_links)
         return EPERM;
     if (++g_steps == g_failAt) {
-        ++(step == DbfWriteStep::Link ? g_failedLinks : g_failedSteps);
+        ++(step == DbfWriteStep::Link || step == DbfWriteStep::Mode ? g_failedLinks : g_failedSteps);
         return ENOSPC;
     }
     return 0;
@@ -1117,4 +1118,220 @@ TEST(DbfJournal, AnotherUsersUnreadableLeftoversRefuseNothing)
         EXPECT_EQ(fs::exists(backup), journalStays) << c.what;
         EXPECT_EQ(rowsOf(dir, "A.dbf"), Rows{"00001|new"}) << c.what;
     }
+}
+
+namespace {
+
+// As root: a folder of mode 1777 (a shared scratch folder) under one that
+// user nobody reaches, with A (root's) and C (nobody's), each 0666 so that
+// both users may write them. Empty when it cannot be made.
+std::string stickyFolderOfTwoUsers(const std::string& name, const passwd* nobody)
+{
+    const std::string dir = (pdtest::reachableFolder(name) / "shared").string();
+    fs::create_directory(dir);
+    if (::chmod(dir.c_str(), 01777) != 0)
+        return {};
+    make(dir, "A.dbf", {{"00001", "old"}});
+    make(dir, "C.dbf", {{"00001", "old"}});
+    for (const char* f : {"A.dbf", "A.dbf.pdx", "C.dbf", "C.dbf.pdx"})
+        if (::chmod((dir + "/" + f).c_str(), 0666) != 0)
+            return {};
+    for (const char* f : {"C.dbf", "C.dbf.pdx"})
+        if (::chown((dir + "/" + f).c_str(), nobody->pw_uid, nobody->pw_gid) != 0)
+            return {};
+    return dir;
+}
+
+bool becomeUser(const passwd* user)
+{
+    return ::setgroups(0, nullptr) == 0 && ::setgid(user->pw_gid) == 0 && ::setuid(user->pw_uid) == 0;
+}
+
+const char* const kOnlyItsOwner = " is user root's, and in its folder (mode 1777, sticky) only a file's owner may "
+                                  "replace or remove it";
+
+} // namespace
+
+// In a folder with the sticky bit only a file's owner may replace or remove
+// it. Another user's save of a table it does not own is refused before any
+// file of that table changes, and says whose file it is and which rule of the
+// folder refuses it; what the group changed before goes back, nothing is
+// left behind, and that user's next recovery and saves of its own table work.
+TEST(DbfJournal, AnotherUsersTableInAStickyFolderIsRefusedBeforeAnyChange)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody)
+        GTEST_SKIP() << "needs root and user nobody to save as another user";
+    const struct {
+        const char* what;
+        bool inGroup;
+        void (*change)(const std::string& dir);
+        const char* refused; // the file the message names
+    } cases[] = {
+        {"replaced in a group", true, [](const std::string& d) { make(d, "A.dbf", {{"00001", "new"}}); }, "A.dbf.pdx"},
+        {"deleted in a group", true,
+         [](const std::string& d) {
+             DbfTable t;
+             t.setDatabaseName(d);
+             t.setTableName("A.dbf");
+             t.deleteTable();
+         },
+         "A.dbf"},
+        {"replaced alone", false, [](const std::string& d) { make(d, "A.dbf", {{"00001", "new"}}); }, "A.dbf.pdx"},
+    };
+    for (const auto& c : cases) {
+        const std::string dir = stickyFolderOfTwoUsers("journal_sticky", nobody);
+        ASSERT_FALSE(dir.empty()) << c.what << ": " << std::strerror(errno);
+        const std::string before = pdtest::treeState(dir);
+        const pid_t child = pdtest::forkChild([&] {
+            if (!becomeUser(nobody))
+                ::_exit(77);
+            std::string error;
+            try {
+                if (c.inGroup) {
+                    DbfCommitGroup group(dir);
+                    make(dir, "C.dbf", {{"00001", "new"}}); // its own table
+                    make(dir, "N.dbf", {{"00001", "made"}});
+                    c.change(dir);
+                    group.commit();
+                } else {
+                    c.change(dir);
+                }
+            } catch (const DbfError& e) {
+                error = e.what();
+            }
+            EXPECT_EQ(error, std::string("A.dbf: the save was refused: ") + c.refused + kOnlyItsOwner) << c.what;
+            EXPECT_EQ(strayFiles(dir), std::vector<std::string>{}) << c.what;
+            EXPECT_FALSE(fs::exists(dir + "/N.dbf")) << c.what;
+            EXPECT_EQ(dbfUnfinishedCommits(dir), 0) << c.what;
+            EXPECT_NO_THROW(dbfRecoverFolder(dir)) << c.what;
+            DbfCommitGroup group(dir);
+            make(dir, "C.dbf", {{"00001", "mine"}});
+            group.commit();
+            EXPECT_EQ(rowsOf(dir, "C.dbf"), Rows{"00001|mine"}) << c.what;
+        });
+        const std::string ended = pdtest::waitChild(child);
+        if (ended == "exit 77")
+            GTEST_SKIP() << "privileges cannot be dropped here";
+        EXPECT_EQ(ended, "exit 0") << c.what;
+        EXPECT_EQ(rowsOf(dir, "A.dbf"), Rows{"00001|old"}) << c.what;
+        EXPECT_EQ(strayFiles(dir), std::vector<std::string>{}) << c.what;
+    }
+}
+
+// A save of the tables' owner killed in a folder with the sticky bit leaves
+// its journal and backups, which another user may read but not rename or
+// remove: that user's recovery changes nothing and says that only the owner
+// can undo the save (whose file, which folder rule); the owner's recovery
+// then puts the old tables back.
+TEST(DbfJournal, AKilledSaveInAStickyFolderIsLeftToItsOwner)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody)
+        GTEST_SKIP() << "needs root and user nobody to recover as another user";
+    const std::string dir = stickyFolderOfTwoUsers("journal_sticky_killed", nobody);
+    ASSERT_FALSE(dir.empty()) << std::strerror(errno);
+    const pid_t owner = pdtest::forkChild([&] {
+        DbfCommitGroup group(dir);
+        make(dir, "A.dbf", {{"00001", "new"}});
+        make(dir, "N.dbf", {{"00001", "made"}});
+        ::raise(SIGKILL);
+    });
+    ASSERT_EQ(pdtest::waitChild(owner), "signal 9");
+    std::vector<std::string> journals;
+    for (const std::string& n : strayFiles(dir))
+        if (n.rfind(".pdjournal-", 0) == 0)
+            journals.push_back(n);
+    ASSERT_EQ(journals.size(), 1u) << ::testing::PrintToString(strayFiles(dir));
+    const std::string journal = journals[0], id = journal.substr(journal.size() - 6);
+    const std::string before = pdtest::treeState(dir);
+
+    const pid_t other = pdtest::forkChild([&] {
+        if (!becomeUser(nobody))
+            ::_exit(77);
+        EXPECT_EQ(dbfUnfinishedCommits(dir), 1);
+        std::string table, cause, said;
+        try {
+            dbfRecoverFolder(dir);
+        } catch (const DbfOthersSaveError& e) {
+            table = e.table();
+            cause = e.cause();
+            said = e.what();
+        } catch (const DbfError& e) {
+            ADD_FAILURE() << "not told as another user's save: " << e.what();
+        }
+        EXPECT_EQ(table, journal);
+        EXPECT_EQ(cause, ".A.dbf.pdold-" + id + kOnlyItsOwner);
+        EXPECT_EQ(said, journal + ": " + cause + "; only that user can undo the save");
+    });
+    const std::string ended = pdtest::waitChild(other);
+    if (ended == "exit 77")
+        GTEST_SKIP() << "privileges cannot be dropped here";
+    EXPECT_EQ(ended, "exit 0");
+    EXPECT_EQ(pdtest::treeState(dir), before);
+
+    EXPECT_EQ(dbfRecoverFolder(dir), 1);
+    EXPECT_EQ(rowsOf(dir, "A.dbf"), Rows{"00001|old"});
+    EXPECT_FALSE(fs::exists(dir + "/N.dbf"));
+    EXPECT_EQ(strayFiles(dir), std::vector<std::string>{});
+}
+
+namespace {
+
+// FAT through FUSE: no hard links, and every mode change refused.
+std::atomic<int> g_modeChanges{0};
+int fuseFat(DbfWriteStep step, const std::string&)
+{
+    if (step == DbfWriteStep::Mode) {
+        ++g_modeChanges;
+        return ENOSYS;
+    }
+    return step == DbfWriteStep::Link ? EPERM : 0;
+}
+
+} // namespace
+
+// Where the folder keeps no modes (FAT through FUSE refuses every mode change
+// with ENOSYS), a backup copy without its mode still serves: the commit
+// stores all, a commit rolled back puts the old tables back, and nothing is
+// left.
+TEST(DbfJournal, ACommitWhereModesCannotBeSetStoresAndRollsBack)
+{
+    const std::string dir = pdtest::scratchFolder("journal_no_modes").string();
+    const std::string work = dir + "/p", plain = dir + "/q";
+    for (const std::string& d : {work, plain}) {
+        fs::create_directories(d);
+        seed(d);
+    }
+    const Snapshot before = snapshot(work);
+    commit(plain);
+    const Snapshot after = snapshot(plain);
+    g_modeChanges = 0;
+    setDbfWriteFaultHook(fuseFat);
+    std::string error;
+    try {
+        commit(work);
+    } catch (const DbfError& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(snapshot(work), after);
+    EXPECT_EQ(strayFiles(work), std::vector<std::string>{});
+    EXPECT_GT(g_modeChanges, 0);
+
+    fs::remove_all(work);
+    fs::create_directories(work);
+    seed(work);
+    {
+        DbfCommitGroup group(work);
+        make(work, "A.dbf", {{"00001", "new"}});
+        DbfTable d;
+        d.setDatabaseName(work);
+        d.setTableName("D.dbf");
+        d.deleteTable();
+        EXPECT_NO_THROW(group.rollBack());
+    }
+    setDbfWriteFaultHook(nullptr);
+    EXPECT_EQ(snapshot(work), before);
+    EXPECT_EQ(strayFiles(work), std::vector<std::string>{});
 }
