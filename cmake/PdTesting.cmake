@@ -79,7 +79,9 @@ set_property(GLOBAL APPEND PROPERTY PD_GUARDED_FOLDERS ${PD_BIN_DIR})
 # The test that makes the folders of the test environment; added once every
 # test is known. Around every ctest run, pd_build_record keeps the state of the
 # guarded folders before the first test and pd_build_untouched fails after the
-# last one when a test changed them.
+# last one when a test changed them. The state is the run's own: a run without
+# pd_build_record (pd_build_untouched alone, or rerun) compares nothing and
+# reports the test skipped.
 function(pd_add_testenv_test)
   get_property(dirs GLOBAL PROPERTY PD_TEST_TMP_DIRS)
   set(list_file ${CMAKE_BINARY_DIR}/CMakeFiles/pd_testenv_folders.txt)
@@ -95,7 +97,8 @@ function(pd_add_testenv_test)
     add_test(NAME pd_build_record COMMAND pd_build_guard record ${state} ${guarded})
     set_tests_properties(pd_build_record PROPERTIES FIXTURES_SETUP pd_testenv)
     add_test(NAME pd_build_untouched COMMAND pd_build_guard compare ${state} ${guarded})
-    set_tests_properties(pd_build_untouched PROPERTIES FIXTURES_CLEANUP pd_testenv)
+    set_tests_properties(pd_build_untouched PROPERTIES FIXTURES_CLEANUP pd_testenv
+                         SKIP_RETURN_CODE ${PD_TEST_SKIP_CODE})
   endif()
 endfunction()
 set(PD_TESTING_DIR ${CMAKE_CURRENT_LIST_DIR})
