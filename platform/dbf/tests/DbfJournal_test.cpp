@@ -986,9 +986,16 @@ TEST(DbfJournal, AWriteWaitsWhileARecoveryHoldsTheFolder)
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     std::atomic<bool> done{false};
+    std::string failed; // what the writer threw
     std::thread writer([&] {
-        make(dir, "A.dbf", {{"00001", "new"}});
-        done = true;
+        try {
+            make(dir, "A.dbf", {{"00001", "new"}});
+            done = true;
+        } catch (const std::exception& e) {
+            failed = e.what();
+        } catch (...) {
+            failed = "an exception";
+        }
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     EXPECT_FALSE(done);
@@ -996,6 +1003,7 @@ TEST(DbfJournal, AWriteWaitsWhileARecoveryHoldsTheFolder)
     EXPECT_FALSE(fs::exists(dir + "/A.dbf"));
     ::close(held);
     writer.join();
+    ASSERT_EQ(failed, "");
     EXPECT_TRUE(done);
     EXPECT_EQ(rowsOf(dir, "A.dbf"), Rows{"00001|new"});
 }
