@@ -25,7 +25,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <iterator>
 
 namespace {
 
@@ -134,42 +133,45 @@ TEST(DialogSeam, AnUnscriptedDialogFailsTheTestAtOnce)
     closer.start(500);
     struct Case {
         const char* shown;
-        std::function<QString()> show; // what the caller was answered
+        std::function<QString()> show; // returns what the caller was answered
+        QString answer;
     };
     const Case cases[] = {
-        {"message \"Disk full\"", [] { pd::showError("Disk full"); return QString(); }},
-        {"message \"Done\"", [] { pd::showMessage("Done"); return QString(); }},
-        {"question \"Overwrite X.PRJ?\"", [] { return QString::number(int(pd::askYesNo("Overwrite X.PRJ?"))); }},
-        {"question \"Save changes?\"", [] { return QString::number(int(pd::askYesNoCancel("Save changes?"))); }},
+        {"message \"Disk full\"", [] { pd::showError("Disk full"); return QString(); }, ""},
+        {"message \"Done\"", [] { pd::showMessage("Done"); return QString(); }, ""},
+        {"question \"Overwrite X.PRJ?\"", [] { return QString::number(int(pd::askYesNo("Overwrite X.PRJ?"))); },
+         QString::number(int(pd::Answer::No))},
+        {"question \"Save changes?\"", [] { return QString::number(int(pd::askYesNoCancel("Save changes?"))); },
+         QString::number(int(pd::Answer::Cancel))},
         {"input box \"Name:\"",
          [] {
              QString value = "kept";
              return pd::inputQuery("New", "Name:", value) ? "typed" : value;
-         }},
+         },
+         "kept"},
         {"file dialog \"Open\"",
          [] {
              pd::FileDialogRequest r;
              r.title = "Open";
              return pd::fileDialog(r).ok ? "chosen" : "";
-         }},
+         },
+         ""},
     };
-    const QString answers[] = {"", "", QString::number(int(pd::Answer::No)), QString::number(int(pd::Answer::Cancel)),
-                               "kept", ""};
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(cases[i].shown);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
         ::testing::TestPartResultArray failures;
         QString answer;
         {
             ::testing::ScopedFakeTestPartResultReporter reporter(
                 ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
-            answer = cases[i].show();
+            answer = c.show();
         }
         ASSERT_EQ(failures.size(), 1);
         EXPECT_TRUE(failures.GetTestPartResult(0).nonfatally_failed());
-        EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find(std::string("not scripted: ") + cases[i].shown),
+        EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find(std::string("not scripted: ") + c.shown),
                   std::string::npos)
             << failures.GetTestPartResult(0).message();
-        EXPECT_EQ(answer, answers[i]);
+        EXPECT_EQ(answer, c.answer);
     }
 }
 
