@@ -274,8 +274,12 @@ TEST(DbfJournal, RecoveryLeavesALiveCommitAndLockedFilesAlone)
         }
         ::_exit(0);
     });
+    // The child's ends: a child that ends before it writes ends the read.
+    ::close(toParent[1]);
+    ::close(toChild[0]);
     char c = 0;
-    ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+    if (::read(toParent[0], &c, 1) != 1)
+        FAIL() << "the child ended before its commit: " << pdtest::waitChild(child);
     EXPECT_EQ(dbfRecoverFolder(dir), 0);
     EXPECT_EQ(strayFiles(dir).size(), 3u); // the journal and the backups of A and its sidecar
     EXPECT_TRUE(rowsOf(dir, "A.dbf").empty());
