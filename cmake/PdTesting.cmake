@@ -79,7 +79,9 @@ set_property(GLOBAL APPEND PROPERTY PD_GUARDED_FOLDERS ${PD_BIN_DIR})
 # The test that makes the folders of the test environment; added once every
 # test is known. Around every ctest run, pd_build_record keeps the state of the
 # guarded folders before the first test and pd_build_untouched fails after the
-# last one when a test changed them.
+# last one when a test changed them. The state is the run's own: a run without
+# pd_build_record (pd_build_untouched alone, or rerun) compares nothing and
+# reports the test skipped.
 function(pd_add_testenv_test)
   get_property(dirs GLOBAL PROPERTY PD_TEST_TMP_DIRS)
   set(list_file ${CMAKE_BINARY_DIR}/CMakeFiles/pd_testenv_folders.txt)
@@ -89,13 +91,37 @@ function(pd_add_testenv_test)
            COMMAND ${CMAKE_COMMAND} -DHOME=${PD_TEST_HOME} -DFOLDERS=${list_file}
                    -P ${PD_TESTING_DIR}/MakeTestEnv.cmake)
   set_tests_properties(pd_testenv PROPERTIES FIXTURES_SETUP pd_testenv)
+  # Test programs that cannot make their scratch folder, or whose files are
+  # cut short, end by failing, never by a signal or the time limit: one of
+  # each shared fixture (the journal's takes long with files cut short).
+  set(programs)
+  set(cut)
+  foreach(t kaldorin_ProjRounds_test example_project_test example_import_test example_diagram_windows_test
+            kaldorin_QuorvantisOutputMapForm_test kaldorin_QuorvantisUtils_test ostra_test batchrunner_test
+            dbf_journal_test)
+    if(TARGET ${t})
+      list(APPEND programs $<TARGET_FILE:${t}>)
+      if(NOT t STREQUAL "dbf_journal_test")
+        list(APPEND cut $<TARGET_FILE:${t}>)
+      endif()
+    endif()
+  endforeach()
+  if(programs)
+    list(JOIN programs "|" programs)
+    list(JOIN cut "|" cut)
+    add_test(NAME pd_tests_fail_cleanly
+             COMMAND ${CMAKE_COMMAND} "-DPROGRAMS=${programs}" "-DCUT_PROGRAMS=${cut}"
+                     -P ${PD_TESTING_DIR}/TestsFailCleanly.cmake)
+    pd_test_env(pd_tests_fail_cleanly)
+  endif()
   if(TARGET pd_build_guard)
     get_property(guarded GLOBAL PROPERTY PD_GUARDED_FOLDERS)
     set(state ${PD_TEST_HOME}/build-folders.state)
     add_test(NAME pd_build_record COMMAND pd_build_guard record ${state} ${guarded})
     set_tests_properties(pd_build_record PROPERTIES FIXTURES_SETUP pd_testenv)
     add_test(NAME pd_build_untouched COMMAND pd_build_guard compare ${state} ${guarded})
-    set_tests_properties(pd_build_untouched PROPERTIES FIXTURES_CLEANUP pd_testenv)
+    set_tests_properties(pd_build_untouched PROPERTIES FIXTURES_CLEANUP pd_testenv
+                         SKIP_RETURN_CODE ${PD_TEST_SKIP_CODE})
   endif()
 endfunction()
 set(PD_TESTING_DIR ${CMAKE_CURRENT_LIST_DIR})

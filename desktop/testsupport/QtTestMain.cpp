@@ -2,9 +2,12 @@
 // platform with the built-in defaults set, then GoogleTest. Running a command
 // nobody registered fails the running test, and so does a warning of an item
 // view about its editors (a model reset while an editor was being closed).
+// A dialog that no test scripted fails the running test at once (and is
+// answered Cancel or No) instead of waiting for a click.
 // A run that skipped tests and failed none ends with the skip code.
 #include "Application.h"
 #include "Commands.h"
+#include "ScriptedDialogs.h"
 #include "StartupForms.h"
 
 #include <TestExit.h>
@@ -44,5 +47,6 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Pelk DozaRor");
     SetUnregisteredCommandHandler(
         [](const QString& name) { ADD_FAILURE() << "Command not registered: " << name.toStdString(); });
+    pd::ScriptedDialogs unscripted;
     return pdtest::testExitCode(RUN_ALL_TESTS());
 }

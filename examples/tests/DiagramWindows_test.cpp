@@ -82,9 +82,10 @@ protected:
             pd::ScriptedDialogs quiet(pd::ScriptedDialogs::Unscripted::Record);
             PropertiesModified = false;
             ModelModified = false;
-            if (QMdiSubWindow* w = mainForm->FindChild(TChildKind::ModelInput))
+            // No main window when the set-up stopped before making it.
+            if (QMdiSubWindow* w = mainForm ? mainForm->FindChild(TChildKind::ModelInput) : nullptr)
                 w->close();
-            if (QMdiSubWindow* w = mainForm->FindChild(TChildKind::RDProperties))
+            if (QMdiSubWindow* w = mainForm ? mainForm->FindChild(TChildKind::RDProperties) : nullptr)
                 w->close();
         }
         ExampleSiteTest::TearDown();

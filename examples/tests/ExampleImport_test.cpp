@@ -430,7 +430,7 @@ TEST_F(ExampleImportTest, ReviewEditsImportAndOneRepaint)
     SiteMapForm->MapView->removeEventFilter(&paints);
 
     EXPECT_EQ(RowsOf(proj, "STATIONS.dbf", "00021").size(), 1u);
-    EXPECT_EQ(RowsOf(proj, "STATIONS.dbf", "00021")[0].substr(0, 12), "00021|MW-99|");
+    EXPECT_EQ(RowsOf(proj, "STATIONS.dbf", "00021").at(0).substr(0, 12), "00021|MW-99|");
     EXPECT_TRUE(RowsOf(proj, "STATIONS.dbf", "00022").empty());
     EXPECT_EQ(RowsOf(proj, "CRD00001.dbf", "00001"), (std::vector<std::string>{"00001|1000.5|2000.25"}));
     EXPECT_EQ(RowsOf(proj, "CRD00001.dbf", "00021"), (std::vector<std::string>{"00021|1200|0.5"}));
@@ -938,8 +938,8 @@ TEST_F(ExampleImportTest, LaboratoryFileEndToEnd)
     ASSERT_EQ(stnID.size(), 10u);
     for (const lab::Chem& c : lab::kChems)
         EXPECT_EQ(IsChemicalAProperty(chemID[c.name]), c.property) << c.name;
-    EXPECT_EQ(Rows(lab, "RND_CHEM.dbf")[0].substr(0, 16), "00001|2019-03-07");
-    EXPECT_EQ(Rows(lab, "RND_CHEM.dbf")[1].substr(0, 16), "00002|2019-03-07");
+    EXPECT_EQ(Rows(lab, "RND_CHEM.dbf").at(0).substr(0, 16), "00001|2019-03-07");
+    EXPECT_EQ(Rows(lab, "RND_CHEM.dbf").at(1).substr(0, 16), "00002|2019-03-07");
 
     // The import through the windows: start row 3, blank cells kept apart.
     std::map<int, QString> unitOfColumn;

@@ -193,8 +193,9 @@ protected:
         proj = root + "/AttenuationSite";
         QDir().mkpath(root + "/settings");
         // The global tables are read from a copy: tables are opened exclusively.
+        // A copy that fails throws: the caller's set-up stops there.
         pdtest::copyGlobalTables(prog.toStdString());
-        ASSERT_TRUE(projectcopy::CopyProject(PD_EXAMPLE_DIR, proj));
+        pdtest::copyProject(PD_EXAMPLE_DIR, proj.toStdString());
         pd::setRegistryFolder(root + "/settings");
         pd::setProgramFolderOverride(prog);
         MakeMainWindow(mainForm);

@@ -26,6 +26,13 @@ int count(const std::string& text, const std::string& what)
     return n;
 }
 
+// The last line of a program's output, "" when it wrote none.
+std::string lastLine(const std::string& text)
+{
+    const std::vector<std::string> all = lines(text);
+    return all.empty() ? std::string() : all.back();
+}
+
 const std::string kDatabases = sdbLine(1, "BENZENE") + sdbLine(2, "TOLUENE") + sdbLine(3, "OXYGEN");
 const std::string kReactions = rdbEntry(5, "AEROBIC RESPIRATION", 3);
 
@@ -223,11 +230,11 @@ TEST(Program, StateNotFoundAsksToSearchAgain)
     r = runInProcess(dir, answers({"FENMAR.SDB", "FENMAR.RDB", "FENMAR.UCN", "FENMAR.CNF", "15",
                                    "N", "1 1 1"}));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(lines(r.out).back(), " Try again (Y/N)? ");
+    EXPECT_EQ(lastLine(r.out), " Try again (Y/N)? ");
     r = runInProcess(dir, answers({"FENMAR.SDB", "FENMAR.RDB", "FENMAR.UCN", "FENMAR.CNF", "10",
                                    "1 1 1", "1 1 1", "2", "1", "1", "c", "Y", "Y", "10", "N", "N"}));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(lines(r.out).back(),
+    EXPECT_EQ(lastLine(r.out),
               " End of the unformatted file reached.   Re-search from the beginning (Y/N)? ");
     EXPECT_EQ(readText(dir + "/c.dat").substr(20, 15), "   0.100000E+01");
 }
@@ -257,7 +264,7 @@ TEST(Program, EndOfInputEndsTheRun)
         Result r = runProgram(dir, start + c.more);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(count(r.out, c.prompt), c.times);
-        EXPECT_EQ(lines(r.out).back(), c.prompt);
+        EXPECT_EQ(lastLine(r.out), c.prompt);
         EXPECT_EQ(r.err, "OSTRA: end of standard input while an answer is awaited\n");
     }
     // A blank file name at the end of the input is not asked for again.
@@ -297,14 +304,14 @@ TEST(Program, ErrorStopsEndWithNonZeroStatus)
     writeUcn(dir + "/FENMAR.UCN", other, {makeState(other, 10.0f)});
     r = runProgram(dir, names + "10\n");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(lines(r.out).back(),
+    EXPECT_EQ(lastLine(r.out),
               " NCOL or NROW in unformatted file and model grid configuration file NOT same.");
 
     // An unreadable solute id.
     writeRun(dir, m, rowStates(m), kDatabases, kReactions);
     r = runProgram(dir, names + "10\n1 1 1\n1 1 1\n2\nbenzene\n");
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(lines(r.out).back(), " Enter Solute ID for Topo Contour Map: ");
+    EXPECT_EQ(lastLine(r.out), " Enter Solute ID for Topo Contour Map: ");
 }
 
 TEST(Program, RedoxZoneGridNeedsASecondCell)

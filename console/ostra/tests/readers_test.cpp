@@ -305,8 +305,8 @@ TEST(Search, TimeIsFoundWithinOnePartIn100000)
     EXPECT_FALSE(u.FOUND);
     EXPECT_TRUE(u.ENDED);
     EXPECT_EQ(lines(r.out).size(), 4u);
-    EXPECT_EQ(lines(r.out)[2], " Transport Step   1 Time Step  1 Stress Period  1 Total Elapsed Time 0.5000    ");
-    EXPECT_EQ(lines(r.out)[3], " Transport Step   1 Time Step  1 Stress Period  1 Total Elapsed Time 0.1235E+05");
+    EXPECT_EQ(lines(r.out).at(2), " Transport Step   1 Time Step  1 Stress Period  1 Total Elapsed Time 0.5000    ");
+    EXPECT_EQ(lines(r.out).at(3), " Transport Step   1 Time Step  1 Stress Period  1 Total Elapsed Time 0.1235E+05");
 
     // A negative time matches nothing.
     u.open();
@@ -358,7 +358,7 @@ TEST(Search, StepNumbersAndHeadLabels)
     EXPECT_TRUE(u.FOUND);
     EXPECT_EQ(u.NT0, -1);
     EXPECT_EQ(u.CNEW[0], 8.0f);
-    EXPECT_EQ(lines(r.out)[1], " Time Step  4 Stress Period  2 Total Elapsed Time  1.000    ");
+    EXPECT_EQ(lines(r.out).at(1), " Time Step  4 Stress Period  2 Total Elapsed Time  1.000    ");
     h1.text = h2.text = "            head";
     writeUcn(u.path, m, {h1, h2});
     u.open();

@@ -216,7 +216,7 @@ TEST(DataFile, ViewsOfTheWindow)
     EXPECT_EQ(values("wt.dat"), (std::vector<std::string>{
                                     "      5.00     75.00   0.111000E+03",
                                     "     15.00     75.00   0.312000E+03"}));
-    EXPECT_EQ(lines(readText(d.path("wt.dat")))[1].substr(35), "                 N/A");
+    EXPECT_EQ(lines(readText(d.path("wt.dat"))).at(1).substr(35), "                 N/A");
 
     // Layers 1 to 3 of column 5, row 7: a row section of three lines.
     d.grid1("rs.dat", 5, 5, 7, 7, 1, 3);
@@ -428,10 +428,10 @@ TEST(GridFile, ZoneGridNeverLeavesTheWindow)
     for (int J = 1; J <= 3; ++J)
         d.zone[d.at(J, 1, 1)] = 2000.0f + J;
     // Nodes at 30 and 40 step past the third column: they keep the last block.
-    EXPECT_EQ(lines(d.topo2(1, 3, 1, 1, 1, 1, 9, 1))[2],
+    EXPECT_EQ(lines(d.topo2(1, 3, 1, 1, 1, 1, 9, 1)).at(2),
               " 2001.00000 2001.00000 2002.00000 2002.00000 2003.00000 2003.00000 2003.00000 "
               "2003.00000 2003.00000");
-    EXPECT_NE(lines(d.topo2(1, 3, 1, 1, 1, 1, 9, 1))[1].find(" 1000.00000 2003.00000"), std::string::npos);
+    EXPECT_NE(lines(d.topo2(1, 3, 1, 1, 1, 1, 9, 1)).at(1).find(" 1000.00000 2003.00000"), std::string::npos);
     EXPECT_TRUE(ostra::zoneGridWindowFits(3, 2, 2, 2, 3, 1, 1, 1, 1));
     EXPECT_FALSE(ostra::zoneGridWindowFits(3, 2, 2, 3, 3, 1, 1, 1, 1));  // last column
     EXPECT_FALSE(ostra::zoneGridWindowFits(3, 2, 2, 1, 3, 2, 2, 1, 1));  // last row

@@ -3,14 +3,18 @@
 #include "GeneralUtils.h"
 #include "ScriptedDialogs.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QObject>
 #include <QPainter>
+#include <QTimer>
 #include <QWidget>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 TEST(PaintMessages, CollectedWhileAScopeIsOpen)
 {
@@ -99,4 +103,27 @@ TEST(PaintMessages, ShownAfterThePaintNotInside)
     box.reset();
     QCoreApplication::processEvents();
     EXPECT_EQ(dlg.calls().size(), 1u);
+}
+
+// A message that no test scripted fails the running test at once with its
+// text, and the code goes on, instead of a message box waiting for a click.
+// A box shown all the same is closed after a while, so that the test ends.
+TEST(PaintMessages, AnUnscriptedMessageFailsTheTestAtOnce)
+{
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            w->close();
+    });
+    closer.start(500);
+    ::testing::TestPartResultArray failures;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        ShowMessage("Nobody scripted this");
+    }
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("message \"Nobody scripted this\""),
+              std::string::npos)
+        << failures.GetTestPartResult(0).message();
 }

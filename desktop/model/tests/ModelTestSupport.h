@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,11 +45,13 @@ inline QString TestScratchFolder()
     return ScratchFolder(QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name()));
 }
 
+// Throws when the file cannot be written whole: a test that cannot make its
+// files stops there, with the cause.
 inline void WriteText(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
+        throw std::runtime_error("cannot write " + path.toStdString() + ": " + f.errorString().toStdString());
 }
 
 // A streamtube data file: a line per cell with its x (from `x0`, `dx` apart),

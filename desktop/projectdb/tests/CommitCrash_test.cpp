@@ -1346,7 +1346,7 @@ TEST_F(SaveNotUndoneTest, TheEventsWindowTellsARefusalOnceAndCloses)
         SCOPED_TRACE(box->objectName().toStdString());
         ASSERT_GE(box->count(), 2);
         box->setFocus();
-        QTRY_VERIFY(box->hasFocus());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
         const int was = box->currentIndex();
         rec->clearCalls();
         QTest::keyClick(QApplication::focusWidget(), was > 0 ? Qt::Key_Up : Qt::Key_Down);

@@ -326,8 +326,11 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         TCreateProjectForm::AfterCreationStep = {};
         pd::setProgramFolderOverride({});
-        ProjBaseDM->ProjectTable.close();
-        ProjBaseDM->GeneralTable.close();
+        // A set-up that stopped early may have made no data module yet.
+        if (ProjBaseDM) {
+            ProjBaseDM->ProjectTable.close();
+            ProjBaseDM->GeneralTable.close();
+        }
         mainForm.reset();
         MainForm = nullptr;
         SiteMapFormIsOpen = false;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include <sched.h>
@@ -23,9 +24,15 @@ namespace {
 
 std::string readAll(const fs::path& p) { return pdtest::readFile(p); }
 
+// Throws when the file cannot be written whole, so that a test that cannot
+// make its files fails with the cause.
 void writeFile(const fs::path& p, const std::string& text, bool executable = false)
 {
-    std::ofstream(p, std::ios::binary) << text;
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+    out.close();
+    if (!out)
+        throw std::runtime_error("cannot write " + p.string());
     if (executable)
         fs::permissions(p, fs::perms::owner_all, fs::perm_options::add);
 }
@@ -298,6 +305,18 @@ TEST_F(BatchRunnerTest, RunnerStartedByHandHoldsTheLockForItsPrograms)
     writeFile(progs / "VESK", "#!/bin/sh\ntouch started\nwhile [ ! -e go ]; do sleep 0.05; done\n", true);
     writeFile(run / "RUN.bat", "call VESK.exe\n");
     std::thread byHand([this] { pd::runBatch((run / "RUN.bat").string(), run.string(), progs.string()); });
+    // However the test ends, the program is let go and the runner waited for.
+    struct LetGo {
+        const fs::path go;
+        std::thread& runner;
+        ~LetGo()
+        {
+            if (!runner.joinable())
+                return;
+            std::ofstream touch(go);
+            runner.join();
+        }
+    } letGo{run / "go", byHand};
     for (int i = 0; i < 400 && !fs::exists(run / "started"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     EXPECT_TRUE(pd::batchFolderBusy(run.string()));

@@ -33,6 +33,16 @@ void check(bool ok, const char* what)
     }
 }
 
+// A run that cannot do its work (no scratch folder, a full disk) ends with a
+// failure, not as a fault of the engine.
+void need(bool ok, const char* what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "fuzz_dbf: %s\n", what);
+        std::exit(1);
+    }
+}
+
 // A private folder for the files, on a RAM disk when there is one.
 const std::string& folder()
 {
@@ -46,7 +56,7 @@ const std::string& folder()
         else if (::access("/dev/shm", W_OK) == 0)
             base = "/dev/shm";
         std::string tmpl = base + "/fuzz_dbf_XXXXXX";
-        check(::mkdtemp(tmpl.data()) != nullptr, "no scratch folder");
+        need(::mkdtemp(tmpl.data()) != nullptr, "no scratch folder");
         std::atexit([] {
             std::error_code ec;
             fs::remove_all(folder(), ec);
@@ -60,7 +70,7 @@ void writeFile(const fs::path& p, std::string_view bytes)
 {
     std::ofstream f(p, std::ios::binary | std::ios::trunc);
     f.write(bytes.data(), std::streamsize(bytes.size()));
-    check(bool(f.flush()), "cannot write the input");
+    need(bool(f.flush()), "cannot write the input");
 }
 
 struct Snapshot {

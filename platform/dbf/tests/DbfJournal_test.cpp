@@ -275,8 +275,12 @@ TEST(DbfJournal, RecoveryLeavesALiveCommitAndLockedFilesAlone)
         }
         ::_exit(0);
     });
+    // The child's ends: a child that ends before it writes ends the read.
+    ::close(toParent[1]);
+    ::close(toChild[0]);
     char c = 0;
-    ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+    if (::read(toParent[0], &c, 1) != 1)
+        FAIL() << "the child ended before its commit: " << pdtest::waitChild(child);
     EXPECT_EQ(dbfRecoverFolder(dir), 0);
     EXPECT_EQ(strayFiles(dir).size(), 3u); // the journal and the backups of A and its sidecar
     EXPECT_TRUE(rowsOf(dir, "A.dbf").empty());
@@ -987,9 +991,16 @@ TEST(DbfJournal, AWriteWaitsWhileARecoveryHoldsTheFolder)
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     std::atomic<bool> done{false};
+    std::string failed; // what the writer threw
     std::thread writer([&] {
-        make(dir, "A.dbf", {{"00001", "new"}});
-        done = true;
+        try {
+            make(dir, "A.dbf", {{"00001", "new"}});
+            done = true;
+        } catch (const std::exception& e) {
+            failed = e.what();
+        } catch (...) {
+            failed = "an exception";
+        }
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     EXPECT_FALSE(done);
@@ -997,6 +1008,7 @@ TEST(DbfJournal, AWriteWaitsWhileARecoveryHoldsTheFolder)
     EXPECT_FALSE(fs::exists(dir + "/A.dbf"));
     ::close(held);
     writer.join();
+    ASSERT_EQ(failed, "");
     EXPECT_TRUE(done);
     EXPECT_EQ(rowsOf(dir, "A.dbf"), Rows{"00001|new"});
 }

@@ -1,5 +1,7 @@
 // Test main of the Qt platform layer: the program's application class, offscreen.
+// A dialog that no test scripted fails the running test at once.
 #include "Application.h"
+#include "ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -11,5 +13,6 @@ int main(int argc, char** argv)
     unsetenv("DISPLAY");
     ::testing::InitGoogleTest(&argc, argv);
     pd::Application app(argc, argv);
+    pd::ScriptedDialogs unscripted;
     return RUN_ALL_TESTS();
 }

@@ -24,6 +24,8 @@
 #include <QTreeView>
 #include <QWidget>
 
+#include <functional>
+
 namespace {
 
 QString scratch(const char* name)
@@ -117,6 +119,62 @@ TEST(DialogSeam, DialogDuringPaintIsRefused)
         "during a paint: \"from paint\"");
 }
 
+// Each dialog that no test scripted fails the running test at once with its
+// text and is cancelled (a question answered No where it offers No) instead
+// of waiting for a click. A dialog shown all the same is closed after a while,
+// so that the test ends.
+TEST(DialogSeam, AnUnscriptedDialogFailsTheTestAtOnce)
+{
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            w->close();
+    });
+    closer.start(500);
+    struct Case {
+        const char* shown;
+        std::function<QString()> show; // returns what the caller was answered
+        QString answer;
+    };
+    const Case cases[] = {
+        {"message \"Disk full\"", [] { pd::showError("Disk full"); return QString(); }, ""},
+        {"message \"Done\"", [] { pd::showMessage("Done"); return QString(); }, ""},
+        {"question \"Overwrite X.PRJ?\"", [] { return QString::number(int(pd::askYesNo("Overwrite X.PRJ?"))); },
+         QString::number(int(pd::Answer::No))},
+        {"question \"Save changes?\"", [] { return QString::number(int(pd::askYesNoCancel("Save changes?"))); },
+         QString::number(int(pd::Answer::Cancel))},
+        {"input box \"Name:\"",
+         [] {
+             QString value = "kept";
+             return pd::inputQuery("New", "Name:", value) ? "typed" : value;
+         },
+         "kept"},
+        {"file dialog \"Open\"",
+         [] {
+             pd::FileDialogRequest r;
+             r.title = "Open";
+             return pd::fileDialog(r).ok ? "chosen" : "";
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        ::testing::TestPartResultArray failures;
+        QString answer;
+        {
+            ::testing::ScopedFakeTestPartResultReporter reporter(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+            answer = c.show();
+        }
+        ASSERT_EQ(failures.size(), 1);
+        EXPECT_TRUE(failures.GetTestPartResult(0).nonfatally_failed());
+        EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find(std::string("not scripted: ") + c.shown),
+                  std::string::npos)
+            << failures.GetTestPartResult(0).message();
+        EXPECT_EQ(answer, c.answer);
+    }
+}
+
 TEST(DialogSeam, RealFileDialogIsAQtWidgetWithTheRequest)
 {
     QString dir = scratch("filedialog");
@@ -139,7 +197,7 @@ TEST(DialogSeam, RealFileDialogIsAQtWidgetWithTheRequest)
     r.filter = "Project (*.prj)|*.prj|All Files (*.*)|*.*";
     r.initialDir = dir;
     r.defaultExt = "prj";
-    pd::FileDialogResult res = pd::dialogs().file(r);
+    pd::FileDialogResult res = pd::RealDialogs().file(r);
     EXPECT_TRUE(res.ok);
     EXPECT_EQ(res.fileName, dir + "/a.prj");
     EXPECT_EQ(seenTitle, "Select File to Open");
@@ -173,7 +231,7 @@ TEST(DialogSeam, RealFileDialogShowsTheAcceptLabelAndReadableColumns)
     r.title = "Select Directory and Enter New Filename";
     r.initialDir = dir;
     r.acceptLabel = "Create";
-    EXPECT_FALSE(pd::dialogs().file(r).ok);
+    EXPECT_FALSE(pd::RealDialogs().file(r).ok);
     EXPECT_EQ(acceptText, "Create");
     EXPECT_GT(sizeWidth, neededSize);
     EXPECT_GT(dateWidth, neededDate);
@@ -191,7 +249,7 @@ TEST(DialogSeam, RealQuestionBoxAnswersWithTheButtonPressed)
         buttons = int(box->buttons().size());
         box->button(QMessageBox::No)->click();
     });
-    EXPECT_EQ(pd::dialogs().question(pd::MessageKind::Confirmation, "Overwrite A.KRD?", pd::Buttons::YesNoCancel,
+    EXPECT_EQ(pd::RealDialogs().question(pd::MessageKind::Confirmation, "Overwrite A.KRD?", pd::Buttons::YesNoCancel,
                                      "Pelk DozaRor"),
               pd::Answer::No);
     EXPECT_EQ(seenText, "Overwrite A.KRD?");
@@ -210,7 +268,7 @@ TEST(DialogSeam, RealFontDialogKeepsFontAndColourOnOk)
     QFont f("Liberation Sans");
     f.setPointSize(11);
     QColor c(Qt::darkBlue);
-    EXPECT_TRUE(pd::dialogs().font("Title Font", f, &c));
+    EXPECT_TRUE(pd::RealDialogs().font("Title Font", f, &c));
     EXPECT_EQ(f.pointSize(), 11);
     EXPECT_EQ(c, QColor(Qt::darkBlue));
 }
