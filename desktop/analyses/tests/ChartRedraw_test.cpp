@@ -20,6 +20,7 @@
 #include "TrendsCvsXForm.h"
 #include "TwoListChooser.h"
 
+#include "../../testsupport/FailOnQtWarnings.h"
 #include "../../testsupport/GridKeys.h"
 
 #include <QAction>
@@ -40,24 +41,6 @@
 using namespace rates_test;
 
 namespace {
-
-// Fails the running test on any Qt warning while it lives.
-class QtWarningsFail {
-public:
-    QtWarningsFail() { previous_ = qInstallMessageHandler(&Handle); }
-    ~QtWarningsFail() { qInstallMessageHandler(previous_); }
-
-private:
-    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
-    {
-        // The offscreen platform's one harmless remark.
-        if ((type == QtWarningMsg || type == QtCriticalMsg) && !message.contains("propagateSizeHints"))
-            ADD_FAILURE() << "Qt warning: " << message.toStdString();
-        if (previous_)
-            previous_(type, context, message);
-    }
-    static inline QtMessageHandler previous_ = nullptr;
-};
 
 // A press of the left mouse button on the middle of `w` (or on `at`).
 void Click(QWidget* w, QPoint at = {})
@@ -173,24 +156,8 @@ void RenameAndOk(TListEditorForm* f, TDbfGrid* grid, const QString& field, const
     Click(f->OKBtn);
 }
 
-class ChartRedrawTest : public RateWindowTest {
+class ChartRedrawTest : public FourChartWindowsTest {
 protected:
-    void SetUp() override
-    {
-        RateWindowTest::SetUp();
-        if (IsSkipped())
-            return;
-        RegisterTrendsCvsXCommands();
-        RegisterTrendsCvsTCommands();
-    }
-    void TearDown() override
-    {
-        analyses_test::CloseChartWindow(TrendsCvsXForm, TChildKind::CvsX);
-        analyses_test::CloseChartWindow(TrendsCvsTForm, TChildKind::CvsT);
-        UnregisterCommand("TrendsCvsXFormOpen");
-        UnregisterCommand("TrendsCvsTFormOpen");
-        RateWindowTest::TearDown();
-    }
     // The main window active and `w` holding the focus.
     void Activate(QWidget* w)
     {
@@ -284,7 +251,7 @@ TEST_F(ChartRedrawTest, TemplateDialogsAndApplyLeaveEveryChartDrawn)
          },
          [](TChartWindowFrame* w) { return static_cast<TFO_RateForm*>(w)->ChartApplyBtn; }},
     };
-    QtWarningsFail warnings;
+    FailOnQtWarnings warnings;
     for (const WindowCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TChartWindowFrame* w = c.Open();
@@ -343,7 +310,7 @@ TEST_F(ChartRedrawTest, CvsXDrawsOverAFlowpathTemplateMadeFromTheWindow)
         QFile::remove(proj + "/" + f);
     OpenProject();
     pd::ScriptedDialogs dlg(pd::ScriptedDialogs::Unscripted::Record);
-    QtWarningsFail warnings;
+    FailOnQtWarnings warnings;
     MainForm->MM_CvsX->trigger();
     TTrendsCvsXForm* w = TrendsCvsXForm;
     ASSERT_NE(w, nullptr);
@@ -378,7 +345,7 @@ TEST_F(ChartRedrawTest, AFlowpathMadeFromTheMainMenuReachesTheActiveCvsXWindow)
 {
     OpenProject();
     pd::ScriptedDialogs dlg; // an unscripted box fails the test
-    QtWarningsFail warnings;
+    FailOnQtWarnings warnings;
     ASSERT_NO_FATAL_FAILURE(OpenRedCvsX(dlg));
     TTrendsCvsXForm* w = TrendsCvsXForm;
     ASSERT_EQ(Items(w->StnTemplateComboBox), QStringList{"Plume Axis"});
@@ -427,7 +394,7 @@ TEST_F(ChartRedrawTest, EditorsOfTheMainMenusReachTheActiveChartWindow)
 {
     OpenProject();
     pd::ScriptedDialogs dlg; // an unscripted box fails the test
-    QtWarningsFail warnings;
+    FailOnQtWarnings warnings;
     ASSERT_NO_FATAL_FAILURE(OpenRedCvsX(dlg));
     TTrendsCvsXForm* w = TrendsCvsXForm;
 
@@ -510,7 +477,7 @@ TEST_F(ChartRedrawTest, TracerBoxesFollowARenamedChemical)
 {
     OpenProject();
     pd::ScriptedDialogs dlg; // an unscripted box fails the test
-    QtWarningsFail warnings;
+    FailOnQtWarnings warnings;
     MainForm->MM_Tracer->trigger();
     TFO_TracerForm* w = FO_TracerForm;
     ASSERT_NE(w, nullptr);
@@ -562,7 +529,7 @@ TEST_F(ChartRedrawTest, DataPageHeadFollowsAChemicalRenamedElsewhere)
 {
     OpenProject();
     pd::ScriptedDialogs dlg; // an unscripted box fails the test
-    QtWarningsFail warnings;
+    FailOnQtWarnings warnings;
     QString name = "PCE";
     const struct {
         const char* Name;
@@ -645,7 +612,7 @@ TEST_F(ChartRedrawTest, AxisBoxesFollowTheStationAppliedToAllSeries)
 {
     OpenProject();
     pd::ScriptedDialogs dlg; // an unscripted box fails the test
-    QtWarningsFail warnings;
+    FailOnQtWarnings warnings;
     MainForm->MM_CvsT->trigger();
     TTrendsCvsTForm* w = TrendsCvsTForm;
     ASSERT_NE(w, nullptr);
@@ -681,7 +648,7 @@ TEST_F(ChartRedrawTest, AxisBoxesShowTheAxisDrawnAfterTypingAndAuto)
 {
     OpenProject();
     pd::ScriptedDialogs dlg; // an unscripted box fails the test
-    QtWarningsFail warnings;
+    FailOnQtWarnings warnings;
     ASSERT_NO_FATAL_FAILURE(OpenRedCvsX(dlg));
     TTrendsCvsXForm* w = TrendsCvsXForm;
     const TgChartAxis& drawn = w->DrawnChart.LeftAxis;

@@ -58,25 +58,8 @@ bool TakesTab(const QWidget* w)
     return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
 }
 
-class ChartKeysTest : public RateWindowTest {
+class ChartKeysTest : public FourChartWindowsTest {
 protected:
-    void SetUp() override
-    {
-        RateWindowTest::SetUp();
-        if (IsSkipped())
-            return;
-        RegisterTrendsCvsXCommands();
-        RegisterTrendsCvsTCommands();
-    }
-    void TearDown() override
-    {
-        analyses_test::CloseChartWindow(TrendsCvsXForm, TChildKind::CvsX);
-        analyses_test::CloseChartWindow(TrendsCvsTForm, TChildKind::CvsT);
-        UnregisterCommand("TrendsCvsXFormOpen");
-        UnregisterCommand("TrendsCvsTFormOpen");
-        RateWindowTest::TearDown();
-    }
-
     // Presses Tab (with `modifiers`) until the focus leaves `page`, noting
     // each control it reaches inside (a grid once however many cells it
     // walks). False when it never leaves.

@@ -6,6 +6,8 @@
 
 #include "FO_BuschekForm.h"
 #include "FO_TracerForm.h"
+#include "TrendsCvsTForm.h"
+#include "TrendsCvsXForm.h"
 
 #include "ChartControls.h"
 #include "CheckOnLeaving.h"
@@ -176,6 +178,27 @@ protected:
         w->PageControl->setCurrentWidget(w->Pg_WellPairs);
         Select(w->WellAComboBox, a);
         Select(w->WellBComboBox, b);
+    }
+};
+
+// The four chart windows: the trend windows' commands too.
+class FourChartWindowsTest : public RateWindowTest {
+protected:
+    void SetUp() override
+    {
+        RateWindowTest::SetUp();
+        if (IsSkipped())
+            return;
+        RegisterTrendsCvsXCommands();
+        RegisterTrendsCvsTCommands();
+    }
+    void TearDown() override
+    {
+        analyses_test::CloseChartWindow(TrendsCvsXForm, TChildKind::CvsX);
+        analyses_test::CloseChartWindow(TrendsCvsTForm, TChildKind::CvsT);
+        UnregisterCommand("TrendsCvsXFormOpen");
+        UnregisterCommand("TrendsCvsTFormOpen");
+        RateWindowTest::TearDown();
     }
 };
 

@@ -117,6 +117,22 @@ protected:
         form = std::make_unique<TQuorvantisOutputForm>();
         form->resize(1000, 800);
     }
+    // Contours 0 to 20 by 10 waiting for a run, the Contours page shown:
+    // the run starts, each batch start counted in `starts`.
+    void ShowContoursWithARunPending(int& starts)
+    {
+        SetBatchHandler([&starts](const QString&, const QString&, const QString&, int) {
+            ++starts;
+            return 42;
+        });
+        ContourRunPending = true;
+        ContourMin = 0;
+        ContourMax = 20;
+        ContourInterval = 10;
+        form->PageControl->setCurrentWidget(form->Pg_Contours);
+        form->show();
+        form->Pg_ContoursShow();
+    }
     void TearDown() override
     {
         form.reset();
@@ -432,17 +448,7 @@ TEST_F(OutputMap, PanAndZoomBeforeTheFirstPaintUseTheStreamtubeFitting)
 TEST_F(OutputMap, PendingContourRunStartsBeforeThePaintAndItsLinesFollow)
 {
     int starts = 0;
-    SetBatchHandler([&starts](const QString&, const QString&, const QString&, int) {
-        ++starts;
-        return 42;
-    });
-    ContourRunPending = true;
-    ContourMin = 0;
-    ContourMax = 20;
-    ContourInterval = 10;
-    form->PageControl->setCurrentWidget(form->Pg_Contours);
-    form->show();
-    form->Pg_ContoursShow();
+    ShowContoursWithARunPending(starts);
     EXPECT_EQ(starts, 1);
     EXPECT_FALSE(ContourRunPending);
     // The run removed the old lines: none are drawn, and paints start nothing.
@@ -584,17 +590,7 @@ class OutputMapContourRun : public OutputMap {};
 TEST_F(OutputMapContourRun, FailedRunIsToldAndItsLinesAreNotDrawn)
 {
     int starts = 0;
-    SetBatchHandler([&starts](const QString&, const QString&, const QString&, int) {
-        ++starts;
-        return 42;
-    });
-    ContourRunPending = true;
-    ContourMin = 0;
-    ContourMax = 20;
-    ContourInterval = 10;
-    form->PageControl->setCurrentWidget(form->Pg_Contours);
-    form->show();
-    form->Pg_ContoursShow();
+    ShowContoursWithARunPending(starts);
     ASSERT_EQ(starts, 1);
     // The run ends badly, its last line cut after one point.
     WriteText(program + "Contour/CONTOUR.bln", "2 20.0\r\n100 300\r\n700 300\r\n2 10.0\r\n100 100\r\n");

@@ -12,6 +12,7 @@
 #include "ProjStations.h"
 #include "RoundSingleColumn.h"
 
+#include "../../testsupport/FailOnQtWarnings.h"
 #include "../../testsupport/GridKeys.h"
 
 #include <QCheckBox>
@@ -24,24 +25,6 @@ using namespace projdb_test;
 using namespace gridkeys;
 
 namespace {
-
-// Any Qt warning fails the running test (but the offscreen platform's note
-// that it cannot propagate size hints).
-class FailOnQtWarnings {
-public:
-    FailOnQtWarnings() { previous_ = qInstallMessageHandler(&Handler); }
-    ~FailOnQtWarnings() { qInstallMessageHandler(previous_); }
-
-private:
-    static void Handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
-    {
-        if (type != QtDebugMsg && type != QtInfoMsg && !message.contains(QLatin1String("propagateSizeHints")))
-            ADD_FAILURE() << "Qt warning: " << message.toStdString();
-        if (previous_)
-            previous_(type, context, message);
-    }
-    static inline QtMessageHandler previous_ = nullptr;
-};
 
 std::pair<int, int> Current(TDbfGrid* grid)
 {

@@ -4,6 +4,8 @@
 #include "ProjRounds.h"
 #include "ProjRoundsDesc.h"
 
+#include "../../testsupport/FailOnQtWarnings.h"
+
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -14,24 +16,6 @@
 using namespace projdb_test;
 
 namespace {
-
-// Any Qt warning fails the running test (but the offscreen platform's note
-// that it cannot propagate size hints).
-class FailOnQtWarnings {
-public:
-    FailOnQtWarnings() { previous_ = qInstallMessageHandler(&Handler); }
-    ~FailOnQtWarnings() { qInstallMessageHandler(previous_); }
-
-private:
-    static void Handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
-    {
-        if (type != QtDebugMsg && type != QtInfoMsg && !message.contains(QLatin1String("propagateSizeHints")))
-            ADD_FAILURE() << "Qt warning: " << message.toStdString();
-        if (previous_)
-            previous_(type, context, message);
-    }
-    static inline QtMessageHandler previous_ = nullptr;
-};
 
 // Every new file of this table fails with a full disk while it is set.
 QString RefusedTable;

@@ -110,15 +110,27 @@ protected:
             ASSERT_NO_FATAL_FAILURE(MoveToReachableFolders(name));
         }
     }
+    // A project both users may change: its folder (of `folderMode`) and
+    // its files every user may write.
+    void ShareProjectFiles(mode_t folderMode)
+    {
+        ASSERT_EQ(::chmod(QFile::encodeName(proj).constData(), folderMode), 0) << std::strerror(errno);
+        for (const QFileInfo& fi : QDir(proj).entryInfoList(QDir::Files | QDir::Hidden))
+            ASSERT_EQ(::chmod(QFile::encodeName(fi.filePath()).constData(), 0666), 0) << fi.fileName().toStdString();
+    }
     // Project > Open by the second user in a forked child, with `messages`
     // expected: the child's exit code, 1 for a test failure, 2 when the
     // project opened, 77 when it cannot run as nobody.
     int OpenAsSecondUser(const std::vector<QString>& messages = {})
     {
+        // The pool's threads do not live on in the child, whose painting would
+        // wait for them: emptied, the pool makes threads of the child's own.
+        QThreadPool::globalInstance()->waitForDone();
         const pid_t child = pdtest::forkChild([&] {
             if (root && (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
                          ::setuid(nobody->pw_uid) != 0))
                 ::_exit(77);
+            ::alarm(120); // a child that hangs ends, and the test fails saying so
             Open(messages);
             ::_exit((::testing::Test::HasFailure() ? 1 : 0) | (SiteMapFormIsOpen ? 2 : 0));
         });
@@ -461,9 +473,7 @@ TEST_F(ProjectOpenTest, TheProjectLockHoldsForEveryUmask)
     if (IsSkipped())
         return;
     MakeProjectFiles("2.2", true);
-    ASSERT_EQ(::chmod(QFile::encodeName(proj).constData(), 0777), 0);
-    for (const QFileInfo& fi : QDir(proj).entryInfoList(QDir::Files))
-        ASSERT_EQ(::chmod(QFile::encodeName(fi.filePath()).constData(), 0666), 0);
+    ASSERT_NO_FATAL_FAILURE(ShareProjectFiles(0777));
     const QString lockFile = proj + "/.kaldorin.lock";
 
     // The first user's program holds the project. It says whether it took
@@ -682,9 +692,7 @@ TEST_F(ProjectOpenTest, ALockFileThatCanBeOpenedOnlyForReadingWhereLocksNeedWrit
     if (IsSkipped())
         return;
     MakeProjectFiles("2.2", true);
-    ASSERT_EQ(::chmod(QFile::encodeName(proj).constData(), 0777), 0);
-    for (const QFileInfo& fi : QDir(proj).entryInfoList(QDir::Files))
-        ASSERT_EQ(::chmod(QFile::encodeName(fi.filePath()).constData(), 0666), 0);
+    ASSERT_NO_FATAL_FAILURE(ShareProjectFiles(0777));
     const QString lockFile = proj + "/.kaldorin.lock";
     pdtest::writeFile(QFile::encodeName(lockFile).toStdString(), "");
     ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), 0444), 0);
@@ -912,16 +920,11 @@ TEST_F(ProjectOpenTest, AnotherUsersUnfinishedSaveInAStickyFolderIsLeftToThatUse
         return;
     MakeProjectFiles("2.2", true);
     const auto stations = Rows(proj, "STATIONS.dbf");
-    ASSERT_EQ(::chmod(QFile::encodeName(proj).constData(), 01777), 0);
-    for (const QFileInfo& fi : QDir(proj).entryInfoList(QDir::Files | QDir::Hidden))
-        ASSERT_EQ(::chmod(QFile::encodeName(fi.filePath()).constData(), 0666), 0) << fi.fileName().toStdString();
+    ASSERT_NO_FATAL_FAILURE(ShareProjectFiles(01777));
     CrashACommit();
     const QStringList journals = QDir(proj).entryList({".pdjournal-*"}, QDir::Files | QDir::Hidden);
     ASSERT_EQ(journals.size(), 1);
     const auto before = Snapshot({proj, prog});
-    // The pool's threads do not live on in the child, whose painting would
-    // wait for them: emptied, the pool makes threads of the child's own.
-    QThreadPool::globalInstance()->waitForDone();
     const int outcome = OpenAsSecondUser(
         {"Site.prj holds an unfinished save whose journal (" + journals[0] +
          ", of user root) only another user can undo here (.STATIONS.dbf.pdold-" + journals[0].right(6) +

@@ -875,8 +875,11 @@ TEST_F(Dbf, SecondProcessCannotOpenAnOpenTable)
         ::_exit(0);
     });
     ASSERT_GE(child, 0);
+    // The child's end: a child that ends before it writes ends the read.
+    ::close(ready[1]);
     char c;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(::read(ready[0], &c, 1), 1) << "the holder ended before it opened the table: "
+                                          << pdtest::waitChild(child);
     DbfTable mine;
     point(mine, "RND_CHEM.dbf");
     EXPECT_THROW(mine.open(), DbfError);
@@ -1898,8 +1901,11 @@ TEST_F(Dbf, TableFilesByPathTheirRemovalAndUse)
         ::_exit(0);
     });
     ASSERT_GE(child, 0);
+    // The child's end: a child that ends before it writes ends the read.
+    ::close(ready[1]);
     char c;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(::read(ready[0], &c, 1), 1) << "the holder ended before it opened the table: "
+                                          << pdtest::waitChild(child);
     EXPECT_TRUE(dbfTableInUse(path)); // open in another program
     ASSERT_EQ(::write(release[1], &c, 1), 1);
     EXPECT_EQ(pdtest::waitChild(child), "exit 0");
