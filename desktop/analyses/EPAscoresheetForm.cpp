@@ -12,6 +12,7 @@
 #include "NumberFormat.h"
 #include "ProjectUtils.h"
 #include "ReadTXT.h"
+#include "StringGrid.h"
 #include "TrendUtils.h"
 #include "TrendsCvsTForm.h"
 #include "TwoListChooser.h"
@@ -635,7 +636,7 @@ void TEPAscoresheetForm::BuildControls()
     Pg_Summary = new QWidget;
     PageControl->addTab(Pg_Summary, QStringLiteral("Summary"));
     auto* ml = new QHBoxLayout(Pg_Summary);
-    SummaryGrid = new QTableWidget(Pg_Summary);
+    SummaryGrid = new TStringGrid(Pg_Summary);
     SummaryGrid->setObjectName(QStringLiteral("SummaryGrid"));
     SummaryGrid->verticalHeader()->hide();
     SummaryGrid->horizontalHeader()->hide();

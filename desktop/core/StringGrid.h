@@ -1,8 +1,8 @@
 #pragma once
-// A read-only grid of texts (the result tables of the chart windows). Tab and
-// Shift+Tab walk its cells as in the list editors' grids and leave it past
-// the last cell or before the first, for the next or previous control,
-// instead of wrapping round for ever.
+// A read-only grid of texts (result tables, reports). Tab and Shift+Tab walk
+// its cells as in the list editors' grids and leave it past the last cell or
+// before the first, for the next or previous control, instead of wrapping
+// round for ever.
 
 #include <QTableWidget>
 

@@ -3,6 +3,7 @@
 #include "GeneralUtils.h"
 #include "ProjectUtils.h"
 #include "QuorvantisUtils.h"
+#include "StringGrid.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -255,7 +256,9 @@ TQuorvantisCheckForm::TQuorvantisCheckForm(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("QuorvantisCheckForm"));
     setWindowTitle(QStringLiteral("Quorvantis Input Parameters - Validity Check"));
     Group = new QGroupBox(QStringLiteral("All errors must be fixed prior to running a Quorvantis simulation"), this);
-    StringGrid = new QTableWidget(1, 2, Group);
+    StringGrid = new TStringGrid(Group);
+    StringGrid->setRowCount(1);
+    StringGrid->setColumnCount(2);
     StringGrid->setObjectName(QStringLiteral("StringGrid"));
     StringGrid->horizontalHeader()->hide();
     StringGrid->verticalHeader()->hide();

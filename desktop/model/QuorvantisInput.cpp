@@ -20,6 +20,7 @@
 #include "QuorvantisMapUtils.h"
 #include "QuorvantisUtils.h"
 #include "SiteMapView.h"
+#include "StringGrid.h"
 #include "WaitCursor.h"
 
 #include <DialogSeam.h>
@@ -1341,7 +1342,7 @@ void TQuorvantisInputForm::BuildVelocityPage()
     focEditBox1 = edit(retardation, "focEditBox1", QStringLiteral("foc:"));
     BulkDensityEditBox = edit(retardation, "BulkDensityEditBox", QStringLiteral("Bulk density:"));
     TotalPorosityEditBox = edit(retardation, "TotalPorosityEditBox", QStringLiteral("Total porosity:"));
-    KocGrid = new QTableWidget(retardation);
+    KocGrid = new TStringGrid(retardation);
     KocGrid->setObjectName(QStringLiteral("KocGrid"));
     KocGrid->horizontalHeader()->hide();
     KocGrid->verticalHeader()->hide();

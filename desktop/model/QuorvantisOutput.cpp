@@ -13,6 +13,7 @@
 #include "ProjectUtils.h"
 #include "QuorvantisMapUtils.h"
 #include "SiteMapView.h"
+#include "StringGrid.h"
 #include "QuorvantisFileUtils.h"
 #include "QuorvantisGlobals.h"
 #include "QuorvantisDomainMap.h"
@@ -340,7 +341,7 @@ TQuorvantisOutputForm::TQuorvantisOutputForm(QWidget* parent)
     Pg_MassBalance = new QWidget;
     Pg_MassBalance->setObjectName(QStringLiteral("Pg_MassBalance"));
     auto* ml = new QVBoxLayout(Pg_MassBalance);
-    MassBalanceGrid = new QTableWidget(Pg_MassBalance);
+    MassBalanceGrid = new TStringGrid(Pg_MassBalance);
     MassBalanceGrid->setObjectName(QStringLiteral("MassBalanceGrid"));
     ml->addWidget(MassBalanceGrid);
     PageControl->insertTab(0, Pg_MassBalance, QStringLiteral("Mass Balance"));
@@ -413,7 +414,7 @@ TQuorvantisOutputForm::TQuorvantisOutputForm(QWidget* parent)
     timeRow->addWidget(TableTimeSaveComboBox);
     timeRow->addStretch(1);
     tl->addLayout(timeRow);
-    OutputDataGrid = new QTableWidget(Pg_Table);
+    OutputDataGrid = new TStringGrid(Pg_Table);
     OutputDataGrid->setObjectName(QStringLiteral("OutputDataGrid"));
     tl->addWidget(OutputDataGrid, 1);
     PageControl->addTab(Pg_Table, QStringLiteral("Table"));

@@ -13,7 +13,9 @@
 #include "TwoListChooser.h"
 
 #include "../../projectdb/tests/EditorTestSupport.h"
+#include "../../testsupport/FailOnQtWarnings.h"
 #include "../../testsupport/GridKeys.h"
+#include "../../testsupport/TabWalk.h"
 #include "ExampleSiteTestSupport.h"
 
 #include <QButtonGroup>
@@ -25,6 +27,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -620,6 +623,23 @@ TEST_F(ScoreWindow, CtrlTabLeavesTheGridInsideTheMdiArea)
     }
     EXPECT_EQ(Cell(w, "00022", "PASS"), "yes");
     EXPECT_TRUE(dlg.texts().isEmpty());
+}
+
+// Tab from the summary's last cell goes on to the search beside it, Shift+Tab
+// from its first cell back to the page's tab.
+TEST_F(ScoreWindow, TabLeavesTheSummaryGrid)
+{
+    FailOnQtWarnings warnings;
+    TEPAscoresheetForm* w = Open();
+    ASSERT_NE(w, nullptr);
+    pd::ScriptedDialogs dlg;
+    w->PageControl->setCurrentWidget(w->Pg_Summary);
+    ASSERT_EQ(w->SummaryGrid->rowCount(), 7);
+    tabwalk::TGridExits exits;
+    ASSERT_TRUE(tabwalk::LeaveGrid(w->SummaryGrid, exits));
+    EXPECT_EQ(exits.after, w->ParameterComboBox) << tabwalk::ControlName(exits.after).toStdString();
+    EXPECT_EQ(exits.before, w->PageControl->tabBar()) << tabwalk::ControlName(exits.before).toStdString();
+    EXPECT_TRUE(dlg.texts().isEmpty()) << dlg.texts().join("; ").toStdString();
 }
 
 TEST_F(ScoreWindow, ActivationExportSearchAndAFreshSheet)

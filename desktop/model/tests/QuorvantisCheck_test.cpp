@@ -2,6 +2,8 @@
 #include "ModelTestSupport.h"
 
 #include "../../maps/tests/MapsTestSupport.h"
+#include "../../testsupport/FailOnQtWarnings.h"
+#include "../../testsupport/TabWalk.h"
 
 #include "GeneralUtils.h"
 #include "ProjectUtils.h"
@@ -304,6 +306,29 @@ TEST(ModelInputCheck, ReportWindow)
     CheckQuorvantisInputParams({}, errors, warnings, run);
     EXPECT_FALSE(errors || warnings);
     EXPECT_TRUE(run);
+}
+
+// Tab from the report's last cell goes on to OK, Shift+Tab from its first
+// cell back round to Cancel.
+TEST(ModelInputCheck, TabLeavesTheReport)
+{
+    FailOnQtWarnings warnings;
+    MakeCheckProject("check_keys");
+    MakeValidModel();
+    ModelSpecies[1].Koc = UndefinedReal;
+    TQuorvantisCheckForm* f = QuorvantisCheckForm();
+    tabwalk::TGridExits exits;
+    ::testing::AssertionResult walked = ::testing::AssertionFailure() << "the report did not show";
+    QTimer::singleShot(0, [&] {
+        walked = tabwalk::LeaveGrid(f->StringGrid, exits);
+        f->CancelBtn->click();
+    });
+    bool errors = false, warned = false, run = false;
+    CheckQuorvantisInputParams({}, errors, warned, run);
+    ASSERT_TRUE(walked);
+    EXPECT_EQ(f->StringGrid->rowCount(), 2);
+    EXPECT_EQ(exits.after, f->OKBtn) << tabwalk::ControlName(exits.after).toStdString();
+    EXPECT_EQ(exits.before, f->CancelBtn) << tabwalk::ControlName(exits.before).toStdString();
 }
 
 TEST(ModelLoadCheck, SolutesAndAssociations)

@@ -2,6 +2,7 @@
 #include "ModelTestSupport.h"
 
 #include "../../maps/tests/MapsTestSupport.h"
+#include "../../testsupport/FailOnQtWarnings.h"
 #include "../../testsupport/TabWalk.h"
 
 #include "Commands.h"
@@ -1345,4 +1346,24 @@ TEST_F(ModelEditor, TabFollowsTheScreenOnTheDomainAndVelocityPages)
         EXPECT_EQ(walk.forward, c.order);
         EXPECT_EQ(walk.backward, tabwalk::Reversed(c.order));
     }
+}
+
+// Tab from the last cell of the Koc grid goes on to its Apply button,
+// Shift+Tab from its first cell back to the box above it.
+TEST_F(ModelEditor, TabLeavesTheKocGrid)
+{
+    FailOnQtWarnings warnings;
+    Start(true, "koc.QV");
+    TQuorvantisInputForm* f = QuorvantisInputForm;
+    ModelSpeciesCount = 2;
+    InitializeModelSpecies(1, ModelSpecies, ModelConcUnitID);
+    InitializeModelSpecies(2, ModelSpecies, ModelConcUnitID);
+    ModelSpecies[1].ChemID = "00003";
+    f->show();
+    f->PageControl->setCurrentWidget(f->Pg_Velocity);
+    ASSERT_EQ(f->KocGrid->rowCount(), 4);
+    tabwalk::TGridExits exits;
+    ASSERT_TRUE(tabwalk::LeaveGrid(f->KocGrid, exits));
+    EXPECT_EQ(exits.after, f->KocGridApplyBtn) << tabwalk::ControlName(exits.after).toStdString();
+    EXPECT_EQ(exits.before, f->TotalPorosityEditBox) << tabwalk::ControlName(exits.before).toStdString();
 }

@@ -5,6 +5,9 @@
 #include "OutputViewerTestSupport.h"
 #include "RefreshFlags.h"
 
+#include "../../testsupport/FailOnQtWarnings.h"
+#include "../../testsupport/TabWalk.h"
+
 #include "Declare.h"
 #include "DxfUtils.h"
 #include "MapExtentsForm.h"
@@ -448,4 +451,32 @@ TEST_F(OutputPage, StaleOutputsShowNoValueOnAnyPageWithoutAMessage)
     EXPECT_EQ(Cell(form->OutputDataGrid, 2, 2), FloatToText4(40).trimmed());
     form->PageControl->setCurrentWidget(form->Pg_Chart);
     EXPECT_EQ(form->Series[1].ConcTexts[1], "12.5");
+}
+
+// Tab from the last cell of the mass balance or of the table goes on round
+// to the file name at the top, Shift+Tab from the first cell back to the
+// control before the grid.
+TEST_F(OutputPage, TabLeavesTheMassBalanceAndTheTable)
+{
+    FailOnQtWarnings warnings;
+    const struct {
+        QWidget* page;
+        QTableWidget* grid;
+        int rows;
+        QWidget* before;
+    } cases[] = {
+        {form->Pg_MassBalance, form->MassBalanceGrid, 3, form->InputBtn},
+        {form->Pg_Table, form->OutputDataGrid, 6, form->TableTimeSaveComboBox},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.grid->objectName().toStdString());
+        form->PageControl->setCurrentWidget(c.page);
+        ASSERT_EQ(c.grid->rowCount(), c.rows);
+        Messages(); // what the page reported of the fixture's run
+        tabwalk::TGridExits exits;
+        ASSERT_TRUE(tabwalk::LeaveGrid(c.grid, exits));
+        EXPECT_EQ(exits.after, form->FileNameEdit) << tabwalk::ControlName(exits.after).toStdString();
+        EXPECT_EQ(exits.before, c.before) << tabwalk::ControlName(exits.before).toStdString();
+        EXPECT_TRUE(Messages().isEmpty());
+    }
 }
