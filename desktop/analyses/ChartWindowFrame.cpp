@@ -6,6 +6,7 @@
 #include "Commands.h"
 #include "DialogSeam.h"
 #include "GeneralUtils.h"
+#include "KeyFilters.h"
 #include "MainForm.h"
 #include "ProjectUtils.h"
 #include "RefreshFlags.h"
@@ -500,16 +501,6 @@ void TChartWindowFrame::BuildControls()
     PaintBox->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(PaintBox, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { ChartPopupMenu->popup(PaintBox->mapToGlobal(p)); });
-}
-
-void TChartWindowFrame::TabChain(std::initializer_list<QWidget*> widgets)
-{
-    QWidget* before = nullptr;
-    for (QWidget* w : widgets) {
-        if (before)
-            setTabOrder(before, w);
-        before = w;
-    }
 }
 
 void TChartWindowFrame::ConnectControls()

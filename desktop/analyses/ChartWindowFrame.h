@@ -344,8 +344,6 @@ public:
     static QString ConcUnitText(const QString& id);
 
 protected:
-    // Tab goes through `widgets` in this order, as the eye reads them.
-    static void TabChain(std::initializer_list<QWidget*> widgets);
     // Series n's title in the series list (signals held) and the name box.
     void ShowSeriesTitle(int n);
     // The Show box: disabled while the series is not chosen; checked again

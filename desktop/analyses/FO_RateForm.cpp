@@ -7,6 +7,7 @@
 #include "Commands.h"
 #include "DialogSeam.h"
 #include "GeneralUtils.h"
+#include "KeyFilters.h"
 #include "NumberFormat.h"
 #include "ProjectUtils.h"
 #include "StringGrid.h"

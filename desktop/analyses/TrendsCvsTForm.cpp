@@ -4,6 +4,7 @@
 #include "ChartFiles.h"
 #include "Commands.h"
 #include "GeneralUtils.h"
+#include "KeyFilters.h"
 #include "MainForm.h"
 #include "ProjectUtils.h"
 #include "RefreshFlags.h"

@@ -75,3 +75,13 @@ void InstallButtonRules()
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(InstallButtonRules)
+
+void TabChain(std::initializer_list<QWidget*> widgets)
+{
+    QWidget* previous = nullptr;
+    for (QWidget* w : widgets) {
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}

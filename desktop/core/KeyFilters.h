@@ -7,8 +7,10 @@
 #include <QObject>
 
 #include <functional>
+#include <initializer_list>
 
 class QKeyEvent;
+class QWidget;
 
 class TKeyPressFilter : public QObject {
 public:
@@ -19,3 +21,6 @@ public:
 private:
     std::function<bool(QObject*, QKeyEvent*)> take_;
 };
+
+// Tab goes through `widgets` in the order given (Shift+Tab back).
+void TabChain(std::initializer_list<QWidget*> widgets);

@@ -1,5 +1,7 @@
 #include "TwoListChooser.h"
 
+#include "KeyFilters.h"
+
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -119,11 +121,7 @@ TTwoListChooser::TTwoListChooser(QWidget* parent) : QWidget(parent)
     layout->addLayout(buttons, 0, 1);
     layout->addWidget(DestList, 0, 2);
     // Tab as the eye reads: the buttons between the two lists.
-    setTabOrder(SrcList, IncludeBtn);
-    setTabOrder(IncludeBtn, IncAllBtn);
-    setTabOrder(IncAllBtn, ExcludeBtn);
-    setTabOrder(ExcludeBtn, ExcAllBtn);
-    setTabOrder(ExcAllBtn, DestList);
+    TabChain({SrcList, IncludeBtn, IncAllBtn, ExcludeBtn, ExcAllBtn, DestList});
     connect(IncludeBtn, &QPushButton::clicked, this, &TTwoListChooser::includeClicked);
     connect(IncAllBtn, &QPushButton::clicked, this, &TTwoListChooser::includeAllClicked);
     connect(ExcludeBtn, &QPushButton::clicked, this, &TTwoListChooser::excludeClicked);

@@ -1,5 +1,6 @@
 #include "MapNavPanel.h"
 
+#include "KeyFilters.h"
 #include "MapCanvas.h"
 
 #include <QGridLayout>
@@ -7,8 +8,6 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QToolButton>
-
-#include <iterator>
 
 QLineEdit* LayOutMapNavPanel(QWidget* panel, const TMapNavButtons& b)
 {
@@ -30,10 +29,7 @@ QLineEdit* LayOutMapNavPanel(QWidget* panel, const TMapNavButtons& b)
     grid->addWidget(new QLabel(QStringLiteral("Pan Offset (%):"), panel), 3, 0, 1, 3);
     grid->addWidget(box, 3, 3, 1, 2);
     // Tab goes through the zoom block, then the arrows, then the offset box.
-    QWidget* const order[] = {b.ZoomFull, b.MapExtents, b.ZoomIn,   b.ZoomOut, b.PanUp,
-                              b.PanLeft,  b.PanRight,   b.PanDown, box};
-    for (std::size_t i = 1; i < std::size(order); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
+    TabChain({b.ZoomFull, b.MapExtents, b.ZoomIn, b.ZoomOut, b.PanUp, b.PanLeft, b.PanRight, b.PanDown, box});
     return box;
 }
 

@@ -4,6 +4,7 @@
 #include "DataModules.h"
 #include "FileDialogs.h"
 #include "GeneralUtils.h"
+#include "KeyFilters.h"
 #include "ProjectUtils.h"
 #include "QuorvantisGlobals.h"
 #include "QuorvantisMapUtils.h"
@@ -26,7 +27,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <initializer_list>
 
 namespace {
 
@@ -48,19 +48,6 @@ QLabel* Label(const QString& text, QWidget* buddy)
     auto* l = new QLabel(text);
     l->setBuddy(buddy);
     return l;
-}
-
-// Tab goes through `controls` in the order given, then to OK and Cancel.
-void TabOrder(std::initializer_list<QWidget*> controls, QPushButton* ok, QPushButton* cancel)
-{
-    QWidget* previous = nullptr;
-    for (QWidget* w : controls) {
-        if (previous)
-            QWidget::setTabOrder(previous, w);
-        previous = w;
-    }
-    QWidget::setTabOrder(previous, ok);
-    QWidget::setTabOrder(ok, cancel);
 }
 
 QString UnitLabel(const QString& text, const QString& unitName)
@@ -254,9 +241,8 @@ TQuorvantisGridForm::TQuorvantisGridForm(QWidget* parent) : TModelDialog(parent)
     checks_.Real(TotalHeightEditBox, true, true);
     checks_.Real(xEditBox, false, false);
     checks_.Real(yEditBox, false, false);
-    TabOrder({TotalLengthEditBox, nGridCellsEditBox, CellLengthEditBox, TotalWidthEditBox, TotalHeightEditBox,
-              xEditBox, yEditBox},
-             OKBtn, CancelBtn);
+    TabChain({TotalLengthEditBox, nGridCellsEditBox, CellLengthEditBox, TotalWidthEditBox, TotalHeightEditBox,
+              xEditBox, yEditBox, OKBtn, CancelBtn});
 }
 
 void TQuorvantisGridForm::FormShow()
@@ -331,7 +317,7 @@ TQuorvantisFlowpathForm::TQuorvantisFlowpathForm(QWidget* parent) : TModelDialog
     connect(BrowseBtn, &QPushButton::clicked, this, &TQuorvantisFlowpathForm::BrowseBtnClick);
     checks_.Real(FlowpathAngleEditBox, false, false);
     checks_.Text(FlowpathFileEditBox, [](const QString& text) { return MissingFileMessage(text); });
-    TabOrder({UniformRadio, ContoursRadio, FlowpathAngleEditBox, FlowpathFileEditBox, BrowseBtn}, OKBtn, CancelBtn);
+    TabChain({UniformRadio, ContoursRadio, FlowpathAngleEditBox, FlowpathFileEditBox, BrowseBtn, OKBtn, CancelBtn});
 }
 
 int TQuorvantisFlowpathForm::ItemIndex() const
@@ -434,9 +420,8 @@ TQuorvantisStationsForm::TQuorvantisStationsForm(QWidget* parent)
             UpdateCellBlock();
         return refusal;
     });
-    TabOrder({TemplateComboBox, EditTemplatesBtn, StationComboBox, xEditBox, CellBlockEditBox, CalcBtn,
-              TotalLengthEditBox, nGridCellsEditBox},
-             OKBtn, CancelBtn);
+    TabChain({TemplateComboBox, EditTemplatesBtn, StationComboBox, xEditBox, CellBlockEditBox, CalcBtn,
+              TotalLengthEditBox, nGridCellsEditBox, OKBtn, CancelBtn});
 }
 
 void TQuorvantisStationsForm::FormShow()
@@ -552,7 +537,7 @@ TQuorvantisTimeSaveForm::TQuorvantisTimeSaveForm(QWidget* parent) : TModelDialog
             return QStringLiteral("The time value cannot be greater than the length of the simulation.");
         return QString();
     });
-    TabOrder({TimeSaveEditBox, SimulationTimeEditBox}, OKBtn, CancelBtn);
+    TabChain({TimeSaveEditBox, SimulationTimeEditBox, OKBtn, CancelBtn});
 }
 
 void TQuorvantisTimeSaveForm::FormShow()
@@ -797,11 +782,10 @@ TQuorvantisInputMapForm::TQuorvantisInputMapForm(QWidget* parent)
             UpdateContourBoxes();
         return refusal;
     });
-    TabOrder({MapTitleEditBox, StnSymbolsCheckBox, StnLabelsCheckBox, GWContoursCheckBox, DomainRadios[0],
+    TabChain({MapTitleEditBox, StnSymbolsCheckBox, StnLabelsCheckBox, GWContoursCheckBox, DomainRadios[0],
               DomainRadios[1], DomainRadios[2], DomainRadios[3], StnTemplateComboBox, BaseMapEditBox,
               BaseMapBrowseBtn, GWContoursEditBox, GWContoursBrowseBtn, MinElevEditBox, MinContourEditBox,
-              MaxElevEditBox, MaxContourEditBox, ContourIntervalEditBox},
-             OKBtn, CancelBtn);
+              MaxElevEditBox, MaxContourEditBox, ContourIntervalEditBox, OKBtn, CancelBtn});
 }
 
 int TQuorvantisInputMapForm::DomainIndex() const

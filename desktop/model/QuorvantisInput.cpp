@@ -5,6 +5,7 @@
 #include "FileDialogs.h"
 #include "FirstOrderRates.h"
 #include "GeneralUtils.h"
+#include "KeyFilters.h"
 #include "ChartUtils.h"
 #include "CHEMbaseUtils.h"
 #include "DiagramFileCommands.h"
@@ -68,17 +69,6 @@ namespace {
 
 // The margin of the model map around the stations, as a fraction of their extent.
 constexpr double MapMargin = 0.15;
-
-// Tab goes through `widgets` in the order given.
-void TabOrder(std::initializer_list<QWidget*> widgets)
-{
-    QWidget* previous = nullptr;
-    for (QWidget* w : widgets) {
-        if (previous)
-            QWidget::setTabOrder(previous, w);
-        previous = w;
-    }
-}
 
 pd::FileDialog& SaveDialog()
 {
@@ -891,7 +881,7 @@ void TQuorvantisInputForm::BuildDomainPage()
     layout->addLayout(mapColumn, 3);
     layout->addLayout(controls, 1);
     // The column beside the map from the top, then the map's own buttons below it.
-    TabOrder({OptionsBtn, RefreshBtn, StnAssocListBox, StnAssocAddBtn, StnAssocEditBtn, StnAssocDeleteBtn, GridBtn,
+    TabChain({OptionsBtn, RefreshBtn, StnAssocListBox, StnAssocAddBtn, StnAssocEditBtn, StnAssocDeleteBtn, GridBtn,
               FlowpathBtn, MapPanel->SB_ZoomFull, MapPanel->SB_MapExtents, MapPanel->SB_ZoomIn, MapPanel->SB_ZoomOut,
               MapPanel->SB_PanUp, MapPanel->SB_PanLeft, MapPanel->SB_PanRight, MapPanel->SB_PanDown,
               MapPanel->PanOffsetEditBox});
@@ -1353,7 +1343,7 @@ void TQuorvantisInputForm::BuildVelocityPage()
     static_cast<QFormLayout*>(retardation->layout())->addRow(KocGridApplyBtn);
 
     // The unit boxes stand above the choice of variables.
-    TabOrder({vInputLengthUnitsComboBox, vInputTimeUnitsComboBox, vInputK, vInputQ, vInputV});
+    TabChain({vInputLengthUnitsComboBox, vInputTimeUnitsComboBox, vInputK, vInputQ, vInputV});
     connect(vInputLengthUnitsComboBox, &QComboBox::activated, this, [this] {
         VelocityLengthUnitID = ChosenUnit(vInputLengthUnitsComboBox, LengthUnitItemIDs(), VelocityLengthUnitID);
         SetVelocityUnitSpecificLabelCaptions();
